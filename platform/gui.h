@@ -1,0 +1,178 @@
+// The windowing layer under the user interface: windows, gadgets, menus,
+// modal requesters, one event queue, a periodic timer, and the canvas the
+// preview draws on. The ui/ code is written against this interface only, so it
+// runs the same on the Qt backend (platform/qt) and on the scripted backend
+// the tests use (tests/support).
+//
+// Everything is called on the GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "platform/image/pixmap.h"
+
+namespace vundral::gui {
+
+// A window, gadget, menu, menu item, canvas or timer. 0 is "none".
+using Gadget = int;
+constexpr Gadget kNoGadget = 0;
+
+namespace WindowStyle {
+constexpr int kTitleBar = 1;    // title bar with close box
+constexpr int kResizable = 2;
+constexpr int kMenuBar = 4;
+constexpr int kStatusBar = 8;
+constexpr int kClientSize = 32;  // width and height are those of the client area
+constexpr int kHidden = 64;
+constexpr int kCentered = 512;   // centred once, at creation, on the parent or the screen
+}  // namespace WindowStyle
+
+namespace ButtonStyle {
+constexpr int kPush = 0;
+constexpr int kRadio = 3;   // choosing one clears the other radios of its parent
+constexpr int kOk = 4;      // the window's default button (Enter)
+constexpr int kCancel = 5;  // the window's cancel button (Escape)
+constexpr int kPlain = 8;
+}  // namespace ButtonStyle
+
+namespace PanelStyle {
+constexpr int kSunken = 1;
+constexpr int kSwatch = 3;  // sunken, reports mouse releases
+constexpr int kGroup = 8;   // framed box titled with the text
+}  // namespace PanelStyle
+
+enum class EventId {
+  kNone,
+  kTimerTick,    // source: the timer
+  kAction,       // source: clicked button, or text field whose text changed
+  kPaint,        // source: canvas
+  kLostFocus,    // source: text field that lost the keyboard focus
+  kWindowClose,  // source: window whose close box was used; it stays open
+  kMenuAction,   // source: menu item; data: its tag
+  kMouseUp,      // source: swatch panel; any mouse button
+  kWindowResize, // source: window
+};
+
+struct Event {
+  EventId Id = EventId::kNone;
+  Gadget Source = kNoGadget;
+  int Data = 0;
+};
+
+struct Size {
+  int Width = 0;
+  int Height = 0;
+  bool operator==(const Size&) const = default;
+};
+
+struct Rgb {
+  int Red = 0;
+  int Green = 0;
+  int Blue = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+struct FileRequest {
+  std::string Title;
+  std::string Extensions;  // comma-separated, e.g. "bmp,png,jpg"
+  bool Save = false;
+  std::string StartPath;
+};
+
+// Asks for a file. Returns the full path, "" when cancelled. When saving it
+// asks before overwriting and appends the first extension when none was typed.
+using FileRequester = std::function<std::string(const FileRequest&)>;
+// Asks for a colour, starting from the given one; nullopt when cancelled.
+using ColorRequester = std::function<std::optional<Rgb>(const Rgb& start)>;
+// Shows a modal message (German error texts) over the given window.
+using MessageBox = std::function<void(Gadget parent, const std::string& title, const std::string& text)>;
+
+// Thrown by Exit: the program ends by unwinding to main, which returns the code.
+struct ExitRequest {
+  int Code = 0;
+};
+
+class Toolkit {
+ public:
+  virtual ~Toolkit() = default;
+
+  // --- creation ---
+  virtual Gadget CreateWindow(const std::string& title, int x, int y, int width, int height,
+                              Gadget parent, int style) = 0;
+  virtual Gadget CreateLabel(const std::string& text, int x, int y, int width, int height,
+                             Gadget parent, int style) = 0;
+  virtual Gadget CreateTextField(const std::string& text, int x, int y, int width, int height,
+                                 Gadget parent, int style) = 0;
+  virtual Gadget CreateButton(const std::string& text, int x, int y, int width, int height,
+                              Gadget parent, int style) = 0;
+  virtual Gadget CreatePanel(const std::string& text, int x, int y, int width, int height,
+                             Gadget parent, int style) = 0;
+  virtual Gadget CreateCanvas(int x, int y, int width, int height, Gadget parent, int style) = 0;
+  // parent: a window (its menu bar) or a menu. Text "" is a separator; "&"
+  // marks the mnemonic. Returns the menu or item.
+  virtual Gadget CreateMenuItem(const std::string& text, int tag, Gadget parent) = 0;
+  virtual void UpdateWindowMenu(Gadget window) = 0;
+  // One tick event per period, into the event queue.
+  virtual Gadget CreateTimer(int ticksPerSecond) = 0;
+
+  // --- state ---
+  virtual void Show(Gadget gadget) = 0;
+  virtual void Hide(Gadget gadget) = 0;
+  virtual void Enable(Gadget gadget) = 0;
+  virtual void Disable(Gadget gadget) = 0;
+  virtual std::string GetText(Gadget gadget) = 0;
+  virtual void SetText(Gadget gadget, const std::string& text) = 0;
+  // 1 when checked, else 0. Setting the state does not touch the other radios.
+  virtual int ButtonState(Gadget radio) = 0;
+  virtual void SetButtonState(Gadget radio, int checked) = 0;
+  virtual void SetGadgetColor(Gadget panel, int red, int green, int blue) = 0;
+  // A locked edge keeps its distance to the parent's edge.
+  virtual void SetLayout(Gadget gadget, bool left, bool top, bool right, bool bottom) = 0;
+  virtual Size ClientSize(Gadget window) = 0;
+  virtual Size GadgetSize(Gadget gadget) = 0;
+  // Visible at once, also before a long computation.
+  virtual void SetStatusText(Gadget window, const std::string& text) = 0;
+  // The status bar's progress bar: fraction 0..1 shows it, a negative value
+  // hides it. Visible at once; meant to be called from inside long steps.
+  virtual void SetProgress(Gadget window, double fraction) = 0;
+  // Immediate repaint of the gadget and its children; a canvas then queues a
+  // paint event; a window also redraws its menu bar.
+  virtual void RequestRedraw(Gadget gadget) = 0;
+  // Shows a copy of the pixmap, scaled to fit uniformly and centred.
+  virtual void SetPanelPixmap(Gadget panel, const TPixmap& pixmap) = 0;
+
+  // --- events ---
+  // Blocks until an event is queued; it becomes the current event.
+  virtual void WaitEvent() = 0;
+  virtual const Event& CurrentEvent() const = 0;
+  EventId EventKind() const { return CurrentEvent().Id; }
+  Gadget EventSource() const { return CurrentEvent().Source; }
+  int EventData() const { return CurrentEvent().Data; }
+
+  // --- operating system ---
+  // Milliseconds since an arbitrary start, 32-bit, read as signed.
+  virtual std::int32_t Millisecs() = 0;
+  // Ends the program with the exit code: throws ExitRequest.
+  [[noreturn]] virtual void Exit(int code) { throw ExitRequest{code}; }
+
+  // --- canvas ---
+  virtual void ActivateCanvas(Gadget canvas) = 0;
+  virtual void SetViewport(int x, int y, int width, int height) = 0;
+  virtual void ClearCanvas() = 0;  // viewport filled with black
+  virtual void DrawText(const std::string& text, int x, int y) = 0;  // white, default font
+  // The frame at its size, top-left at (x, y), not blended: texels with
+  // alpha below 128 are not drawn, the others are drawn opaque.
+  virtual void DrawFrame(const TImage& image, int x, int y, int frame) = 0;
+  virtual void Present() = 0;
+
+  // --- modal requesters, replaceable so that tests can script them ---
+  FileRequester RequestFile;
+  ColorRequester RequestColor;
+  MessageBox ShowMessage;
+};
+
+}  // namespace vundral::gui

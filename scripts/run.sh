@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts Vundral. Without a display it
+# makes the default texture with the command-line tool instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/build.sh
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec build/app/vundral
+fi
+echo "No display found: making the default texture with the command-line tool instead."
+mkdir -p out
+build/app/vundral-cli -o out/water.png
