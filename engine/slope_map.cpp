@@ -1,1 +1,69 @@
+// The slope map: forward differences of the filtered heights toward the
+// right and the lower neighbour, with wrap-around, and the largest absolute
+// component over the whole texture.
+#include <cmath>
+#include <new>
 
+#include "engine/memory_budget.h"
+#include "engine/parallel.h"
+#include "engine/water_texture.h"
+
+namespace vundral {
+namespace {
+
+// Fills the frame's slope map and returns its largest absolute component.
+double ComputeDeviationmap(TFrame& frame) {
+  const TWaterTexture& t = *frame.Texture;
+  const std::size_t w = std::size_t(t.Width);
+  const std::size_t h = std::size_t(t.Height);
+  const HeightField& heights = *frame.Heightmap;
+  SlopeMap slopes(w * h * 2);
+  double largest = 0.0;
+  for (std::size_t y = 0; y < h; ++y) {
+    const double* row = heights.data() + y * w;
+    const double* below = heights.data() + ((y + 1) % h) * w;
+    double* out = slopes.data() + y * w * 2;
+    for (std::size_t x = 0; x < w; ++x) {
+      const double here = row[x];
+      const double dX = here - row[(x + 1) % w];
+      const double dY = here - below[x];
+      out[2 * x] = dX;
+      out[2 * x + 1] = dY;
+      const double m = std::fmax(std::fabs(dX), std::fabs(dY));
+      if (m > largest) largest = m;
+    }
+  }
+  frame.Deviationmap = std::move(slopes);
+  return largest;
+}
+
+}  // namespace
+
+void TFrame::RenderDeviationmap() {
+  const double largest = ComputeDeviationmap(*this);
+  if (largest > Texture->MaxDeviation) Texture->MaxDeviation = largest;
+}
+
+Status TWaterTexture::RenderDeviationmap(const Progress& progress) {
+  const std::uint64_t bytes =
+      std::uint64_t(Width) * std::uint64_t(Height) * std::uint64_t(Frames) * 2 * sizeof(double);
+  if (Status s = memory_budget::Check(bytes, "the slope map"); !s) return s;
+  // The old slope maps go first: nothing reads them once new ones are asked for.
+  for (TFrame& f : Frame) SlopeMap().swap(f.Deviationmap);
+  std::vector<double> largest(Frame.size(), 0.0);
+  try {
+    ParallelFor(
+        Frames, [&](std::int64_t i) { largest[std::size_t(i)] = ComputeDeviationmap(Frame[std::size_t(i)]); },
+        progress);
+  } catch (const std::bad_alloc&) {
+    for (TFrame& f : Frame) SlopeMap().swap(f.Deviationmap);
+    return Status::Failure("not enough memory for the slope map");
+  }
+  // Frames fold into the maximum in index order, as if run one after another.
+  MaxDeviation = 0.0;
+  for (double m : largest)
+    if (m > MaxDeviation) MaxDeviation = m;
+  return Status::Success();
+}
+
+}  // namespace vundral

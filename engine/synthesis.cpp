@@ -1,1 +1,194 @@
+// Wave synthesis. Every wave adds a raised-cosine bump, moving and swelling
+// over its cycle, into the raw heights of every frame.
+//
+// The heights must equal, bit for bit, the plain loops that evaluate every
+// term for every offset of every wave in every frame. What makes this fast
+// without changing a single addition:
+//  - the profile A depends only on k = x^2 + y^2, so it is tabulated once
+//    per wave for all frames;
+//  - the envelope, the cycle position and the displacement depend only on the
+//    wave and the frame; the wrapped column depends only on x and the wrapped
+//    row only on y;
+//  - frames are independent, so they run in parallel;
+//  - within one wave the offsets may be visited row by row (cache-friendly)
+//    when no two offsets land on the same texel, which is checked; otherwise
+//    the literal column-by-column order is kept.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 
+#include "engine/parallel.h"
+#include "engine/random_source.h"
+#include "engine/water_texture.h"
+
+namespace vundral {
+namespace {
+
+constexpr double kDegree = 0.017453292519943295;
+
+double CosDeg(double degrees) { return std::cos(degrees * kDegree); }
+double SinDeg(double degrees) { return std::sin(degrees * kDegree); }
+
+// The profile of a wave for every k = x^2 + y^2 on its disc (entries for k
+// that are no sum of two squares are unused).
+std::vector<double> ProfileTable(const TWave& wave) {
+  const std::int64_t m = wave.Size / 2;
+  const double size = double(wave.Size);
+  const double scale = double(wave.Texture->WaveSizeMax);
+  std::vector<double> a(std::size_t(m * m + 1));
+  for (std::int64_t x = 0; x <= m; ++x)
+    for (std::int64_t y = 0; y <= x && x * x + y * y <= m * m; ++y) {
+      const std::int64_t k = x * x + y * y;
+      const double r = std::sqrt(double(k));
+      a[std::size_t(k)] = ((CosDeg(r / (size / 2.0) * 180) + 1) * 0.5 / scale) * size;
+    }
+  return a;
+}
+
+// For every x in 0..m, the largest y with x^2 + y^2 <= m^2.
+std::vector<std::int32_t> DiscExtent(std::int64_t m) {
+  std::vector<std::int32_t> extent(std::size_t(m + 1));
+  std::int64_t y = m;
+  for (std::int64_t x = 0; x <= m; ++x) {
+    while (x * x + y * y > m * m) --y;
+    extent[std::size_t(x)] = std::int32_t(y);
+  }
+  return extent;
+}
+
+// The texel index along one axis that offset o lands on, for o in -m..m.
+void WrappedIndices(std::int32_t pos, double displacement, std::int32_t n, std::int64_t m,
+                    std::vector<std::int32_t>& out) {
+  out.resize(std::size_t(2 * m + 1));
+  const double dn = double(n);
+  for (std::int64_t o = -m; o <= m; ++o) {
+    const double p = double(std::int64_t(pos) + o) + displacement;
+    out[std::size_t(o + m)] = std::int32_t(std::fmod(std::fmod(p, dn) + dn, dn));
+  }
+}
+
+bool AllDistinct(const std::vector<std::int32_t>& indices, std::int32_t n) {
+  if (std::int64_t(indices.size()) > n) return false;
+  std::vector<std::int32_t> sorted(indices);
+  std::sort(sorted.begin(), sorted.end());
+  return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+}
+
+// Adds one wave into one frame, given the wave's profile table.
+void AddWave(const TWave& wave, const std::vector<double>& profile,
+             const std::vector<std::int32_t>& extent, TFrame& frame) {
+  const TWaterTexture& t = *wave.Texture;
+  const std::int64_t m = wave.Size / 2;
+  const double k = double(frame.Index);
+  const double frames = double(t.Frames);
+
+  const double b = 1 - CosDeg(k * t.PhasePerFrame + wave.Offset * 360);
+  const double cycle = std::fmod(k + wave.Offset * frames, frames);
+  const double dx = cycle * CosDeg(double(wave.Direction)) * wave.Speed;
+  const double dy = cycle * SinDeg(double(wave.Direction)) * wave.Speed;
+
+  std::vector<std::int32_t> ix, iy;
+  WrappedIndices(wave.PosX, dx, t.Width, m, ix);
+  WrappedIndices(wave.PosY, dy, t.Height, m, iy);
+
+  double* raw = frame.RawData->data();
+  const std::size_t w = std::size_t(t.Width);
+  if (AllDistinct(ix, t.Width) && AllDistinct(iy, t.Height)) {
+    // Every offset has a texel of its own: the order within the wave cannot
+    // change any sum, so walk the disc row by row.
+    for (std::int64_t y = -m; y <= m; ++y) {
+      const std::int64_t reach = extent[std::size_t(std::abs(y))];
+      double* row = raw + std::size_t(iy[std::size_t(y + m)]) * w;
+      const std::int32_t* col = ix.data() + m;
+      for (std::int64_t x = -reach; x <= reach; ++x)
+        row[col[x]] += profile[std::size_t(x * x + y * y)] * b * 0.5;
+    }
+  } else {
+    for (std::int64_t x = -m; x <= m; ++x) {
+      const std::int64_t reach = extent[std::size_t(std::abs(x))];
+      const std::size_t col = std::size_t(ix[std::size_t(x + m)]);
+      for (std::int64_t y = -reach; y <= reach; ++y)
+        raw[col + std::size_t(iy[std::size_t(y + m)]) * w] +=
+            profile[std::size_t(x * x + y * y)] * b * 0.5;
+    }
+  }
+}
+
+}  // namespace
+
+TWave TWave::Create(const TWaterTexture& texture) {
+  namespace rs = random_source;
+  TWave w;
+  w.Texture = &texture;
+  w.PosX = rs::IntegerDraw(0, texture.Width - 1);
+  w.PosY = rs::IntegerDraw(0, texture.Height - 1);
+  w.Offset = rs::RealDraw(0.0, 1.0);
+  w.Size = rs::IntegerDraw(texture.WaveSizeMin, texture.WaveSizeMax);
+  w.Direction = rs::IntegerDraw(texture.WaveDirectionMin, texture.WaveDirectionMax);
+  w.Speed = rs::RealDraw(texture.WaveSpeedMin, texture.WaveSpeedMax);
+  return w;
+}
+
+void TWave::Render(TFrame& frame) const {
+  AddWave(*this, ProfileTable(*this), DiscExtent(Size / 2), frame);
+}
+
+void TFrame::RenderHeightmap() {
+  for (const TWave& wave : Texture->Wave) wave.Render(*this);
+}
+
+void TWaterTexture::RenderHeightmap(const Progress& progress) {
+  // Waves go in blocks whose profile tables share a bounded amount of memory;
+  // each block is tabulated once and then added into every frame, wave after
+  // wave, so every frame still receives the waves in index order.
+  constexpr std::size_t kTableBudget = std::size_t(64) << 20;
+  const std::size_t waves = Wave.size();
+
+  auto discCost = [&](std::size_t i) {
+    const double d = 2.0 * double(Wave[i].Size / 2) + 1.0;
+    return d * d;
+  };
+  double totalCost = 0.0;
+  for (std::size_t i = 0; i < waves; ++i) totalCost += discCost(i);
+  double doneCost = 0.0;
+
+  ProgressThrottle throttle(progress);
+  throttle.Report(0.0);
+  std::size_t first = 0;
+  while (first < waves) {
+    std::size_t last = first;
+    std::size_t bytes = 0;
+    double blockCost = 0.0;
+    do {
+      const std::size_t m = std::size_t(Wave[last].Size / 2);
+      bytes += (m * m + 1) * sizeof(double);
+      blockCost += discCost(last);
+      ++last;
+    } while (last < waves && bytes < kTableBudget);
+
+    std::vector<std::vector<double>> profiles(last - first);
+    std::vector<std::vector<std::int32_t>> extents(last - first);
+    ParallelFor(std::int64_t(last - first), [&](std::int64_t i) {
+      const TWave& wave = Wave[first + std::size_t(i)];
+      profiles[std::size_t(i)] = ProfileTable(wave);
+      extents[std::size_t(i)] = DiscExtent(wave.Size / 2);
+    });
+
+    const double base = doneCost;
+    ParallelFor(
+        Frames,
+        [&](std::int64_t f) {
+          TFrame& frame = Frame[std::size_t(f)];
+          for (std::size_t i = first; i < last; ++i)
+            AddWave(Wave[i], profiles[i - first], extents[i - first], frame);
+        },
+        [&](double fraction) {
+          if (totalCost > 0) throttle.Report((base + fraction * blockCost) / totalCost);
+        });
+    doneCost += blockCost;
+    first = last;
+  }
+  throttle.Finish();
+}
+
+}  // namespace vundral

@@ -1,1 +1,148 @@
+// Construction of a texture and the texture-wide steps of its pipeline: each
+// runs the frame operation of the same role for every frame, frames in
+// parallel where they are independent, and catches running out of memory at
+// this boundary so that the texture stays as it was.
+#include "engine/water_texture.h"
 
+#include <new>
+
+#include "engine/disc_filter.h"
+#include "engine/memory_budget.h"
+#include "engine/parallel.h"
+
+namespace vundral {
+
+Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(const WaterParameters& p) {
+  return Create(p.Width, p.Height, p.Frames, p.Waves, p.WaveSizeMin, p.WaveSizeMax,
+                p.WaveSpeedMin, p.WaveSpeedMax, p.WaveDirectionMin, p.WaveDirectionMax);
+}
+
+Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(
+    std::int32_t width, std::int32_t height, std::int32_t frames, std::int32_t waves,
+    std::int32_t waveSizeMin, std::int32_t waveSizeMax, double waveSpeedMin, double waveSpeedMax,
+    std::int32_t waveDirectionMin, std::int32_t waveDirectionMax) {
+  // The check comes before any random draw, so a refused texture leaves the
+  // random source where it was.
+  WaterParameters p{width,        height,       frames,           waves,           waveSizeMin,
+                    waveSizeMax,  waveSpeedMin, waveSpeedMax,     waveDirectionMin, waveDirectionMax};
+  const std::uint64_t waveBytes = std::uint64_t(waves > 0 ? waves : 0) * sizeof(TWave);
+  if (Status s = memory_budget::Check(memory_budget::TextureBytes(p) + waveBytes,
+                                      "a texture of " + std::to_string(width) + " x " +
+                                          std::to_string(height) + " texels and " +
+                                          std::to_string(frames) + " frames");
+      !s)
+    return s;
+
+  try {
+    std::unique_ptr<TWaterTexture> t(new TWaterTexture());
+    t->Width = width;
+    t->Height = height;
+    t->Frames = frames;
+    t->Waves = waves;
+    t->WaveSizeMin = waveSizeMin;
+    t->WaveSizeMax = waveSizeMax;
+    t->WaveSpeedMin = waveSpeedMin;
+    t->WaveSpeedMax = waveSpeedMax;
+    t->WaveDirectionMin = waveDirectionMin;
+    t->WaveDirectionMax = waveDirectionMax;
+    t->PhasePerFrame = 360.0 / double(frames);
+
+    t->Wave.reserve(std::size_t(waves));
+    for (std::int32_t i = 0; i < waves; ++i) t->Wave.push_back(TWave::Create(*t));
+
+    const std::size_t texels = std::size_t(width) * std::size_t(height);
+    t->Frame.resize(std::size_t(frames));
+    for (std::int32_t i = 0; i < frames; ++i) {
+      TFrame& f = t->Frame[std::size_t(i)];
+      f.Texture = t.get();
+      f.Index = i;
+      f.RawData = std::make_shared<HeightField>(texels, 0.0);
+    }
+    return t;
+  } catch (const std::bad_alloc&) {
+    return Status::Failure("not enough memory for a texture of " + std::to_string(width) + " x " +
+                           std::to_string(height) + " texels and " + std::to_string(frames) +
+                           " frames");
+  }
+}
+
+WaterParameters TWaterTexture::Parameters() const {
+  return {Width,        Height,       Frames,           Waves,           WaveSizeMin,
+          WaveSizeMax,  WaveSpeedMin, WaveSpeedMax,     WaveDirectionMin, WaveDirectionMax};
+}
+
+namespace {
+
+Status OutOfMemory(const std::string& step) {
+  return Status::Failure("not enough memory to " + step);
+}
+
+std::uint64_t FieldBytes(const TWaterTexture& t) {
+  return std::uint64_t(t.Width) * std::uint64_t(t.Height) * std::uint64_t(t.Frames) *
+         sizeof(double);
+}
+
+}  // namespace
+
+Status TWaterTexture::BlurNone() {
+  for (TFrame& f : Frame) f.BlurNone();
+  MinHeight = -1.0;
+  MaxHeight = 0.0;
+  for (TFrame& f : Frame) f.GetMinMaxHeight();
+  return Status::Success();
+}
+
+// Filters every frame into new arrays first and only then replaces the
+// heightmaps, so that a failure leaves the previous ones in place.
+template <class FrameFilter>
+static Status FilterAllFrames(TWaterTexture& t, const FrameFilter& filter, const Progress& progress) {
+  if (Status s = memory_budget::Check(FieldBytes(t), "the filtered heights"); !s) return s;
+  try {
+    std::vector<std::shared_ptr<const HeightField>> filtered(t.Frame.size());
+    ParallelFor(
+        t.Frames, [&](std::int64_t i) { filtered[std::size_t(i)] = filter(t.Frame[std::size_t(i)]); },
+        progress);
+    for (std::size_t i = 0; i < filtered.size(); ++i) t.Frame[i].Heightmap = std::move(filtered[i]);
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory("filter the heights");
+  }
+  t.MinHeight = -1.0;
+  t.MaxHeight = 0.0;
+  for (TFrame& f : t.Frame) f.GetMinMaxHeight();
+  return Status::Success();
+}
+
+static std::shared_ptr<const HeightField> Filtered(const TFrame& f, int radius, DiscKernel kernel) {
+  const TWaterTexture& t = *f.Texture;
+  return std::make_shared<const HeightField>(DiscFilter(*f.RawData, t.Width, t.Height, radius, kernel));
+}
+static std::shared_ptr<const HeightField> FilteredGauss(const TFrame& f, int radius) {
+  return Filtered(f, radius, DiscKernel::kGauss);
+}
+static std::shared_ptr<const HeightField> FilteredAV(const TFrame& f, int radius) {
+  return Filtered(f, radius, DiscKernel::kAverage);
+}
+
+Status TWaterTexture::BlurGauss(int radius, const Progress& progress) {
+  return FilterAllFrames(*this, [radius](const TFrame& f) { return FilteredGauss(f, radius); },
+                         progress);
+}
+
+Status TWaterTexture::BlurAV(int radius, const Progress& progress) {
+  return FilterAllFrames(*this, [radius](const TFrame& f) { return FilteredAV(f, radius); },
+                         progress);
+}
+
+void TFrame::BlurNone() { Heightmap = RawData; }
+void TFrame::BlurGauss(int radius) { Heightmap = FilteredGauss(*this, radius); }
+void TFrame::BlurAV(int radius) { Heightmap = FilteredAV(*this, radius); }
+
+void TFrame::GetMinMaxHeight() {
+  TWaterTexture& t = *Texture;
+  for (double h : *Heightmap) {
+    if (h < t.MinHeight || t.MinHeight < 0) t.MinHeight = h;
+    if (h > t.MaxHeight) t.MaxHeight = h;
+  }
+}
+
+}  // namespace vundral

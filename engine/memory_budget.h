@@ -1,0 +1,37 @@
+// Big allocations are checked against what the machine can give before they
+// are made, so that a texture that does not fit is refused with a reason
+// instead of the process being killed for lack of memory.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/status.h"
+
+namespace vundral {
+
+struct WaterParameters;
+
+namespace memory_budget {
+
+// Bytes the machine can still give: MemAvailable of /proc/meminfo, or the
+// physical memory when that is not readable.
+std::uint64_t AvailableBytes();
+// Tests pretend to have a given amount of memory; nullopt goes back to the
+// real figure.
+void SetAvailableBytesForTesting(std::optional<std::uint64_t> bytes);
+
+// Fails, naming what and how much, when bytes exceed the available memory
+// minus a safety margin.
+Status Check(std::uint64_t bytes, const std::string& what);
+
+// The bytes a texture needs through its whole pipeline: raw and filtered
+// heights, slope map and animation image of every frame.
+std::uint64_t TextureBytes(const WaterParameters& parameters);
+
+// "1.5 GiB", "512 KiB", ...
+std::string FormatBytes(std::uint64_t bytes);
+
+}  // namespace memory_budget
+}  // namespace vundral

@@ -1,0 +1,37 @@
+// Parallel loops with fixed work per thread, so that results never depend on
+// the number of threads: item i is always computed the same way, whichever
+// thread runs it. The calling thread reports progress while it works.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/progress.h"
+
+namespace vundral {
+
+// Threads used by engine loops; 0 means all cores.
+void SetThreadCount(int threads);
+int ThreadCount();
+
+// Runs body(i) for every i in [0, count), items dealt round-robin to the
+// threads. weight(i), if given, is the relative cost of item i for progress.
+// An exception thrown by a body (std::bad_alloc above all) is rethrown on the
+// calling thread after every thread has stopped.
+void ParallelFor(std::int64_t count, const std::function<void(std::int64_t)>& body,
+                 const Progress& progress = {});
+
+// Turns a stream of done-fractions into calls of a sink no more often than
+// about ten times a second (always passing 0 first and 1 last).
+class ProgressThrottle {
+ public:
+  explicit ProgressThrottle(const Progress& sink);
+  void Report(double fraction);
+  void Finish();
+
+ private:
+  const Progress& sink_;
+  std::int64_t lastReportNs_ = -1;
+};
+
+}  // namespace vundral

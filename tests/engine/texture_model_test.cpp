@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "engine/memory_budget.h"
+#include "engine/random_source.h"
+#include "engine/water_texture.h"
+#include "texture_fixture.h"
+
+namespace vundral {
+namespace {
+
+TEST(TextureModel, PhasePerFrame) {
+  const struct { int frames; double phase; } cases[] = {{8, 45.0}, {1, 360.0}, {256, 1.40625}};
+  for (const auto& c : cases) {
+    auto t = TWaterTexture::Create(4, 4, c.frames, 1, 2, 2, 1.0, 1.0, 0, 0);
+    ASSERT_TRUE(t.Ok());
+    EXPECT_EQ(t.Value()->PhasePerFrame, c.phase);
+  }
+}
+
+TEST(TextureModel, StateRightAfterCreate) {
+  random_source::Reset();
+  auto created = TWaterTexture::Create(7, 5, 3, 4, 64, 32, 2.0, 1.0, 10, -10);
+  ASSERT_TRUE(created.Ok());
+  const TWaterTexture& t = *created.Value();
+  ASSERT_EQ(t.Frame.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    const TFrame& f = t.Frame[std::size_t(i)];
+    EXPECT_EQ(f.Index, i);
+    EXPECT_EQ(f.Texture, &t);
+    ASSERT_EQ(f.RawData->size(), 35u);
+    for (double h : *f.RawData) EXPECT_EQ(h, 0.0);
+    EXPECT_EQ(f.Heightmap, nullptr);
+    EXPECT_TRUE(f.Deviationmap.empty());
+  }
+  ASSERT_EQ(t.Wave.size(), 4u);
+  for (const TWave& w : t.Wave) {
+    EXPECT_EQ(w.Texture, &t);
+    // Reversed bounds are stored as given and still bound the draws.
+    EXPECT_GE(w.Size, 32);
+    EXPECT_LE(w.Size, 64);
+    EXPECT_GE(w.Direction, -10);
+    EXPECT_LE(w.Direction, 10);
+    EXPECT_GE(w.Speed, 1.0);
+    EXPECT_LT(w.Speed, 2.0);
+  }
+  EXPECT_EQ(t.WaveSizeMin, 64);
+  EXPECT_EQ(t.WaveSizeMax, 32);
+  EXPECT_EQ(t.Image, nullptr);
+  EXPECT_EQ(t.MinHeight, 0.0);
+  EXPECT_EQ(t.MaxHeight, 0.0);
+  EXPECT_EQ(t.MaxDeviation, 0.0);
+  EXPECT_EQ(t.ColorAmbient, 0u);
+  EXPECT_EQ(t.LightIntensity, 0.0);
+}
+
+TEST(TextureModel, CreateUsesTwelveStepsPerWave) {
+  random_source::Reset();
+  ASSERT_TRUE(TWaterTexture::Create(16, 16, 2, 5, 2, 8, 0.0, 1.0, 0, 90).Ok());
+  const std::int32_t after = random_source::State();
+  random_source::Reset();
+  for (int i = 0; i < 5 * 12; ++i) random_source::Step();
+  EXPECT_EQ(after, random_source::State());
+}
+
+TEST(TextureModel, SecondTextureContinuesTheSequence) {
+  random_source::Reset();
+  auto a = std::move(TWaterTexture::Create(WaterParameters{})).Value();
+  auto b = std::move(TWaterTexture::Create(WaterParameters{})).Value();
+  EXPECT_NE(a->Wave[0].PosX * 1000 + a->Wave[0].PosY, b->Wave[0].PosX * 1000 + b->Wave[0].PosY);
+  random_source::Reset();
+  auto c = std::move(TWaterTexture::Create(WaterParameters{})).Value();
+  EXPECT_EQ(a->Wave[0].Offset, c->Wave[0].Offset);
+}
+
+TEST(TextureModel, RefusesATextureThatDoesNotFitInMemoryWithoutDrawing) {
+  random_source::Reset();
+  memory_budget::SetAvailableBytesForTesting(std::uint64_t(1) << 30);
+  auto refused = TWaterTexture::Create(4096, 4096, 256, 50, 32, 64, 1.0, 2.0, 0, 360);
+  auto accepted = TWaterTexture::Create(128, 128, 8, 50, 32, 64, 1.0, 2.0, 0, 360);
+  memory_budget::SetAvailableBytesForTesting(std::nullopt);
+  ASSERT_FALSE(refused.Ok());
+  EXPECT_NE(refused.Error().find("4096 x 4096"), std::string::npos) << refused.Error();
+  ASSERT_TRUE(accepted.Ok());
+  // The refused texture drew nothing: the accepted one is the first after start.
+  EXPECT_EQ(accepted.Value()->Wave[0].PosX, 53);
+}
+
+TEST(TextureModel, OneTexelTextureGoesThroughThePipeline) {
+  random_source::Reset();
+  auto t = std::move(TWaterTexture::Create(1, 1, 1, 1, 1, 1, 0.0, 0.0, 0, 0)).Value();
+  t->RenderHeightmap();
+  ASSERT_TRUE(t->BlurGauss(4));
+  ASSERT_TRUE(t->RenderDeviationmap());
+  EXPECT_EQ(t->MaxDeviation, 0.0);
+  ASSERT_TRUE(t->DrawNormalMap(1.0));
+  EXPECT_EQ(t->Image->Frame(0).ReadPixel(0, 0), 0xFF000000u);
+}
+
+}  // namespace
+}  // namespace vundral
