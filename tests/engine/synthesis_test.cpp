@@ -131,7 +131,9 @@ TEST(Synthesis, StillWaveStaysAtItsStartPoint) {
   for (const TFrame& f : t->Frame) {
     for (int y = 0; y < 16; ++y) {
       for (int x = 0; x < 16; ++x) {
-        if (x != w.PosX || y != w.PosY) EXPECT_EQ(At(*f.RawData, 16, x, y), 0.0);
+        if (x != w.PosX || y != w.PosY) {
+          EXPECT_EQ(At(*f.RawData, 16, x, y), 0.0);
+        }
       }
     }
   }
