@@ -1,0 +1,80 @@
+#include "app/cli/cli_run.h"
+
+#include <new>
+
+#include "engine/frame_names.h"
+#include "engine/parallel.h"
+#include "engine/random_source.h"
+#include "platform/image/image_io.h"
+
+namespace vundral::cli {
+namespace {
+
+// The prefix that the GUI's save commands make of the chosen file: the last
+// four characters (".png") cut off.
+std::string Prefix(const CliOptions& o) { return o.Output.substr(0, o.Output.size() - 4); }
+
+}  // namespace
+
+std::vector<std::string> OutputFiles(const CliOptions& o) {
+  if (o.OutputLayout == Layout::kStrip) return {o.Output};
+  std::vector<std::string> files;
+  const int frames = o.Pipeline.Water.Frames;
+  for (int i = 0; i < frames; ++i) files.push_back(FrameFileName(Prefix(o) + "_", i, frames));
+  return files;
+}
+
+RunResult Run(const CliOptions& o, StageProgress* progress) {
+  RunResult result;
+  auto stage = [&](const char* name) -> Progress {
+    if (!progress) return {};
+    progress->Stage(name);
+    return progress->Sink();
+  };
+  auto fail = [&](Status s) {
+    if (progress) progress->Done();
+    result.Outcome = std::move(s);
+    return result;
+  };
+
+  SetThreadCount(o.Threads);
+  if (o.Seed) random_source::SetState(*o.Seed);
+
+  // The picture is read first, so that an unreadable one fails at once.
+  std::unique_ptr<TImage> reference;
+  if (o.Pipeline.Draw.Mode == DrawMode::kReference) {
+    auto loaded = LoadImage(o.ReferencePath);
+    if (!loaded) return fail(Status::Failure("cannot read the reference picture " + o.ReferencePath +
+                                             ": " + loaded.Error()));
+    reference = std::move(loaded).Value();
+  }
+
+  try {
+    auto created = TWaterTexture::Create(o.Pipeline.Water);
+    if (!created) return fail(created.AsStatus());
+    std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
+
+    texture->RenderHeightmap(stage("Synthesis"));
+    // No filter is instant and gets no stage of its own.
+    const Progress filterProgress = o.Pipeline.Blur == BlurKind::kNone ? Progress() : stage("Filter");
+    if (Status s = ApplyBlur(*texture, o.Pipeline.Blur, o.Pipeline.Radius, filterProgress); !s)
+      return fail(s);
+    if (Status s = ApplyDraw(*texture, o.Pipeline.Draw, reference.get(), stage("Shading")); !s)
+      return fail(s);
+    // The picture is not needed past the shading.
+    reference.reset();
+
+    const Progress exportProgress = stage("Export");
+    Status saved = o.OutputLayout == Layout::kStrip
+                       ? texture->SaveStrip(Prefix(o), exportProgress)
+                       : texture->SaveFrames(Prefix(o) + "_", exportProgress);
+    if (!saved) return fail(saved);
+  } catch (const std::bad_alloc&) {
+    return fail(Status::Failure("not enough memory"));
+  }
+  if (progress) progress->Done();
+  result.Written = OutputFiles(o);
+  return result;
+}
+
+}  // namespace vundral::cli

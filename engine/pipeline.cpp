@@ -1,0 +1,43 @@
+#include "engine/pipeline.h"
+
+namespace vundral {
+
+Status ApplyBlur(TWaterTexture& texture, BlurKind kind, int radius, const Progress& progress) {
+  switch (kind) {
+    case BlurKind::kNone:
+      return texture.BlurNone();
+    case BlurKind::kAverage:
+      return texture.BlurAV(radius, progress);
+    case BlurKind::kGauss:
+      return texture.BlurGauss(radius, progress);
+  }
+  return Status::Failure("unknown filter");
+}
+
+Status ApplyDraw(TWaterTexture& texture, const DrawSettings& draw, const TImage* reference,
+                 const Progress& progress) {
+  // The slope map takes the first fifth of the bar where a mode needs one.
+  auto part = [&](double from, double to) -> Progress {
+    if (!progress) return {};
+    return [&progress, from, to](double f) { progress(from + (to - from) * f); };
+  };
+  if (draw.Mode == DrawMode::kHeightmap) return texture.DrawHeightmap(draw.Strength, progress);
+
+  if (draw.Mode == DrawMode::kReference && reference == nullptr)
+    return Status::Failure("no reference picture");
+  if (Status s = texture.RenderDeviationmap(part(0.0, 0.2)); !s) return s;
+  switch (draw.Mode) {
+    case DrawMode::kNormalMap:
+      return texture.DrawNormalMap(draw.Strength, part(0.2, 1.0));
+    case DrawMode::kTexture:
+      return texture.DrawReflection(draw.Strength, draw.LightX, draw.LightY, draw.LightIntensity,
+                                    draw.Ambient, draw.Light, part(0.2, 1.0));
+    case DrawMode::kReference:
+      return texture.DrawTexture(draw.Strength, *reference, part(0.2, 1.0));
+    case DrawMode::kHeightmap:
+      break;
+  }
+  return Status::Failure("unknown drawing mode");
+}
+
+}  // namespace vundral

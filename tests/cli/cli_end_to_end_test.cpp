@@ -1,0 +1,231 @@
+// Runs the built vundral-cli as a user would and checks what it writes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "engine/random_source.h"
+#include "engine/water_texture.h"
+#include "literal_reference.h"
+#include "platform/image/image_io.h"
+
+namespace vundral {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int Exit = -1;
+  std::string Out, Err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class CliRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vundral-cli-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Outcome Run(const std::string& args) {
+    const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
+    const std::string command = std::string("'") + VUNDRAL_CLI_PATH + "' " + args + " >'" +
+                                out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    Outcome o;
+    o.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.Out = Slurp(out);
+    o.Err = Slurp(err);
+    fs::remove(out);
+    fs::remove(err);
+    return o;
+  }
+
+  std::string P(const std::string& name) const { return (dir_ / name).string(); }
+  bool Empty() const { return fs::is_empty(dir_); }
+
+  fs::path dir_;
+};
+
+std::uint32_t BigEndian(const std::string& b, std::size_t at) {
+  return std::uint32_t(std::uint8_t(b[at])) << 24 | std::uint32_t(std::uint8_t(b[at + 1])) << 16 |
+         std::uint32_t(std::uint8_t(b[at + 2])) << 8 | std::uint32_t(std::uint8_t(b[at + 3]));
+}
+
+std::unique_ptr<TImage> Decode(const std::string& path) {
+  auto loaded = LoadImage(path);
+  EXPECT_TRUE(loaded.Ok()) << path << ": " << loaded.Error();
+  return loaded.Ok() ? std::move(loaded).Value() : nullptr;
+}
+
+TEST_F(CliRun, DefaultsMakeA1024By128RgbaStrip) {
+  const Outcome o = Run("-o '" + P("water") + "'");
+  ASSERT_EQ(o.Exit, 0) << o.Err;
+  EXPECT_EQ(o.Out, P("water.png") + "\n");
+  EXPECT_EQ(o.Err, "");  // no progress when standard error is not a terminal
+  const std::string png = Slurp(P("water.png"));
+  ASSERT_GT(png.size(), 33u);
+  EXPECT_EQ(png.substr(12, 4), "IHDR");
+  EXPECT_EQ(BigEndian(png, 16), 1024u);
+  EXPECT_EQ(BigEndian(png, 20), 128u);
+  EXPECT_EQ(png[24], 8);  // bit depth
+  EXPECT_EQ(png[25], 6);  // RGBA
+}
+
+TEST_F(CliRun, FramesLayoutWritesNumberedFiles) {
+  const Outcome o = Run("--width 2 --height 2 --frames 11 --waves 1 --layout frames -o '" + P("w.png") + "'");
+  ASSERT_EQ(o.Exit, 0) << o.Err;
+  std::string expected;
+  for (int i = 0; i < 11; ++i) {
+    const std::string name = P("w_" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png");
+    expected += name + "\n";
+    EXPECT_TRUE(fs::exists(name)) << name;
+  }
+  EXPECT_EQ(o.Out, expected);
+}
+
+TEST_F(CliRun, UsageErrorsExitWithTwoAndWriteNothing) {
+  const char* cases[] = {"--width 0", "--width x", "--frames", "--mode reference", "--nonsense 1",
+                         "--blur gaussian", "--ambient 0088F"};
+  for (const char* args : cases) {
+    const Outcome o = Run(std::string(args) + " -o '" + P("bad.png") + "'");
+    EXPECT_EQ(o.Exit, 2) << args;
+    EXPECT_NE(o.Err.find("--help"), std::string::npos) << o.Err;
+    EXPECT_EQ(o.Out, "");
+    EXPECT_TRUE(Empty()) << args;
+  }
+}
+
+TEST_F(CliRun, RuntimeFailuresExitWithOne) {
+  fs::create_directories(P("a folder.png"));
+  const struct {
+    std::string args;
+    const char* mentions;
+  } cases[] = {
+      {"--width 4 --height 4 -o '" + P("missing/dir/x.png") + "'", "missing/dir"},
+      {"--width 4 --height 4 -o '" + P("a folder.png") + "'", "a folder.png"},
+      {"--mode reference --reference '" + P("nothing.bmp") + "' -o '" + P("y.png") + "'", "nothing.bmp"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = Run(c.args);
+    EXPECT_EQ(o.Exit, 1) << c.args;
+    EXPECT_NE(o.Err.find(c.mentions), std::string::npos) << o.Err;
+    EXPECT_EQ(std::count(o.Err.begin(), o.Err.end(), '\n'), 1) << o.Err;
+    EXPECT_FALSE(fs::exists(P("y.png")));
+  }
+  EXPECT_TRUE(fs::is_directory(P("a folder.png")));
+}
+
+TEST_F(CliRun, SeedDecidesTheTexture) {
+  const std::string common = "--width 16 --height 16 --frames 2 --waves 6 -o ";
+  ASSERT_EQ(Run(common + "'" + P("a.png") + "' --seed 99").Exit, 0);
+  ASSERT_EQ(Run(common + "'" + P("b.png") + "' --seed 99 --threads 1").Exit, 0);
+  ASSERT_EQ(Run(common + "'" + P("c.png") + "' --seed 100").Exit, 0);
+  ASSERT_EQ(Run(common + "'" + P("d.png") + "'").Exit, 0);
+  ASSERT_EQ(Run(common + "'" + P("e.png") + "' --seed 4660").Exit, 0);
+  EXPECT_EQ(Slurp(P("a.png")), Slurp(P("b.png")));
+  EXPECT_NE(Slurp(P("a.png")), Slurp(P("c.png")));
+  EXPECT_EQ(Slurp(P("d.png")), Slurp(P("e.png")));
+}
+
+TEST_F(CliRun, StripEqualsFramesPixelForPixel) {
+  const std::string common = "--width 5 --height 3 --frames 3 --waves 4 --size-min 2 --size-max 6 ";
+  ASSERT_EQ(Run(common + "-o '" + P("s.png") + "'").Exit, 0);
+  ASSERT_EQ(Run(common + "--layout frames -o '" + P("s.png") + "'").Exit, 0);
+  auto strip = Decode(P("s.png"));
+  ASSERT_TRUE(strip);
+  ASSERT_EQ(strip->Width(), 15);
+  for (int i = 0; i < 3; ++i) {
+    auto frame = Decode(P("s_" + std::to_string(i) + ".png"));
+    ASSERT_TRUE(frame);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 5; ++x)
+        ASSERT_EQ(frame->Frame(0).ReadPixel(x, y), strip->Frame(0).ReadPixel(i * 5 + x, y));
+  }
+}
+
+// The heightmap of a small Gaussian-filtered texture, computed here from the
+// plain loops and the grey formula, must be what the tool writes.
+TEST_F(CliRun, HeightmapMatchesAnIndependentComputation) {
+  const Outcome o = Run("--width 24 --height 20 --frames 3 --waves 9 --size-min 4 --size-max 30 "
+                        "--blur gauss --radius 3 --mode heightmap --strength 0.8 -o '" + P("h.png") + "'");
+  ASSERT_EQ(o.Exit, 0) << o.Err;
+  auto strip = Decode(P("h.png"));
+  ASSERT_TRUE(strip);
+
+  random_source::Reset();
+  auto t = std::move(TWaterTexture::Create(24, 20, 3, 9, 4, 30, 1.0, 2.0, 0, 360)).Value();
+  std::vector<std::vector<double>> heights;
+  for (const auto& raw : literal::Synthesis(*t)) heights.push_back(literal::BlurGauss(raw, 24, 20, 3));
+  double lo = -1.0, hi = 0.0;
+  for (const auto& f : heights)
+    for (double h : f) {
+      if (h < lo || lo < 0) lo = h;
+      if (h > hi) hi = h;
+    }
+  for (int i = 0; i < 3; ++i)
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 24; ++x) {
+        double v = (heights[std::size_t(i)][std::size_t(x + y * 24)] - lo) / (hi - lo);
+        v = v < 0 ? 0 : v > 1 ? 1 : v;
+        const unsigned c = unsigned(int((v * 0.8) * 255.0)) & 0xFF;
+        ASSERT_EQ(strip->Frame(0).ReadPixel(i * 24 + x, y), MakeArgb(255, c, c, c))
+            << "frame " << i << " at " << x << "," << y;
+      }
+}
+
+// One small picture per mode, kept in the repository; any change to a pixel
+// of any mode shows up here. VUNDRAL_UPDATE_GOLDENS=1 rewrites them.
+TEST_F(CliRun, GoldenImagesPerMode) {
+  TPixmap reference(7, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x)
+      reference.WritePixel(x, y, MakeArgb(unsigned(255 - 20 * y), unsigned(36 * x), unsigned(50 * y), 128));
+  ASSERT_TRUE(SavePixmapAsPng(reference, P("reference.png"), 5));
+
+  const struct {
+    const char* name;
+    std::string args;
+  } modes[] = {
+      {"heightmap", "--mode heightmap --blur average --radius 2"},
+      {"normalmap", "--mode normalmap --blur gauss --radius 3 --strength 0.7"},
+      {"texture", "--mode texture --blur gauss --radius 2 --ambient 203040 --light-color F0E0D0"},
+      {"texture-defaults", "--mode texture"},
+      {"reference", "--mode reference --reference '" + P("reference.png") + "' --strength 0.9"},
+  };
+  const bool update = std::getenv("VUNDRAL_UPDATE_GOLDENS") != nullptr;
+  for (const auto& m : modes) {
+    const std::string out = P(std::string(m.name) + ".png");
+    const Outcome o = Run("--width 16 --height 16 --frames 2 --waves 12 --size-min 3 --size-max 14 " + m.args +
+                          " -o '" + out + "'");
+    ASSERT_EQ(o.Exit, 0) << m.name << ": " << o.Err;
+    const std::string golden = std::string(VUNDRAL_GOLDEN_DIR) + "/" + m.name + ".png";
+    if (update) fs::copy_file(out, golden, fs::copy_options::overwrite_existing);
+    auto got = Decode(out);
+    auto want = Decode(golden);
+    ASSERT_TRUE(got && want) << m.name;
+    ASSERT_EQ(got->Width(), want->Width());
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 32; ++x)
+        ASSERT_EQ(got->Frame(0).ReadPixel(x, y), want->Frame(0).ReadPixel(x, y))
+            << m.name << " at " << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace vundral
