@@ -292,6 +292,18 @@ std::string ScriptedToolkit::StatusText(gui::Gadget window) const {
   return history.empty() ? std::string() : history.back();
 }
 
+void ScriptedToolkit::ClearLogs() {
+  textLog_.clear();
+  canvasLog_.clear();
+  messages_.clear();
+  fileRequests_.clear();
+  colorRequests_.clear();
+  for (auto& [id, state] : gadgets_) {
+    state.StatusHistory.clear();
+    state.ProgressHistory.clear();
+  }
+}
+
 void ScriptedToolkit::PushEvent(const gui::Event& event) {
   if (Merges(event.Id)) {
     for (const gui::Event& queued : queue_) {

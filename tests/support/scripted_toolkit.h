@@ -143,6 +143,9 @@ class ScriptedToolkit : public gui::Toolkit {
   const std::vector<CanvasOp>& CanvasLog() const { return canvasLog_; }
   void ClearCanvasLog() { canvasLog_.clear(); }
   const std::vector<ShownMessage>& Messages() const { return messages_; }
+  // Forgets every log and history (text, canvas, status, progress, messages,
+  // requests), for long runs that must not grow.
+  void ClearLogs();
   const std::vector<gui::FileRequest>& FileRequests() const { return fileRequests_; }
   const std::vector<gui::Rgb>& ColorRequests() const { return colorRequests_; }
 
