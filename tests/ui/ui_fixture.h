@@ -54,12 +54,12 @@ class UiTest : public ::testing::Test {
   }
 
   // Textur > Wasser with the given values typed, then "Weiter".
-  void CreateTexture(int width, int height, int frames, int waves = 3) {
+  void CreateTexture(int width, int height, int frames, int waves = 8) {
     Choose(TMenu::cSettingsWater);
     FillWaterAndGoOn(width, height, frames, waves);
   }
   // In the open water dialog: the values typed, then "Weiter".
-  void FillWaterAndGoOn(int width, int height, int frames, int waves = 3) {
+  void FillWaterAndGoOn(int width, int height, int frames, int waves = 8) {
     Type(Water().WaterWidthField.Gadget, std::to_string(width));
     Type(Water().WaterHeightField.Gadget, std::to_string(height));
     Type(Water().WaterFramesField.Gadget, std::to_string(frames));
