@@ -1,0 +1,18 @@
+// The desktop program: the Qt toolkit, then the user interface, then the
+// main loop, which ends only through the exit request of the main window's
+// close box or of Datei > Beenden.
+#include "platform/gui.h"
+#include "platform/qt/qt_toolkit.h"
+#include "ui/program.h"
+#include "ui/shell.h"
+
+int main(int argc, char** argv) {
+  vundral::gui::QtToolkit toolkit(argc, argv);
+  try {
+    vundral::ui::Program program(toolkit);
+    vundral::ui::TMain shell(program);
+    shell.Run();
+  } catch (const vundral::gui::ExitRequest& exit) {
+    return exit.Code;
+  }
+}

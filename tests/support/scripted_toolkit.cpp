@@ -1,0 +1,394 @@
+#include "tests/support/scripted_toolkit.h"
+
+#include <stdexcept>
+
+namespace vundral::testing {
+namespace {
+
+bool Merges(gui::EventId id) {
+  return id == gui::EventId::kTimerTick || id == gui::EventId::kAction ||
+         id == gui::EventId::kPaint;
+}
+
+}  // namespace
+
+ScriptedToolkit::ScriptedToolkit() {
+  RequestFile = [this](const gui::FileRequest& request) {
+    fileRequests_.push_back(request);
+    if (fileAnswers_.empty()) {
+      throw std::logic_error("file requester \"" + request.Title + "\" opened with no answer scripted");
+    }
+    std::string answer = fileAnswers_.front();
+    fileAnswers_.pop_front();
+    return answer;
+  };
+  RequestColor = [this](const gui::Rgb& start) -> std::optional<gui::Rgb> {
+    colorRequests_.push_back(start);
+    if (colorAnswers_.empty()) return std::nullopt;
+    std::optional<gui::Rgb> answer = colorAnswers_.front();
+    colorAnswers_.pop_front();
+    return answer;
+  };
+  ShowMessage = [this](gui::Gadget parent, const std::string& title, const std::string& text) {
+    messages_.push_back(ShownMessage{parent, title, text});
+  };
+}
+
+gui::Gadget ScriptedToolkit::Add(GadgetState state) {
+  if (state.Parent != gui::kNoGadget) State(state.Parent);  // the parent must exist
+  const gui::Gadget id = next_++;
+  gadgets_.emplace(id, std::move(state));
+  return id;
+}
+
+GadgetState& ScriptedToolkit::Mutable(gui::Gadget gadget) {
+  auto it = gadgets_.find(gadget);
+  if (it == gadgets_.end()) throw std::logic_error("no gadget " + std::to_string(gadget));
+  return it->second;
+}
+
+const GadgetState& ScriptedToolkit::State(gui::Gadget gadget) const {
+  auto it = gadgets_.find(gadget);
+  if (it == gadgets_.end()) throw std::logic_error("no gadget " + std::to_string(gadget));
+  return it->second;
+}
+
+bool ScriptedToolkit::IsRadio(const GadgetState& state) const {
+  return state.Kind == GadgetKind::kButton && state.Style == gui::ButtonStyle::kRadio;
+}
+
+gui::Gadget ScriptedToolkit::CreateWindow(const std::string& title, int x, int y, int width,
+                                          int height, gui::Gadget parent, int style) {
+  GadgetState s;
+  s.Kind = GadgetKind::kWindow;
+  s.Text = title;
+  s.Parent = parent;
+  s.X = x;
+  s.Y = y;
+  s.Width = width;
+  s.Height = height;
+  s.Style = style;
+  s.Shown = (style & gui::WindowStyle::kHidden) == 0;
+  return Add(std::move(s));
+}
+
+namespace {
+GadgetState MakeGadget(GadgetKind kind, const std::string& text, int x, int y, int width,
+                       int height, gui::Gadget parent, int style) {
+  GadgetState s;
+  s.Kind = kind;
+  s.Text = text;
+  s.Parent = parent;
+  s.X = x;
+  s.Y = y;
+  s.Width = width;
+  s.Height = height;
+  s.Style = style;
+  return s;
+}
+}  // namespace
+
+gui::Gadget ScriptedToolkit::CreateLabel(const std::string& text, int x, int y, int width,
+                                         int height, gui::Gadget parent, int style) {
+  return Add(MakeGadget(GadgetKind::kLabel, text, x, y, width, height, parent, style));
+}
+
+gui::Gadget ScriptedToolkit::CreateTextField(const std::string& text, int x, int y, int width,
+                                             int height, gui::Gadget parent, int style) {
+  return Add(MakeGadget(GadgetKind::kTextField, text, x, y, width, height, parent, style));
+}
+
+gui::Gadget ScriptedToolkit::CreateButton(const std::string& text, int x, int y, int width,
+                                          int height, gui::Gadget parent, int style) {
+  return Add(MakeGadget(GadgetKind::kButton, text, x, y, width, height, parent, style));
+}
+
+gui::Gadget ScriptedToolkit::CreatePanel(const std::string& text, int x, int y, int width,
+                                         int height, gui::Gadget parent, int style) {
+  return Add(MakeGadget(GadgetKind::kPanel, text, x, y, width, height, parent, style));
+}
+
+gui::Gadget ScriptedToolkit::CreateCanvas(int x, int y, int width, int height,
+                                          gui::Gadget parent, int style) {
+  return Add(MakeGadget(GadgetKind::kCanvas, "", x, y, width, height, parent, style));
+}
+
+gui::Gadget ScriptedToolkit::CreateMenuItem(const std::string& text, int tag, gui::Gadget parent) {
+  GadgetState s = MakeGadget(GadgetKind::kMenuItem, text, 0, 0, 0, 0, parent, 0);
+  s.Tag = tag;
+  return Add(std::move(s));
+}
+
+void ScriptedToolkit::UpdateWindowMenu(gui::Gadget window) { ++Mutable(window).MenuUpdates; }
+
+gui::Gadget ScriptedToolkit::CreateTimer(int ticksPerSecond) {
+  GadgetState s;
+  s.Kind = GadgetKind::kTimer;
+  s.TicksPerSecond = ticksPerSecond;
+  return Add(std::move(s));
+}
+
+void ScriptedToolkit::Show(gui::Gadget gadget) { Mutable(gadget).Shown = true; }
+void ScriptedToolkit::Hide(gui::Gadget gadget) { Mutable(gadget).Shown = false; }
+void ScriptedToolkit::Enable(gui::Gadget gadget) { Mutable(gadget).Enabled = true; }
+void ScriptedToolkit::Disable(gui::Gadget gadget) { Mutable(gadget).Enabled = false; }
+
+std::string ScriptedToolkit::GetText(gui::Gadget gadget) { return State(gadget).Text; }
+
+void ScriptedToolkit::SetText(gui::Gadget gadget, const std::string& text) {
+  Mutable(gadget).Text = text;
+  textLog_.emplace_back(gadget, text);
+}
+
+int ScriptedToolkit::ButtonState(gui::Gadget radio) { return State(radio).Checked; }
+
+void ScriptedToolkit::SetButtonState(gui::Gadget radio, int checked) {
+  Mutable(radio).Checked = checked != 0 ? 1 : 0;
+}
+
+void ScriptedToolkit::SetGadgetColor(gui::Gadget panel, int red, int green, int blue) {
+  Mutable(panel).Color = gui::Rgb{red, green, blue};
+}
+
+void ScriptedToolkit::SetLayout(gui::Gadget gadget, bool left, bool top, bool right, bool bottom) {
+  Mutable(gadget).Layout = EdgeLocks{left, top, right, bottom};
+}
+
+gui::Size ScriptedToolkit::ClientSize(gui::Gadget window) {
+  const GadgetState& s = State(window);
+  return {s.Width, s.Height};
+}
+
+gui::Size ScriptedToolkit::GadgetSize(gui::Gadget gadget) {
+  const GadgetState& s = State(gadget);
+  return {s.Width, s.Height};
+}
+
+void ScriptedToolkit::SetStatusText(gui::Gadget window, const std::string& text) {
+  Mutable(window).StatusHistory.push_back(text);
+}
+
+void ScriptedToolkit::SetProgress(gui::Gadget window, double fraction) {
+  Mutable(window).ProgressHistory.push_back(fraction);
+}
+
+void ScriptedToolkit::RequestRedraw(gui::Gadget gadget) {
+  GadgetState& s = Mutable(gadget);
+  ++s.RedrawCount;
+  if (s.Kind == GadgetKind::kCanvas) PushEvent({gui::EventId::kPaint, gadget, 0});
+}
+
+void ScriptedToolkit::SetPanelPixmap(gui::Gadget panel, const TPixmap& pixmap) {
+  Mutable(panel).PanelPixmap = pixmap;
+}
+
+void ScriptedToolkit::WaitEvent() {
+  if (queue_.empty()) throw std::logic_error("WaitEvent with no scripted event left");
+  current_ = queue_.front();
+  queue_.pop_front();
+}
+
+void ScriptedToolkit::ActivateCanvas(gui::Gadget canvas) {
+  if (State(canvas).Kind != GadgetKind::kCanvas) throw std::logic_error("not a canvas");
+  activeCanvas_ = canvas;
+  CanvasOp op;
+  op.Op = CanvasOp::Kind::kActivate;
+  op.Canvas = canvas;
+  canvasLog_.push_back(op);
+}
+
+void ScriptedToolkit::SetViewport(int x, int y, int width, int height) {
+  CanvasOp op;
+  op.Op = CanvasOp::Kind::kViewport;
+  op.X = x;
+  op.Y = y;
+  op.Width = width;
+  op.Height = height;
+  canvasLog_.push_back(op);
+}
+
+void ScriptedToolkit::ClearCanvas() {
+  CanvasOp op;
+  op.Op = CanvasOp::Kind::kClear;
+  canvasLog_.push_back(op);
+}
+
+void ScriptedToolkit::DrawText(const std::string& text, int x, int y) {
+  CanvasOp op;
+  op.Op = CanvasOp::Kind::kText;
+  op.Text = text;
+  op.X = x;
+  op.Y = y;
+  canvasLog_.push_back(op);
+}
+
+void ScriptedToolkit::DrawFrame(const TImage& image, int x, int y, int frame) {
+  CanvasOp op;
+  op.Op = CanvasOp::Kind::kFrame;
+  op.Image = &image;
+  op.X = x;
+  op.Y = y;
+  op.Frame = frame;
+  canvasLog_.push_back(op);
+}
+
+void ScriptedToolkit::Present() {
+  CanvasOp op;
+  op.Op = CanvasOp::Kind::kPresent;
+  canvasLog_.push_back(op);
+}
+
+std::vector<gui::Gadget> ScriptedToolkit::Gadgets() const {
+  std::vector<gui::Gadget> all;
+  for (const auto& [id, state] : gadgets_) all.push_back(id);
+  return all;
+}
+
+std::vector<gui::Gadget> ScriptedToolkit::Children(gui::Gadget parent) const {
+  std::vector<gui::Gadget> children;
+  for (const auto& [id, state] : gadgets_) {
+    if (state.Parent == parent) children.push_back(id);
+  }
+  return children;
+}
+
+gui::Gadget ScriptedToolkit::Find(GadgetKind kind, const std::string& text,
+                                  gui::Gadget parent) const {
+  for (const auto& [id, state] : gadgets_) {
+    if (state.Kind == kind && state.Text == text &&
+        (parent == gui::kNoGadget || state.Parent == parent)) {
+      return id;
+    }
+  }
+  throw std::logic_error("no gadget with the text \"" + text + "\"");
+}
+
+gui::Gadget ScriptedToolkit::MenuItemWithTag(int tag) const {
+  for (const auto& [id, state] : gadgets_) {
+    if (state.Kind == GadgetKind::kMenuItem && state.Tag == tag && tag != 0) return id;
+  }
+  throw std::logic_error("no menu item with the tag " + std::to_string(tag));
+}
+
+bool ScriptedToolkit::IsChoosable(gui::Gadget menuItem) const {
+  for (gui::Gadget g = menuItem; g != gui::kNoGadget; g = State(g).Parent) {
+    const GadgetState& s = State(g);
+    if (s.Kind != GadgetKind::kMenuItem) break;  // reached the window that holds the bar
+    if (!s.Enabled) return false;
+  }
+  return true;
+}
+
+bool ScriptedToolkit::IsReachable(gui::Gadget gadget) const {
+  for (gui::Gadget g = gadget; g != gui::kNoGadget; g = State(g).Parent) {
+    const GadgetState& s = State(g);
+    if (!s.Enabled || !s.Shown) return false;
+  }
+  return true;
+}
+
+std::string ScriptedToolkit::StatusText(gui::Gadget window) const {
+  const auto& history = State(window).StatusHistory;
+  return history.empty() ? std::string() : history.back();
+}
+
+void ScriptedToolkit::ClearLogs() {
+  textLog_.clear();
+  canvasLog_.clear();
+  messages_.clear();
+  fileRequests_.clear();
+  colorRequests_.clear();
+  for (auto& [id, state] : gadgets_) {
+    state.StatusHistory.clear();
+    state.ProgressHistory.clear();
+  }
+}
+
+void ScriptedToolkit::PushEvent(const gui::Event& event) {
+  if (Merges(event.Id)) {
+    for (const gui::Event& queued : queue_) {
+      if (queued.Id == event.Id && queued.Source == event.Source) return;
+    }
+  }
+  queue_.push_back(event);
+}
+
+void ScriptedToolkit::Type(gui::Gadget field, const std::string& text) {
+  if (State(field).Kind != GadgetKind::kTextField) throw std::logic_error("not a text field");
+  if (!IsReachable(field)) throw std::logic_error("typing into a field the user cannot reach");
+  if (focused_ != field) LeaveField();
+  Mutable(field).Text = text;
+  focused_ = field;
+  PushEvent({gui::EventId::kAction, field, 0});
+}
+
+void ScriptedToolkit::LeaveField() {
+  if (focused_ == gui::kNoGadget) return;
+  PushEvent({gui::EventId::kLostFocus, focused_, 0});
+  focused_ = gui::kNoGadget;
+}
+
+void ScriptedToolkit::Click(gui::Gadget button) {
+  GadgetState& s = Mutable(button);
+  if (s.Kind != GadgetKind::kButton) throw std::logic_error("not a button");
+  if (!IsReachable(button)) throw std::logic_error("clicking a button the user cannot reach: " + s.Text);
+  LeaveField();
+  if (IsRadio(s)) {
+    for (auto& [id, other] : gadgets_) {
+      if (IsRadio(other) && other.Parent == s.Parent) other.Checked = 0;
+    }
+    s.Checked = 1;
+  }
+  PushEvent({gui::EventId::kAction, button, 0});
+}
+
+void ScriptedToolkit::ChooseMenu(int tag) {
+  const gui::Gadget item = MenuItemWithTag(tag);
+  if (!IsChoosable(item)) {
+    throw std::logic_error("choosing a menu item the user cannot reach: " + State(item).Text);
+  }
+  PushEvent({gui::EventId::kMenuAction, item, tag});
+}
+
+void ScriptedToolkit::CloseBox(gui::Gadget window) {
+  const GadgetState& s = State(window);
+  if (s.Kind != GadgetKind::kWindow || !s.Shown) throw std::logic_error("no shown window");
+  PushEvent({gui::EventId::kWindowClose, window, 0});
+}
+
+void ScriptedToolkit::ReleaseMouse(gui::Gadget swatch) {
+  const GadgetState& s = State(swatch);
+  if (s.Kind != GadgetKind::kPanel || s.Style != gui::PanelStyle::kSwatch) {
+    throw std::logic_error("only swatches report mouse releases");
+  }
+  if (!IsReachable(swatch)) throw std::logic_error("clicking a swatch the user cannot reach");
+  PushEvent({gui::EventId::kMouseUp, swatch, 0});
+}
+
+void ScriptedToolkit::Tick(gui::Gadget timer) {
+  if (State(timer).Kind != GadgetKind::kTimer) throw std::logic_error("not a timer");
+  PushEvent({gui::EventId::kTimerTick, timer, 0});
+}
+
+void ScriptedToolkit::ResizeWindow(gui::Gadget window, int width, int height) {
+  GadgetState& w = Mutable(window);
+  const int dw = width - w.Width;
+  const int dh = height - w.Height;
+  w.Width = width;
+  w.Height = height;
+  for (auto& [id, child] : gadgets_) {
+    if (child.Parent != window || !child.Layout) continue;
+    const EdgeLocks& lock = *child.Layout;
+    if (lock.Left && lock.Right) child.Width += dw;
+    else if (lock.Right) child.X += dw;
+    if (lock.Top && lock.Bottom) child.Height += dh;
+    else if (lock.Bottom) child.Y += dh;
+  }
+  PushEvent({gui::EventId::kWindowResize, window, 0});
+}
+
+void ScriptedToolkit::AdvanceClock(std::int32_t millisecs) {
+  clock_ = std::int32_t(std::uint32_t(clock_) + std::uint32_t(millisecs));
+}
+
+}  // namespace vundral::testing

@@ -1,0 +1,200 @@
+// A toolkit backend for tests: no windows, every gadget's state recorded, an
+// event queue the test fills, a clock the test sets, and requesters the test
+// scripts. It behaves like a real toolkit where the user interface relies on
+// it: ticks, actions and paints of one source merge in the queue, choosing a
+// radio clears the other radios of its parent, a redraw of the canvas queues
+// a paint, and a click first takes the focus from the field being edited.
+//
+// A test that does what a user could not (clicking a disabled or hidden
+// button, choosing a disabled menu item, waiting with an empty queue) gets a
+// std::logic_error, so a wrong script fails loudly instead of passing.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gui.h"
+#include "platform/image/pixmap.h"
+
+namespace vundral::testing {
+
+enum class GadgetKind { kWindow, kLabel, kTextField, kButton, kPanel, kCanvas, kMenuItem, kTimer };
+
+struct EdgeLocks {
+  bool Left = false;
+  bool Top = false;
+  bool Right = false;
+  bool Bottom = false;
+  bool operator==(const EdgeLocks&) const = default;
+};
+
+struct GadgetState {
+  GadgetKind Kind = GadgetKind::kLabel;
+  std::string Text;
+  gui::Gadget Parent = gui::kNoGadget;
+  int X = 0;
+  int Y = 0;
+  int Width = 0;
+  int Height = 0;
+  int Style = 0;
+  int Tag = 0;                          // menu items
+  int TicksPerSecond = 0;               // timers
+  bool Enabled = true;
+  bool Shown = true;                    // windows made with the hidden style start hidden
+  int Checked = 0;                      // radio buttons
+  std::optional<gui::Rgb> Color;        // panels
+  std::optional<EdgeLocks> Layout;
+  std::optional<TPixmap> PanelPixmap;   // the copy a panel shows
+  int RedrawCount = 0;
+  int MenuUpdates = 0;                  // windows: UpdateWindowMenu calls
+  std::vector<std::string> StatusHistory;  // windows: every status text set
+  std::vector<double> ProgressHistory;     // windows: every SetProgress fraction
+};
+
+struct CanvasOp {
+  enum class Kind { kActivate, kViewport, kClear, kText, kFrame, kPresent };
+  Kind Op = Kind::kClear;
+  gui::Gadget Canvas = gui::kNoGadget;  // kActivate
+  std::string Text;                     // kText
+  int X = 0;
+  int Y = 0;
+  int Width = 0;                        // kViewport
+  int Height = 0;                       // kViewport
+  const TImage* Image = nullptr;        // kFrame
+  int Frame = 0;                        // kFrame
+};
+
+struct ShownMessage {
+  gui::Gadget Parent = gui::kNoGadget;
+  std::string Title;
+  std::string Text;
+};
+
+class ScriptedToolkit : public gui::Toolkit {
+ public:
+  // The requesters answer from the scripted queues below (a file requester
+  // with nothing scripted is a test error); messages are recorded.
+  ScriptedToolkit();
+
+  // --- gui::Toolkit ---
+  gui::Gadget CreateWindow(const std::string& title, int x, int y, int width, int height,
+                           gui::Gadget parent, int style) override;
+  gui::Gadget CreateLabel(const std::string& text, int x, int y, int width, int height,
+                          gui::Gadget parent, int style) override;
+  gui::Gadget CreateTextField(const std::string& text, int x, int y, int width, int height,
+                              gui::Gadget parent, int style) override;
+  gui::Gadget CreateButton(const std::string& text, int x, int y, int width, int height,
+                           gui::Gadget parent, int style) override;
+  gui::Gadget CreatePanel(const std::string& text, int x, int y, int width, int height,
+                          gui::Gadget parent, int style) override;
+  gui::Gadget CreateCanvas(int x, int y, int width, int height, gui::Gadget parent,
+                           int style) override;
+  gui::Gadget CreateMenuItem(const std::string& text, int tag, gui::Gadget parent) override;
+  void UpdateWindowMenu(gui::Gadget window) override;
+  gui::Gadget CreateTimer(int ticksPerSecond) override;
+  void Show(gui::Gadget gadget) override;
+  void Hide(gui::Gadget gadget) override;
+  void Enable(gui::Gadget gadget) override;
+  void Disable(gui::Gadget gadget) override;
+  std::string GetText(gui::Gadget gadget) override;
+  void SetText(gui::Gadget gadget, const std::string& text) override;
+  int ButtonState(gui::Gadget radio) override;
+  void SetButtonState(gui::Gadget radio, int checked) override;
+  void SetGadgetColor(gui::Gadget panel, int red, int green, int blue) override;
+  void SetLayout(gui::Gadget gadget, bool left, bool top, bool right, bool bottom) override;
+  gui::Size ClientSize(gui::Gadget window) override;
+  gui::Size GadgetSize(gui::Gadget gadget) override;
+  void SetStatusText(gui::Gadget window, const std::string& text) override;
+  void SetProgress(gui::Gadget window, double fraction) override;
+  void RequestRedraw(gui::Gadget gadget) override;
+  void SetPanelPixmap(gui::Gadget panel, const TPixmap& pixmap) override;
+  void WaitEvent() override;
+  const gui::Event& CurrentEvent() const override { return current_; }
+  std::int32_t Millisecs() override { return clock_; }
+  void ActivateCanvas(gui::Gadget canvas) override;
+  void SetViewport(int x, int y, int width, int height) override;
+  void ClearCanvas() override;
+  void DrawText(const std::string& text, int x, int y) override;
+  void DrawFrame(const TImage& image, int x, int y, int frame) override;
+  void Present() override;
+
+  // --- inspection ---
+  const GadgetState& State(gui::Gadget gadget) const;
+  // All gadgets in creation order.
+  std::vector<gui::Gadget> Gadgets() const;
+  std::vector<gui::Gadget> Children(gui::Gadget parent) const;
+  // The first gadget of the kind with that text under the parent (any parent
+  // when kNoGadget); a test error when there is none.
+  gui::Gadget Find(GadgetKind kind, const std::string& text,
+                   gui::Gadget parent = gui::kNoGadget) const;
+  gui::Gadget MenuItemWithTag(int tag) const;
+  // Whether a user could choose the item now: it and its menu are enabled.
+  bool IsChoosable(gui::Gadget menuItem) const;
+  // The gadget and every window or panel above it are shown and enabled.
+  bool IsReachable(gui::Gadget gadget) const;
+  std::string StatusText(gui::Gadget window) const;
+  // Every SetText call, in order.
+  const std::vector<std::pair<gui::Gadget, std::string>>& TextLog() const { return textLog_; }
+  void ClearTextLog() { textLog_.clear(); }
+  const std::vector<CanvasOp>& CanvasLog() const { return canvasLog_; }
+  void ClearCanvasLog() { canvasLog_.clear(); }
+  const std::vector<ShownMessage>& Messages() const { return messages_; }
+  // Forgets every log and history (text, canvas, status, progress, messages,
+  // requests), for long runs that must not grow.
+  void ClearLogs();
+  const std::vector<gui::FileRequest>& FileRequests() const { return fileRequests_; }
+  const std::vector<gui::Rgb>& ColorRequests() const { return colorRequests_; }
+
+  // --- scripting ---
+  void PushEvent(const gui::Event& event);
+  bool HasPendingEvents() const { return !queue_.empty(); }
+  std::size_t PendingEvents() const { return queue_.size(); }
+  // Types into a text field: sets its text, gives it the focus and queues
+  // the field's action (its text changed).
+  void Type(gui::Gadget field, const std::string& text);
+  void SetFocus(gui::Gadget field) { focused_ = field; }
+  // Moves the focus away from the field being edited: queues its lost focus.
+  void LeaveField();
+  // The focus moves to the button first (lost focus of the field being
+  // edited), then the button acts; a radio is chosen, clearing the others.
+  void Click(gui::Gadget button);
+  void ChooseMenu(int tag);
+  void CloseBox(gui::Gadget window);
+  void ReleaseMouse(gui::Gadget swatch);
+  void Tick(gui::Gadget timer);
+  // The user resizes the window's client area; children with locked edges follow.
+  void ResizeWindow(gui::Gadget window, int width, int height);
+  void SetClock(std::int32_t millisecs) { clock_ = millisecs; }
+  void AdvanceClock(std::int32_t millisecs);
+  // Answers of the next requesters, in order. A colour requester with
+  // nothing scripted cancels.
+  void ScriptFileAnswer(const std::string& path) { fileAnswers_.push_back(path); }
+  void ScriptColorAnswer(std::optional<gui::Rgb> answer) { colorAnswers_.push_back(answer); }
+  std::size_t UnusedFileAnswers() const { return fileAnswers_.size(); }
+
+ private:
+  gui::Gadget Add(GadgetState state);
+  GadgetState& Mutable(gui::Gadget gadget);
+  bool IsRadio(const GadgetState& state) const;
+
+  std::map<gui::Gadget, GadgetState> gadgets_;
+  gui::Gadget next_ = 1;
+  std::deque<gui::Event> queue_;
+  gui::Event current_;
+  gui::Gadget focused_ = gui::kNoGadget;
+  gui::Gadget activeCanvas_ = gui::kNoGadget;
+  std::int32_t clock_ = 0;
+  std::vector<std::pair<gui::Gadget, std::string>> textLog_;
+  std::vector<CanvasOp> canvasLog_;
+  std::vector<ShownMessage> messages_;
+  std::vector<gui::FileRequest> fileRequests_;
+  std::vector<gui::Rgb> colorRequests_;
+  std::deque<std::string> fileAnswers_;
+  std::deque<std::optional<gui::Rgb>> colorAnswers_;
+};
+
+}  // namespace vundral::testing

@@ -1,0 +1,38 @@
+// The menu bar of the main window: the two export commands, the exit command
+// and the commands that open the settings dialogs. The dialogs enable and
+// disable the menus and items made here, so that only the commands that make
+// sense at the moment can be given.
+#pragma once
+
+#include "platform/gui.h"
+#include "ui/program.h"
+
+namespace vundral::ui {
+
+class TMenu {
+ public:
+  // Tags of the command items; a menu action event carries the tag.
+  static constexpr int cFileSaveFrames = 256;
+  static constexpr int cFileSaveStrip = 257;
+  static constexpr int cFileExit = 511;
+  static constexpr int cSettingsWater = 512;
+  static constexpr int cSettingsBlur = 513;
+  static constexpr int cSettingsDraw = 514;
+
+  // Builds the menu bar of program.MainWindow, which must exist.
+  explicit TMenu(Program& program);
+
+  // Carries out the command of a chosen menu item; ignores every other event.
+  int Update();
+
+ private:
+  void SaveFrames();
+  void SaveStrip();
+  // Asks for a PNG file to save to; "" when cancelled.
+  std::string AskSavePath(const std::string& title);
+  void ReportSaveFailure(const std::string& what, const Status& status);
+
+  Program& program_;
+};
+
+}  // namespace vundral::ui

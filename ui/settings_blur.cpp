@@ -1,0 +1,97 @@
+#include "ui/settings_blur.h"
+
+#include "ui/long_step.h"
+#include "ui/settings_draw.h"
+
+namespace vundral::ui {
+namespace {
+
+constexpr int kDialogStyle = gui::WindowStyle::kTitleBar | gui::WindowStyle::kClientSize |
+                             gui::WindowStyle::kHidden | gui::WindowStyle::kCentered;
+constexpr const char* kWaitMessage = "Weichzeichnen. Bitte warten...";
+
+}  // namespace
+
+TSettingsBlur::TSettingsBlur(Program& program) : program_(program) {
+  gui::Toolkit& gui = program.Gui;
+  const int radio = gui::ButtonStyle::kRadio;
+
+  BlurWindow =
+      gui.CreateWindow("Weichzeichner", 0, 0, 210, 155, program.MainWindow, kDialogStyle);
+  const int cw = gui.ClientSize(BlurWindow).Width;
+  BlurPanel = gui.CreatePanel("Weichzeichner", 5, 5, cw - 10, 110, BlurWindow,
+                              gui::PanelStyle::kGroup);
+  const int pw = gui.ClientSize(BlurPanel).Width;
+  // 22 pixels high, 20 apart: the rows overlap a little, as laid out.
+  BlurNoneRadio = gui.CreateButton("Kein Weichzeichner", 0, 0, pw, 22, BlurPanel, radio);
+  gui.SetButtonState(BlurNoneRadio, 1);
+  BlurAverageRadio = gui.CreateButton("Durchschnitt", 0, 20, pw, 22, BlurPanel, radio);
+  BlurGaussRadio = gui.CreateButton("Gaussisch", 0, 40, pw, 22, BlurPanel, radio);
+  gui.CreateLabel("Radius:", 0, 70, 80, 22, BlurPanel, 0);
+  BlurRadiusField = TIntTextField::Create(gui, 1, 100, 150, 65, 40, 22, BlurPanel, 0);
+  BlurRadiusField.Set(4);
+  BlurCancelButton =
+      gui.CreateButton("Abbrechen", 5, 125, 100, 22, BlurWindow, gui::ButtonStyle::kCancel);
+  BlurNextButton =
+      gui.CreateButton("Weiter", 105, 125, 100, 22, BlurWindow, gui::ButtonStyle::kOk);
+}
+
+int TSettingsBlur::PopUp() {
+  gui::Toolkit& gui = program_.Gui;
+  gui.Show(BlurWindow);
+  gui.Enable(program_.MenuItemBlur);
+  gui.Disable(program_.MenuFile);
+  gui.Disable(program_.MenuTexture);
+  return 0;
+}
+
+int TSettingsBlur::Close() {
+  gui::Toolkit& gui = program_.Gui;
+  gui.Hide(BlurWindow);
+  gui.Enable(program_.MenuFile);
+  gui.Enable(program_.MenuTexture);
+  gui.RequestRedraw(program_.MainWindow);
+  return 0;
+}
+
+int TSettingsBlur::BlurWater() {
+  gui::Toolkit& gui = program_.Gui;
+  TWaterTexture& texture = *program_.CurrentTexture;
+  gui.Hide(BlurWindow);
+
+  Status filtered;
+  if (gui.ButtonState(BlurNoneRadio) != 0) {
+    // Shares the raw heights: quick, so no wait message.
+    filtered = texture.BlurNone();
+  } else if (gui.ButtonState(BlurGaussRadio) != 0) {
+    LongStep step(gui, program_.MainWindow, kWaitMessage);
+    filtered = texture.BlurGauss(BlurRadiusField.Value, step.Sink());
+  } else if (gui.ButtonState(BlurAverageRadio) != 0) {
+    LongStep step(gui, program_.MainWindow, kWaitMessage);
+    filtered = texture.BlurAV(BlurRadiusField.Value, step.Sink());
+  }
+  if (!filtered) {
+    gui.Show(BlurWindow);
+    gui.ShowMessage(program_.MainWindow, "Fehler beim Weichzeichnen",
+                    "Die Textur konnte nicht weichgezeichnet werden: " + filtered.Message());
+    return 0;
+  }
+
+  program_.DrawDialog->PopUp();
+  gui.RequestRedraw(program_.MainWindow);
+  return 0;
+}
+
+int TSettingsBlur::Update() {
+  BlurRadiusField.Update();
+  gui::Toolkit& gui = program_.Gui;
+  if (gui.EventKind() != gui::EventId::kAction) return 0;
+  if (gui.EventSource() == BlurCancelButton) {
+    Close();
+  } else if (gui.EventSource() == BlurNextButton) {
+    BlurWater();
+  }
+  return 0;
+}
+
+}  // namespace vundral::ui

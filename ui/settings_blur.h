@@ -1,0 +1,38 @@
+// The blur settings dialog, the second step of the pipeline: how the raw
+// height fields of the current texture are smoothed, and the radius.
+// "Weiter" filters every frame and hands over to the draw dialog.
+#pragma once
+
+#include "platform/gui.h"
+#include "ui/numeric_fields.h"
+#include "ui/program.h"
+
+namespace vundral::ui {
+
+class TSettingsBlur {
+ public:
+  explicit TSettingsBlur(Program& program);
+
+  // Shows the dialog with the choice last made; from then on it can also be
+  // opened from the menu.
+  int PopUp();
+  int Close();
+  // Filters the current texture and opens the draw dialog. A filter that
+  // fails leaves the texture as it was and the dialog open.
+  int BlurWater();
+  int Update();
+
+  gui::Gadget BlurWindow = gui::kNoGadget;
+  gui::Gadget BlurPanel = gui::kNoGadget;
+  gui::Gadget BlurNoneRadio = gui::kNoGadget;
+  gui::Gadget BlurAverageRadio = gui::kNoGadget;
+  gui::Gadget BlurGaussRadio = gui::kNoGadget;
+  TIntTextField BlurRadiusField;
+  gui::Gadget BlurCancelButton = gui::kNoGadget;
+  gui::Gadget BlurNextButton = gui::kNoGadget;
+
+ private:
+  Program& program_;
+};
+
+}  // namespace vundral::ui

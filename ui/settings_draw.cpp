@@ -1,0 +1,232 @@
+#include "ui/settings_draw.h"
+
+#include "platform/image/image_io.h"
+#include "ui/long_step.h"
+
+namespace vundral::ui {
+namespace {
+
+constexpr int kDialogStyle = gui::WindowStyle::kTitleBar | gui::WindowStyle::kClientSize |
+                             gui::WindowStyle::kHidden | gui::WindowStyle::kCentered;
+constexpr Argb kStartAmbientColor = 0xFF0088FF;
+constexpr Argb kStartLightColor = 0xFFFFFFFF;
+// Defaults kept in single precision, widened: 0.20000000298023224 and
+// 0.10000000149011612.
+constexpr double kLightPositionDefault = double(0.2f);
+constexpr double kLightIntensityMin = double(0.1f);
+
+}  // namespace
+
+TSettingsDraw::TSettingsDraw(Program& program) : program_(program) {
+  gui::Toolkit& gui = program.Gui;
+  const int radio = gui::ButtonStyle::kRadio;
+  const int group = gui::PanelStyle::kGroup;
+
+  program.DrawAmbientColor = kStartAmbientColor;
+  program.DrawLightColor = kStartLightColor;
+
+  DrawWindow = gui.CreateWindow("Zeichnen", 0, 0, 210, 490, program.MainWindow, kDialogStyle);
+  const int cw = gui.ClientSize(DrawWindow).Width;
+
+  // Each radio heads its panel, overlapping the panel's top edge.
+  DrawHeightmapRadio = gui.CreateButton("Heightmap", 5, 5, cw, 20, DrawWindow, radio);
+  DrawHeightmapPanel = gui.CreatePanel("", 5, 20, cw - 10, 45, DrawWindow, group);
+  gui.CreateLabel("Max. Höhe:", 0, 5, 80, 22, DrawHeightmapPanel, 0);
+  DrawMaxHeightField =
+      TDoubleTextField::Create(gui, 0.0, 1.0, 150, 0, 40, 22, DrawHeightmapPanel, 0);
+  DrawMaxHeightField.Set(1.0);
+
+  DrawNormalMapRadio = gui.CreateButton("Normalmap", 5, 80, cw, 20, DrawWindow, radio);
+  DrawNormalMapPanel = gui.CreatePanel("", 5, 95, cw - 10, 45, DrawWindow, group);
+  gui.CreateLabel("Max. Ablenkung:", 0, 5, 100, 22, DrawNormalMapPanel, 0);
+  DrawNormalDeviationField =
+      TDoubleTextField::Create(gui, 0.0, 1.0, 150, 0, 40, 22, DrawNormalMapPanel, 0);
+  DrawNormalDeviationField.Set(1.0);
+
+  DrawTextureRadio = gui.CreateButton("Textur", 5, 155, cw, 20, DrawWindow, radio);
+  gui.SetButtonState(DrawTextureRadio, 1);
+  DrawTexturePanel = gui.CreatePanel("", 5, 170, cw - 10, 135, DrawWindow, group);
+  gui.CreateLabel("Max. Ablenkung:", 0, 5, 100, 22, DrawTexturePanel, 0);
+  DrawTextureDeviationField =
+      TDoubleTextField::Create(gui, 0.0, 1.0, 150, 0, 40, 22, DrawTexturePanel, 0);
+  DrawTextureDeviationField.Set(1.0);
+  gui.CreateLabel("Lichtposition:", 0, 35, 80, 22, DrawTexturePanel, 0);
+  gui.CreateLabel(",", 140, 35, 10, 22, DrawTexturePanel, 0);
+  DrawLightXField = TDoubleTextField::Create(gui, -1.0, 1.0, 95, 30, 40, 22, DrawTexturePanel, 0);
+  DrawLightXField.Set(kLightPositionDefault);
+  DrawLightYField = TDoubleTextField::Create(gui, -1.0, 1.0, 150, 30, 40, 22, DrawTexturePanel, 0);
+  DrawLightYField.Set(kLightPositionDefault);
+  gui.CreateLabel("Invertierte Lichtstärke:", 0, 65, 130, 22, DrawTexturePanel, 0);
+  DrawLightIntensityField =
+      TDoubleTextField::Create(gui, kLightIntensityMin, 20.0, 150, 60, 40, 22, DrawTexturePanel, 0);
+  DrawLightIntensityField.Set(4.0);
+  gui.CreateLabel("Farben:", 0, 95, 80, 22, DrawTexturePanel, 0);
+  DrawAmbientSwatch =
+      gui.CreatePanel("", 95, 90, 40, 22, DrawTexturePanel, gui::PanelStyle::kSwatch);
+  DrawLightSwatch =
+      gui.CreatePanel("", 150, 90, 40, 22, DrawTexturePanel, gui::PanelStyle::kSwatch);
+
+  DrawReferenceRadio = gui.CreateButton("Referenztextur", 5, 320, cw, 20, DrawWindow, radio);
+  // Enabled by the first picture that loads, so that the mode always has one.
+  gui.Disable(DrawReferenceRadio);
+  DrawReferencePanel = gui.CreatePanel("", 5, 335, cw - 10, 115, DrawWindow, group);
+  gui.CreateLabel("Max. Ablenkung:", 0, 5, 100, 22, DrawReferencePanel, 0);
+  DrawReferenceDeviationField =
+      TDoubleTextField::Create(gui, 0.0, 1.0, 150, 0, 40, 22, DrawReferencePanel, 0);
+  DrawReferenceDeviationField.Set(1.0);
+  DrawReferencePreview =
+      gui.CreatePanel("", 5, 30, 60, 60, DrawReferencePanel, gui::PanelStyle::kSunken);
+  DrawLoadButton =
+      gui.CreateButton("Laden", 70, 30, 120, 22, DrawReferencePanel, gui::ButtonStyle::kPlain);
+
+  DrawCancelButton =
+      gui.CreateButton("Abbrechen", 5, 460, 100, 22, DrawWindow, gui::ButtonStyle::kCancel);
+  DrawFinishButton =
+      gui.CreateButton("Fertig", 105, 460, 100, 22, DrawWindow, gui::ButtonStyle::kOk);
+}
+
+void TSettingsDraw::ShowColor(gui::Gadget swatch, Argb color) {
+  program_.Gui.SetGadgetColor(swatch, int(RedOf(color)), int(GreenOf(color)), int(BlueOf(color)));
+}
+
+int TSettingsDraw::SetValues() {
+  ShowColor(DrawAmbientSwatch, program_.DrawAmbientColor);
+  ShowColor(DrawLightSwatch, program_.DrawLightColor);
+  return 0;
+}
+
+int TSettingsDraw::PopUp() {
+  gui::Toolkit& gui = program_.Gui;
+  SetValues();
+  gui.Show(DrawWindow);
+  gui.Enable(program_.MenuItemDraw);
+  gui.Disable(program_.MenuFile);
+  gui.Disable(program_.MenuTexture);
+  return 0;
+}
+
+int TSettingsDraw::Close() {
+  gui::Toolkit& gui = program_.Gui;
+  gui.Hide(DrawWindow);
+  gui.Enable(program_.MenuFile);
+  gui.Enable(program_.MenuTexture);
+  gui.RequestRedraw(program_.MainWindow);
+  return 0;
+}
+
+int TSettingsDraw::Draw() {
+  gui::Toolkit& gui = program_.Gui;
+  TWaterTexture& texture = *program_.CurrentTexture;
+  const gui::Gadget window = program_.MainWindow;
+  gui.Hide(DrawWindow);
+
+  // The slope map is made again before every slope-based shading, so it
+  // always belongs to the current filtered heights.
+  Status drawn;
+  if (gui.ButtonState(DrawHeightmapRadio) != 0) {
+    LongStep step(gui, window, "Zeichne Heightmap. Bitte warten...");
+    drawn = texture.DrawHeightmap(DrawMaxHeightField.Value, step.Sink());
+  } else if (gui.ButtonState(DrawNormalMapRadio) != 0) {
+    LongStep step(gui, window, "Zeichne Normalmap. Bitte warten...");
+    drawn = texture.RenderDeviationmap(step.Sink(0.0, 0.5));
+    if (drawn) drawn = texture.DrawNormalMap(DrawNormalDeviationField.Value, step.Sink(0.5, 1.0));
+  } else if (gui.ButtonState(DrawTextureRadio) != 0) {
+    LongStep step(gui, window, "Zeichne Textur. Bitte warten...");
+    drawn = texture.RenderDeviationmap(step.Sink(0.0, 0.5));
+    if (drawn) {
+      drawn = texture.DrawReflection(DrawTextureDeviationField.Value, DrawLightXField.Value,
+                                     DrawLightYField.Value, DrawLightIntensityField.Value,
+                                     program_.DrawAmbientColor, program_.DrawLightColor,
+                                     step.Sink(0.5, 1.0));
+    }
+  } else if (gui.ButtonState(DrawReferenceRadio) != 0) {
+    LongStep step(gui, window, "Zeichne Textur. Bitte warten...");
+    drawn = texture.RenderDeviationmap(step.Sink(0.0, 0.5));
+    if (drawn) {
+      drawn = texture.DrawTexture(DrawReferenceDeviationField.Value, *program_.ReferenceImage,
+                                  step.Sink(0.5, 1.0));
+    }
+  }
+  if (!drawn) {
+    ReportDrawFailure(drawn);
+    return 0;
+  }
+
+  gui.Enable(program_.MenuFile);
+  gui.Enable(program_.MenuTexture);
+  gui.Enable(program_.MenuItemSaveStrip);
+  gui.Enable(program_.MenuItemSaveFrames);
+  gui.RequestRedraw(window);
+  return 0;
+}
+
+void TSettingsDraw::ReportDrawFailure(const Status& status) {
+  program_.Gui.Show(DrawWindow);
+  program_.Gui.ShowMessage(program_.MainWindow, "Fehler beim Zeichnen",
+                           "Die Textur konnte nicht gezeichnet werden: " + status.Message());
+}
+
+int TSettingsDraw::Update() {
+  DrawMaxHeightField.Update();
+  DrawNormalDeviationField.Update();
+  DrawTextureDeviationField.Update();
+  DrawReferenceDeviationField.Update();
+  DrawLightXField.Update();
+  DrawLightYField.Update();
+  DrawLightIntensityField.Update();
+
+  gui::Toolkit& gui = program_.Gui;
+  const gui::Gadget source = gui.EventSource();
+  switch (gui.EventKind()) {
+    case gui::EventId::kMouseUp:
+      if (source == DrawAmbientSwatch) ChooseColor(DrawAmbientSwatch, program_.DrawAmbientColor);
+      if (source == DrawLightSwatch) ChooseColor(DrawLightSwatch, program_.DrawLightColor);
+      break;
+    case gui::EventId::kAction:
+      if (source == DrawLoadButton) {
+        LoadReferencePicture();
+      } else if (source == DrawCancelButton) {
+        Close();
+      } else if (source == DrawFinishButton) {
+        Draw();
+      }
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void TSettingsDraw::ChooseColor(gui::Gadget swatch, Argb& color) {
+  const gui::Rgb start{int(RedOf(color)), int(GreenOf(color)), int(BlueOf(color))};
+  const std::optional<gui::Rgb> chosen = program_.Gui.RequestColor(start);
+  if (!chosen) return;
+  color = MakeArgb(255, unsigned(chosen->Red), unsigned(chosen->Green), unsigned(chosen->Blue));
+  ShowColor(swatch, color);
+}
+
+void TSettingsDraw::LoadReferencePicture() {
+  gui::Toolkit& gui = program_.Gui;
+  const std::string path = gui.RequestFile(
+      gui::FileRequest{.Title = "Laden", .Extensions = "bmp,png,jpg", .Save = false, .StartPath = ""});
+  if (path.empty()) return;
+  auto loaded = LoadImage(path);
+  if (!loaded) {
+    // The earlier picture, its preview and the radio buttons stay as they were.
+    gui.ShowMessage(DrawWindow, "Fehler beim Laden",
+                    "Das Bild \"" + path + "\" konnte nicht geladen werden: " + loaded.Error());
+    return;
+  }
+  program_.ReferenceImage = std::move(loaded).Value();
+  TImage& picture = *program_.ReferenceImage;
+  gui.SetPanelPixmap(DrawReferencePreview, picture.LockFrame(0));
+  picture.UnlockFrame(0);
+  gui.Enable(DrawReferenceRadio);
+  // Setting a radio's state does not clear the others of its group.
+  gui.SetButtonState(DrawHeightmapRadio, 0);
+  gui.SetButtonState(DrawNormalMapRadio, 0);
+  gui.SetButtonState(DrawTextureRadio, 0);
+  gui.SetButtonState(DrawReferenceRadio, 1);
+}
+
+}  // namespace vundral::ui

@@ -1,0 +1,64 @@
+// The draw settings dialog, the last step of the pipeline: one of four
+// shading modes and its parameters. "Fertig" shades every frame of the
+// current texture into a new animation image and enables the save commands.
+#pragma once
+
+#include <string>
+
+#include "platform/gui.h"
+#include "ui/numeric_fields.h"
+#include "ui/program.h"
+
+namespace vundral::ui {
+
+class TSettingsDraw {
+ public:
+  // Also sets the program's two colours to their start values.
+  explicit TSettingsDraw(Program& program);
+
+  // Paints the two swatches from the stored colours (the alpha byte is not shown).
+  int SetValues();
+  // Shows the dialog with the choices last made.
+  int PopUp();
+  int Close();
+  // Shades the current texture in the selected mode. A shading that fails
+  // leaves the previous image and the dialog open.
+  int Draw();
+  int Update();
+
+  gui::Gadget DrawWindow = gui::kNoGadget;
+  gui::Gadget DrawHeightmapRadio = gui::kNoGadget;
+  gui::Gadget DrawHeightmapPanel = gui::kNoGadget;
+  TDoubleTextField DrawMaxHeightField;
+  gui::Gadget DrawNormalMapRadio = gui::kNoGadget;
+  gui::Gadget DrawNormalMapPanel = gui::kNoGadget;
+  TDoubleTextField DrawNormalDeviationField;
+  gui::Gadget DrawTextureRadio = gui::kNoGadget;
+  gui::Gadget DrawTexturePanel = gui::kNoGadget;
+  TDoubleTextField DrawTextureDeviationField;
+  TDoubleTextField DrawLightXField;
+  TDoubleTextField DrawLightYField;
+  TDoubleTextField DrawLightIntensityField;
+  gui::Gadget DrawAmbientSwatch = gui::kNoGadget;
+  gui::Gadget DrawLightSwatch = gui::kNoGadget;
+  gui::Gadget DrawReferenceRadio = gui::kNoGadget;
+  gui::Gadget DrawReferencePanel = gui::kNoGadget;
+  TDoubleTextField DrawReferenceDeviationField;
+  gui::Gadget DrawReferencePreview = gui::kNoGadget;
+  gui::Gadget DrawLoadButton = gui::kNoGadget;
+  gui::Gadget DrawCancelButton = gui::kNoGadget;
+  gui::Gadget DrawFinishButton = gui::kNoGadget;
+
+ private:
+  // Asks for a colour starting from the stored one; alpha becomes 255.
+  void ChooseColor(gui::Gadget swatch, Argb& color);
+  // Asks for a picture; a picture that loads becomes the reference picture
+  // and selects Referenztextur, one that does not changes nothing.
+  void LoadReferencePicture();
+  void ShowColor(gui::Gadget swatch, Argb color);
+  void ReportDrawFailure(const Status& status);
+
+  Program& program_;
+};
+
+}  // namespace vundral::ui

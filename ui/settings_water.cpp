@@ -1,0 +1,155 @@
+#include "ui/settings_water.h"
+
+#include <string>
+
+#include "ui/long_step.h"
+#include "ui/settings_blur.h"
+
+namespace vundral::ui {
+namespace {
+
+constexpr int kDialogStyle = gui::WindowStyle::kTitleBar | gui::WindowStyle::kClientSize |
+                             gui::WindowStyle::kHidden | gui::WindowStyle::kCentered;
+
+}  // namespace
+
+TSettingsWater::TSettingsWater(Program& program) : program_(program) {
+  gui::Toolkit& gui = program.Gui;
+  const int group = gui::PanelStyle::kGroup;
+
+  WaterWindow = gui.CreateWindow("Wasser", 0, 0, 210, 290, program.MainWindow, kDialogStyle);
+  const int cw = gui.ClientSize(WaterWindow).Width;
+
+  WaterAnimationPanel = gui.CreatePanel("Animation", 5, 5, cw - 10, 80, WaterWindow, group);
+  gui.CreateLabel("Grösse:", 0, 5, 80, 22, WaterAnimationPanel, 0);
+  gui.CreateLabel("x", 140, 5, 10, 22, WaterAnimationPanel, 0);
+  WaterWidthField = TIntTextField::Create(gui, 1, 4096, 95, 0, 40, 22, WaterAnimationPanel, 0);
+  WaterWidthField.Set(128);
+  WaterHeightField = TIntTextField::Create(gui, 1, 4096, 150, 0, 40, 22, WaterAnimationPanel, 0);
+  WaterHeightField.Set(128);
+  gui.CreateLabel("Frames:", 0, 35, 80, 22, WaterAnimationPanel, 0);
+  WaterFramesField = TIntTextField::Create(gui, 1, 256, 150, 30, 40, 22, WaterAnimationPanel, 0);
+  WaterFramesField.Set(8);
+
+  WaterWavesPanel = gui.CreatePanel("Wellen", 5, 90, cw - 10, 80, WaterWindow, group);
+  gui.CreateLabel("Anzahl:", 0, 5, 80, 22, WaterWavesPanel, 0);
+  WaterWavesField = TIntTextField::Create(gui, 1, 99999, 150, 0, 40, 22, WaterWavesPanel, 0);
+  WaterWavesField.Set(50);
+  gui.CreateLabel("Grösse:", 0, 35, 80, 22, WaterWavesPanel, 0);
+  gui.CreateLabel("-", 140, 35, 10, 22, WaterWavesPanel, 0);
+  WaterWaveSizeMinField = TIntTextField::Create(gui, 1, 4096, 95, 30, 40, 22, WaterWavesPanel, 0);
+  WaterWaveSizeMinField.Set(32);
+  WaterWaveSizeMaxField = TIntTextField::Create(gui, 1, 4096, 150, 30, 40, 22, WaterWavesPanel, 0);
+  WaterWaveSizeMaxField.Set(64);
+
+  WaterMotionPanel = gui.CreatePanel("Bewegung", 5, 175, cw - 10, 80, WaterWindow, group);
+  gui.CreateLabel("Geschwindigkeit:", 0, 5, 90, 22, WaterMotionPanel, 0);
+  gui.CreateLabel("-", 140, 5, 10, 22, WaterMotionPanel, 0);
+  WaterWaveSpeedMinField =
+      TDoubleTextField::Create(gui, 0.0, 100.0, 95, 0, 40, 22, WaterMotionPanel, 0);
+  WaterWaveSpeedMinField.Set(1.0);
+  WaterWaveSpeedMaxField =
+      TDoubleTextField::Create(gui, 0.0, 100.0, 150, 0, 40, 22, WaterMotionPanel, 0);
+  WaterWaveSpeedMaxField.Set(2.0);
+  gui.CreateLabel("Richtung:", 0, 35, 80, 22, WaterMotionPanel, 0);
+  gui.CreateLabel("-", 140, 35, 10, 22, WaterMotionPanel, 0);
+  WaterWaveDirectionMinField =
+      TIntTextField::Create(gui, -360, 360, 95, 30, 40, 22, WaterMotionPanel, 0);
+  WaterWaveDirectionMinField.Set(0);
+  WaterWaveDirectionMaxField =
+      TIntTextField::Create(gui, -360, 360, 150, 30, 40, 22, WaterMotionPanel, 0);
+  WaterWaveDirectionMaxField.Set(360);
+
+  WaterCancelButton =
+      gui.CreateButton("Abbrechen", 5, 265, 100, 22, WaterWindow, gui::ButtonStyle::kCancel);
+  WaterNextButton =
+      gui.CreateButton("Weiter", 105, 265, 100, 22, WaterWindow, gui::ButtonStyle::kOk);
+}
+
+int TSettingsWater::PopUp() {
+  gui::Toolkit& gui = program_.Gui;
+  if (const TWaterTexture* texture = program_.CurrentTexture.get()) {
+    WaterWidthField.Set(texture->Width);
+    WaterHeightField.Set(texture->Height);
+    WaterFramesField.Set(texture->Frames);
+    WaterWavesField.Set(texture->Waves);
+    WaterWaveSizeMinField.Set(texture->WaveSizeMin);
+    WaterWaveSizeMaxField.Set(texture->WaveSizeMax);
+    WaterWaveSpeedMinField.Set(texture->WaveSpeedMin);
+    WaterWaveSpeedMaxField.Set(texture->WaveSpeedMax);
+    WaterWaveDirectionMinField.Set(texture->WaveDirectionMin);
+    WaterWaveDirectionMaxField.Set(texture->WaveDirectionMax);
+  }
+  gui.Show(WaterWindow);
+  gui.Disable(program_.MenuFile);
+  gui.Disable(program_.MenuTexture);
+  return 0;
+}
+
+int TSettingsWater::Close() {
+  gui::Toolkit& gui = program_.Gui;
+  gui.Hide(WaterWindow);
+  gui.Enable(program_.MenuFile);
+  gui.Enable(program_.MenuTexture);
+  gui.RequestRedraw(program_.MainWindow);
+  return 0;
+}
+
+int TSettingsWater::CreateWater() {
+  gui::Toolkit& gui = program_.Gui;
+  gui.Hide(WaterWindow);
+  LongStep step(gui, program_.MainWindow, "Berechne Wasser. Bitte warten...");
+  // Values as the fields hold them: a minimum above its maximum is passed on
+  // unchanged, the engine draws from such a range as well.
+  auto created = TWaterTexture::Create(
+      WaterWidthField.Value, WaterHeightField.Value, WaterFramesField.Value,
+      WaterWavesField.Value, WaterWaveSizeMinField.Value, WaterWaveSizeMaxField.Value,
+      WaterWaveSpeedMinField.Value, WaterWaveSpeedMaxField.Value,
+      WaterWaveDirectionMinField.Value, WaterWaveDirectionMaxField.Value);
+  if (!created) {
+    // Nothing was drawn or replaced: the user can lower the values and retry.
+    step.Finish();
+    gui.Show(WaterWindow);
+    gui.ShowMessage(program_.MainWindow, "Zu wenig Speicher",
+                    "Für eine Textur von " + std::to_string(WaterWidthField.Value) + " × " +
+                        std::to_string(WaterHeightField.Value) + " Texeln mit " +
+                        std::to_string(WaterFramesField.Value) +
+                        " Frames reicht der Speicher nicht.\n" + created.Error());
+    return 0;
+  }
+  // The new texture exists before the previous one goes with its last owner.
+  program_.CurrentTexture = std::move(created).Value();
+  program_.CurrentTexture->RenderHeightmap(step.Sink());
+  step.Finish();
+
+  program_.BlurDialog->PopUp();
+  gui.Disable(program_.MenuItemDraw);
+  gui.Disable(program_.MenuItemSaveStrip);
+  gui.Disable(program_.MenuItemSaveFrames);
+  gui.RequestRedraw(program_.MainWindow);
+  return 0;
+}
+
+int TSettingsWater::Update() {
+  WaterWidthField.Update();
+  WaterHeightField.Update();
+  WaterFramesField.Update();
+  WaterWavesField.Update();
+  WaterWaveSizeMinField.Update();
+  WaterWaveSizeMaxField.Update();
+  WaterWaveSpeedMinField.Update();
+  WaterWaveSpeedMaxField.Update();
+  WaterWaveDirectionMinField.Update();
+  WaterWaveDirectionMaxField.Update();
+
+  gui::Toolkit& gui = program_.Gui;
+  if (gui.EventKind() != gui::EventId::kAction) return 0;
+  if (gui.EventSource() == WaterCancelButton) {
+    Close();
+  } else if (gui.EventSource() == WaterNextButton) {
+    CreateWater();
+  }
+  return 0;
+}
+
+}  // namespace vundral::ui

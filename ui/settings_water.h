@@ -1,0 +1,48 @@
+// The water settings dialog, the first step of the pipeline: the size of the
+// texture, the number of frames and the ranges the random waves draw from.
+// "Weiter" creates a new texture and hands over to the blur dialog.
+#pragma once
+
+#include "platform/gui.h"
+#include "ui/numeric_fields.h"
+#include "ui/program.h"
+
+namespace vundral::ui {
+
+class TSettingsWater {
+ public:
+  // Builds the dialog hidden, centred on the main window as it is now.
+  explicit TSettingsWater(Program& program);
+
+  // Shows the dialog, refilled from the current texture if there is one.
+  int PopUp();
+  // Leaves the dialog without creating anything; the fields keep their text.
+  int Close();
+  // Makes the new texture from the fields' values and opens the blur dialog.
+  // When memory does not suffice, the previous texture stays and the dialog
+  // stays open with the values typed.
+  int CreateWater();
+  int Update();
+
+  gui::Gadget WaterWindow = gui::kNoGadget;
+  gui::Gadget WaterAnimationPanel = gui::kNoGadget;
+  TIntTextField WaterWidthField;
+  TIntTextField WaterHeightField;
+  TIntTextField WaterFramesField;
+  gui::Gadget WaterWavesPanel = gui::kNoGadget;
+  TIntTextField WaterWavesField;
+  TIntTextField WaterWaveSizeMinField;
+  TIntTextField WaterWaveSizeMaxField;
+  gui::Gadget WaterMotionPanel = gui::kNoGadget;
+  TDoubleTextField WaterWaveSpeedMinField;
+  TDoubleTextField WaterWaveSpeedMaxField;
+  TIntTextField WaterWaveDirectionMinField;
+  TIntTextField WaterWaveDirectionMaxField;
+  gui::Gadget WaterCancelButton = gui::kNoGadget;
+  gui::Gadget WaterNextButton = gui::kNoGadget;
+
+ private:
+  Program& program_;
+};
+
+}  // namespace vundral::ui

@@ -1,0 +1,41 @@
+// The application shell: builds the main window with its preview canvas, the
+// menu and the three dialogs, and runs the one main loop that hands every
+// event, in a fixed order, to the menu and the dialogs.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gui.h"
+#include "ui/program.h"
+
+namespace vundral::ui {
+
+class TMain {
+ public:
+  static constexpr int cWidth = 300;
+  static constexpr int cHeight = 200;
+
+  // Builds the user interface into program (whose variables must be empty).
+  explicit TMain(Program& program);
+
+  // The main loop; leaves only through gui::ExitRequest (thrown by Exit).
+  [[noreturn]] void Run();
+  // Waits for one event and handles it: a tick repaints the preview canvas,
+  // a paint draws the preview, the main window's close box ends the program;
+  // then, for every event, the menu and the three dialogs look at it.
+  void RunOnce();
+
+  gui::Gadget Timer = gui::kNoGadget;
+  std::int32_t MSec = 0;  // kept for the record; nothing reads it
+  // The animation frame the preview shows, and the clock time after which it
+  // moves on; never reset when the texture is replaced.
+  std::int32_t Frame = 0;
+  std::int32_t FrameTime = 0;
+
+ private:
+  void DrawPreview();
+
+  Program& program_;
+};
+
+}  // namespace vundral::ui
