@@ -129,12 +129,6 @@ ToolkitWindow* QtToolkit::WindowOf(Gadget gadget) const {
   return static_cast<ToolkitWindow*>(record->widget.data());
 }
 
-QWidget* QtToolkit::ParentClient(Gadget parent) const {
-  const Record* record = Find(parent);
-  if (record == nullptr || record->widget.isNull()) return nullptr;
-  return ClientOf(parent);
-}
-
 QWidget* QtToolkit::ActiveWindowWidget() const { return QApplication::activeWindow(); }
 
 void QtToolkit::Place(QWidget* widget, int x, int y, int width, int height) {
@@ -156,12 +150,8 @@ Gadget QtToolkit::CreateWindow(const std::string& title, int x, int y, int width
   if (style & WindowStyle::kMenuBar) window->menuBar();
   if (style & WindowStyle::kStatusBar) window->AddStatusBar(resizable);
 
-  if (style & WindowStyle::kClientSize) {
-    window->resize(width, height);
-    window->FitClientSize(QSize(width, height));
-  } else {
-    window->resize(width, height);
-  }
+  window->resize(width, height);
+  if (style & WindowStyle::kClientSize) window->FitClientSize(QSize(width, height));
   if (!resizable) window->setFixedSize(window->size());
 
   if (style & WindowStyle::kCentered) {
@@ -183,7 +173,7 @@ Gadget QtToolkit::CreateWindow(const std::string& title, int x, int y, int width
 
 Gadget QtToolkit::CreateLabel(const std::string& text, int x, int y, int width, int height, Gadget parent,
                               int style) {
-  QWidget* client = ParentClient(parent);
+  QWidget* client = ClientOf(parent);
   if (client == nullptr) return kNoGadget;
   auto* label = new QLabel(ToQt(text), client);
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -193,9 +183,9 @@ Gadget QtToolkit::CreateLabel(const std::string& text, int x, int y, int width, 
 
 Gadget QtToolkit::CreateTextField(const std::string& text, int x, int y, int width, int height, Gadget parent,
                                   int style) {
-  QWidget* client = ParentClient(parent);
+  QWidget* client = ClientOf(parent);
   if (client == nullptr) return kNoGadget;
-  const Gadget id = lastGadget_ + 1;
+  const Gadget id = NextGadget();
   auto* field = new TextField(client, [this, id] { Post(EventId::kLostFocus, id); });
   field->setText(ToQt(text));
   // Only what the user types is an action; SetText is not.
@@ -206,7 +196,7 @@ Gadget QtToolkit::CreateTextField(const std::string& text, int x, int y, int wid
 
 Gadget QtToolkit::CreateButton(const std::string& text, int x, int y, int width, int height, Gadget parent,
                                int style) {
-  QWidget* client = ParentClient(parent);
+  QWidget* client = ClientOf(parent);
   if (client == nullptr) return kNoGadget;
   QAbstractButton* button = nullptr;
   if (style == ButtonStyle::kRadio) {
@@ -229,7 +219,7 @@ Gadget QtToolkit::CreateButton(const std::string& text, int x, int y, int width,
   // Taking the focus on a click makes a text field report its lost focus
   // before the button reports the click.
   button->setFocusPolicy(Qt::StrongFocus);
-  const Gadget id = lastGadget_ + 1;
+  const Gadget id = NextGadget();
   QObject::connect(button, &QAbstractButton::clicked, button, [this, id] { Post(EventId::kAction, id); });
   Place(button, x, y, width, height);
   return Add(Record{Kind::kButton, style, button, {}, {}, {}, {}});
@@ -237,9 +227,9 @@ Gadget QtToolkit::CreateButton(const std::string& text, int x, int y, int width,
 
 Gadget QtToolkit::CreatePanel(const std::string& text, int x, int y, int width, int height, Gadget parent,
                               int style) {
-  QWidget* client = ParentClient(parent);
+  QWidget* client = ClientOf(parent);
   if (client == nullptr) return kNoGadget;
-  const Gadget id = lastGadget_ + 1;
+  const Gadget id = NextGadget();
   if (style == PanelStyle::kGroup) {
     auto* group = new GroupPanel(ToQt(text), client);
     Place(group, x, y, width, height);
@@ -258,9 +248,9 @@ Gadget QtToolkit::CreatePanel(const std::string& text, int x, int y, int width, 
 }
 
 Gadget QtToolkit::CreateCanvas(int x, int y, int width, int height, Gadget parent, int /*style*/) {
-  QWidget* client = ParentClient(parent);
+  QWidget* client = ClientOf(parent);
   if (client == nullptr) return kNoGadget;
-  const Gadget id = lastGadget_ + 1;
+  const Gadget id = NextGadget();
   auto* canvas = new CanvasWidget(client, [this, id] { Post(EventId::kPaint, id); });
   Place(canvas, x, y, width, height);
   return Add(Record{Kind::kCanvas, 0, canvas, {}, {}, {}, {}});
@@ -278,7 +268,7 @@ Gadget QtToolkit::CreateMenuItem(const std::string& text, int tag, Gadget parent
   QMenu* menu = record->menu.data();
   if (text.empty()) return Add(Record{Kind::kMenuItem, 0, {}, {}, {}, menu->addSeparator(), {}});
   QAction* action = menu->addAction(ToQt(text));
-  const Gadget id = lastGadget_ + 1;
+  const Gadget id = NextGadget();
   QObject::connect(action, &QAction::triggered, action, [this, id, tag] { Post(EventId::kMenuAction, id, tag); });
   return Add(Record{Kind::kMenuItem, 0, {}, {}, {}, action, {}});
 }
@@ -298,7 +288,7 @@ Gadget QtToolkit::CreateTimer(int ticksPerSecond) {
   auto* timer = new QTimer(owner_.get());
   timer->setTimerType(Qt::PreciseTimer);
   timer->setInterval(std::max(1, int(std::lround(1000.0 / std::max(1, ticksPerSecond)))));
-  const Gadget id = lastGadget_ + 1;
+  const Gadget id = NextGadget();
   QObject::connect(timer, &QTimer::timeout, timer, [this, id] { Post(EventId::kTimerTick, id); });
   timer->start();
   return Add(Record{Kind::kTimer, ticksPerSecond, {}, {}, {}, {}, timer});

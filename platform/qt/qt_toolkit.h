@@ -112,10 +112,10 @@ class QtToolkit : public Toolkit {
   };
 
   Gadget Add(Record record);
+  // The handle the next Add gives out, for handlers connected before it.
+  Gadget NextGadget() const { return lastGadget_ + 1; }
   const Record* Find(Gadget gadget) const;
   ToolkitWindow* WindowOf(Gadget gadget) const;
-  // The client widget of a parent gadget, or nullptr when it cannot hold any.
-  QWidget* ParentClient(Gadget parent) const;
   void Place(QWidget* widget, int x, int y, int width, int height);
   void Post(EventId id, Gadget source, int data = 0);
   void SetShown(Gadget gadget, bool shown);
