@@ -1,0 +1,54 @@
+// Animation frames converted once into the form the canvas copies from.
+//
+// The preview draws the same frame many times per paint (a 1 x 1 texture is
+// drawn 301 x 201 times) and the same frames over and over from paint to
+// paint, so converting the RGBA pixmap on every draw would dominate. A frame
+// is converted again only when its image reports a new revision.
+#pragma once
+
+#include <QImage>
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+
+#include "platform/image/pixmap.h"
+
+namespace vundral::gui {
+
+struct ConvertedFrame {
+  // ARGB32 premultiplied; every pixel has alpha 0 (not drawn) or 255.
+  QImage Pixels;
+  // No pixel has alpha 0, so rows can be copied whole.
+  bool Opaque = false;
+};
+
+// Turns an RGBA pixmap into a ConvertedFrame: texels with alpha below 128
+// become transparent, all others opaque with their colour unchanged.
+ConvertedFrame ConvertFrame(const TPixmap& pixmap);
+
+class FrameCache {
+ public:
+  // Converted frames are dropped, oldest use first, beyond this many bytes.
+  explicit FrameCache(std::size_t byteBudget = std::size_t(256) << 20) : byteBudget_(byteBudget) {}
+
+  const ConvertedFrame& Get(const TImage& image, int frame);
+  std::size_t Entries() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    const TImage* Image = nullptr;
+    int Frame = 0;
+    std::uint64_t Revision = 0;
+    // A few sampled pixels. A freed image's address may be reused by a new
+    // image that has reached the same revision; the samples tell them apart.
+    std::uint64_t Fingerprint = 0;
+    ConvertedFrame Converted;
+  };
+
+  std::list<Entry> entries_;  // most recently used first
+  std::size_t bytes_ = 0;
+  std::size_t byteBudget_;
+};
+
+}  // namespace vundral::gui

@@ -1,0 +1,122 @@
+#include "platform/qt/gadget_widgets.h"
+
+#include <QEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <utility>
+
+namespace vundral::gui {
+
+TextField::TextField(QWidget* parent, std::function<void()> focusLost)
+    : QLineEdit(parent), focusLost_(std::move(focusLost)) {}
+
+void TextField::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  if (focusLost_) focusLost_();
+}
+
+PanelWidget::PanelWidget(QWidget* parent, bool sunken, std::function<void()> mouseReleased)
+    : QFrame(parent), mouseReleased_(std::move(mouseReleased)) {
+  if (sunken) {
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(1);
+  }
+}
+
+void PanelWidget::SetPicture(QImage picture) {
+  picture_ = std::move(picture);
+  update();
+}
+
+QRect PanelWidget::PictureRect() const {
+  if (picture_.isNull()) return {};
+  const QRect area = contentsRect();
+  const QSize fitted = picture_.size().scaled(area.size(), Qt::KeepAspectRatio);
+  return {area.x() + (area.width() - fitted.width()) / 2, area.y() + (area.height() - fitted.height()) / 2,
+          fitted.width(), fitted.height()};
+}
+
+void PanelWidget::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
+  if (picture_.isNull()) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(PictureRect(), picture_);
+}
+
+void PanelWidget::mouseReleaseEvent(QMouseEvent* event) {
+  QFrame::mouseReleaseEvent(event);
+  if (mouseReleased_) mouseReleased_();
+}
+
+GroupPanel::GroupPanel(const QString& title, QWidget* parent) : QGroupBox(title, parent), inner_(new QWidget(this)) {
+  FitInner();
+}
+
+void GroupPanel::FitInner() {
+  const QRect inner = rect().marginsRemoved(kInnerMargins);
+  inner_->setGeometry(inner.x(), inner.y(), std::max(0, inner.width()), std::max(0, inner.height()));
+}
+
+void GroupPanel::resizeEvent(QResizeEvent* event) {
+  QGroupBox::resizeEvent(event);
+  FitInner();
+}
+
+EdgeLocks::EdgeLocks(QWidget* parent) : QObject(parent), parent_(parent) { parent->installEventFilter(this); }
+
+EdgeLocks& EdgeLocks::Of(QWidget* parent) {
+  // No meta-object of its own, so look it up by its C++ type.
+  for (QObject* child : parent->children()) {
+    if (auto* existing = dynamic_cast<EdgeLocks*>(child)) return *existing;
+  }
+  return *new EdgeLocks(parent);  // owned by parent
+}
+
+void EdgeLocks::Lock(QWidget* child, bool left, bool top, bool right, bool bottom) {
+  locked_.erase(std::remove_if(locked_.begin(), locked_.end(),
+                               [&](const Locked& l) { return l.Child == child || l.Child.isNull(); }),
+                locked_.end());
+  if (!(left || top || right || bottom)) return;
+  const QRect g = child->geometry();
+  const QSize area = parent_->size();
+  const QMargins distance(g.left(), g.top(), area.width() - (g.x() + g.width()),
+                          area.height() - (g.y() + g.height()));
+  locked_.push_back(Locked{child, left, top, right, bottom, distance});
+}
+
+bool EdgeLocks::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parent_ && event->type() == QEvent::Resize) Apply();
+  return false;
+}
+
+void EdgeLocks::Apply() {
+  const QSize area = parent_->size();
+  // One direction: both edges locked stretch; only the far edge locked
+  // follows it; otherwise the near distance holds.
+  auto place = [](bool nearLock, bool farLock, int nearDistance, int farDistance, int extent, int current,
+                  int size, int& position, int& length) {
+    length = size;
+    position = current;
+    if (nearLock && farLock) {
+      position = nearDistance;
+      length = std::max(0, extent - nearDistance - farDistance);
+    } else if (farLock) {
+      position = extent - farDistance - size;
+    } else if (nearLock) {
+      position = nearDistance;
+    }
+  };
+  for (const Locked& l : locked_) {
+    if (l.Child.isNull()) continue;
+    const QRect current = l.Child->geometry();
+    int x, y, w, h;
+    place(l.Left, l.Right, l.Distance.left(), l.Distance.right(), area.width(), current.x(), current.width(), x, w);
+    place(l.Top, l.Bottom, l.Distance.top(), l.Distance.bottom(), area.height(), current.y(), current.height(), y,
+          h);
+    l.Child->setGeometry(x, y, w, h);
+  }
+}
+
+}  // namespace vundral::gui

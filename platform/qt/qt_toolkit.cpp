@@ -1,0 +1,520 @@
+#include "platform/qt/qt_toolkit.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/qt/canvas_widget.h"
+#include "platform/qt/gadget_widgets.h"
+#include "platform/qt/requesters.h"
+#include "platform/qt/toolkit_window.h"
+
+namespace vundral::gui {
+
+namespace {
+
+QString ToQt(const std::string& text) { return QString::fromStdString(text); }
+
+Qt::WindowFlags WindowFlagsFor(int style, bool dialog) {
+  Qt::WindowFlags flags = dialog ? Qt::Tool : Qt::Window;
+  if ((style & WindowStyle::kTitleBar) == 0) return flags | Qt::FramelessWindowHint;
+  flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (!dialog && (style & WindowStyle::kResizable) != 0) flags |= Qt::WindowMinMaxButtonsHint;
+  return flags;
+}
+
+// Radios of one parent choose among themselves: one exclusive group per
+// parent, found again by its C++ type (it has no meta-object of its own).
+class RadioGroup : public QButtonGroup {
+ public:
+  explicit RadioGroup(QWidget* parent) : QButtonGroup(parent) { setExclusive(true); }
+
+  static RadioGroup& Of(QWidget* parent) {
+    for (QObject* child : parent->children()) {
+      if (auto* group = dynamic_cast<RadioGroup*>(child)) return *group;
+    }
+    return *new RadioGroup(parent);  // owned by parent
+  }
+};
+
+// Centres the window's frame on its owner's frame, or on the screen. A window
+// that was never shown has no frame yet; it will get one like its owner's.
+void CentreWindow(QWidget* window) {
+  QWidget* owner = window->parentWidget();
+  QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+  QRect area = owner != nullptr ? owner->frameGeometry() : QRect();
+  if (owner == nullptr && screen != nullptr) area = screen->availableGeometry();
+  QSize outer = window->frameGeometry().size();
+  if (!window->testAttribute(Qt::WA_WState_Created) && owner != nullptr && owner->isVisible()) {
+    outer = window->size() + (owner->frameGeometry().size() - owner->size());
+  }
+  window->move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+}
+
+}  // namespace
+
+QtToolkit::QtToolkit(int& argc, char** argv) {
+  if (QApplication::instance() == nullptr) ownedApplication_ = std::make_unique<QApplication>(argc, argv);
+  owner_ = std::make_unique<QObject>();
+  clock_.start();
+  RequestFile = QtFileRequester([this] { return ActiveWindowWidget(); });
+  RequestColor = QtColorRequester([this] { return ActiveWindowWidget(); });
+  ShowMessage = QtMessageBox([this](Gadget parent) {
+    QWidget* widget = WidgetOf(parent);
+    return widget != nullptr ? widget->window() : ActiveWindowWidget();
+  });
+}
+
+QtToolkit::~QtToolkit() {
+  // Windows without a parent own everything else that has a widget; they
+  // must go while the application still exists.
+  std::vector<QPointer<QWidget>> topLevel;
+  for (const auto& [id, record] : gadgets_) {
+    if (record.kind == Kind::kWindow && record.widget && record.widget->parentWidget() == nullptr) {
+      topLevel.push_back(record.widget);
+    }
+  }
+  for (const QPointer<QWidget>& window : topLevel) delete window.data();
+  owner_.reset();
+}
+
+Gadget QtToolkit::Add(Record record) {
+  gadgets_.emplace(++lastGadget_, std::move(record));
+  return lastGadget_;
+}
+
+const QtToolkit::Record* QtToolkit::Find(Gadget gadget) const {
+  const auto it = gadgets_.find(gadget);
+  return it == gadgets_.end() ? nullptr : &it->second;
+}
+
+QWidget* QtToolkit::WidgetOf(Gadget gadget) const {
+  const Record* record = Find(gadget);
+  return record != nullptr ? record->widget.data() : nullptr;
+}
+
+QWidget* QtToolkit::ClientOf(Gadget gadget) const {
+  const Record* record = Find(gadget);
+  if (record == nullptr) return nullptr;
+  return record->client ? record->client.data() : record->widget.data();
+}
+
+QMenu* QtToolkit::MenuOf(Gadget menu) const {
+  const Record* record = Find(menu);
+  return record != nullptr ? record->menu.data() : nullptr;
+}
+
+QAction* QtToolkit::ActionOf(Gadget menuOrItem) const {
+  const Record* record = Find(menuOrItem);
+  if (record == nullptr) return nullptr;
+  if (record->menu) return record->menu->menuAction();
+  return record->action.data();
+}
+
+ToolkitWindow* QtToolkit::WindowOf(Gadget gadget) const {
+  const Record* record = Find(gadget);
+  if (record == nullptr || record->kind != Kind::kWindow) return nullptr;
+  return static_cast<ToolkitWindow*>(record->widget.data());
+}
+
+QWidget* QtToolkit::ActiveWindowWidget() const { return QApplication::activeWindow(); }
+
+void QtToolkit::Place(QWidget* widget, int x, int y, int width, int height) {
+  widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
+  widget->show();
+}
+
+void QtToolkit::Post(EventId id, Gadget source, int data) { queue_.Post(Event{id, source, data}); }
+
+// --- creation ---
+
+Gadget QtToolkit::CreateWindow(const std::string& title, int x, int y, int width, int height, Gadget parent,
+                               int style) {
+  QWidget* parentWidget = WidgetOf(parent);
+  ToolkitWindow* owner = parentWidget != nullptr ? dynamic_cast<ToolkitWindow*>(parentWidget->window()) : nullptr;
+  auto* window = new ToolkitWindow(owner, WindowFlagsFor(style, owner != nullptr));
+  window->setWindowTitle(ToQt(title));
+  const bool resizable = (style & WindowStyle::kResizable) != 0;
+  if (style & WindowStyle::kMenuBar) window->menuBar();
+  if (style & WindowStyle::kStatusBar) window->AddStatusBar(resizable);
+
+  window->resize(width, height);
+  if (style & WindowStyle::kClientSize) window->FitClientSize(QSize(width, height));
+  if (!resizable) window->setFixedSize(window->size());
+
+  if (style & WindowStyle::kCentered) {
+    CentreWindow(window);
+  } else {
+    window->move(x, y);
+  }
+
+  const Gadget id = Add(Record{Kind::kWindow, style, window, window->Client(), {}, {}, {}});
+  window->CloseRequested = [this, id] { Post(EventId::kWindowClose, id); };
+  window->Resized = [this, id] { Post(EventId::kWindowResize, id); };
+  if ((style & WindowStyle::kHidden) == 0) {
+    window->show();
+    // Only a shown window knows the size of its frame.
+    if (style & WindowStyle::kCentered) CentreWindow(window);
+  }
+  return id;
+}
+
+Gadget QtToolkit::CreateLabel(const std::string& text, int x, int y, int width, int height, Gadget parent,
+                              int style) {
+  QWidget* client = ClientOf(parent);
+  if (client == nullptr) return kNoGadget;
+  auto* label = new QLabel(ToQt(text), client);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  Place(label, x, y, width, height);
+  return Add(Record{Kind::kLabel, style, label, {}, {}, {}, {}});
+}
+
+Gadget QtToolkit::CreateTextField(const std::string& text, int x, int y, int width, int height, Gadget parent,
+                                  int style) {
+  QWidget* client = ClientOf(parent);
+  if (client == nullptr) return kNoGadget;
+  const Gadget id = NextGadget();
+  auto* field = new TextField(client, [this, id] { Post(EventId::kLostFocus, id); });
+  field->setText(ToQt(text));
+  // Only what the user types is an action; SetText is not.
+  QObject::connect(field, &QLineEdit::textEdited, field, [this, id] { Post(EventId::kAction, id); });
+  Place(field, x, y, width, height);
+  return Add(Record{Kind::kTextField, style, field, {}, {}, {}, {}});
+}
+
+Gadget QtToolkit::CreateButton(const std::string& text, int x, int y, int width, int height, Gadget parent,
+                               int style) {
+  QWidget* client = ClientOf(parent);
+  if (client == nullptr) return kNoGadget;
+  QAbstractButton* button = nullptr;
+  if (style == ButtonStyle::kRadio) {
+    auto* radio = new QRadioButton(ToQt(text), client);
+    radio->setAutoExclusive(false);
+    RadioGroup::Of(client).addButton(radio);
+    button = radio;
+  } else {
+    auto* push = new QPushButton(ToQt(text), client);
+    push->setAutoDefault(false);
+    if (auto* window = dynamic_cast<ToolkitWindow*>(client->window())) {
+      if (style == ButtonStyle::kOk && window->OkButton.isNull()) {
+        window->OkButton = push;
+        push->setDefault(true);
+      }
+      if (style == ButtonStyle::kCancel && window->CancelButton.isNull()) window->CancelButton = push;
+    }
+    button = push;
+  }
+  // Taking the focus on a click makes a text field report its lost focus
+  // before the button reports the click.
+  button->setFocusPolicy(Qt::StrongFocus);
+  const Gadget id = NextGadget();
+  QObject::connect(button, &QAbstractButton::clicked, button, [this, id] { Post(EventId::kAction, id); });
+  Place(button, x, y, width, height);
+  return Add(Record{Kind::kButton, style, button, {}, {}, {}, {}});
+}
+
+Gadget QtToolkit::CreatePanel(const std::string& text, int x, int y, int width, int height, Gadget parent,
+                              int style) {
+  QWidget* client = ClientOf(parent);
+  if (client == nullptr) return kNoGadget;
+  const Gadget id = NextGadget();
+  if (style == PanelStyle::kGroup) {
+    auto* group = new GroupPanel(ToQt(text), client);
+    Place(group, x, y, width, height);
+    group->FitInner();
+    // A group frame is background: gadgets created before it that overlap
+    // its edge (a radio heading it) stay on top.
+    group->lower();
+    return Add(Record{Kind::kPanel, style, group, group->Inner(), {}, {}, {}});
+  }
+  const bool swatch = style == PanelStyle::kSwatch;
+  auto* panel = new PanelWidget(client, style == PanelStyle::kSunken || swatch,
+                                swatch ? std::function<void()>([this, id] { Post(EventId::kMouseUp, id); })
+                                       : std::function<void()>());
+  Place(panel, x, y, width, height);
+  return Add(Record{Kind::kPanel, style, panel, {}, {}, {}, {}});
+}
+
+Gadget QtToolkit::CreateCanvas(int x, int y, int width, int height, Gadget parent, int /*style*/) {
+  QWidget* client = ClientOf(parent);
+  if (client == nullptr) return kNoGadget;
+  const Gadget id = NextGadget();
+  auto* canvas = new CanvasWidget(client, [this, id] { Post(EventId::kPaint, id); });
+  Place(canvas, x, y, width, height);
+  return Add(Record{Kind::kCanvas, 0, canvas, {}, {}, {}, {}});
+}
+
+Gadget QtToolkit::CreateMenuItem(const std::string& text, int tag, Gadget parent) {
+  const Record* record = Find(parent);
+  if (record == nullptr) return kNoGadget;
+  if (record->kind == Kind::kWindow) {
+    auto* window = static_cast<ToolkitWindow*>(record->widget.data());
+    QMenu* menu = window->menuBar()->addMenu(ToQt(text));
+    return Add(Record{Kind::kMenu, 0, {}, {}, menu, {}, {}});
+  }
+  if (record->kind != Kind::kMenu || record->menu.isNull()) return kNoGadget;
+  QMenu* menu = record->menu.data();
+  if (text.empty()) return Add(Record{Kind::kMenuItem, 0, {}, {}, {}, menu->addSeparator(), {}});
+  QAction* action = menu->addAction(ToQt(text));
+  const Gadget id = NextGadget();
+  QObject::connect(action, &QAction::triggered, action, [this, id, tag] { Post(EventId::kMenuAction, id, tag); });
+  return Add(Record{Kind::kMenuItem, 0, {}, {}, {}, action, {}});
+}
+
+void QtToolkit::UpdateWindowMenu(Gadget window) {
+  ToolkitWindow* target = WindowOf(window);
+  if (target == nullptr) return;
+  // The bar has grown with its menus; the client area keeps its size.
+  const int style = Find(window)->style;
+  if (style & WindowStyle::kClientSize) target->FitClientSize(target->DesignClientSize());
+  // Still part of building the window: it stays centred as it grows.
+  if (style & WindowStyle::kCentered) CentreWindow(target);
+  if (QWidget* bar = target->menuWidget()) bar->update();
+}
+
+Gadget QtToolkit::CreateTimer(int ticksPerSecond) {
+  auto* timer = new QTimer(owner_.get());
+  timer->setTimerType(Qt::PreciseTimer);
+  timer->setInterval(std::max(1, int(std::lround(1000.0 / std::max(1, ticksPerSecond)))));
+  const Gadget id = NextGadget();
+  QObject::connect(timer, &QTimer::timeout, timer, [this, id] { Post(EventId::kTimerTick, id); });
+  timer->start();
+  return Add(Record{Kind::kTimer, ticksPerSecond, {}, {}, {}, {}, timer});
+}
+
+// --- state ---
+
+void QtToolkit::SetShown(Gadget gadget, bool shown) {
+  const Record* record = Find(gadget);
+  if (record == nullptr) return;
+  if (QAction* action = ActionOf(gadget)) {
+    action->setVisible(shown);
+    return;
+  }
+  QWidget* widget = record->widget.data();
+  if (widget == nullptr) return;
+  widget->setVisible(shown);
+  if (shown && record->kind == Kind::kWindow) {
+    widget->raise();
+    widget->activateWindow();
+  }
+}
+
+void QtToolkit::SetEnabled(Gadget gadget, bool enabled) {
+  const Record* record = Find(gadget);
+  if (record == nullptr) return;
+  if (QAction* action = ActionOf(gadget)) {
+    action->setEnabled(enabled);  // for a menu, its title in the bar and so the whole menu
+    return;
+  }
+  if (record->widget) record->widget->setEnabled(enabled);
+}
+
+void QtToolkit::Show(Gadget gadget) { SetShown(gadget, true); }
+void QtToolkit::Hide(Gadget gadget) { SetShown(gadget, false); }
+void QtToolkit::Enable(Gadget gadget) { SetEnabled(gadget, true); }
+void QtToolkit::Disable(Gadget gadget) { SetEnabled(gadget, false); }
+
+std::string QtToolkit::GetText(Gadget gadget) {
+  const Record* record = Find(gadget);
+  if (record == nullptr) return {};
+  QString text;
+  if (QAction* action = ActionOf(gadget)) {
+    text = action->text();
+  } else if (QWidget* widget = record->widget.data()) {
+    if (record->kind == Kind::kWindow) {
+      text = widget->windowTitle();
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+      text = label->text();
+    } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+      text = field->text();
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      text = button->text();
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+      text = group->title();
+    }
+  }
+  return text.toStdString();
+}
+
+void QtToolkit::SetText(Gadget gadget, const std::string& text) {
+  const Record* record = Find(gadget);
+  if (record == nullptr) return;
+  const QString value = ToQt(text);
+  if (QAction* action = ActionOf(gadget)) {
+    action->setText(value);
+  } else if (QWidget* widget = record->widget.data()) {
+    if (record->kind == Kind::kWindow) {
+      widget->setWindowTitle(value);
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+      label->setText(value);
+    } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+      field->setText(value);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      button->setText(value);
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+      group->setTitle(value);
+    }
+  }
+}
+
+int QtToolkit::ButtonState(Gadget radio) {
+  auto* button = qobject_cast<QAbstractButton*>(WidgetOf(radio));
+  return button != nullptr && button->isChecked() ? 1 : 0;
+}
+
+void QtToolkit::SetButtonState(Gadget radio, int checked) {
+  auto* button = qobject_cast<QAbstractButton*>(WidgetOf(radio));
+  if (button == nullptr || !button->isCheckable()) return;
+  // An exclusive group refuses to clear its checked button and clears the
+  // others when one is checked; this call touches the one radio only.
+  QButtonGroup* group = button->group();
+  const bool exclusive = group != nullptr && group->exclusive();
+  if (exclusive) group->setExclusive(false);
+  button->setChecked(checked != 0);
+  if (exclusive) group->setExclusive(true);
+}
+
+void QtToolkit::SetGadgetColor(Gadget panel, int red, int green, int blue) {
+  QWidget* widget = WidgetOf(panel);
+  if (widget == nullptr) return;
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, QColor(std::clamp(red, 0, 255), std::clamp(green, 0, 255),
+                                            std::clamp(blue, 0, 255)));
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+  widget->update();
+}
+
+void QtToolkit::SetLayout(Gadget gadget, bool left, bool top, bool right, bool bottom) {
+  QWidget* widget = WidgetOf(gadget);
+  if (widget == nullptr || widget->isWindow() || widget->parentWidget() == nullptr) return;
+  EdgeLocks::Of(widget->parentWidget()).Lock(widget, left, top, right, bottom);
+}
+
+Size QtToolkit::ClientSize(Gadget gadget) {
+  if (ToolkitWindow* window = WindowOf(gadget)) {
+    const QSize size = window->ClientSize();
+    return {size.width(), size.height()};
+  }
+  QWidget* client = ClientOf(gadget);
+  if (client == nullptr) return {};
+  return {client->width(), client->height()};
+}
+
+Size QtToolkit::GadgetSize(Gadget gadget) {
+  QWidget* widget = WidgetOf(gadget);
+  if (widget == nullptr) return {};
+  const QSize size = widget->isWindow() ? widget->frameGeometry().size() : widget->size();
+  return {size.width(), size.height()};
+}
+
+void QtToolkit::SetStatusText(Gadget window, const std::string& text) {
+  ToolkitWindow* target = WindowOf(window);
+  if (target == nullptr || target->StatusText() == nullptr) return;
+  target->StatusText()->setText(ToQt(text));
+  target->RepaintStatusBar();
+}
+
+void QtToolkit::SetProgress(Gadget window, double fraction) {
+  ToolkitWindow* target = WindowOf(window);
+  if (target == nullptr || target->Progress() == nullptr) return;
+  QProgressBar* progress = target->Progress();
+  if (fraction < 0.0 || std::isnan(fraction)) {
+    progress->hide();
+  } else {
+    progress->setValue(int(std::lround(std::min(fraction, 1.0) * 100.0)));
+    progress->show();
+  }
+  target->RepaintStatusBar();
+}
+
+void QtToolkit::RequestRedraw(Gadget gadget) {
+  const Record* record = Find(gadget);
+  if (record == nullptr || record->widget.isNull()) return;
+  if (record->kind == Kind::kCanvas) {
+    // The picture comes from the program's paint handler, not from Qt.
+    Post(EventId::kPaint, gadget);
+    return;
+  }
+  record->widget->repaint();
+  if (record->kind == Kind::kWindow) {
+    if (QWidget* bar = static_cast<ToolkitWindow*>(record->widget.data())->menuWidget()) bar->repaint();
+  }
+}
+
+void QtToolkit::SetPanelPixmap(Gadget panel, const TPixmap& pixmap) {
+  auto* target = dynamic_cast<PanelWidget*>(WidgetOf(panel));
+  if (target == nullptr) return;
+  if (pixmap.Width() <= 0 || pixmap.Height() <= 0) {
+    target->SetPicture({});
+    return;
+  }
+  // A deep copy: the caller may change or free the pixmap afterwards.
+  const QImage view(pixmap.Data(), pixmap.Width(), pixmap.Height(), qsizetype(pixmap.Stride()),
+                    QImage::Format_RGBA8888);
+  target->SetPicture(view.copy());
+}
+
+// --- events ---
+
+void QtToolkit::WaitEvent() {
+  while (queue_.Empty()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  current_ = queue_.Pop();
+}
+
+bool QtToolkit::PollEvent() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (queue_.Empty()) return false;
+  current_ = queue_.Pop();
+  return true;
+}
+
+std::int32_t QtToolkit::Millisecs() {
+  // Two's-complement truncation: after 2^31 ms the clock reads negative.
+  return std::int32_t(std::uint32_t(std::uint64_t(clock_.elapsed())));
+}
+
+// --- canvas ---
+
+void QtToolkit::ActivateCanvas(Gadget canvas) {
+  activeCanvas_ = dynamic_cast<CanvasWidget*>(WidgetOf(canvas));
+  if (activeCanvas_) activeCanvas_->Activate();
+}
+
+void QtToolkit::SetViewport(int x, int y, int width, int height) {
+  if (activeCanvas_) activeCanvas_->SetViewport(QRect(x, y, width, height));
+}
+
+void QtToolkit::ClearCanvas() {
+  if (activeCanvas_) activeCanvas_->Clear();
+}
+
+void QtToolkit::DrawText(const std::string& text, int x, int y) {
+  if (activeCanvas_) activeCanvas_->DrawText(ToQt(text), x, y);
+}
+
+void QtToolkit::DrawFrame(const TImage& image, int x, int y, int frame) {
+  if (!activeCanvas_ || frame < 0 || frame >= image.Frames()) return;
+  activeCanvas_->DrawFrame(frameCache_.Get(image, frame), x, y);
+}
+
+void QtToolkit::Present() {
+  if (activeCanvas_) activeCanvas_->Present();
+}
+
+}  // namespace vundral::gui

@@ -1,0 +1,111 @@
+#include "platform/qt/requesters.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStringList>
+
+#include <utility>
+
+namespace vundral::gui {
+
+namespace {
+
+QStringList SplitExtensions(const std::string& extensions) {
+  QStringList list;
+  for (const QString& part : QString::fromStdString(extensions).split(u',', Qt::SkipEmptyParts)) {
+    const QString trimmed = part.trimmed();
+    if (!trimmed.isEmpty()) list << trimmed;
+  }
+  return list;
+}
+
+bool ConfirmOverwrite(QWidget* parent, const QString& path) {
+  const auto answer = QMessageBox::question(
+      parent, QStringLiteral("Speichern"),
+      QStringLiteral("%1 existiert bereits.\nMöchten Sie die Datei ersetzen?").arg(QFileInfo(path).fileName()),
+      QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  return answer == QMessageBox::Yes;
+}
+
+}  // namespace
+
+QString PictureFilter(const std::string& extensions) {
+  QStringList patterns;
+  for (const QString& extension : SplitExtensions(extensions)) patterns << QStringLiteral("*.") + extension;
+  if (patterns.isEmpty()) return QStringLiteral("Alle Dateien (*)");
+  return QStringLiteral("Bilder (%1)").arg(patterns.join(u' '));
+}
+
+std::string FirstExtension(const std::string& extensions) {
+  const QStringList list = SplitExtensions(extensions);
+  return list.isEmpty() ? std::string() : list.front().toStdString();
+}
+
+std::string WithDefaultExtension(const std::string& path, const std::string& extensions) {
+  const std::string extension = FirstExtension(extensions);
+  if (extension.empty() || path.empty()) return path;
+  const QString fileName = QFileInfo(QString::fromStdString(path)).fileName();
+  if (fileName.isEmpty()) return path;
+  if (fileName.endsWith(u'.')) return path + extension;
+  if (!QFileInfo(fileName).suffix().isEmpty()) return path;
+  return path + "." + extension;
+}
+
+FileRequester QtFileRequester(std::function<QWidget*()> parentOf) {
+  return [parentOf = std::move(parentOf)](const FileRequest& request) -> std::string {
+    QWidget* parent = parentOf ? parentOf() : nullptr;
+    QFileDialog dialog(parent, QString::fromStdString(request.Title));
+    QStringList filters{PictureFilter(request.Extensions)};
+    if (!request.Save) filters << QStringLiteral("Alle Dateien (*)");
+    dialog.setNameFilters(filters);
+    if (request.Save) {
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
+      dialog.setFileMode(QFileDialog::AnyFile);
+      // Lets Qt's own dialog add the extension before it asks about
+      // overwriting; a platform dialog may ignore it, see below.
+      dialog.setDefaultSuffix(QString::fromStdString(FirstExtension(request.Extensions)));
+    } else {
+      dialog.setAcceptMode(QFileDialog::AcceptOpen);
+      dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (!request.StartPath.empty()) {
+      const QFileInfo start(QString::fromStdString(request.StartPath));
+      if (start.isDir()) {
+        dialog.setDirectory(start.absoluteFilePath());
+      } else {
+        dialog.selectFile(start.absoluteFilePath());
+      }
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+
+    const std::string chosen = dialog.selectedFiles().front().toStdString();
+    if (!request.Save) return chosen;
+    const std::string completed = WithDefaultExtension(chosen, request.Extensions);
+    // The dialog confirmed the name as typed; the completed name is new to it.
+    if (completed != chosen && QFileInfo::exists(QString::fromStdString(completed)) &&
+        !ConfirmOverwrite(parent, QString::fromStdString(completed))) {
+      return {};
+    }
+    return completed;
+  };
+}
+
+ColorRequester QtColorRequester(std::function<QWidget*()> parentOf) {
+  return [parentOf = std::move(parentOf)](const Rgb& start) -> std::optional<Rgb> {
+    const QColor chosen = QColorDialog::getColor(QColor(start.Red, start.Green, start.Blue),
+                                                 parentOf ? parentOf() : nullptr, QStringLiteral("Farbe wählen"));
+    if (!chosen.isValid()) return std::nullopt;
+    return Rgb{chosen.red(), chosen.green(), chosen.blue()};
+  };
+}
+
+MessageBox QtMessageBox(std::function<QWidget*(Gadget)> widgetOf) {
+  return [widgetOf = std::move(widgetOf)](Gadget parent, const std::string& title, const std::string& text) {
+    QMessageBox::warning(widgetOf ? widgetOf(parent) : nullptr, QString::fromStdString(title),
+                         QString::fromStdString(text));
+  };
+}
+
+}  // namespace vundral::gui

@@ -1,0 +1,29 @@
+// The modal requesters of the Qt backend: file, colour and message. The
+// toolkit installs them as its defaults; tests replace them.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+#include "platform/gui.h"
+
+class QWidget;
+
+namespace vundral::gui {
+
+// "bmp,png,jpg" -> "Bilder (*.bmp *.png *.jpg)".
+QString PictureFilter(const std::string& extensions);
+// The first of the comma-separated extensions, "" when there is none.
+std::string FirstExtension(const std::string& extensions);
+// The path with ".<first extension>" appended when its file name has no
+// extension of its own.
+std::string WithDefaultExtension(const std::string& path, const std::string& extensions);
+
+// parentOf gives the widget a requester is shown over (may be nullptr).
+FileRequester QtFileRequester(std::function<QWidget*()> parentOf);
+ColorRequester QtColorRequester(std::function<QWidget*()> parentOf);
+MessageBox QtMessageBox(std::function<QWidget*(Gadget)> widgetOf);
+
+}  // namespace vundral::gui

@@ -1,0 +1,112 @@
+#include "platform/qt/toolkit_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QProgressBar>
+#include <QStatusBar>
+
+namespace vundral::gui {
+
+namespace {
+
+// Clicks the button the way the mouse does: focus first, so that a text
+// field reports losing the focus before the button reports its click.
+bool Press(QAbstractButton* button) {
+  if (button == nullptr || !button->isEnabled() || !button->isVisible()) return false;
+  button->setFocus(Qt::ShortcutFocusReason);
+  button->click();
+  return true;
+}
+
+}  // namespace
+
+ToolkitWindow::ToolkitWindow(QWidget* parent, Qt::WindowFlags flags)
+    : QMainWindow(parent, flags), client_(new QWidget(this)) {
+  setCentralWidget(client_);
+}
+
+QSize ToolkitWindow::ClientSize() const { return client_->size(); }
+
+void ToolkitWindow::SettleLayout() {
+  // Geometry changes of the bars arrive as posted layout requests; a hidden
+  // window would only apply them when it is shown.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  // Activating lays out the menu bar too (setGeometry alone would not).
+  if (QLayout* windowLayout = layout()) {
+    windowLayout->invalidate();
+    windowLayout->activate();
+  }
+}
+
+void ToolkitWindow::FitClientSize(QSize client) {
+  designClientSize_ = client;
+  SettleLayout();
+  const QSize target = size() + (client - client_->size());
+  const bool fixed = minimumSize() == maximumSize();
+  if (fixed) {
+    setFixedSize(target);
+  } else {
+    resize(target);
+  }
+  SettleLayout();
+}
+
+void ToolkitWindow::AddStatusBar(bool sizeGrip) {
+  QStatusBar* bar = statusBar();
+  bar->setSizeGripEnabled(sizeGrip);
+  statusText_ = new QLabel(bar);
+  progress_ = new QProgressBar(bar);
+  progress_->setRange(0, 100);
+  progress_->setFormat(QStringLiteral("%p%"));
+  progress_->setTextVisible(true);
+  progress_->setMaximumWidth(72);
+  // The bar is taller than the text; keeping its room while it is hidden
+  // keeps the client area from shrinking when a long step starts.
+  QSizePolicy policy = progress_->sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  progress_->setSizePolicy(policy);
+  progress_->hide();
+  bar->addWidget(statusText_, 1);
+  bar->addPermanentWidget(progress_);
+}
+
+void ToolkitWindow::RepaintStatusBar() {
+  if (statusText_ == nullptr) return;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  statusBar()->repaint();
+}
+
+void ToolkitWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  if (CloseRequested) CloseRequested();
+}
+
+void ToolkitWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (Resized) Resized();
+}
+
+void ToolkitWindow::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      // As in the dialogs of the desktop: a focused push button takes Enter
+      // itself, otherwise it goes to the default button.
+      auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+      const bool ownButton = focused != nullptr && focused->window() == this;
+      if (Press(ownButton ? focused : OkButton.data())) return;
+      break;
+    }
+    case Qt::Key_Escape:
+      if (Press(CancelButton.data())) return;
+      break;
+    default:
+      break;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+}  // namespace vundral::gui
