@@ -1,5 +1,6 @@
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -118,6 +119,19 @@ TEST(SavePixmapAsPng, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
   auto loaded = LoadImage(path);
   ASSERT_TRUE(loaded) << loaded.Error();
   EXPECT_EQ(PixmapBytes(loaded.Value()->Frame(0)), PixmapBytes(second));
+}
+
+// A new file is readable like any other the user creates (0666 less the
+// umask), not private like a bare temporary file.
+TEST(SavePixmapAsPng, NewFileGetsTheUsualPermissions) {
+  TempDir dir;
+  const mode_t previous = ::umask(022);
+  const Status saved = SavePixmapAsPng(PatternPixmap(2, 2), dir.File("shared.png"), 5);
+  ::umask(previous);
+  ASSERT_TRUE(saved) << saved.Message();
+  struct stat info {};
+  ASSERT_EQ(::stat(dir.File("shared.png").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
 TEST(SavePixmapAsPng, NonAsciiPathWithSpaces) {
