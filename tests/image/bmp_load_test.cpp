@@ -31,7 +31,7 @@ constexpr std::size_t kPlanesField = 26;
 constexpr std::size_t kBitsField = 28;
 constexpr std::size_t kCompressionField = 30;
 
-struct BmpSpec {
+struct BmpFixture {
   std::uint32_t headerSize = 40;
   std::int32_t width = 0;
   std::int32_t height = 0;  // negative: rows stored top row first
@@ -44,43 +44,43 @@ struct BmpSpec {
 
 // A BMP file as Windows writes it: file header, info header, BI_BITFIELDS
 // masks after a 40-byte header (inside a larger one), palette, padded rows.
-Bytes MakeBmp(const BmpSpec& spec) {
-  const bool masksAfterHeader = spec.headerSize == 40 && !spec.masks.empty();
-  const std::size_t paletteBytes = spec.palette.size() * (spec.headerSize == 12 ? 3 : 4);
-  const std::size_t offset = 14 + spec.headerSize + (masksAfterHeader ? 12 : 0) + paletteBytes;
-  const std::size_t width = std::size_t(spec.width < 0 ? 0 : spec.width);
-  const std::size_t stride = (width * spec.bitsPerPixel + 31) / 32 * 4;
+Bytes MakeBmp(const BmpFixture& fixture) {
+  const bool masksAfterHeader = fixture.headerSize == 40 && !fixture.masks.empty();
+  const std::size_t paletteBytes = fixture.palette.size() * (fixture.headerSize == 12 ? 3 : 4);
+  const std::size_t offset = 14 + fixture.headerSize + (masksAfterHeader ? 12 : 0) + paletteBytes;
+  const std::size_t width = std::size_t(fixture.width < 0 ? 0 : fixture.width);
+  const std::size_t stride = (width * fixture.bitsPerPixel + 31) / 32 * 4;
   Bytes bytes(offset, 0);
   bytes[0] = 'B';
   bytes[1] = 'M';
   Put32(bytes, kPixelOffsetField, std::uint32_t(offset));
-  Put32(bytes, kHeaderSizeField, spec.headerSize);
-  if (spec.headerSize == 12) {
-    Put16(bytes, 18, std::uint32_t(spec.width));
-    Put16(bytes, 20, std::uint32_t(spec.height));
+  Put32(bytes, kHeaderSizeField, fixture.headerSize);
+  if (fixture.headerSize == 12) {
+    Put16(bytes, 18, std::uint32_t(fixture.width));
+    Put16(bytes, 20, std::uint32_t(fixture.height));
     Put16(bytes, 22, 1);
-    Put16(bytes, 24, spec.bitsPerPixel);
+    Put16(bytes, 24, fixture.bitsPerPixel);
   } else {
-    Put32(bytes, kWidthField, std::uint32_t(spec.width));
-    Put32(bytes, kHeightField, std::uint32_t(spec.height));
+    Put32(bytes, kWidthField, std::uint32_t(fixture.width));
+    Put32(bytes, kHeightField, std::uint32_t(fixture.height));
     Put16(bytes, kPlanesField, 1);
-    Put16(bytes, kBitsField, spec.bitsPerPixel);
-    Put32(bytes, kCompressionField, spec.compression);
-    Put32(bytes, 34, std::uint32_t(stride * spec.rows.size()));
+    Put16(bytes, kBitsField, fixture.bitsPerPixel);
+    Put32(bytes, kCompressionField, fixture.compression);
+    Put32(bytes, 34, std::uint32_t(stride * fixture.rows.size()));
     Put32(bytes, 38, 2835);
     Put32(bytes, 42, 2835);
-    Put32(bytes, 46, std::uint32_t(spec.palette.size()));
+    Put32(bytes, 46, std::uint32_t(fixture.palette.size()));
     // Right after the 40-byte header, or inside a V4/V5 header at the same place.
-    for (std::size_t i = 0; i < spec.masks.size(); ++i) Put32(bytes, 54 + 4 * i, spec.masks[i]);
+    for (std::size_t i = 0; i < fixture.masks.size(); ++i) Put32(bytes, 54 + 4 * i, fixture.masks[i]);
   }
-  std::size_t at = 14 + spec.headerSize + (masksAfterHeader ? 12 : 0);
-  for (const auto& c : spec.palette) {
+  std::size_t at = 14 + fixture.headerSize + (masksAfterHeader ? 12 : 0);
+  for (const auto& c : fixture.palette) {
     bytes[at++] = c[2];
     bytes[at++] = c[1];
     bytes[at++] = c[0];
-    if (spec.headerSize != 12) ++at;
+    if (fixture.headerSize != 12) ++at;
   }
-  for (const Bytes& row : spec.rows) {
+  for (const Bytes& row : fixture.rows) {
     Bytes padded = row;
     padded.resize(stride, 0);
     bytes.insert(bytes.end(), padded.begin(), padded.end());
@@ -98,7 +98,7 @@ Argb P16(int i) { return W(255, unsigned(i * 16), unsigned(255 - i), unsigned(i)
 
 struct BmpCase {
   const char* name;
-  BmpSpec spec;
+  BmpFixture fixture;
   std::vector<Argb> expected;  // top row first
 };
 void PrintTo(const BmpCase& c, std::ostream* out) { *out << c.name; }
@@ -152,15 +152,15 @@ class BmpLoadTest : public ::testing::TestWithParam<BmpCase> {};
 
 TEST_P(BmpLoadTest, DecodesRowsAndChannels) {
   const BmpCase& c = GetParam();
-  const int height = c.spec.height < 0 ? -c.spec.height : c.spec.height;
-  test::ExpectPicture(MakeBmp(c.spec), c.spec.width, height, c.expected);
+  const int height = c.fixture.height < 0 ? -c.fixture.height : c.fixture.height;
+  test::ExpectPicture(MakeBmp(c.fixture), c.fixture.width, height, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BmpLoadTest, ::testing::ValuesIn(BmpCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-BmpSpec Valid24() { return {40, 3, 2, 24, 0, {}, {}, {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18}}}; }
-BmpSpec Valid8() { return {40, 4, 2, 8, 0, {{1, 1, 1}, {2, 2, 2}}, {}, {{0, 1, 1, 0}, {1, 1, 0, 0}}}; }
+BmpFixture Valid24() { return {40, 3, 2, 24, 0, {}, {}, {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {10, 11, 12, 13, 14, 15, 16, 17, 18}}}; }
+BmpFixture Valid8() { return {40, 4, 2, 8, 0, {{1, 1, 1}, {2, 2, 2}}, {}, {{0, 1, 1, 0}, {1, 1, 0, 0}}}; }
 
 struct BadBmp {
   const char* name;
@@ -169,8 +169,8 @@ struct BadBmp {
 };
 void PrintTo(const BadBmp& c, std::ostream* out) { *out << c.name; }
 
-Bytes Patched(BmpSpec spec, std::size_t field, std::uint32_t value, int bytes = 4) {
-  Bytes file = MakeBmp(spec);
+Bytes Patched(BmpFixture fixture, std::size_t field, std::uint32_t value, int bytes = 4) {
+  Bytes file = MakeBmp(fixture);
   if (bytes == 2) {
     Put16(file, field, value);
   } else {
@@ -182,7 +182,7 @@ Bytes Patched(BmpSpec spec, std::size_t field, std::uint32_t value, int bytes = 
 std::vector<BadBmp> BadBmps() {
   return {
       {"Rle8", [] { return Patched(Valid8(), kCompressionField, 1); }, "unsupported BMP compression"},
-      {"Rle4", [] { BmpSpec s = Valid8(); s.bitsPerPixel = 4; return Patched(s, kCompressionField, 2); },
+      {"Rle4", [] { BmpFixture s = Valid8(); s.bitsPerPixel = 4; return Patched(s, kCompressionField, 2); },
        "unsupported BMP compression"},
       {"JpegInside", [] { return Patched(Valid24(), kCompressionField, 4); }, "unsupported BMP compression"},
       {"PixelsCutShort", [] { Bytes b = MakeBmp(Valid24()); b.pop_back(); return b; }, "truncated file"},
@@ -200,11 +200,11 @@ std::vector<BadBmp> BadBmps() {
       {"MostNegativeHeight", [] { return Patched(Valid24(), kHeightField, 0x80000000u); },
        "picture too large: 3 x 2147483648"},
       {"TwoBitsPerPixel", [] { return Patched(Valid8(), kBitsField, 2, 2); }, "unsupported BMP bit depth: 2"},
-      {"CorePalette", [] { BmpSpec s = Valid8(); s.headerSize = 12; return MakeBmp(s); }, "unsupported BMP bit depth: 8"},
+      {"CorePalette", [] { BmpFixture s = Valid8(); s.headerSize = 12; return MakeBmp(s); }, "unsupported BMP bit depth: 8"},
       {"BitFieldsOn24Bits", [] { return Patched(Valid24(), kCompressionField, 3); }, "corrupt BMP header"},
       {"NoPlanes", [] { return Patched(Valid24(), kPlanesField, 0, 2); }, "corrupt BMP header"},
       {"UnknownHeaderSize", [] { return Patched(Valid24(), kHeaderSizeField, 64); }, "unsupported BMP header"},
-      {"IndexOutsidePalette", [] { BmpSpec s = Valid8(); s.rows[1][3] = 2; return MakeBmp(s); }, "outside the palette"},
+      {"IndexOutsidePalette", [] { BmpFixture s = Valid8(); s.rows[1][3] = 2; return MakeBmp(s); }, "outside the palette"},
       {"MasksAllEqual",
        [] { return MakeBmp({40, 2, 1, 32, 3, {}, {0xFF, 0xFF, 0xFF}, {{1, 2, 3, 4, 5, 6, 7, 8}}}); },
        "corrupt BMP"},
@@ -224,8 +224,8 @@ INSTANTIATE_TEST_SUITE_P(Files, BadBmpTest, ::testing::ValuesIn(BadBmps()),
 // Cutting a valid file anywhere must give an error, never a picture padded
 // with zeros.
 TEST(BmpLoad, EveryTruncationIsRefused) {
-  for (const BmpSpec& spec : {Valid24(), Valid8()}) {
-    const Bytes full = MakeBmp(spec);
+  for (const BmpFixture& fixture : {Valid24(), Valid8()}) {
+    const Bytes full = MakeBmp(fixture);
     for (std::size_t length = 1; length < full.size(); ++length) {
       auto loaded = test::Load(Bytes(full.begin(), full.begin() + std::ptrdiff_t(length)));
       EXPECT_FALSE(loaded) << "length " << length;

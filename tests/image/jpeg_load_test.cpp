@@ -12,37 +12,37 @@ namespace {
 
 using test::Bytes;
 using test::JpegKind;
-using test::JpegSpec;
+using test::JpegFixture;
 
 // Smooth gradients survive quality 100 without subsampling within a few levels.
 constexpr int kTolerance = 3;
 
-JpegSpec Gradient(int width, int height, JpegKind kind, bool progressive) {
-  JpegSpec spec{width, height, kind, progressive, {}};
+JpegFixture Gradient(int width, int height, JpegKind kind, bool progressive) {
+  JpegFixture fixture{width, height, kind, progressive, {}};
   const int components = kind == JpegKind::kGrey ? 1 : kind == JpegKind::kRgb ? 3 : 4;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       for (int c = 0; c < components; ++c) {
-        spec.samples.push_back(std::uint8_t(std::min(255, 10 + x * 3 + y * 2 + c * 30)));
+        fixture.samples.push_back(std::uint8_t(std::min(255, 10 + x * 3 + y * 2 + c * 30)));
       }
     }
   }
-  return spec;
+  return fixture;
 }
 
 // Every pixel within the tolerance of the source and opaque; grey as R = G = B.
-void ExpectCloseTo(const JpegSpec& spec, const TImage& image) {
-  ASSERT_EQ(image.Width(), spec.width);
-  ASSERT_EQ(image.Height(), spec.height);
-  const int components = spec.kind == JpegKind::kGrey ? 1 : 3;
+void ExpectCloseTo(const JpegFixture& fixture, const TImage& image) {
+  ASSERT_EQ(image.Width(), fixture.width);
+  ASSERT_EQ(image.Height(), fixture.height);
+  const int components = fixture.kind == JpegKind::kGrey ? 1 : 3;
   int worst = 0;
-  for (int y = 0; y < spec.height; ++y) {
-    for (int x = 0; x < spec.width; ++x) {
+  for (int y = 0; y < fixture.height; ++y) {
+    for (int x = 0; x < fixture.width; ++x) {
       const Argb word = image.Frame(0).ReadPixel(x, y);
       ASSERT_EQ(AlphaOf(word), 255u);
       const unsigned got[3] = {RedOf(word), GreenOf(word), BlueOf(word)};
       for (int c = 0; c < 3; ++c) {
-        const int source = spec.samples[std::size_t(y * spec.width + x) * components + (components == 1 ? 0 : c)];
+        const int source = fixture.samples[std::size_t(y * fixture.width + x) * components + (components == 1 ? 0 : c)];
         worst = std::max(worst, std::abs(int(got[c]) - source));
       }
       if (components == 1) {
@@ -56,17 +56,17 @@ void ExpectCloseTo(const JpegSpec& spec, const TImage& image) {
 
 struct JpegCase {
   const char* name;
-  JpegSpec spec;
+  JpegFixture fixture;
 };
 void PrintTo(const JpegCase& c, std::ostream* out) { *out << c.name; }
 
 class JpegLoadTest : public ::testing::TestWithParam<JpegCase> {};
 
 TEST_P(JpegLoadTest, DecodesCloseToTheSource) {
-  const JpegSpec& spec = GetParam().spec;
-  auto loaded = test::Load(test::EncodeJpeg(spec));
+  const JpegFixture& fixture = GetParam().fixture;
+  auto loaded = test::Load(test::EncodeJpeg(fixture));
   ASSERT_TRUE(loaded) << loaded.Error();
-  ExpectCloseTo(spec, *loaded.Value());
+  ExpectCloseTo(fixture, *loaded.Value());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,11 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
 // Adobe CMYK stores inverted inks: stored (255, 0, 255, 255) is no cyan, full
 // magenta, no yellow, no black.
 TEST(JpegLoad, AdobeCmykBecomesRgb) {
-  JpegSpec spec{16, 8, JpegKind::kCmykAdobe, false, {}};
+  JpegFixture fixture{16, 8, JpegKind::kCmykAdobe, false, {}};
   for (int i = 0; i < 16 * 8; ++i) {
-    for (std::uint8_t v : {255, 0, 255, 255}) spec.samples.push_back(v);
+    for (std::uint8_t v : {255, 0, 255, 255}) fixture.samples.push_back(v);
   }
-  auto loaded = test::Load(test::EncodeJpeg(spec));
+  auto loaded = test::Load(test::EncodeJpeg(fixture));
   ASSERT_TRUE(loaded) << loaded.Error();
   for (Argb word : test::Words(*loaded.Value())) {
     ASSERT_EQ(AlphaOf(word), 255u);

@@ -40,7 +40,7 @@ TEST(PictureSize, LimitIsInclusive) {
 // .png both load.
 TEST(LoadImage, RecognisesTheFormatByContent) {
   test::TempDir dir;
-  test::PngSpec png{2, 1, PNG_COLOR_TYPE_RGB, 8, false, {1, 2, 3, 4, 5, 6}, {}, {}, {}, 0};
+  test::PngFixture png{2, 1, PNG_COLOR_TYPE_RGB, 8, false, {1, 2, 3, 4, 5, 6}, {}, {}, {}, 0};
   test::WriteFileBytes(dir.File("photo.jpg"), test::EncodePng(png));
   const Bytes bmp = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
                      1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,

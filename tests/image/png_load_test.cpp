@@ -10,13 +10,13 @@ namespace vundral {
 namespace {
 
 using test::Bytes;
-using test::PngSpec;
+using test::PngFixture;
 
 constexpr Argb W(unsigned a, unsigned r, unsigned g, unsigned b) { return MakeArgb(a, r, g, b); }
 
 struct PngCase {
   const char* name;
-  PngSpec spec;
+  PngFixture fixture;
   std::vector<Argb> expected;
 };
 void PrintTo(const PngCase& c, std::ostream* out) { *out << c.name; }
@@ -87,25 +87,25 @@ class PngLoadTest : public ::testing::TestWithParam<PngCase> {};
 
 TEST_P(PngLoadTest, ExpandsToRgba) {
   const PngCase& c = GetParam();
-  test::ExpectPicture(test::EncodePng(c.spec), c.spec.width, c.spec.height, c.expected);
+  test::ExpectPicture(test::EncodePng(c.fixture), c.fixture.width, c.fixture.height, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, PngLoadTest, ::testing::ValuesIn(PngCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-PngSpec PatternRgba(int width, int height) {
-  PngSpec spec{width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {}, {}, {}, {}, 0};
+PngFixture PatternRgba(int width, int height) {
+  PngFixture fixture{width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {}, {}, {}, {}, 0};
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       for (unsigned v : {x * 13 % 256, y * 29 % 256, (x + y) * 7 % 256, 255 - x * y % 256}) {
-        spec.samples.push_back(v);
+        fixture.samples.push_back(v);
       }
     }
   }
-  return spec;
+  return fixture;
 }
 
-std::vector<Argb> WordsOf(const PngSpec& rgba) {
+std::vector<Argb> WordsOf(const PngFixture& rgba) {
   std::vector<Argb> words;
   for (std::size_t i = 0; i < rgba.samples.size(); i += 4) {
     words.push_back(MakeArgb(rgba.samples[i + 3], rgba.samples[i], rgba.samples[i + 1], rgba.samples[i + 2]));
@@ -117,10 +117,10 @@ std::vector<Argb> WordsOf(const PngSpec& rgba) {
 // some passes short or empty.
 TEST(PngLoad, InterlacedPicturesMatchTheirPixels) {
   for (const auto& [width, height] : {std::pair{13, 11}, std::pair{1, 1}, std::pair{3, 9}}) {
-    PngSpec spec = PatternRgba(width, height);
-    spec.interlaced = true;
+    PngFixture fixture = PatternRgba(width, height);
+    fixture.interlaced = true;
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-    test::ExpectPicture(test::EncodePng(spec), width, height, WordsOf(spec));
+    test::ExpectPicture(test::EncodePng(fixture), width, height, WordsOf(fixture));
   }
 }
 

@@ -30,23 +30,23 @@ int ChannelsOf(int colorType) {
 
 // Packs samples into PNG row bytes: big-endian for 16 bits, most
 // significant bits first below 8.
-std::vector<Bytes> PackRows(const PngSpec& spec) {
-  const int channels = ChannelsOf(spec.colorType);
-  const std::size_t perRow = std::size_t(spec.width) * channels;
-  std::vector<Bytes> rows(spec.height);
-  for (int y = 0; y < spec.height; ++y) {
+std::vector<Bytes> PackRows(const PngFixture& fixture) {
+  const int channels = ChannelsOf(fixture.colorType);
+  const std::size_t perRow = std::size_t(fixture.width) * channels;
+  std::vector<Bytes> rows(fixture.height);
+  for (int y = 0; y < fixture.height; ++y) {
     Bytes& row = rows[y];
-    row.assign((perRow * spec.bitDepth + 7) / 8, 0);
+    row.assign((perRow * fixture.bitDepth + 7) / 8, 0);
     for (std::size_t i = 0; i < perRow; ++i) {
-      const unsigned v = spec.samples.at(y * perRow + i);
-      if (spec.bitDepth == 16) {
+      const unsigned v = fixture.samples.at(y * perRow + i);
+      if (fixture.bitDepth == 16) {
         row[2 * i] = std::uint8_t(v >> 8);
         row[2 * i + 1] = std::uint8_t(v);
-      } else if (spec.bitDepth == 8) {
+      } else if (fixture.bitDepth == 8) {
         row[i] = std::uint8_t(v);
       } else {
-        const std::size_t bit = i * spec.bitDepth;
-        row[bit / 8] |= std::uint8_t(v << (8 - spec.bitDepth - bit % 8));
+        const std::size_t bit = i * fixture.bitDepth;
+        row[bit / 8] |= std::uint8_t(v << (8 - fixture.bitDepth - bit % 8));
       }
     }
   }
@@ -69,29 +69,29 @@ void OnPngError(png_structp png, png_const_charp message) {
   png_longjmp(png, 1);
 }
 
-bool WritePng(png_structp png, png_infop info, const PngSpec* spec, png_bytepp rows) {
+bool WritePng(png_structp png, png_infop info, const PngFixture* fixture, png_bytepp rows) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_IHDR(png, info, spec->width, spec->height, spec->bitDepth, spec->colorType,
-               spec->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, fixture->width, fixture->height, fixture->bitDepth, fixture->colorType,
+               fixture->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (!spec->palette.empty()) {
+  if (!fixture->palette.empty()) {
     std::vector<png_color> colors;
-    for (const auto& c : spec->palette) colors.push_back({c[0], c[1], c[2]});
+    for (const auto& c : fixture->palette) colors.push_back({c[0], c[1], c[2]});
     png_set_PLTE(png, info, colors.data(), int(colors.size()));
   }
-  if (!spec->paletteAlpha.empty()) {
-    png_set_tRNS(png, info, spec->paletteAlpha.data(), int(spec->paletteAlpha.size()), nullptr);
-  } else if (spec->transparent) {
+  if (!fixture->paletteAlpha.empty()) {
+    png_set_tRNS(png, info, fixture->paletteAlpha.data(), int(fixture->paletteAlpha.size()), nullptr);
+  } else if (fixture->transparent) {
     png_color_16 color{};
-    color.gray = png_uint_16((*spec->transparent)[0]);
-    color.red = png_uint_16((*spec->transparent)[0]);
-    color.green = png_uint_16((*spec->transparent)[1]);
-    color.blue = png_uint_16((*spec->transparent)[2]);
+    color.gray = png_uint_16((*fixture->transparent)[0]);
+    color.red = png_uint_16((*fixture->transparent)[0]);
+    color.green = png_uint_16((*fixture->transparent)[1]);
+    color.blue = png_uint_16((*fixture->transparent)[2]);
     png_set_tRNS(png, info, nullptr, 0, &color);
   }
-  if (spec->gamma > 0) png_set_gAMA(png, info, spec->gamma);
+  if (fixture->gamma > 0) png_set_gAMA(png, info, fixture->gamma);
   png_write_info(png, info);
-  if (spec->interlaced) png_set_interlace_handling(png);
+  if (fixture->interlaced) png_set_interlace_handling(png);
   png_write_image(png, rows);
   png_write_end(png, info);
   return true;
@@ -105,8 +105,8 @@ struct PngWriter {
 
 }  // namespace
 
-Bytes EncodePng(const PngSpec& spec) {
-  std::vector<Bytes> rows = PackRows(spec);
+Bytes EncodePng(const PngFixture& fixture) {
+  std::vector<Bytes> rows = PackRows(fixture);
   std::vector<png_bytep> pointers;
   for (Bytes& row : rows) pointers.push_back(row.data());
   PngWriteTarget target;
@@ -114,7 +114,7 @@ Bytes EncodePng(const PngSpec& spec) {
   writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &target, OnPngError, nullptr);
   writer.info = png_create_info_struct(writer.png);
   png_set_write_fn(writer.png, &target, AppendBytes, NoFlush);
-  if (!WritePng(writer.png, writer.info, &spec, pointers.data())) {
+  if (!WritePng(writer.png, writer.info, &fixture, pointers.data())) {
     throw std::runtime_error(std::string("test PNG encoder: ") + target.error);
   }
   return target.out;
@@ -192,13 +192,13 @@ struct JpegCompressor {
   unsigned long size = 0;
 };
 
-bool CompressJpeg(JpegCompressor* c, const JpegSpec* spec) {
+bool CompressJpeg(JpegCompressor* c, const JpegFixture* fixture) {
   if (setjmp(c->errors.jump)) return false;
   jpeg_create_compress(&c->cinfo);
   jpeg_mem_dest(&c->cinfo, &c->buffer, &c->size);
-  c->cinfo.image_width = JDIMENSION(spec->width);
-  c->cinfo.image_height = JDIMENSION(spec->height);
-  switch (spec->kind) {
+  c->cinfo.image_width = JDIMENSION(fixture->width);
+  c->cinfo.image_height = JDIMENSION(fixture->height);
+  switch (fixture->kind) {
     case JpegKind::kGrey:
       c->cinfo.input_components = 1;
       c->cinfo.in_color_space = JCS_GRAYSCALE;
@@ -218,11 +218,11 @@ bool CompressJpeg(JpegCompressor* c, const JpegSpec* spec) {
     c->cinfo.comp_info[i].h_samp_factor = 1;
     c->cinfo.comp_info[i].v_samp_factor = 1;
   }
-  if (spec->progressive) jpeg_simple_progression(&c->cinfo);
+  if (fixture->progressive) jpeg_simple_progression(&c->cinfo);
   jpeg_start_compress(&c->cinfo, TRUE);
-  const std::size_t stride = std::size_t(spec->width) * c->cinfo.input_components;
+  const std::size_t stride = std::size_t(fixture->width) * c->cinfo.input_components;
   while (c->cinfo.next_scanline < c->cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(spec->samples.data() + c->cinfo.next_scanline * stride);
+    JSAMPROW row = const_cast<JSAMPROW>(fixture->samples.data() + c->cinfo.next_scanline * stride);
     jpeg_write_scanlines(&c->cinfo, &row, 1);
   }
   jpeg_finish_compress(&c->cinfo);
@@ -231,12 +231,12 @@ bool CompressJpeg(JpegCompressor* c, const JpegSpec* spec) {
 
 }  // namespace
 
-Bytes EncodeJpeg(const JpegSpec& spec) {
+Bytes EncodeJpeg(const JpegFixture& fixture) {
   JpegCompressor c;
   std::memset(&c.cinfo, 0, sizeof c.cinfo);
   c.cinfo.err = jpeg_std_error(&c.errors.base);
   c.errors.base.error_exit = OnJpegError;
-  const bool ok = CompressJpeg(&c, &spec);
+  const bool ok = CompressJpeg(&c, &fixture);
   jpeg_destroy_compress(&c.cinfo);
   Bytes out;
   if (c.buffer) out.assign(c.buffer, c.buffer + c.size);

@@ -12,7 +12,7 @@
 
 namespace vundral::test {
 
-struct PngSpec {
+struct PngFixture {
   int width = 0;
   int height = 0;
   int colorType = 0;  // PNG_COLOR_TYPE_*
@@ -25,7 +25,7 @@ struct PngSpec {
   std::optional<std::array<unsigned, 3>> transparent;  // tRNS of grey (first value) or RGB
   double gamma = 0;  // writes a gAMA chunk when positive
 };
-Bytes EncodePng(const PngSpec& spec);
+Bytes EncodePng(const PngFixture& fixture);
 
 struct PngChunk {
   std::string type;
@@ -39,7 +39,7 @@ std::vector<PngChunk> ParsePngChunks(const Bytes& file);
 Bytes DecodeRgbaWithLibpng(const Bytes& file, int* width, int* height);
 
 enum class JpegKind { kGrey, kRgb, kCmykAdobe };
-struct JpegSpec {
+struct JpegFixture {
   int width = 0;
   int height = 0;
   JpegKind kind = JpegKind::kRgb;
@@ -47,7 +47,7 @@ struct JpegSpec {
   Bytes samples;  // 1, 3 or 4 bytes per pixel, row-major
 };
 // Quality 100 without chroma subsampling, so decoded pixels stay close.
-Bytes EncodeJpeg(const JpegSpec& spec);
+Bytes EncodeJpeg(const JpegFixture& fixture);
 
 std::uint32_t ReadBigEndian32(const Bytes& bytes, std::size_t offset);
 void WriteBigEndian32(Bytes& bytes, std::size_t offset, std::uint32_t value);
