@@ -1,0 +1,101 @@
+// Recognising a picture by its first bytes and reading its file.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/image/image_io.h"
+#include "platform/image/picture_decoders.h"
+
+namespace vundral {
+namespace {
+
+constexpr std::uint8_t kPngMagic[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::uint8_t kJpegMagic[] = {0xFF, 0xD8, 0xFF};
+constexpr std::uint8_t kBmpMagic[] = {'B', 'M'};
+
+// The largest picture file read: a BMP of kMaxPicturePixels 32-bit pixels
+// with room for its headers. Anything bigger cannot hold a picture that
+// would be accepted.
+constexpr std::uint64_t kMaxFileBytes = kMaxPicturePixels * 4 + (std::uint64_t(1) << 20);
+
+template <std::size_t N>
+bool StartsWith(const std::uint8_t* data, std::size_t size, const std::uint8_t (&magic)[N]) {
+  return size >= N && std::memcmp(data, magic, N) == 0;
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+Expected<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
+  auto failure = [&path](int errorNumber) {
+    return Status::Failure("cannot read " + path + ": " + picture::SystemReason(errorNumber));
+  };
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.Get() < 0) return failure(errno);
+  struct stat info {};
+  if (::fstat(file.Get(), &info) != 0) return failure(errno);
+  if (S_ISDIR(info.st_mode)) return failure(EISDIR);
+  if (S_ISREG(info.st_mode) && std::uint64_t(info.st_size) > kMaxFileBytes) {
+    return Status::Failure("cannot read " + path + ": file too large for a picture");
+  }
+
+  std::vector<std::uint8_t> bytes;
+  try {
+    // Regular files are read in one piece; anything else (a pipe) grows.
+    bytes.resize(S_ISREG(info.st_mode) ? std::size_t(info.st_size) : 0);
+    std::size_t used = 0;
+    for (;;) {
+      if (used == bytes.size()) {
+        if (bytes.size() >= kMaxFileBytes) return Status::Failure("cannot read " + path + ": file too large for a picture");
+        bytes.resize(std::max<std::size_t>(bytes.size() * 2, 1 << 16));
+      }
+      const ssize_t got = ::read(file.Get(), bytes.data() + used, bytes.size() - used);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return failure(errno);
+      }
+      if (got == 0) break;
+      used += std::size_t(got);
+    }
+    bytes.resize(used);
+  } catch (const std::bad_alloc&) {
+    return Status::Failure("cannot read " + path + ": not enough memory");
+  }
+  return bytes;
+}
+
+}  // namespace
+
+Expected<std::unique_ptr<TImage>> LoadImageFromMemory(const std::uint8_t* data, std::size_t size) {
+  if (size == 0 || data == nullptr) return Status::Failure("empty file");
+  if (StartsWith(data, size, kPngMagic)) return picture::DecodePng(data, size);
+  if (StartsWith(data, size, kJpegMagic)) return picture::DecodeJpeg(data, size);
+  if (StartsWith(data, size, kBmpMagic)) return picture::DecodeBmp(data, size);
+  return Status::Failure("not a BMP, PNG or JPEG picture");
+}
+
+Expected<std::unique_ptr<TImage>> LoadImage(const std::string& path) {
+  Expected<std::vector<std::uint8_t>> bytes = ReadWholeFile(path);
+  if (!bytes) return bytes.AsStatus();
+  return LoadImageFromMemory(bytes.Value().data(), bytes.Value().size());
+}
+
+}  // namespace vundral

@@ -1,0 +1,144 @@
+// PNG pictures through libpng, expanded to 8-bit RGBA rows that are read
+// straight into the picture's pixmap.
+//
+// libpng reports errors by longjmp. The functions that call setjmp hold only
+// trivially destructible locals and nothing that is read after the jump, and
+// every C++ object lives in their caller, so no destructor is ever skipped.
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/image/picture_decoders.h"
+
+namespace vundral::picture {
+namespace {
+
+constexpr std::size_t kSignatureSize = 8;
+// Signature, then the IHDR chunk's length and type, then width and height.
+constexpr std::size_t kIhdrSizeEnd = kSignatureSize + 16;
+
+struct PngSource {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+  std::size_t offset = 0;
+  char error[160] = {};
+};
+
+void OnError(png_structp png, png_const_charp message) {
+  auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+  std::snprintf(source->error, sizeof source->error, "%s", message);
+  png_longjmp(png, 1);
+}
+
+// Warnings (unknown chunks, bad ancillary CRCs, odd profiles) describe data
+// that libpng has already skipped; the picture is still right.
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadBytes(png_structp png, png_bytep out, std::size_t count) {
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (source->size - source->offset < count) png_error(png, "truncated file");
+  std::memcpy(out, source->data + source->offset, count);
+  source->offset += count;
+}
+
+std::uint32_t BigEndian32(const std::uint8_t* p) {
+  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
+         std::uint32_t(p[3]);
+}
+
+class ReadStruct {
+ public:
+  explicit ReadStruct(PngSource* source)
+      : png_(png_create_read_struct(PNG_LIBPNG_VER_STRING, source, OnError, OnWarning)),
+        info_(png_ ? png_create_info_struct(png_) : nullptr) {}
+  ~ReadStruct() { png_destroy_read_struct(&png_, &info_, nullptr); }
+  ReadStruct(const ReadStruct&) = delete;
+  ReadStruct& operator=(const ReadStruct&) = delete;
+
+  png_structp Png() const { return png_; }
+  png_infop Info() const { return info_; }
+
+ private:
+  png_structp png_;
+  png_infop info_;
+};
+
+// Reads the chunks up to the image data and asks libpng for 8-bit RGBA
+// without gamma correction. False after a libpng error.
+bool ReadHeader(png_structp png, png_infop info, int* passes) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  // The size has been checked against kMaxPicturePixels already; libpng's
+  // own default width and height limits are lower than that.
+  png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+  png_read_info(png, info);
+
+  const int colorType = png_get_color_type(png, info);
+  const int bitDepth = png_get_bit_depth(png, info);
+  const bool hasTransparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (hasTransparency) png_set_tRNS_to_alpha(png);
+  if (bitDepth == 16) png_set_strip_16(png);  // keeps the high byte
+  if ((colorType & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+  if ((colorType & PNG_COLOR_MASK_ALPHA) == 0 && !hasTransparency) {
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  }
+  *passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  return true;
+}
+
+// Every interlace pass fills its pixels into the same rows, as
+// png_read_image does, without an array of row pointers as long as the
+// picture is high.
+bool ReadRows(png_structp png, TPixmap* pixmap, int passes) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (int y = 0; y < pixmap->Height(); ++y) png_read_row(png, pixmap->Row(y), nullptr);
+  }
+  return true;
+}
+
+}  // namespace
+
+// The pixels are complete once the last row is read; the chunks after the
+// image data (text, IEND) are not looked at, so a file cut off after its
+// image data still loads.
+Result DecodePng(const std::uint8_t* data, std::size_t size) {
+  if (size < kIhdrSizeEnd) return Status::Failure("truncated file");
+  if (std::memcmp(data + kSignatureSize + 4, "IHDR", 4) != 0) {
+    return Status::Failure("corrupt PNG: IHDR chunk missing");
+  }
+  // Refused here, before libpng allocates anything for the rows.
+  if (Status fits = CheckSize(BigEndian32(data + kSignatureSize + 8),
+                              BigEndian32(data + kSignatureSize + 12));
+      !fits) {
+    return fits;
+  }
+
+  PngSource source{data, size, 0, {}};
+  ReadStruct reader(&source);
+  if (!reader.Png() || !reader.Info()) return Status::Failure("not enough memory to read the PNG picture");
+  png_set_read_fn(reader.Png(), &source, ReadBytes);
+  int passes = 1;
+  if (!ReadHeader(reader.Png(), reader.Info(), &passes)) return Status::Failure(source.error);
+
+  const png_uint_32 width = png_get_image_width(reader.Png(), reader.Info());
+  const png_uint_32 height = png_get_image_height(reader.Png(), reader.Info());
+  if (Status fits = CheckSize(width, height); !fits) return fits;
+  if (png_get_rowbytes(reader.Png(), reader.Info()) != std::size_t(width) * TPixmap::kBytesPerPixel ||
+      png_get_bit_depth(reader.Png(), reader.Info()) != 8) {
+    return Status::Failure("unsupported PNG pixel layout");
+  }
+
+  Result picture = NewPicture(int(width), int(height));
+  if (!picture) return picture;
+  if (!ReadRows(reader.Png(), &picture.Value()->LockFrame(0), passes)) {
+    return Status::Failure(source.error);
+  }
+  return picture;
+}
+
+}  // namespace vundral::picture
