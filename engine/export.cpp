@@ -24,6 +24,7 @@ std::string FrameFileName(const std::string& prefix, int index, int frames) {
 }
 
 Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progress) const {
+  if (!Image) return Status::Failure("the texture has not been drawn yet");
   const std::uint64_t bytes =
       std::uint64_t(Width) * std::uint64_t(Frames) * std::uint64_t(Height) * 4;
   if (Status s = memory_budget::Check(bytes, "the strip"); !s) return s;
@@ -44,6 +45,7 @@ Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progres
 }
 
 Status TWaterTexture::SaveFrames(const std::string& prefix, const Progress& progress) const {
+  if (!Image) return Status::Failure("the texture has not been drawn yet");
   std::vector<Status> results(std::size_t(Frames > 0 ? Frames : 0));
   ParallelFor(
       Frames,

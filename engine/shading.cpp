@@ -33,9 +33,12 @@ template <class FrameMethod>
 Status ShadingPass(TWaterTexture& t, const FrameMethod& method, const Progress& progress) {
   const std::uint64_t bytes =
       std::uint64_t(t.Width) * std::uint64_t(t.Height) * std::uint64_t(t.Frames) * 4;
-  // The old image is released first: nothing shows it while a new one is made.
+  // The old image will be released before the new one is made, so its bytes
+  // count as available; when even that is not enough, the old one stays.
+  const std::uint64_t oldBytes = t.Image ? bytes : 0;
+  if (Status s = memory_budget::Check(bytes > oldBytes ? bytes - oldBytes : 0, "the animation image"); !s)
+    return s;
   t.Image.reset();
-  if (Status s = memory_budget::Check(bytes, "the animation image"); !s) return s;
   try {
     t.Image = std::make_unique<TImage>(t.Width, t.Height, t.Frames);
     ParallelFor(t.Frames, [&](std::int64_t i) { method(t.Frame[std::size_t(i)]); }, progress);

@@ -161,6 +161,11 @@ int TSettingsDraw::Draw() {
 }
 
 void TSettingsDraw::ReportDrawFailure(const Status& status) {
+  // A pass that failed after releasing the previous image leaves nothing to save.
+  if (!program_.CurrentTexture->Image) {
+    program_.Gui.Disable(program_.MenuItemSaveStrip);
+    program_.Gui.Disable(program_.MenuItemSaveFrames);
+  }
   program_.Gui.Show(DrawWindow);
   program_.Gui.ShowMessage(program_.MainWindow, "Fehler beim Zeichnen",
                            "Die Textur konnte nicht gezeichnet werden: " + status.Message());

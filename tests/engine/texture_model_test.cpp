@@ -98,3 +98,33 @@ TEST(TextureModel, OneTexelTextureGoesThroughThePipeline) {
 
 }  // namespace
 }  // namespace vundral
+
+namespace vundral {
+namespace {
+
+TEST(TextureModel, StepsRefusedForMemoryLeaveTheTextureUsable) {
+  auto t = testing::DefaultTexture();
+  ASSERT_TRUE(t->BlurNone());
+  memory_budget::SetAvailableBytesForTesting(1024);
+  const Status blurred = t->BlurGauss(2);
+  const Status drawn = t->DrawHeightmap(1.0);
+  memory_budget::SetAvailableBytesForTesting(std::nullopt);
+  EXPECT_FALSE(blurred.Ok());
+  EXPECT_NE(blurred.Message().find("not enough memory"), std::string::npos);
+  // The refused filter kept the shared raw heights.
+  EXPECT_EQ(t->Frame[0].Heightmap.get(), t->Frame[0].RawData.get());
+  EXPECT_FALSE(drawn.Ok());
+  EXPECT_EQ(t->Image, nullptr);
+  // Saving a texture that has no image is an error, not a crash.
+  EXPECT_FALSE(t->SaveStrip("/nonexistent/never").Ok());
+  EXPECT_FALSE(t->SaveFrames("/nonexistent/never_").Ok());
+
+  // With an image already there, a new pass of the same size always fits.
+  ASSERT_TRUE(t->DrawHeightmap(1.0));
+  memory_budget::SetAvailableBytesForTesting(1024);
+  EXPECT_TRUE(t->DrawHeightmap(0.5));
+  memory_budget::SetAvailableBytesForTesting(std::nullopt);
+}
+
+}  // namespace
+}  // namespace vundral
