@@ -4,9 +4,20 @@
 //             from R at the centre to 0 at the rim
 //   kAverage: weight 1 everywhere on the disc
 // A radius below 1 leaves every height as it is.
+//
+// Two methods compute the same means:
+//   direct: texel by texel over the disc, rows of the disc in the outer loop,
+//           the weighted sum divided by the sum of weights; its results are
+//           the plain loops' bit for bit. Work: taps x texels.
+//   FFT:    the wrap-around makes the filter a circular correlation, which
+//           transforms of exactly the field's size compute for any radius.
+//           Work: about c x texels x log2(texels), whatever the radius; the
+//           results differ from the direct ones in the last bits only (well
+//           below 1e-12 of the largest height) and are never negative.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vundral {
@@ -14,9 +25,46 @@ namespace vundral {
 using HeightField = std::vector<double>;
 
 enum class DiscKernel { kGauss, kAverage };
+enum class DiscFilterMethod { kDirect, kFft };
 
 // The integer weight of offset (dx, dy); 0 outside the disc.
 std::int64_t DiscWeight(DiscKernel kernel, int radius, int dx, int dy);
+
+// Offsets of the disc with a weight above 0.
+std::int64_t DiscTapCount(DiscKernel kernel, int radius);
+
+// The cost estimate's c: one texel of the FFT method costs about as much as
+// c x log2(texels) taps of the direct method (measured by the benchmark).
+inline constexpr double kFftCostInTapsPerLog2Texels = 1.0;
+
+// The method that the cost estimate finds faster for this size and radius.
+DiscFilterMethod ChooseDiscFilterMethod(int width, int height, int radius, DiscKernel kernel);
+
+// One filter of a given size, radius and kernel, prepared once (for the FFT
+// method: the transform plans and the kernel's spectrum) and then applied to
+// any number of fields of that size, also from several threads at once.
+class DiscFilterPlan {
+ public:
+  // With the method the cost estimate picks. Throws std::bad_alloc when
+  // memory does not suffice.
+  DiscFilterPlan(int width, int height, int radius, DiscKernel kernel);
+  DiscFilterPlan(int width, int height, int radius, DiscKernel kernel, DiscFilterMethod method);
+  ~DiscFilterPlan();
+  DiscFilterPlan(const DiscFilterPlan&) = delete;
+  DiscFilterPlan& operator=(const DiscFilterPlan&) = delete;
+
+  DiscFilterMethod Method() const { return method_; }
+  HeightField Apply(const HeightField& raw) const;
+
+ private:
+  struct Fft;
+  int width_;
+  int height_;
+  int radius_;
+  DiscKernel kernel_;
+  DiscFilterMethod method_;
+  std::unique_ptr<Fft> fft_;
+};
 
 // The filtered field, by whichever method is fastest for this size and radius.
 HeightField DiscFilter(const HeightField& raw, int width, int height, int radius, DiscKernel kernel);
@@ -25,5 +73,9 @@ HeightField DiscFilter(const HeightField& raw, int width, int height, int radius
 // the outer loop: the reference every faster method is measured against.
 HeightField DiscFilterDirect(const HeightField& raw, int width, int height, int radius,
                              DiscKernel kernel);
+
+// The filtered field by the FFT method, whatever the radius.
+HeightField DiscFilterFft(const HeightField& raw, int width, int height, int radius,
+                          DiscKernel kernel);
 
 }  // namespace vundral
