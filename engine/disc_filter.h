@@ -27,7 +27,8 @@ using HeightField = std::vector<double>;
 enum class DiscKernel { kGauss, kAverage };
 enum class DiscFilterMethod { kDirect, kFft };
 
-// The integer weight of offset (dx, dy); 0 outside the disc.
+// The integer weight of offset (dx, dy); 0 outside the disc and for a
+// radius below 1.
 std::int64_t DiscWeight(DiscKernel kernel, int radius, int dx, int dy);
 
 // Offsets of the disc with a weight above 0.

@@ -8,6 +8,8 @@
 namespace vundral {
 
 std::int64_t DiscWeight(DiscKernel kernel, int radius, int dx, int dy) {
+  // A radius below 1 filters nothing, so no offset has a weight.
+  if (radius < 1) return 0;
   const std::int64_t r2 = std::int64_t(radius) * radius;
   const std::int64_t k = std::int64_t(dx) * dx + std::int64_t(dy) * dy;
   if (k > r2) return 0;
