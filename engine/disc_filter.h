@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,7 +37,7 @@ std::int64_t DiscTapCount(DiscKernel kernel, int radius);
 
 // The cost estimate's c: one texel of the FFT method costs about as much as
 // c x log2(texels) taps of the direct method (measured by the benchmark).
-inline constexpr double kFftCostInTapsPerLog2Texels = 1.0;
+inline constexpr double kFftCostInTapsPerLog2Texels = 6.0;
 
 // The method that the cost estimate finds faster for this size and radius.
 DiscFilterMethod ChooseDiscFilterMethod(int width, int height, int radius, DiscKernel kernel);
@@ -46,16 +47,21 @@ DiscFilterMethod ChooseDiscFilterMethod(int width, int height, int radius, DiscK
 // any number of fields of that size, also from several threads at once.
 class DiscFilterPlan {
  public:
-  // With the method the cost estimate picks. Throws std::bad_alloc when
-  // memory does not suffice.
-  DiscFilterPlan(int width, int height, int radius, DiscKernel kernel);
-  DiscFilterPlan(int width, int height, int radius, DiscKernel kernel, DiscFilterMethod method);
+  // With the method the cost estimate picks. Preparing the FFT method costs
+  // about half a field's filtering and reports to progress, if given. Throws
+  // std::bad_alloc when memory does not suffice.
+  DiscFilterPlan(int width, int height, int radius, DiscKernel kernel,
+                 const std::function<void(double)>& progress = {});
+  DiscFilterPlan(int width, int height, int radius, DiscKernel kernel, DiscFilterMethod method,
+                 const std::function<void(double)>& progress = {});
   ~DiscFilterPlan();
   DiscFilterPlan(const DiscFilterPlan&) = delete;
   DiscFilterPlan& operator=(const DiscFilterPlan&) = delete;
 
   DiscFilterMethod Method() const { return method_; }
-  HeightField Apply(const HeightField& raw) const;
+  // progress, if given, gets the done fraction of this field (0 to 1) as
+  // the filter goes, many times for a big field.
+  HeightField Apply(const HeightField& raw, const std::function<void(double)>& progress = {}) const;
 
  private:
   struct Fft;

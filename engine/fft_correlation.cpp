@@ -15,16 +15,30 @@ std::mutex& PlannerMutex() {
   return mutex;
 }
 
+// About this many texels go through one batch of 1-D transforms: small
+// enough to report progress several times a second on the largest fields,
+// large enough that the calls cost nothing next to the transforms.
+constexpr std::size_t kTexelsPerBatch = std::size_t(1) << 16;
+
 template <class T>
 T* FftwArray(std::size_t count) {
-  // fftw_malloc aligns for FFTW's SIMD code; every array a plan runs on has
-  // the same alignment as the arrays it was made with, as FFTW requires.
-  void* p = fftw_malloc(count * sizeof(T));
+  // fftw_malloc aligns for FFTW's SIMD code.
+  void* p = fftw_malloc(std::max<std::size_t>(count, 1) * sizeof(T));
   if (p == nullptr) throw std::bad_alloc();
   return static_cast<T*>(p);
 }
 
 fftw_complex* AsFftw(std::complex<double>* p) { return reinterpret_cast<fftw_complex*>(p); }
+fftw_plan AsPlan(void* p) { return static_cast<fftw_plan>(p); }
+
+// How many lines of `length` texels go in one batch. An even count keeps
+// every batch of real rows on the alignment the plans were made for (FFTW
+// may run a plan only on arrays aligned like the ones it was planned with).
+int BatchOf(int count, int length) {
+  int batch = int(std::max<std::size_t>(1, kTexelsPerBatch / std::size_t(length)));
+  batch += batch % 2;
+  return std::min(batch, count);
+}
 
 }  // namespace
 
@@ -46,45 +60,89 @@ FftCircularCorrelation::ScratchPtr FftCircularCorrelation::NewScratch() const {
   return s;
 }
 
-FftCircularCorrelation::FftCircularCorrelation(int width, int height,
-                                               const std::vector<double>& kernel)
+FftCircularCorrelation::FftCircularCorrelation(int width, int height, const KernelRow& kernel,
+                                               const Progress& progress)
     : width_(width),
       height_(height),
       texels_(std::size_t(width) * std::size_t(height)),
-      spectrumSize_(std::size_t(height) * (std::size_t(width) / 2 + 1)) {
+      spectrumWidth_(std::size_t(width) / 2 + 1),
+      spectrumSize_(std::size_t(height) * spectrumWidth_) {
   ScratchPtr scratch = NewScratch();
-  spectrum_.resize(spectrumSize_);
+  double* real = scratch->Real;
+  fftw_complex* complex = AsFftw(scratch->Spectrum);
+  const int n = width;
+  const int m = height;
+  const int cw = int(spectrumWidth_);
+  // FFTW_ESTIMATE plans without measuring, so the same sizes always get the
+  // same plans and the same bits.
+  const unsigned flags = FFTW_ESTIMATE;
+  // Rows: `howmany` rows of W reals <-> W / 2 + 1 complex values each.
+  auto rowsForward = [&](int howmany) {
+    return fftw_plan_many_dft_r2c(1, &n, howmany, real, nullptr, 1, width, complex, nullptr, 1, cw,
+                                  flags);
+  };
+  auto rowsBackward = [&](int howmany) {
+    return fftw_plan_many_dft_c2r(1, &n, howmany, complex, nullptr, 1, cw, real, nullptr, 1, width,
+                                  flags | FFTW_DESTROY_INPUT);
+  };
+  // Columns: `howmany` neighbouring columns of H complex values, in place.
+  auto columns = [&](int sign) {
+    return [&, sign](int howmany) {
+      return fftw_plan_many_dft(1, &m, howmany, complex, nullptr, cw, 1, complex, nullptr, cw, 1,
+                                sign, flags);
+    };
+  };
+  auto makePass = [&](Pass& pass, int count, int length, auto plan) {
+    pass.Count = count;
+    pass.Batch = BatchOf(count, length);
+    pass.Whole = plan(pass.Batch);
+    if (pass.Whole == nullptr) return false;
+    if (count % pass.Batch != 0) {
+      pass.Last = plan(count % pass.Batch);
+      if (pass.Last == nullptr) return false;
+    }
+    return true;
+  };
+  bool planned;
   {
     std::lock_guard<std::mutex> lock(PlannerMutex());
-    // Rows are the slow dimension: texel [x, y] is element x + y * width.
-    // FFTW_ESTIMATE plans without measuring, so the same sizes always get
-    // the same plan and the same bits.
-    forward_ = fftw_plan_dft_r2c_2d(height, width, scratch->Real, AsFftw(scratch->Spectrum),
-                                    FFTW_ESTIMATE);
-    backward_ = fftw_plan_dft_c2r_2d(height, width, AsFftw(scratch->Spectrum), scratch->Real,
-                                     FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    planned = makePass(rowsForward_, height, width, rowsForward) &&
+              makePass(colsForward_, cw, height, columns(FFTW_FORWARD)) &&
+              makePass(colsBackward_, cw, height, columns(FFTW_BACKWARD)) &&
+              makePass(rowsBackward_, height, width, rowsBackward);
   }
-  if (forward_ == nullptr || backward_ == nullptr) {
+  if (!planned) {
     DestroyPlans();
     throw std::bad_alloc();
   }
 
-  std::copy(kernel.begin(), kernel.begin() + std::ptrdiff_t(texels_), scratch->Real);
-  fftw_execute_dft_r2c(static_cast<fftw_plan>(forward_), scratch->Real, AsFftw(scratch->Spectrum));
-  // Correlation multiplies by the kernel's conjugate spectrum.
+  Transform(
+      *scratch, FFTW_FORWARD,
+      [&](int first, int count) {
+        for (int row = first; row < first + count; ++row)
+          kernel(row, real + std::size_t(row) * std::size_t(width));
+      },
+      progress);
+  // Correlation multiplies by the kernel's conjugate spectrum. It stays in
+  // the scratch's spectrum array, which the first Correlate replaces.
   const double roundTrip = double(texels_);
   for (std::size_t i = 0; i < spectrumSize_; ++i)
-    spectrum_[i] = std::conj(scratch->Spectrum[i]) / roundTrip;
-  idle_.push_back(std::move(scratch));
+    scratch->Spectrum[i] = std::conj(scratch->Spectrum[i]) / roundTrip;
+  std::swap(spectrum_, scratch->Spectrum);
 }
 
-FftCircularCorrelation::~FftCircularCorrelation() { DestroyPlans(); }
+FftCircularCorrelation::~FftCircularCorrelation() {
+  DestroyPlans();
+  fftw_free(spectrum_);
+}
 
 void FftCircularCorrelation::DestroyPlans() {
   std::lock_guard<std::mutex> lock(PlannerMutex());
-  if (forward_ != nullptr) fftw_destroy_plan(static_cast<fftw_plan>(forward_));
-  if (backward_ != nullptr) fftw_destroy_plan(static_cast<fftw_plan>(backward_));
-  forward_ = backward_ = nullptr;
+  for (Pass* pass : {&rowsForward_, &colsForward_, &colsBackward_, &rowsBackward_}) {
+    if (pass->Whole != nullptr) fftw_destroy_plan(AsPlan(pass->Whole));
+    if (pass->Last != nullptr) fftw_destroy_plan(AsPlan(pass->Last));
+    pass->Whole = pass->Last = nullptr;
+  }
 }
 
 FftCircularCorrelation::ScratchPtr FftCircularCorrelation::Borrow() const {
@@ -104,22 +162,75 @@ void FftCircularCorrelation::GiveBack(ScratchPtr scratch) const {
   idle_.push_back(std::move(scratch));
 }
 
-void FftCircularCorrelation::Correlate(const double* in, double* out, double divisor) const {
+// The 2-D transform of the scratch, forward (real rows to spectrum) or
+// backward (spectrum to real rows). Reports after every batch the fraction
+// done of this half of the round trip.
+void FftCircularCorrelation::Transform(Scratch& s, int direction,
+                                       const std::function<void(int, int)>& rows,
+                                       const Progress& progress) const {
+  const Pass& first = direction == FFTW_FORWARD ? rowsForward_ : colsBackward_;
+  const Pass& second = direction == FFTW_FORWARD ? colsForward_ : rowsBackward_;
+  const double batches = double((first.Count + first.Batch - 1) / first.Batch +
+                                (second.Count + second.Batch - 1) / second.Batch);
+  double done = 0.0;
+  auto run = [&](const Pass& pass, auto execute) {
+    for (int start = 0; start < pass.Count; start += pass.Batch) {
+      execute(start + pass.Batch <= pass.Count ? AsPlan(pass.Whole) : AsPlan(pass.Last), start);
+      if (progress) progress(++done / batches);
+    }
+  };
+  double* real = s.Real;
+  std::complex<double>* spectrum = s.Spectrum;
+  const std::size_t w = std::size_t(width_);
+  const std::size_t cw = spectrumWidth_;
+  auto rowsR2c = [&](fftw_plan plan, int row) {
+    rows(row, std::min(rowsForward_.Batch, height_ - row));
+    fftw_execute_dft_r2c(plan, real + std::size_t(row) * w, AsFftw(spectrum + std::size_t(row) * cw));
+  };
+  auto rowsC2r = [&](fftw_plan plan, int row) {
+    fftw_execute_dft_c2r(plan, AsFftw(spectrum + std::size_t(row) * cw), real + std::size_t(row) * w);
+    rows(row, std::min(rowsBackward_.Batch, height_ - row));
+  };
+  auto cols = [&](fftw_plan plan, int column) {
+    fftw_complex* at = AsFftw(spectrum + std::size_t(column));
+    fftw_execute_dft(plan, at, at);
+  };
+  if (direction == FFTW_FORWARD) {
+    run(first, rowsR2c);
+    run(second, cols);
+  } else {
+    run(first, cols);
+    run(second, rowsC2r);
+  }
+}
+
+void FftCircularCorrelation::Correlate(const double* in, const ResultRows& result,
+                                       const Progress& progress) const {
   ScratchPtr s = Borrow();
-  std::copy(in, in + texels_, s->Real);
-  fftw_execute_dft_r2c(static_cast<fftw_plan>(forward_), s->Real, AsFftw(s->Spectrum));
+  const std::size_t w = std::size_t(width_);
+  double* real = s->Real;
+  Progress half;
+  if (progress) half = [&](double f) { progress(0.5 * f); };
+  Transform(
+      *s, FFTW_FORWARD,
+      [&](int first, int count) {
+        std::copy(in + std::size_t(first) * w, in + std::size_t(first + count) * w, real + std::size_t(first) * w);
+      },
+      half);
   // Written out: the library's complex product checks for infinities on
   // every element, which costs more than the product itself.
   double* z = reinterpret_cast<double*>(s->Spectrum);
-  const double* k = reinterpret_cast<const double*>(spectrum_.data());
+  const double* k = reinterpret_cast<const double*>(spectrum_);
   for (std::size_t i = 0; i < 2 * spectrumSize_; i += 2) {
     const double re = z[i] * k[i] - z[i + 1] * k[i + 1];
     const double im = z[i] * k[i + 1] + z[i + 1] * k[i];
     z[i] = re;
     z[i + 1] = im;
   }
-  fftw_execute_dft_c2r(static_cast<fftw_plan>(backward_), AsFftw(s->Spectrum), s->Real);
-  for (std::size_t i = 0; i < texels_; ++i) out[i] = s->Real[i] / divisor;
+  if (progress) half = [&](double f) { progress(0.5 + 0.5 * f); };
+  Transform(
+      *s, FFTW_BACKWARD,
+      [&](int first, int count) { result(real + std::size_t(first) * w, first, count); }, half);
   GiveBack(std::move(s));
 }
 

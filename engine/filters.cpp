@@ -1,5 +1,6 @@
 #include "engine/disc_filter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -80,8 +81,10 @@ DiscFilterMethod ChooseDiscFilterMethod(int width, int height, int radius, DiscK
                                                             : DiscFilterMethod::kDirect;
 }
 
-HeightField DiscFilterDirect(const HeightField& raw, int width, int height, int radius,
-                             DiscKernel kernel) {
+namespace {
+
+HeightField FilterDirect(const HeightField& raw, int width, int height, int radius,
+                         DiscKernel kernel, const std::function<void(double)>& progress) {
   if (radius < 1) return raw;
   std::int64_t weightSum = 0;
   const std::vector<TapRow> rows = DiscRows(radius, kernel, width, height, weightSum);
@@ -94,7 +97,9 @@ HeightField DiscFilterDirect(const HeightField& raw, int width, int height, int 
   // still adds its taps in the disc's order, starting from 0.0, so each sum
   // is the plain loops' to the last bit, while the inner loop runs over
   // consecutive columns without a remainder.
-  HeightField out(raw.size());
+  // The result grows row by row: no zero-filled field ahead of the sums.
+  HeightField out;
+  out.reserve(raw.size());
   std::vector<double> sums(w);
   for (int y = 0; y < height; ++y) {
     std::fill(sums.begin(), sums.end(), 0.0);
@@ -113,66 +118,96 @@ HeightField DiscFilterDirect(const HeightField& raw, int width, int height, int 
         for (std::size_t x = split; x < w; ++x) s[x] += weight * wrapped[x];
       }
     }
+    out.resize(out.size() + w);
     double* target = out.data() + std::size_t(y) * w;
     for (std::size_t x = 0; x < w; ++x) target[x] = s[x] / n;
+    if (progress) progress(double(y + 1) / double(height));
   }
   return out;
 }
 
+}  // namespace
+
+HeightField DiscFilterDirect(const HeightField& raw, int width, int height, int radius,
+                             DiscKernel kernel) {
+  return FilterDirect(raw, width, height, radius, kernel, {});
+}
+
 namespace {
 
-// The disc's weights wrapped into a field of the texture's size: offsets
-// beyond the texture add up on the same texel, just as their wrapped samples
-// repeat.
+// The disc's rows sorted by the texture row they wrap onto. As a kernel of
+// the texture's size, offsets beyond the texture add up on the same texel,
+// just as their wrapped samples repeat.
 struct WrappedDisc {
-  std::vector<double> Weights;
-  std::int64_t WeightSum = 0;
-};
+  std::int64_t WeightSum;  // set by DiscRows, so declared first
+  std::vector<TapRow> Rows;
 
-WrappedDisc WrapDisc(int width, int height, int radius, DiscKernel kernel) {
-  WrappedDisc disc;
-  disc.Weights.assign(std::size_t(width) * std::size_t(height), 0.0);
-  for (const TapRow& row : DiscRows(radius, kernel, width, height, disc.WeightSum)) {
-    double* target = disc.Weights.data() + std::size_t(row.WrappedDy) * std::size_t(width);
-    for (const Tap& tap : row.Taps) target[tap.WrappedDx] += tap.Weight;
+  WrappedDisc(int width, int height, int radius, DiscKernel kernel)
+      : WeightSum(0), Rows(DiscRows(radius, kernel, width, height, WeightSum)) {
+    std::stable_sort(Rows.begin(), Rows.end(),
+                     [](const TapRow& a, const TapRow& b) { return a.WrappedDy < b.WrappedDy; });
   }
-  return disc;
-}
+
+  // Row `row` of the wrapped kernel, `width` values.
+  void KernelRow(int row, int width, double* values) const {
+    std::fill(values, values + width, 0.0);
+    auto first = std::lower_bound(Rows.begin(), Rows.end(), row,
+                                  [](const TapRow& r, int y) { return r.WrappedDy < y; });
+    for (auto it = first; it != Rows.end() && it->WrappedDy == row; ++it)
+      for (const Tap& tap : it->Taps) values[tap.WrappedDx] += tap.Weight;
+  }
+};
 
 }  // namespace
 
 // The FFT method: the wrapped disc's spectrum, made once per plan.
 struct DiscFilterPlan::Fft {
-  Fft(const WrappedDisc& disc, int width, int height)
-      : WeightSum(disc.WeightSum), Correlation(width, height, disc.Weights) {}
+  Fft(const WrappedDisc& disc, int width, int height, const std::function<void(double)>& progress)
+      : WeightSum(disc.WeightSum),
+        Correlation(
+            width, height,
+            [&disc, width](int row, double* values) { disc.KernelRow(row, width, values); },
+            progress) {}
 
   std::int64_t WeightSum;
   FftCircularCorrelation Correlation;
 };
 
-DiscFilterPlan::DiscFilterPlan(int width, int height, int radius, DiscKernel kernel)
+DiscFilterPlan::DiscFilterPlan(int width, int height, int radius, DiscKernel kernel,
+                               const std::function<void(double)>& progress)
     : DiscFilterPlan(width, height, radius, kernel,
-                     ChooseDiscFilterMethod(width, height, radius, kernel)) {}
+                     ChooseDiscFilterMethod(width, height, radius, kernel), progress) {}
 
 DiscFilterPlan::DiscFilterPlan(int width, int height, int radius, DiscKernel kernel,
-                               DiscFilterMethod method)
+                               DiscFilterMethod method, const std::function<void(double)>& progress)
     : width_(width), height_(height), radius_(radius), kernel_(kernel), method_(method) {
   if (radius < 1) method_ = DiscFilterMethod::kDirect;
   if (method_ == DiscFilterMethod::kFft)
-    fft_ = std::make_unique<Fft>(WrapDisc(width, height, radius, kernel), width, height);
+    fft_ = std::make_unique<Fft>(WrappedDisc(width, height, radius, kernel), width, height, progress);
 }
 
 DiscFilterPlan::~DiscFilterPlan() = default;
 
-HeightField DiscFilterPlan::Apply(const HeightField& raw) const {
+HeightField DiscFilterPlan::Apply(const HeightField& raw,
+                                  const std::function<void(double)>& progress) const {
   if (method_ == DiscFilterMethod::kDirect)
-    return DiscFilterDirect(raw, width_, height_, radius_, kernel_);
-  HeightField out(raw.size());
-  fft_->Correlation.Correlate(raw.data(), out.data(), double(fft_->WeightSum));
-  // A weighted mean of heights that are 0 or more is 0 or more; the
-  // transforms' rounding can leave a tiny negative value where it is 0.
-  for (double& h : out)
-    if (!(h > 0.0)) h = 0.0;
+    return FilterDirect(raw, width_, height_, radius_, kernel_, progress);
+  const double n = double(fft_->WeightSum);
+  // Grows row batch by row batch: no zero-filled field ahead of the results.
+  HeightField out;
+  out.reserve(raw.size());
+  fft_->Correlation.Correlate(
+      raw.data(),
+      [&](const double* sums, int, int rows) {
+        const std::size_t count = std::size_t(rows) * std::size_t(width_);
+        for (std::size_t i = 0; i < count; ++i) {
+          // A weighted mean of heights that are 0 or more is 0 or more; the
+          // transforms' rounding can leave a tiny negative value where it is 0.
+          const double h = sums[i] / n;
+          out.push_back(h > 0.0 ? h : 0.0);
+        }
+      },
+      progress);
   return out;
 }
 

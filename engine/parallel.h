@@ -21,6 +21,18 @@ int ThreadCount();
 void ParallelFor(std::int64_t count, const std::function<void(std::int64_t)>& body,
                  const Progress& progress = {});
 
+// How far the running item is, 0 to 1.
+using ItemProgress = std::function<void(double fraction)>;
+
+// ParallelFor for items so big that progress would stall between them (a few
+// huge frames): body(i, itemProgress) may report how far item i is (from any
+// thread; itemProgress is empty when there is no sink). The calling thread
+// sums the items' parts into its reports, also while it waits for the last
+// items, so the sink is still called on the calling thread only.
+void ParallelForWithItemProgress(
+    std::int64_t count, const std::function<void(std::int64_t, const ItemProgress&)>& body,
+    const Progress& progress = {});
+
 // Turns a stream of done-fractions into calls of a sink no more often than
 // about ten times a second (always passing 0 first and 1 last).
 class ProgressThrottle {

@@ -99,15 +99,27 @@ static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel,
                               const Progress& progress) {
   if (Status s = memory_budget::Check(FieldBytes(t), "the filtered heights"); !s) return s;
   try {
-    const DiscFilterPlan plan(t.Width, t.Height, radius, kernel);
+    // Preparing the FFT method costs about half a frame; it reports first.
+    const bool fft =
+        ChooseDiscFilterMethod(t.Width, t.Height, radius, kernel) == DiscFilterMethod::kFft;
+    const double prepared = fft ? 0.5 / (double(t.Frames) + 0.5) : 0.0;
+    Progress planProgress, frameProgress;
+    if (progress) {
+      planProgress = [&](double f) { progress(prepared * f); };
+      frameProgress = [&](double f) { progress(prepared + (1.0 - prepared) * f); };
+    }
+    ProgressThrottle planThrottle(planProgress);
+    const DiscFilterPlan plan(t.Width, t.Height, radius, kernel,
+                              [&](double f) { planThrottle.Report(f); });
     std::vector<std::shared_ptr<const HeightField>> filtered(t.Frame.size());
-    ParallelFor(
+    // A frame can take seconds on its own, so it reports as it goes.
+    ParallelForWithItemProgress(
         t.Frames,
-        [&](std::int64_t i) {
-          filtered[std::size_t(i)] =
-              std::make_shared<const HeightField>(plan.Apply(*t.Frame[std::size_t(i)].RawData));
+        [&](std::int64_t i, const ItemProgress& itemProgress) {
+          filtered[std::size_t(i)] = std::make_shared<const HeightField>(
+              plan.Apply(*t.Frame[std::size_t(i)].RawData, itemProgress));
         },
-        progress);
+        frameProgress);
     for (std::size_t i = 0; i < filtered.size(); ++i) t.Frame[i].Heightmap = std::move(filtered[i]);
   } catch (const std::bad_alloc&) {
     return OutOfMemory("filter the heights");

@@ -25,20 +25,36 @@ HeightField Bumpy(int w, int h, unsigned seed) {
   return f;
 }
 
-TEST(FftCorrelation, ReadsTheKernelOffsetsForward) {
+TEST(FftCorrelation, ReadsTheKernelOffsetsForwardAndHandsOverEveryRowOnce) {
   // A kernel of one weight at offset (1, 2) picks the texel one column right
-  // and two rows down, wrapping at the edges.
-  const int w = 5, h = 3;
-  std::vector<double> kernel(std::size_t(w * h), 0.0);
-  kernel[1 + 2 * w] = 4.0;
-  HeightField in(std::size_t(w * h));
-  for (std::size_t i = 0; i < in.size(); ++i) in[i] = double(i);
-  HeightField out(in.size());
-  FftCircularCorrelation(w, h, kernel).Correlate(in.data(), out.data(), 2.0);
+  // and two rows down, wrapping at the edges. 600 rows of 300 go in several
+  // batches.
+  const int w = 300, h = 600;
+  HeightField in(std::size_t(w) * h);
+  for (std::size_t i = 0; i < in.size(); ++i) in[i] = double(i % 1000);
+  const FftCircularCorrelation correlation(w, h, [&](int row, double* values) {
+    std::fill(values, values + w, 0.0);
+    if (row == 2) values[1] = 4.0;
+  });
+  HeightField out(in.size(), -1.0);
+  int nextRow = 0;
+  std::vector<double> fractions;
+  correlation.Correlate(
+      in.data(),
+      [&](const double* values, int first, int count) {
+        EXPECT_EQ(first, nextRow);
+        std::copy(values, values + std::size_t(count) * w, out.begin() + std::ptrdiff_t(first) * w);
+        nextRow = first + count;
+      },
+      [&](double f) { fractions.push_back(f); });
+  EXPECT_EQ(nextRow, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      EXPECT_NEAR(testing::At(out, w, x, y), 2.0 * testing::At(in, w, (x + 1) % w, (y + 2) % h), 1e-12)
+      ASSERT_NEAR(testing::At(out, w, x, y), 4.0 * testing::At(in, w, (x + 1) % w, (y + 2) % h), 1e-9)
           << x << "," << y;
+  ASSERT_GT(fractions.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+  EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
 }
 
 TEST(DiscTapCount, CountsTheOffsetsWithAPositiveWeight) {
