@@ -89,12 +89,25 @@ void SynthesisCases() {
   base.Ratio = "1.00 (base)";
   Print(base);
 
+  // Only RenderHeightmap is timed: each run gets a new texture (with its
+  // raw fields already allocated) outside the clock.
   std::unique_ptr<TWaterTexture> result;
-  auto render = [&] {
-    result = NewTexture(p);
-    result->RenderHeightmap();
+  auto timeRender = [&](int threads) {
+    SetThreadCount(threads);
+    ResetPeakMemory();
+    Row row;
+    row.Case = "engine RenderHeightmap";
+    row.Threads = threads;
+    row.Seconds = 1e300;
+    for (int i = 0; i < 5; ++i) {
+      result = NewTexture(p);
+      row.Seconds = std::min(row.Seconds, FastestSeconds(1, [&] { result->RenderHeightmap(); }));
+    }
+    row.PeakBytes = PeakMemoryBytes();
+    SetThreadCount(0);
+    return row;
   };
-  Row one = Measure("engine", 1, 3, render);
+  Row one = timeRender(1);
   bool identical = true;
   for (int f = 0; f < p.Frames; ++f)
     identical = identical && std::memcmp(result->Frame[std::size_t(f)].RawData->data(),
@@ -105,7 +118,7 @@ void SynthesisCases() {
   one.Note = "bit-identical to the plain loops";
   Print(one);
 
-  Row two = Measure("engine", 2, 3, render);
+  Row two = timeRender(2);
   for (int f = 0; f < p.Frames; ++f)
     identical = identical && std::memcmp(result->Frame[std::size_t(f)].RawData->data(),
                                          literal[std::size_t(f)].data(),
@@ -283,6 +296,15 @@ void ShadingCases() {
   Print(copy);
   std::vector<std::uint32_t>().swap(from);
   std::vector<std::uint32_t>().swap(to);
+  // Every pass writes into memory it has just allocated; the first touch of
+  // a page costs the kernel's page fault, which is what this measures.
+  Row touch = Measure("first touch of 4 B per texel (new zero-filled array)", 1, 3, [&] {
+    std::vector<std::uint32_t> fresh(texels);
+    if (fresh[texels / 2] != 0) std::abort();
+  });
+  touch.Ratio = Fixed(touch.Seconds / copy.Seconds, 1) + "x memcpy";
+  touch.Note = rate(touch.Seconds) + "; the slope map touches 16 B, the image 4 B per texel";
+  Print(touch);
 
   struct Pass {
     const char* name;

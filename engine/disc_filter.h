@@ -37,7 +37,7 @@ std::int64_t DiscTapCount(DiscKernel kernel, int radius);
 
 // The cost estimate's c: one texel of the FFT method costs about as much as
 // c x log2(texels) taps of the direct method (measured by the benchmark).
-inline constexpr double kFftCostInTapsPerLog2Texels = 6.0;
+inline constexpr double kFftCostInTapsPerLog2Texels = 5.0;
 
 // The method that the cost estimate finds faster for this size and radius.
 DiscFilterMethod ChooseDiscFilterMethod(int width, int height, int radius, DiscKernel kernel);

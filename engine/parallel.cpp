@@ -82,7 +82,7 @@ void ParallelForWithItemProgress(
         if (thread == 0) report();
       };
 
-#pragma omp for schedule(static, 1) nowait
+#pragma omp for schedule(dynamic, 1) nowait
     for (std::int64_t i = 0; i < count; ++i) {
       try {
         body(i, itemProgress);

@@ -1,4 +1,4 @@
-// Parallel loops with fixed work per thread, so that results never depend on
+// Parallel loops with fixed work per item, so that results never depend on
 // the number of threads: item i is always computed the same way, whichever
 // thread runs it. The calling thread reports progress while it works.
 #pragma once
@@ -14,8 +14,8 @@ namespace vundral {
 void SetThreadCount(int threads);
 int ThreadCount();
 
-// Runs body(i) for every i in [0, count), items dealt round-robin to the
-// threads. weight(i), if given, is the relative cost of item i for progress.
+// Runs body(i) for every i in [0, count), each idle thread taking the next
+// item (a thread slowed by other work on the machine then takes fewer).
 // An exception thrown by a body (std::bad_alloc above all) is rethrown on the
 // calling thread after every thread has stopped.
 void ParallelFor(std::int64_t count, const std::function<void(std::int64_t)>& body,
