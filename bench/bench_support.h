@@ -28,6 +28,7 @@ std::uint64_t PeakMemoryBytes();
 void ResetPeakMemory();
 // Freed blocks of 128 KiB or more go back to the system at once (glibc
 // otherwise raises that threshold and keeps them), so peaks are the data's.
+// Only for memory runs: it makes every big allocation pay its page faults.
 void KeepHeapHonest();
 
 // One line of the table: time, ratio to the case's baseline, peak memory.

@@ -459,7 +459,6 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--pipeline-memory")
     return PipelineMemory(std::atoi(argv[2]));
 
-  KeepHeapHonest();
   double load[3] = {0, 0, 0};
   getloadavg(load, 3);
   std::printf("vundral_bench: %ld cores, load average %.2f when started; times are the fastest of "

@@ -97,7 +97,7 @@ void ParallelForWithItemProgress(
 
     if (thread == 0 && progress)
       while (done.load(std::memory_order_relaxed) < count) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         report();
       }
   }
