@@ -36,8 +36,10 @@ std::int64_t DiscWeight(DiscKernel kernel, int radius, int dx, int dy);
 std::int64_t DiscTapCount(DiscKernel kernel, int radius);
 
 // The cost estimate's c: one texel of the FFT method costs about as much as
-// c x log2(texels) taps of the direct method (measured by the benchmark).
-inline constexpr double kFftCostInTapsPerLog2Texels = 5.0;
+// c x log2(texels) taps of the direct method. The benchmark measures about 2
+// up to 512 x 512, 3 to 6 at 1024 x 1024 and up to 17 for prime sizes; 4
+// keeps the default radius 4 on the direct method at every common size.
+inline constexpr double kFftCostInTapsPerLog2Texels = 4.0;
 
 // The method that the cost estimate finds faster for this size and radius.
 DiscFilterMethod ChooseDiscFilterMethod(int width, int height, int radius, DiscKernel kernel);
