@@ -4,9 +4,21 @@
 //             from R at the centre to 0 at the rim
 //   kAverage: weight 1 everywhere on the disc
 // A radius below 1 leaves every height as it is.
+//
+// Two methods compute the same means:
+//   direct: texel by texel over the disc, rows of the disc in the outer loop,
+//           the weighted sum divided by the sum of weights; its results are
+//           the plain loops' bit for bit. Work: taps x texels.
+//   FFT:    the wrap-around makes the filter a circular correlation, which
+//           transforms of exactly the field's size compute for any radius.
+//           Work: about c x texels x log2(texels), whatever the radius; the
+//           results differ from the direct ones in the last bits only (well
+//           below 1e-12 of the largest height) and are never negative.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace vundral {
@@ -14,9 +26,54 @@ namespace vundral {
 using HeightField = std::vector<double>;
 
 enum class DiscKernel { kGauss, kAverage };
+enum class DiscFilterMethod { kDirect, kFft };
 
-// The integer weight of offset (dx, dy); 0 outside the disc.
+// The integer weight of offset (dx, dy); 0 outside the disc and for a
+// radius below 1.
 std::int64_t DiscWeight(DiscKernel kernel, int radius, int dx, int dy);
+
+// Offsets of the disc with a weight above 0.
+std::int64_t DiscTapCount(DiscKernel kernel, int radius);
+
+// The cost estimate's c: one texel of the FFT method costs about as much as
+// c x log2(texels) taps of the direct method. The benchmark measures about 2
+// up to 512 x 512, 3 to 6 at 1024 x 1024 and up to 17 for prime sizes; 4
+// keeps the default radius 4 on the direct method at every common size.
+inline constexpr double kFftCostInTapsPerLog2Texels = 4.0;
+
+// The method that the cost estimate finds faster for this size and radius.
+DiscFilterMethod ChooseDiscFilterMethod(int width, int height, int radius, DiscKernel kernel);
+
+// One filter of a given size, radius and kernel, prepared once (for the FFT
+// method: the transform plans and the kernel's spectrum) and then applied to
+// any number of fields of that size, also from several threads at once.
+class DiscFilterPlan {
+ public:
+  // With the method the cost estimate picks. Preparing the FFT method costs
+  // about half a field's filtering and reports to progress, if given. Throws
+  // std::bad_alloc when memory does not suffice.
+  DiscFilterPlan(int width, int height, int radius, DiscKernel kernel,
+                 const std::function<void(double)>& progress = {});
+  DiscFilterPlan(int width, int height, int radius, DiscKernel kernel, DiscFilterMethod method,
+                 const std::function<void(double)>& progress = {});
+  ~DiscFilterPlan();
+  DiscFilterPlan(const DiscFilterPlan&) = delete;
+  DiscFilterPlan& operator=(const DiscFilterPlan&) = delete;
+
+  DiscFilterMethod Method() const { return method_; }
+  // progress, if given, gets the done fraction of this field (0 to 1) as
+  // the filter goes, many times for a big field.
+  HeightField Apply(const HeightField& raw, const std::function<void(double)>& progress = {}) const;
+
+ private:
+  struct Fft;
+  int width_;
+  int height_;
+  int radius_;
+  DiscKernel kernel_;
+  DiscFilterMethod method_;
+  std::unique_ptr<Fft> fft_;
+};
 
 // The filtered field, by whichever method is fastest for this size and radius.
 HeightField DiscFilter(const HeightField& raw, int width, int height, int radius, DiscKernel kernel);
@@ -25,5 +82,9 @@ HeightField DiscFilter(const HeightField& raw, int width, int height, int radius
 // the outer loop: the reference every faster method is measured against.
 HeightField DiscFilterDirect(const HeightField& raw, int width, int height, int radius,
                              DiscKernel kernel);
+
+// The filtered field by the FFT method, whatever the radius.
+HeightField DiscFilterFft(const HeightField& raw, int width, int height, int radius,
+                          DiscKernel kernel);
 
 }  // namespace vundral

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <exception>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace vundral {
 namespace {
@@ -40,6 +42,13 @@ void ProgressThrottle::Finish() {
 
 void ParallelFor(std::int64_t count, const std::function<void(std::int64_t)>& body,
                  const Progress& progress) {
+  ParallelForWithItemProgress(
+      count, [&body](std::int64_t i, const ItemProgress&) { body(i); }, progress);
+}
+
+void ParallelForWithItemProgress(
+    std::int64_t count, const std::function<void(std::int64_t, const ItemProgress&)>& body,
+    const Progress& progress) {
   if (count <= 0) return;
   ProgressThrottle throttle(progress);
   throttle.Report(0.0);
@@ -48,16 +57,49 @@ void ParallelFor(std::int64_t count, const std::function<void(std::int64_t)>& bo
   std::mutex failureMutex;
   const int threads = int(std::min<std::int64_t>(ThreadCount(), count));
 
-#pragma omp parallel for schedule(static, 1) num_threads(threads)
-  for (std::int64_t i = 0; i < count; ++i) {
-    try {
-      body(i);
-    } catch (...) {
-      std::lock_guard<std::mutex> lock(failureMutex);
-      if (!failure) failure = std::current_exception();
+  // Every thread publishes how far its running item is; the calling thread
+  // adds these to the finished items whenever it reports, also while it
+  // waits for the others at the end.
+  std::vector<std::atomic<double>> running(static_cast<std::size_t>(threads));
+  for (auto& r : running) r.store(0.0, std::memory_order_relaxed);
+  double reported = 0.0;
+  auto report = [&] {
+    double sum = double(done.load(std::memory_order_relaxed));
+    for (const auto& r : running) sum += r.load(std::memory_order_relaxed);
+    // Items finish and restart from 0 while this sums: never step back.
+    reported = std::max(reported, std::min(sum / double(count), 1.0));
+    throttle.Report(reported);
+  };
+
+#pragma omp parallel num_threads(threads)
+  {
+    const int thread = omp_get_thread_num();
+    std::atomic<double>& mine = running[std::size_t(thread)];
+    ItemProgress itemProgress;
+    if (progress)
+      itemProgress = [&, thread](double fraction) {
+        mine.store(fraction, std::memory_order_relaxed);
+        if (thread == 0) report();
+      };
+
+#pragma omp for schedule(dynamic, 1) nowait
+    for (std::int64_t i = 0; i < count; ++i) {
+      try {
+        body(i, itemProgress);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(failureMutex);
+        if (!failure) failure = std::current_exception();
+      }
+      mine.store(0.0, std::memory_order_relaxed);
+      done.fetch_add(1, std::memory_order_relaxed);
+      if (thread == 0 && progress) report();
     }
-    const std::int64_t finished = done.fetch_add(1, std::memory_order_relaxed) + 1;
-    if (omp_get_thread_num() == 0) throttle.Report(double(finished) / double(count));
+
+    if (thread == 0 && progress)
+      while (done.load(std::memory_order_relaxed) < count) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        report();
+      }
   }
 
   if (failure) std::rethrow_exception(failure);

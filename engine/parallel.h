@@ -1,4 +1,4 @@
-// Parallel loops with fixed work per thread, so that results never depend on
+// Parallel loops with fixed work per item, so that results never depend on
 // the number of threads: item i is always computed the same way, whichever
 // thread runs it. The calling thread reports progress while it works.
 #pragma once
@@ -14,12 +14,24 @@ namespace vundral {
 void SetThreadCount(int threads);
 int ThreadCount();
 
-// Runs body(i) for every i in [0, count), items dealt round-robin to the
-// threads. weight(i), if given, is the relative cost of item i for progress.
+// Runs body(i) for every i in [0, count), each idle thread taking the next
+// item (a thread slowed by other work on the machine then takes fewer).
 // An exception thrown by a body (std::bad_alloc above all) is rethrown on the
 // calling thread after every thread has stopped.
 void ParallelFor(std::int64_t count, const std::function<void(std::int64_t)>& body,
                  const Progress& progress = {});
+
+// How far the running item is, 0 to 1.
+using ItemProgress = std::function<void(double fraction)>;
+
+// ParallelFor for items so big that progress would stall between them (a few
+// huge frames): body(i, itemProgress) may report how far item i is (from any
+// thread; itemProgress is empty when there is no sink). The calling thread
+// sums the items' parts into its reports, also while it waits for the last
+// items, so the sink is still called on the calling thread only.
+void ParallelForWithItemProgress(
+    std::int64_t count, const std::function<void(std::int64_t, const ItemProgress&)>& body,
+    const Progress& progress = {});
 
 // Turns a stream of done-fractions into calls of a sink no more often than
 // about ten times a second (always passing 0 first and 1 last).

@@ -93,15 +93,33 @@ Status TWaterTexture::BlurNone() {
 }
 
 // Filters every frame into new arrays first and only then replaces the
-// heightmaps, so that a failure leaves the previous ones in place.
-template <class FrameFilter>
-static Status FilterAllFrames(TWaterTexture& t, const FrameFilter& filter, const Progress& progress) {
+// heightmaps, so that a failure leaves the previous ones in place. The filter
+// is prepared once for all frames (for the FFT method: plans and spectrum).
+static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel,
+                              const Progress& progress) {
   if (Status s = memory_budget::Check(FieldBytes(t), "the filtered heights"); !s) return s;
   try {
+    // Preparing the FFT method costs about half a frame; it reports first.
+    const bool fft =
+        ChooseDiscFilterMethod(t.Width, t.Height, radius, kernel) == DiscFilterMethod::kFft;
+    const double prepared = fft ? 0.5 / (double(t.Frames) + 0.5) : 0.0;
+    Progress planProgress, frameProgress;
+    if (progress) {
+      planProgress = [&](double f) { progress(prepared * f); };
+      frameProgress = [&](double f) { progress(prepared + (1.0 - prepared) * f); };
+    }
+    ProgressThrottle planThrottle(planProgress);
+    const DiscFilterPlan plan(t.Width, t.Height, radius, kernel,
+                              [&](double f) { planThrottle.Report(f); });
     std::vector<std::shared_ptr<const HeightField>> filtered(t.Frame.size());
-    ParallelFor(
-        t.Frames, [&](std::int64_t i) { filtered[std::size_t(i)] = filter(t.Frame[std::size_t(i)]); },
-        progress);
+    // A frame can take seconds on its own, so it reports as it goes.
+    ParallelForWithItemProgress(
+        t.Frames,
+        [&](std::int64_t i, const ItemProgress& itemProgress) {
+          filtered[std::size_t(i)] = std::make_shared<const HeightField>(
+              plan.Apply(*t.Frame[std::size_t(i)].RawData, itemProgress));
+        },
+        frameProgress);
     for (std::size_t i = 0; i < filtered.size(); ++i) t.Frame[i].Heightmap = std::move(filtered[i]);
   } catch (const std::bad_alloc&) {
     return OutOfMemory("filter the heights");
@@ -116,26 +134,18 @@ static std::shared_ptr<const HeightField> Filtered(const TFrame& f, int radius, 
   const TWaterTexture& t = *f.Texture;
   return std::make_shared<const HeightField>(DiscFilter(*f.RawData, t.Width, t.Height, radius, kernel));
 }
-static std::shared_ptr<const HeightField> FilteredGauss(const TFrame& f, int radius) {
-  return Filtered(f, radius, DiscKernel::kGauss);
-}
-static std::shared_ptr<const HeightField> FilteredAV(const TFrame& f, int radius) {
-  return Filtered(f, radius, DiscKernel::kAverage);
-}
 
 Status TWaterTexture::BlurGauss(int radius, const Progress& progress) {
-  return FilterAllFrames(*this, [radius](const TFrame& f) { return FilteredGauss(f, radius); },
-                         progress);
+  return FilterAllFrames(*this, radius, DiscKernel::kGauss, progress);
 }
 
 Status TWaterTexture::BlurAV(int radius, const Progress& progress) {
-  return FilterAllFrames(*this, [radius](const TFrame& f) { return FilteredAV(f, radius); },
-                         progress);
+  return FilterAllFrames(*this, radius, DiscKernel::kAverage, progress);
 }
 
 void TFrame::BlurNone() { Heightmap = RawData; }
-void TFrame::BlurGauss(int radius) { Heightmap = FilteredGauss(*this, radius); }
-void TFrame::BlurAV(int radius) { Heightmap = FilteredAV(*this, radius); }
+void TFrame::BlurGauss(int radius) { Heightmap = Filtered(*this, radius, DiscKernel::kGauss); }
+void TFrame::BlurAV(int radius) { Heightmap = Filtered(*this, radius, DiscKernel::kAverage); }
 
 void TFrame::GetMinMaxHeight() {
   TWaterTexture& t = *Texture;

@@ -89,16 +89,23 @@ TEST(DiscFilter, ImpulseResponses) {
   }
 }
 
+// The direct method is the plain loops to the last bit; whichever method
+// DiscFilter picks stays within rounding of them.
 TEST(DiscFilter, EqualsLiteralLoopsOnRandomFields) {
-  const struct { int w, h, r; } sizes[] = {{13, 7, 3}, {8, 8, 9}, {1, 5, 2}, {6, 1, 4}, {17, 11, 5}};
+  const struct { int w, h, r; } sizes[] = {
+      {13, 7, 3}, {8, 8, 9}, {1, 5, 2}, {6, 1, 4}, {17, 11, 5}, {40, 24, 1}, {37, 29, 12}};
   unsigned seed = 1;
   for (const auto& s : sizes) {
     HeightField raw(std::size_t(s.w) * s.h);
     for (double& v : raw) v = double((seed = seed * 1103515245u + 12345u) >> 16) / 65536.0;
-    const HeightField gauss = DiscFilter(raw, s.w, s.h, s.r, DiscKernel::kGauss);
-    const HeightField av = DiscFilter(raw, s.w, s.h, s.r, DiscKernel::kAverage);
     const HeightField litGauss = literal::BlurGauss(raw, s.w, s.h, s.r);
     const HeightField litAv = literal::BlurAV(raw, s.w, s.h, s.r);
+    EXPECT_EQ(DiscFilterDirect(raw, s.w, s.h, s.r, DiscKernel::kGauss), litGauss)
+        << s.w << "x" << s.h << " r" << s.r;
+    EXPECT_EQ(DiscFilterDirect(raw, s.w, s.h, s.r, DiscKernel::kAverage), litAv)
+        << s.w << "x" << s.h << " r" << s.r;
+    const HeightField gauss = DiscFilter(raw, s.w, s.h, s.r, DiscKernel::kGauss);
+    const HeightField av = DiscFilter(raw, s.w, s.h, s.r, DiscKernel::kAverage);
     for (std::size_t i = 0; i < raw.size(); ++i) {
       EXPECT_NEAR(gauss[i], litGauss[i], 1e-12) << s.w << "x" << s.h << " r" << s.r;
       EXPECT_NEAR(av[i], litAv[i], 1e-12) << s.w << "x" << s.h << " r" << s.r;

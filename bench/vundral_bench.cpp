@@ -1,0 +1,480 @@
+// The engine's speed and memory against the plain loops, in one run on this
+// machine. Prints one table per step of the pipeline:
+//   time (fastest of a few runs), ratio to the case's baseline, peak memory
+//   of the case (the process's resident peak, reset before the case).
+// The plain loops are the literal reference implementations of the tests.
+//
+//   vundral_bench                      all cases (a few minutes at most)
+//   vundral_bench --only NAME          one table (synthesis, filters,
+//                                      calibration, shading, memory, progress)
+//   vundral_bench --pipeline-memory R  one 1024 x 1024 x 32 pipeline with a
+//                                      Gaussian filter of radius R, reporting
+//                                      its peak memory (run by the former in a
+//                                      fresh process)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "engine/disc_filter.h"
+#include "engine/parallel.h"
+#include "engine/random_source.h"
+#include "engine/water_texture.h"
+#include "literal_reference.h"
+
+namespace vundral::bench {
+namespace {
+
+constexpr Argb kAmbient = 0xFF0088FF;
+constexpr Argb kLight = 0xFFFFFFFF;
+
+std::unique_ptr<TWaterTexture> NewTexture(const WaterParameters& p) {
+  random_source::Reset();
+  auto created = TWaterTexture::Create(p);
+  if (!created) {
+    std::fprintf(stderr, "cannot make the texture: %s\n", created.Error().c_str());
+    std::exit(1);
+  }
+  return std::move(created).Value();
+}
+
+std::unique_ptr<TWaterTexture> Synthesised(const WaterParameters& p) {
+  auto t = NewTexture(p);
+  t->RenderHeightmap();
+  return t;
+}
+
+void Check(bool ok, const std::string& what) {
+  if (ok) return;
+  std::fprintf(stderr, "CHECK FAILED: %s\n", what.c_str());
+  std::exit(1);
+}
+
+// Times f with the given thread count and the case's own memory peak.
+template <class F>
+Row Measure(const std::string& name, int threads, int repetitions, F&& f) {
+  SetThreadCount(threads);
+  ResetPeakMemory();
+  Row row;
+  row.Case = name;
+  row.Threads = threads;
+  row.Seconds = FastestSeconds(repetitions, f);
+  row.PeakBytes = PeakMemoryBytes();
+  SetThreadCount(0);
+  return row;
+}
+
+// ---------------------------------------------------------------- synthesis
+
+void SynthesisCases() {
+  PrintHeader("1. Wave synthesis: 256 x 256, 16 frames, 200 waves of size 64..128");
+  const WaterParameters p{256, 256, 16, 200, 64, 128, 1.0, 2.0, 0, 360};
+  const auto waves = NewTexture(p);
+
+  std::vector<std::vector<double>> literal;
+  Row base = Measure("plain loops", 1, 1, [&] { literal = literal::Synthesis(*waves); });
+  base.Ratio = "1.00 (base)";
+  Print(base);
+
+  // Only RenderHeightmap is timed: each run gets a new texture (with its
+  // raw fields already allocated) outside the clock.
+  std::unique_ptr<TWaterTexture> result;
+  auto timeRender = [&](int threads) {
+    SetThreadCount(threads);
+    ResetPeakMemory();
+    Row row;
+    row.Case = "engine RenderHeightmap";
+    row.Threads = threads;
+    row.Seconds = 1e300;
+    for (int i = 0; i < 5; ++i) {
+      result = NewTexture(p);
+      row.Seconds = std::min(row.Seconds, FastestSeconds(1, [&] { result->RenderHeightmap(); }));
+    }
+    row.PeakBytes = PeakMemoryBytes();
+    SetThreadCount(0);
+    return row;
+  };
+  Row one = timeRender(1);
+  bool identical = true;
+  for (int f = 0; f < p.Frames; ++f)
+    identical = identical && std::memcmp(result->Frame[std::size_t(f)].RawData->data(),
+                                         literal[std::size_t(f)].data(),
+                                         literal[std::size_t(f)].size() * sizeof(double)) == 0;
+  Check(identical, "synthesis equals the plain loops bit for bit");
+  one.Ratio = Times(base.Seconds, one.Seconds);
+  one.Note = "bit-identical to the plain loops";
+  Print(one);
+
+  Row two = timeRender(2);
+  for (int f = 0; f < p.Frames; ++f)
+    identical = identical && std::memcmp(result->Frame[std::size_t(f)].RawData->data(),
+                                         literal[std::size_t(f)].data(),
+                                         literal[std::size_t(f)].size() * sizeof(double)) == 0;
+  Check(identical, "synthesis on 2 threads equals the plain loops bit for bit");
+  two.Ratio = Times(base.Seconds, two.Seconds);
+  two.Note = "bit-identical; " + Times(one.Seconds, two.Seconds) + " of 1 thread";
+  Print(two);
+}
+
+// ------------------------------------------------------------------ filters
+
+const char* MethodName(int w, int h, int radius, DiscKernel kernel) {
+  return ChooseDiscFilterMethod(w, h, radius, kernel) == DiscFilterMethod::kFft ? "FFT" : "direct";
+}
+
+double Largest(const HeightField& f) { return *std::max_element(f.begin(), f.end()); }
+
+void FilterCases() {
+  PrintHeader("2. Filters: 256 x 256 x 8 frames (default waves)");
+  const WaterParameters p{256, 256, 8, 50, 32, 64, 1.0, 2.0, 0, 360};
+  auto t = Synthesised(p);
+  const HeightField& raw0 = *t->Frame[0].RawData;
+  const int w = p.Width, h = p.Height, frames = p.Frames;
+
+  struct Kernel {
+    const char* name;
+    DiscKernel kernel;
+    HeightField (*literal)(const std::vector<double>&, int, int, int);
+  };
+  const Kernel kernels[] = {{"BlurGauss", DiscKernel::kGauss, literal::BlurGauss},
+                            {"BlurAV", DiscKernel::kAverage, literal::BlurAV}};
+
+  for (const Kernel& k : kernels) {
+    const std::string name = k.name;
+    auto textureFilter = [&](int radius) {
+      return [&t, &k, radius] {
+        Check(bool(k.kernel == DiscKernel::kGauss ? t->BlurGauss(radius) : t->BlurAV(radius)),
+              "texture filter");
+      };
+    };
+
+    // Radius 100: the plain loops take half a minute per frame, so they are
+    // timed on a 128 x 64 part of frame 0 (their work per texel does not
+    // depend on the field's size) and the figure scaled to 8 whole frames.
+    const int partW = 128, partH = 64;
+    HeightField part(std::size_t(partW) * partH);
+    for (int y = 0; y < partH; ++y)
+      std::copy_n(raw0.begin() + std::ptrdiff_t(y) * w, partW, part.begin() + std::ptrdiff_t(y) * partW);
+    const double scale = double(w) * h * frames / (double(partW) * partH);
+    HeightField literalPart;
+    Row base = Measure(name + " r100 plain loops (128x64, scaled)", 1, 1,
+                       [&] { literalPart = k.literal(part, partW, partH, 100); });
+    base.Seconds *= scale;
+    base.Ratio = "1.00 (base)";
+    base.Note = "timed on 128 x 64 texels, x" + Fixed(scale, 0) + " for 8 frames of 256 x 256";
+    Print(base);
+
+    HeightField literal100;
+    Row direct = Measure(name + " r100 direct method (1 frame, x8)", 1, 1,
+                         [&] { literal100 = DiscFilterDirect(raw0, w, h, 100, k.kernel); });
+    Check(DiscFilterDirect(part, partW, partH, 100, k.kernel) == literalPart,
+          "direct method == plain loops");
+    direct.Seconds *= frames;
+    direct.Ratio = Times(base.Seconds, direct.Seconds);
+    direct.Note = "time of 1 frame x 8; bit-identical to the plain loops (checked on 128 x 64)";
+    Print(direct);
+
+    double fft100[3] = {0, 0, 0};
+    for (int threads : {1, 2}) {
+      Row fft = Measure(name + "(100), texture", threads, 5, textureFilter(100));
+      fft100[threads] = fft.Seconds;
+      fft.Ratio = Times(base.Seconds, fft.Seconds);
+      const HeightField& got = *t->Frame[0].Heightmap;
+      double worst = 0.0;
+      for (std::size_t i = 0; i < got.size(); ++i)
+        worst = std::max(worst, std::fabs(got[i] - literal100[i]));
+      Check(t->MinHeight >= 0.0, "filtered heights are never negative");
+      char accuracy[160];
+      std::snprintf(accuracy, sizeof accuracy, "max |FFT - direct| / MaxHeight %.1e, MinHeight %.4f",
+                    worst / Largest(literal100), t->MinHeight);
+      fft.Note = std::string(MethodName(w, h, 100, k.kernel)) + "; " + accuracy;
+      if (threads == 2) fft.Note += "; " + Times(fft100[1], fft.Seconds) + " of 1 thread";
+      Print(fft);
+    }
+
+    std::vector<HeightField> literal4(static_cast<std::size_t>(frames));
+    Row base4 = Measure(name + " r4 plain loops", 1, 1, [&] {
+      for (int f = 0; f < frames; ++f)
+        literal4[std::size_t(f)] = k.literal(*t->Frame[std::size_t(f)].RawData, w, h, 4);
+    });
+    base4.Ratio = "1.00 (base)";
+    Print(base4);
+    for (int threads : {1, 2}) {
+      Row small = Measure(name + "(4), texture", threads, 5, textureFilter(4));
+      double worst = 0.0;
+      for (int f = 0; f < frames; ++f) {
+        const HeightField& got = *t->Frame[std::size_t(f)].Heightmap;
+        const HeightField& want = literal4[std::size_t(f)];
+        for (std::size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::fabs(got[i] - want[i]));
+      }
+      const bool direct4 = ChooseDiscFilterMethod(w, h, 4, k.kernel) == DiscFilterMethod::kDirect;
+      Check(direct4 ? worst == 0.0 : worst <= 1e-12 * t->MaxHeight, "radius 4 equals the plain loops");
+      small.Ratio = Times(base4.Seconds, small.Seconds);
+      small.Note = std::string(MethodName(w, h, 4, k.kernel)) +
+                   (direct4 ? ", bit-identical" : "") + "; r100 takes " +
+                   Fixed(fft100[threads] / small.Seconds, 2) + "x the time of r4";
+      Print(small);
+    }
+  }
+}
+
+// The cost estimate's constant: FFT seconds per texel and log2(texels),
+// divided by direct seconds per tap and texel, for several sizes.
+void CalibrationCases() {
+  PrintHeader("2b. Cost estimate: c = (FFT time / (texels log2 texels)) / (direct time / (taps texels))");
+  const struct { int w, h; } sizes[] = {{64, 64}, {128, 128}, {256, 256}, {512, 512},
+                                         {1024, 1024}, {300, 200}, {257, 263}, {1000, 1000}};
+  const int radius = 8;
+  const double taps = double(DiscTapCount(DiscKernel::kGauss, radius));
+  PrintNote("direct: Gauss radius " + std::to_string(radius) + ", " + Fixed(taps, 0) + " taps");
+  double smallest = 1e300, largest = 0.0;
+  for (const auto& s : sizes) {
+    const WaterParameters p{s.w, s.h, 1, 20, 16, 32, 1.0, 2.0, 0, 360};
+    auto t = Synthesised(p);
+    const HeightField& raw = *t->Frame[0].RawData;
+    const double texels = double(s.w) * double(s.h);
+    const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
+    // Small sizes run many times per timing, so that each timing is long
+    // enough to mean something.
+    const int inner = std::max(1, int(2e7 / (taps * texels)));
+    const std::string each = inner > 1 ? " (per run of " + std::to_string(inner) + ")" : "";
+
+    Row direct = Measure(size + " direct, Gauss r8" + each, 1, 5, [&] {
+      for (int i = 0; i < inner; ++i) DiscFilterDirect(raw, s.w, s.h, radius, DiscKernel::kGauss);
+    });
+    const DiscFilterPlan plan(s.w, s.h, radius, DiscKernel::kGauss, DiscFilterMethod::kFft);
+    Row fft = Measure(size + " FFT, one frame of a prepared plan" + each, 1, 5, [&] {
+      for (int i = 0; i < inner; ++i) plan.Apply(raw);
+    });
+    direct.Seconds /= inner;
+    fft.Seconds /= inner;
+    const double perTap = direct.Seconds / (taps * texels);
+    const double c = fft.Seconds / (texels * std::log2(texels)) / perTap;
+    smallest = std::min(smallest, c);
+    largest = std::max(largest, c);
+    direct.Note = Fixed(perTap * 1e9, 3) + " ns per tap and texel";
+    fft.Note = "c = " + Fixed(c, 2) + " (break-even at " + Fixed(c * std::log2(texels), 0) + " taps)";
+    Print(direct);
+    Print(fft);
+  }
+  PrintNote("measured c from " + Fixed(smallest, 2) + " to " + Fixed(largest, 2) +
+            "; constant in use: kFftCostInTapsPerLog2Texels = " +
+            Fixed(kFftCostInTapsPerLog2Texels, 2));
+}
+
+// ------------------------------------------------- slope map, shading, export
+
+void ShadingCases() {
+  PrintHeader("3. Slope map, shading, export: 1024 x 1024 x 32 (texel-frames per second in the note)");
+  const WaterParameters p{1024, 1024, 32, 50, 32, 64, 1.0, 2.0, 0, 360};
+  auto t = Synthesised(p);
+  Check(bool(t->BlurGauss(4)), "blur");
+  const std::size_t texels = std::size_t(p.Width) * std::size_t(p.Height) * std::size_t(p.Frames);
+  auto rate = [&](double seconds) {
+    return Fixed(double(texels) / seconds / 1e6, 1) + " M texel-frames/s";
+  };
+
+  // What moving the bytes alone costs: the passes cannot be faster.
+  std::vector<std::uint32_t> from(texels, 1u), to(texels);
+  Row copy = Measure("memcpy of the image's bytes (4 B per texel)", 1, 3,
+                     [&] { std::memcpy(to.data(), from.data(), texels * 4); });
+  copy.Ratio = "1.00 (base)";
+  copy.Note = rate(copy.Seconds);
+  Print(copy);
+  std::vector<std::uint32_t>().swap(from);
+  std::vector<std::uint32_t>().swap(to);
+  // Every pass writes into memory it has just allocated; the first touch of
+  // a page costs the kernel's page fault, which is what this measures.
+  Row touch = Measure("first touch of 4 B per texel (new zero-filled array)", 1, 3, [&] {
+    std::vector<std::uint32_t> fresh(texels);
+    if (fresh[texels / 2] != 0) std::abort();
+  });
+  touch.Ratio = Fixed(touch.Seconds / copy.Seconds, 1) + "x memcpy";
+  touch.Note = rate(touch.Seconds) + "; the slope map touches 16 B, the image 4 B per texel";
+  Print(touch);
+
+  struct Pass {
+    const char* name;
+    std::function<void()> run;
+  };
+  const Pass passes[] = {
+      {"RenderDeviationmap (slope map)", [&] { Check(bool(t->RenderDeviationmap()), "slope map"); }},
+      {"DrawHeightmap(1.0)", [&] { Check(bool(t->DrawHeightmap(1.0)), "heightmap"); }},
+      {"DrawReflection (Textur, dialog defaults)",
+       [&] {
+         Check(bool(t->DrawReflection(1.0, 0.20000000298023224, 0.20000000298023224, 4.0, kAmbient,
+                                      kLight)),
+               "reflection");
+       }},
+  };
+  for (const Pass& pass : passes) {
+    double single = 0.0;
+    for (int threads : {1, 2}) {
+      Row row = Measure(pass.name, threads, 2, pass.run);
+      row.Ratio = Fixed(row.Seconds / copy.Seconds, 1) + "x memcpy";
+      row.Note = rate(row.Seconds);
+      if (threads == 1) single = row.Seconds;
+      else row.Note += "; " + Times(single, row.Seconds) + " of 1 thread";
+      Print(row);
+    }
+  }
+
+#ifdef VUNDRAL_BENCH_EXPORT
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vundral_bench_export";
+  std::filesystem::create_directories(dir);
+  double single = 0.0;
+  for (int threads : {1, 2}) {
+    Row row = Measure("SaveFrames (32 PNG files)", threads, 1, [&] {
+      Check(bool(t->SaveFrames((dir / "frame_").string())), "SaveFrames");
+    });
+    row.Note = rate(row.Seconds);
+    if (threads == 1) single = row.Seconds;
+    else row.Note += "; " + Times(single, row.Seconds) + " of 1 thread";
+    Print(row);
+  }
+  Row strip = Measure("SaveStrip (one PNG of 32768 x 1024)", 1, 1,
+                      [&] { Check(bool(t->SaveStrip((dir / "strip").string())), "SaveStrip"); });
+  strip.Note = rate(strip.Seconds) + "; the strip itself is another 128 MiB";
+  Print(strip);
+  std::filesystem::remove_all(dir);
+#else
+  PrintNote("export: skipped, the PNG writer is not part of this build");
+#endif
+}
+
+// ------------------------------------------------------------------- memory
+
+std::uint64_t CurrentBytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::stoull(line.substr(std::strlen(key))) * 1024;
+  return 0;
+}
+
+// Runs in a fresh process: the pipeline's peak is then the process's.
+int PipelineMemory(int radius) {
+  KeepHeapHonest();
+  const WaterParameters p{1024, 1024, 32, 50, 32, 64, 1.0, 2.0, 0, 360};
+  const double texelFrames = double(p.Width) * p.Height * p.Frames;
+  const double start = double(CurrentBytes("VmRSS:"));
+  auto step = [&](const char* name, double bytesPerTexel) {
+    const double peak = double(CurrentBytes("VmHWM:"));
+    const double fields = bytesPerTexel * texelFrames;
+    std::printf("  %-44s peak %8.1f MiB  fields %8.1f MiB  peak above start / fields %.3f\n", name,
+                peak / 1048576.0, fields / 1048576.0, (peak - start) / fields);
+  };
+  std::printf("  Gaussian radius %d (%s), all cores; the process starts at %.1f MiB\n", radius,
+              ChooseDiscFilterMethod(p.Width, p.Height, radius, DiscKernel::kGauss) ==
+                      DiscFilterMethod::kFft
+                  ? "FFT"
+                  : "direct",
+              start / 1048576.0);
+  auto t = Synthesised(p);
+  step("after synthesis (8 B raw)", 8);
+  Check(bool(t->BlurGauss(radius)), "blur");
+  step("after BlurGauss (+8 B filtered)", 16);
+  Check(bool(t->RenderDeviationmap()), "slope map");
+  step("after RenderDeviationmap (+16 B slopes)", 32);
+  Check(bool(t->DrawReflection(1.0, 0.2, 0.2, 4.0, kAmbient, kLight)), "reflection");
+  step("after DrawReflection (+4 B image)", 36);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const double maxRss = double(usage.ru_maxrss) * 1024.0;
+  std::printf("  ru_maxrss %.1f MiB = %.3f x the 36 B per texel and frame (%.1f MiB)\n",
+              maxRss / 1048576.0, maxRss / (36.0 * texelFrames), 36.0 * texelFrames / 1048576.0);
+  std::printf("  SaveStrip would add the strip: W x F x H x 4 = %.1f MiB\n",
+              4.0 * texelFrames / 1048576.0);
+  return 0;
+}
+
+void MemoryCases(const char* self) {
+  PrintHeader("4. Memory: the engine pipeline 1024 x 1024 x 32, Textur mode, in a fresh process");
+  for (const char* radius : {"4", "100"}) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+      execl(self, self, "--pipeline-memory", radius, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "pipeline memory run");
+  }
+}
+
+// --------------------------------------------------------------- progress
+
+// The longest wait between two progress reports of one long step.
+void ProgressCases() {
+  PrintHeader("6. Progress: longest wait between two reports (target: at most 250 ms)");
+  struct Case {
+    std::string name;
+    WaterParameters p;
+    int radius;
+  };
+  const Case cases[] = {
+      {"BlurGauss(100) 1024 x 1024 x 32", {1024, 1024, 32, 50, 32, 64, 1.0, 2.0, 0, 360}, 100},
+      {"BlurGauss(100) 4096 x 4096 x 2", {4096, 4096, 2, 50, 32, 64, 1.0, 2.0, 0, 360}, 100},
+      {"BlurGauss(4) 4096 x 4096 x 2", {4096, 4096, 2, 50, 32, 64, 1.0, 2.0, 0, 360}, 4},
+  };
+  for (const Case& c : cases) {
+    auto t = Synthesised(c.p);
+    int reports = 0;
+    auto last = std::chrono::steady_clock::now();
+    double longest = 0.0;
+    const Progress progress = [&](double) {
+      const auto now = std::chrono::steady_clock::now();
+      longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+      last = now;
+      ++reports;
+    };
+    Row row = Measure(c.name, 2, 1, [&] {
+      last = std::chrono::steady_clock::now();
+      Check(bool(t->BlurGauss(c.radius, progress)), "blur");
+    });
+    row.Note = std::to_string(reports) + " reports, longest wait " + Fixed(longest * 1000, 0) + " ms";
+    Print(row);
+  }
+}
+
+}  // namespace
+}  // namespace vundral::bench
+
+int main(int argc, char** argv) {
+  using namespace vundral::bench;
+  if (argc == 3 && std::string(argv[1]) == "--pipeline-memory")
+    return PipelineMemory(std::atoi(argv[2]));
+
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::printf("vundral_bench: %ld cores, load average %.2f when started; times are the fastest of "
+              "the runs, ratios against the case's base\n",
+              sysconf(_SC_NPROCESSORS_ONLN), load[0]);
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+
+  // "--only NAME" runs one table: synthesis, filters, calibration, shading,
+  // memory or progress.
+  const std::string only = argc == 3 && std::string(argv[1]) == "--only" ? argv[2] : "";
+  auto wanted = [&](const char* name) { return only.empty() || only == name; };
+  if (wanted("synthesis")) SynthesisCases();
+  if (wanted("filters")) FilterCases();
+  if (wanted("calibration")) CalibrationCases();
+  if (wanted("shading")) ShadingCases();
+  if (wanted("memory")) MemoryCases(self.c_str());
+  if (wanted("progress")) ProgressCases();
+  return 0;
+}
