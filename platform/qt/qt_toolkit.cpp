@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -61,6 +63,21 @@ void CentreWindow(QWidget* window) {
     outer = window->size() + (owner->frameGeometry().size() - owner->size());
   }
   window->move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+}
+
+// The gadgets' sizes were laid out for a narrow dialog font. A label whose
+// text is wider than its gadget in the font here is drawn condensed, and
+// smaller if need be, rather than clipped; the gadgets beside it stay put.
+void FitLabelText(QLabel* label) {
+  label->setFont(QFont());  // back to the font it inherits
+  QFont font = label->font();
+  const int room = label->contentsRect().width();
+  auto fits = [&](const QFont& f) { return QFontMetrics(f).horizontalAdvance(label->text()) <= room; };
+  if (fits(font)) return;
+  font.setStretch(QFont::Condensed);
+  constexpr double kSmallest = 6.0;
+  while (!fits(font) && font.pointSizeF() - 0.5 >= kSmallest) font.setPointSizeF(font.pointSizeF() - 0.5);
+  label->setFont(font);
 }
 
 }  // namespace
@@ -178,6 +195,7 @@ Gadget QtToolkit::CreateLabel(const std::string& text, int x, int y, int width, 
   auto* label = new QLabel(ToQt(text), client);
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   Place(label, x, y, width, height);
+  FitLabelText(label);
   return Add(Record{Kind::kLabel, style, label, {}, {}, {}, {}});
 }
 
@@ -360,6 +378,7 @@ void QtToolkit::SetText(Gadget gadget, const std::string& text) {
       widget->setWindowTitle(value);
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
       label->setText(value);
+      FitLabelText(label);
     } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
       field->setText(value);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {

@@ -100,9 +100,17 @@ void ToolkitWindow::keyPressEvent(QKeyEvent* event) {
       if (Press(ownButton ? focused : OkButton.data())) return;
       break;
     }
-    case Qt::Key_Escape:
-      if (Press(CancelButton.data())) return;
+    case Qt::Key_Escape: {
+      // As in the desktop's dialogs, Escape leaves the focus where it was:
+      // a cancel button that kept it would also take the Enter of the
+      // dialog's next opening.
+      const QPointer<QWidget> focused = QApplication::focusWidget();
+      if (Press(CancelButton.data())) {
+        if (focused && focused->window() == this) focused->setFocus(Qt::OtherFocusReason);
+        return;
+      }
       break;
+    }
     default:
       break;
   }

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the desktop program's end-to-end tests, runs the ones that take
+# screenshots, and copies the pictures the README shows into docs/images.
+#
+# The tests grab the windows with QWidget::grab(), which draws the widgets
+# themselves and never the window manager's frame, so the offscreen platform
+# gives the same pixels as a real X server (checked with xvfb-run and
+# QT_QPA_PLATFORM=xcb) and needs no display. Set QT_QPA_PLATFORM to use
+# another platform, e.g. QT_QPA_PLATFORM=xcb xvfb-run -a scripts/screenshots.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build --target app_tests
+
+shots=(main_window_texture draw_dialog)
+for shot in "${shots[@]}"; do rm -f "build/artifacts/$shot.png"; done
+QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" build/tests/app/app_tests --gtest_filter='Screenshots.*' \
+  --gtest_brief=1 2> >(grep -v 'does not support' >&2)
+
+mkdir -p docs/images
+for shot in "${shots[@]}"; do
+  cp "build/artifacts/$shot.png" "docs/images/$shot.png"
+  echo "docs/images/$shot.png"
+done

@@ -1,0 +1,232 @@
+#include "app_fixture.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QTest>
+
+#include <cstdlib>
+
+#include "engine/random_source.h"
+#include "platform/image/image_io.h"
+
+namespace vundral::app {
+
+namespace fs = std::filesystem;
+
+void PrintTo(const MenuStates& m, std::ostream* os) {
+  *os << "{Datei " << m.File << " (Frames " << m.SaveFrames << ", Strip " << m.SaveStrip << ", Beenden "
+      << m.Exit << "), Textur " << m.Texture << " (Wasser " << m.Water << ", Weichzeichner " << m.Blur
+      << ", Zeichnen " << m.Draw << ")}";
+}
+
+AppTest::AppTest() {
+  // The program never reseeds; a test process starts each case where the
+  // program starts, so its first texture is the program's first texture.
+  random_source::Reset();
+  gui.RequestFile = [this](const gui::FileRequest& request) {
+    fileRequests.push_back(request);
+    return fileAnswer;
+  };
+  gui.RequestColor = [](const gui::Rgb&) -> std::optional<gui::Rgb> {
+    ADD_FAILURE() << "unexpected colour requester";
+    return std::nullopt;
+  };
+  gui.ShowMessage = [](gui::Gadget, const std::string& title, const std::string& text) {
+    ADD_FAILURE() << "unexpected message \"" << title << "\": " << text;
+  };
+  dir_ = fs::temp_directory_path() / ("vundral-app-" + std::to_string(::getpid()) + "-" +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::remove_all(dir_);
+  fs::create_directories(dir_);
+}
+
+AppTest::~AppTest() {
+  std::error_code ignored;
+  fs::remove_all(dir_, ignored);
+}
+
+// --- the main loop ---
+
+bool AppTest::RunUntil(const std::function<bool()>& done, int limitMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!exitCode) {
+    QCoreApplication::processEvents();
+    if (done()) return true;
+    if (clock.elapsed() > limitMs) return false;
+    if (gui.PendingEvents() == 0) {
+      QTest::qWait(1);  // the 60 Hz timer brings the next event soon
+      continue;
+    }
+    try {
+      shell.RunOnce();
+    } catch (const gui::ExitRequest& exit) {
+      exitCode = exit.Code;
+    }
+    if (gui.CurrentEvent().Id == gui::EventId::kPaint) ++paints;
+  }
+  return done();
+}
+
+void AppTest::RunFor(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  RunUntil([&] { return clock.elapsed() >= ms; }, ms + 1000);
+}
+
+void AppTest::Settle() {
+  EXPECT_TRUE(RunUntil([this] { return gui.PendingEvents() == 0; })) << "the loop never caught up";
+}
+
+// --- what the user sees ---
+
+QMainWindow* AppTest::MainWindow() const { return qobject_cast<QMainWindow*>(Widget(program.MainWindow)); }
+
+QAction* AppTest::MenuAction(const QString& menu, const QString& item) const {
+  for (QAction* title : MainWindow()->menuBar()->actions()) {
+    if (title->text() != menu || title->menu() == nullptr) continue;
+    if (item.isEmpty()) return title;
+    for (QAction* action : title->menu()->actions()) {
+      if (action->text() == item) return action;
+    }
+  }
+  return nullptr;
+}
+
+MenuStates AppTest::Menus() const {
+  auto enabled = [this](const QString& menu, const QString& item = {}) {
+    QAction* action = MenuAction(menu, item);
+    EXPECT_NE(action, nullptr) << menu.toStdString() << " " << item.toStdString();
+    return action != nullptr && action->isEnabled();
+  };
+  return MenuStates{.File = enabled("&Datei"),
+                    .Texture = enabled("&Textur"),
+                    .SaveFrames = enabled("&Datei", "&Frames Speichern..."),
+                    .SaveStrip = enabled("&Datei", "&Strip Speichern..."),
+                    .Exit = enabled("&Datei", "Be&enden"),
+                    .Water = enabled("&Textur", "&Wasser"),
+                    .Blur = enabled("&Textur", "&Weichzeichner"),
+                    .Draw = enabled("&Textur", "&Zeichnen")};
+}
+
+QAbstractButton* AppTest::Button(QWidget* window, const QString& text) const {
+  for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+    if (button->text() == text) return button;
+  }
+  ADD_FAILURE() << "no button \"" << text.toStdString() << "\" in " << window->windowTitle().toStdString();
+  return nullptr;
+}
+
+QImage AppTest::Canvas() const {
+  return Widget(program.PreviewCanvas)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int AppTest::ShownFrame(const QImage& canvas) const {
+  const TWaterTexture* texture = program.CurrentTexture.get();
+  if (texture == nullptr || texture->Image == nullptr) return -1;
+  const TImage& image = *texture->Image;
+  for (int frame = 0; frame < image.Frames(); ++frame) {
+    const TPixmap& pixels = image.Frame(frame);
+    bool same = true;
+    for (int y = 0; y < canvas.height() && same; ++y) {
+      for (int x = 0; x < canvas.width() && same; ++x) {
+        const Argb word = pixels.ReadPixel(x % image.Width(), y % image.Height());
+        same = canvas.pixel(x, y) == qRgb(int(RedOf(word)), int(GreenOf(word)), int(BlueOf(word)));
+      }
+    }
+    if (same) return frame;
+  }
+  return -1;
+}
+
+// --- what the user does ---
+
+void AppTest::Choose(const QString& menu, const QString& item) {
+  QAction* action = MenuAction(menu, item);
+  ASSERT_NE(action, nullptr) << item.toStdString();
+  ASSERT_TRUE(action->isEnabled()) << item.toStdString() << " cannot be chosen";
+  action->trigger();
+  Settle();
+}
+
+void AppTest::Click(QAbstractButton* button) {
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->text().toStdString();
+  // A radio reacts only on its indicator and text, not on the rest of its row.
+  const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+  const QPoint at = radio ? QPoint(8, button->height() / 2) : button->rect().center();
+  QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
+  Settle();
+}
+
+void AppTest::TypeInto(gui::Gadget field, const QString& text) {
+  auto* edit = qobject_cast<QLineEdit*>(Widget(field));
+  ASSERT_NE(edit, nullptr);
+  QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+  ASSERT_TRUE(edit->hasFocus()) << "a click into a field gives it the focus";
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+  Settle();
+}
+
+void AppTest::ActivateMainWindow() {
+  MainWindow()->activateWindow();
+  EXPECT_TRUE(WaitActive(program.MainWindow));
+}
+
+::testing::AssertionResult AppTest::WaitActive(gui::Gadget window) {
+  QWidget* widget = Widget(window);
+  if (RunUntil([widget] { return widget->isVisible() && widget->isActiveWindow(); })) {
+    return ::testing::AssertionSuccess();
+  }
+  QWidget* active = QApplication::activeWindow();
+  return ::testing::AssertionFailure() << widget->windowTitle().toStdString()
+                                       << " is not the active window (shown: " << widget->isVisible()
+                                       << ", active: "
+                                       << (active != nullptr ? active->windowTitle().toStdString() : "none")
+                                       << ")";
+}
+
+// --- files ---
+
+int AppTest::RunCli(const std::string& args) const {
+  const std::string command = std::string("'") + VUNDRAL_CLI_PATH + "' --quiet " + args + " >/dev/null";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void AppTest::SaveArtifact(const QImage& picture, const std::string& name) const {
+  const QString folder = QStringLiteral(VUNDRAL_ARTIFACT_DIR);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ASSERT_FALSE(picture.isNull()) << name;
+  EXPECT_TRUE(picture.save(folder + "/" + QString::fromStdString(name) + ".png")) << name;
+}
+
+void ExpectSamePicture(const std::string& made, const std::string& expected, int width, int height) {
+  auto a = LoadImage(made);
+  auto b = LoadImage(expected);
+  ASSERT_TRUE(a.Ok()) << a.Error();
+  ASSERT_TRUE(b.Ok()) << b.Error();
+  const TImage& got = *a.Value();
+  const TImage& want = *b.Value();
+  ASSERT_EQ(got.Width(), width);
+  ASSERT_EQ(got.Height(), height);
+  ASSERT_EQ(want.Width(), width);
+  ASSERT_EQ(want.Height(), height);
+  int differing = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (got.Frame(0).ReadPixel(x, y) != want.Frame(0).ReadPixel(x, y)) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0) << made << " and " << expected << " differ";
+}
+
+}  // namespace vundral::app

@@ -1,0 +1,122 @@
+// The whole desktop program on real Qt widgets, one fresh program per test:
+// the Qt toolkit, the program-wide variables and TMain, as the vundral main
+// builds them. The tests act on the widgets as a user does (menu actions,
+// mouse clicks, keys) and run TMain's loop one event at a time. The modal
+// requesters are scripted, so that nothing can wait for a person.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QImage>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/gui.h"
+#include "platform/qt/qt_toolkit.h"
+#include "ui/menu.h"
+#include "ui/program.h"
+#include "ui/settings_blur.h"
+#include "ui/settings_draw.h"
+#include "ui/settings_water.h"
+#include "ui/shell.h"
+
+namespace vundral::app {
+
+// The enabled state of the menus and items, as the menu bar shows them.
+struct MenuStates {
+  bool File = false, Texture = false;
+  bool SaveFrames = false, SaveStrip = false, Exit = false;
+  bool Water = false, Blur = false, Draw = false;
+  bool operator==(const MenuStates&) const = default;
+};
+void PrintTo(const MenuStates& m, std::ostream* os);
+
+class AppTest : public ::testing::Test {
+ protected:
+  AppTest();
+  ~AppTest() override;
+
+  // --- the main loop ---
+  // Runs TMain's loop until done() holds, the program asks to end, or
+  // limitMs passes; RunOnce is called only while an event is queued, so
+  // nothing here can block. True when done() held.
+  bool RunUntil(const std::function<bool()>& done, int limitMs = 10000);
+  // Runs the loop for about this long (or until the program asks to end).
+  void RunFor(int ms);
+  // Runs the loop until no event is waiting.
+  void Settle();
+
+  // --- what the user sees ---
+  QMainWindow* MainWindow() const;
+  QWidget* Widget(gui::Gadget gadget) const { return gui.WidgetOf(gadget); }
+  // The QAction of a menu of the menu bar (item empty) or of one of its
+  // items, found by the texts the user reads; nullptr when there is none.
+  QAction* MenuAction(const QString& menu, const QString& item = {}) const;
+  MenuStates Menus() const;
+  // The button of the window with this text; fails the test when missing.
+  QAbstractButton* Button(QWidget* window, const QString& text) const;
+  // What the preview canvas shows now.
+  QImage Canvas() const;
+  // The frame of the current texture's animation image that the canvas
+  // shows tiled from its top-left corner, every pixel; -1 when none is.
+  int ShownFrame(const QImage& canvas) const;
+
+  // --- what the user does ---
+  // Chooses a menu item and runs the loop until it is handled.
+  void Choose(const QString& menu, const QString& item);
+  // Clicks with the mouse (a radio on its indicator) and runs the loop until
+  // the click is handled.
+  void Click(QAbstractButton* button);
+  // Clicks into the field, replaces its text by typing, runs the loop.
+  void TypeInto(gui::Gadget field, const QString& text);
+  // Gives the main window the keyboard focus, as the window manager does
+  // when a dialog goes (offscreen and on a bare X server nobody does).
+  void ActivateMainWindow();
+  // Runs the loop until the window is shown and has the keyboard focus.
+  ::testing::AssertionResult WaitActive(gui::Gadget window);
+
+  // --- files ---
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  // Runs the built vundral-cli with these arguments; its exit status.
+  int RunCli(const std::string& args) const;
+  // Keeps the picture as build/artifacts/<name>.png.
+  void SaveArtifact(const QImage& picture, const std::string& name) const;
+
+  ui::TSettingsWater& Water() { return *program.WaterDialog; }
+  ui::TSettingsBlur& Blur() { return *program.BlurDialog; }
+  ui::TSettingsDraw& Draw() { return *program.DrawDialog; }
+
+  // The exit code once the loop met the program's exit request.
+  std::optional<int> exitCode;
+  // Paint events the loop has handled.
+  int paints = 0;
+  // What the scripted file requester was asked, and what it answers.
+  std::vector<gui::FileRequest> fileRequests;
+  std::string fileAnswer;
+
+ private:
+  std::filesystem::path dir_;
+  int argc_ = 1;
+  char name_[8] = "vundral";
+  char* argv_[2] = {name_, nullptr};
+
+ protected:
+  gui::QtToolkit gui{argc_, argv_};
+  ui::Program program{gui};
+  ui::TMain shell{program};
+};
+
+// Both files decode to images of this size with the same pixels.
+void ExpectSamePicture(const std::string& made, const std::string& expected, int width, int height);
+
+}  // namespace vundral::app

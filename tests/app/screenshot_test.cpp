@@ -1,0 +1,39 @@
+// Pictures of the real windows along the default road, kept in
+// build/artifacts for looking at; scripts/screenshots.sh copies two of them
+// into docs/images for the README.
+#include "app_fixture.h"
+
+namespace vundral::app {
+namespace {
+
+class Screenshots : public AppTest {
+ protected:
+  // Lets the window paint itself, then keeps its picture.
+  void Shoot(gui::Gadget window, const std::string& name) {
+    QWidget* widget = Widget(window);
+    ASSERT_TRUE(RunUntil([widget] { return widget->isVisible(); }));
+    RunFor(100);
+    const QImage shot = widget->grab().toImage();
+    EXPECT_EQ(shot.size(), widget->size());
+    SaveArtifact(shot, name);
+  }
+};
+
+TEST_F(Screenshots, EveryDialogAndTheMainWindowWithATexture) {
+  Choose("&Textur", "&Wasser");
+  Shoot(Water().WaterWindow, "water_dialog");
+  Click(Button(Widget(Water().WaterWindow), "Weiter"));
+
+  Click(Button(Widget(Blur().BlurWindow), "Gaussisch"));
+  Shoot(Blur().BlurWindow, "blur_dialog");
+  Click(Button(Widget(Blur().BlurWindow), "Weiter"));
+
+  Shoot(Draw().DrawWindow, "draw_dialog");
+  Click(Button(Widget(Draw().DrawWindow), "Fertig"));
+
+  ASSERT_TRUE(RunUntil([this] { return ShownFrame(Canvas()) >= 0; })) << "the preview shows the texture";
+  Shoot(program.MainWindow, "main_window_texture");
+}
+
+}  // namespace
+}  // namespace vundral::app
