@@ -1,5 +1,6 @@
 #include "ui/settings_blur.h"
 
+#include "ui/german_reason.h"
 #include "ui/long_step.h"
 #include "ui/settings_draw.h"
 
@@ -73,7 +74,7 @@ int TSettingsBlur::BlurWater() {
   if (!filtered) {
     gui.Show(BlurWindow);
     gui.ShowMessage(program_.MainWindow, "Fehler beim Weichzeichnen",
-                    "Die Textur konnte nicht weichgezeichnet werden: " + filtered.Message());
+                    "Die Textur konnte nicht weichgezeichnet werden: " + GermanReason(filtered.Message()));
     return 0;
   }
 

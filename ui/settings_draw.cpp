@@ -1,6 +1,7 @@
 #include "ui/settings_draw.h"
 
 #include "platform/image/image_io.h"
+#include "ui/german_reason.h"
 #include "ui/long_step.h"
 
 namespace vundral::ui {
@@ -168,7 +169,7 @@ void TSettingsDraw::ReportDrawFailure(const Status& status) {
   }
   program_.Gui.Show(DrawWindow);
   program_.Gui.ShowMessage(program_.MainWindow, "Fehler beim Zeichnen",
-                           "Die Textur konnte nicht gezeichnet werden: " + status.Message());
+                           "Die Textur konnte nicht gezeichnet werden: " + GermanReason(status.Message()));
 }
 
 int TSettingsDraw::Update() {
@@ -219,7 +220,7 @@ void TSettingsDraw::LoadReferencePicture() {
   if (!loaded) {
     // The earlier picture, its preview and the radio buttons stay as they were.
     gui.ShowMessage(DrawWindow, "Fehler beim Laden",
-                    "Das Bild \"" + path + "\" konnte nicht geladen werden: " + loaded.Error());
+                    "Das Bild \"" + path + "\" konnte nicht geladen werden: " + GermanReason(loaded.Error()));
     return;
   }
   program_.ReferenceImage = std::move(loaded).Value();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ui/german_reason.h"
 #include "ui/long_step.h"
 #include "ui/settings_blur.h"
 
@@ -114,7 +115,7 @@ int TSettingsWater::CreateWater() {
                     "Für eine Textur von " + std::to_string(WaterWidthField.Value) + " × " +
                         std::to_string(WaterHeightField.Value) + " Texeln mit " +
                         std::to_string(WaterFramesField.Value) +
-                        " Frames reicht der Speicher nicht.\n" + created.Error());
+                        " Frames reicht der Speicher nicht.\n" + GermanReason(created.Error()));
     return 0;
   }
   // The new texture exists before the previous one goes with its last owner.

@@ -323,10 +323,16 @@ void QtToolkit::SetShown(Gadget gadget, bool shown) {
   }
   QWidget* widget = record->widget.data();
   if (widget == nullptr) return;
+  const bool wasActive = widget->isActiveWindow();
   widget->setVisible(shown);
-  if (shown && record->kind == Kind::kWindow) {
+  if (record->kind != Kind::kWindow) return;
+  if (shown) {
     widget->raise();
     widget->activateWindow();
+  } else if (wasActive && widget->parentWidget() != nullptr) {
+    // Without a window manager nobody else would give the keyboard back to
+    // the main window when a dialog goes.
+    widget->parentWidget()->window()->activateWindow();
   }
 }
 
