@@ -44,27 +44,33 @@ Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progres
 }
 
 Status TWaterTexture::SaveFrames(const std::string& prefix, const Progress& progress) const {
-  std::vector<Status> results(std::size_t(Frames > 0 ? Frames : 0));
-  ParallelFor(
-      Frames,
-      [&](std::int64_t i) {
-        const int index = int(i);
-        results[std::size_t(i)] = SavePixmapAsPng(Image->Frame(index),
-                                                  FrameFileName(prefix, index, Frames),
-                                                  kCompressionLevel);
-      },
-      progress);
+  // Each file's own failures come back as values; what is caught here is
+  // running out of memory for the names and the list of results.
+  try {
+    std::vector<Status> results(std::size_t(Frames > 0 ? Frames : 0));
+    ParallelFor(
+        Frames,
+        [&](std::int64_t i) {
+          const int index = int(i);
+          results[std::size_t(i)] = SavePixmapAsPng(Image->Frame(index),
+                                                    FrameFileName(prefix, index, Frames),
+                                                    kCompressionLevel);
+        },
+        progress);
 
-  std::string failures;
-  int failed = 0;
-  for (const Status& r : results) {
-    if (r) continue;
-    if (++failed <= 3) failures += (failures.empty() ? "" : "; ") + r.Message();
+    std::string failures;
+    int failed = 0;
+    for (const Status& r : results) {
+      if (r) continue;
+      if (++failed <= 3) failures += (failures.empty() ? "" : "; ") + r.Message();
+    }
+    if (failed == 0) return Status::Success();
+    if (failed > 3) failures += "; and " + std::to_string(failed - 3) + " more";
+    return Status::Failure(std::to_string(failed) + " of " + std::to_string(Frames) +
+                           " frames could not be written: " + failures);
+  } catch (const std::bad_alloc&) {
+    return Status::Failure("not enough memory to write the frames " + prefix + "*.png");
   }
-  if (failed == 0) return Status::Success();
-  if (failed > 3) failures += "; and " + std::to_string(failed - 3) + " more";
-  return Status::Failure(std::to_string(failed) + " of " + std::to_string(Frames) +
-                         " frames could not be written: " + failures);
 }
 
 }  // namespace vundral

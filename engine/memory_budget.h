@@ -15,8 +15,8 @@ struct WaterParameters;
 
 namespace memory_budget {
 
-// Bytes the machine can still give: MemAvailable of /proc/meminfo, or the
-// physical memory when that is not readable.
+// Bytes the machine can still give (AvailableMemoryBytes of the image layer,
+// which the picture decoders check against as well).
 std::uint64_t AvailableBytes();
 // Tests pretend to have a given amount of memory; nullopt goes back to the
 // real figure.
@@ -27,7 +27,8 @@ void SetAvailableBytesForTesting(std::optional<std::uint64_t> bytes);
 Status Check(std::uint64_t bytes, const std::string& what);
 
 // The bytes a texture needs through its whole pipeline: raw and filtered
-// heights, slope map and animation image of every frame.
+// heights, slope map and animation image of every frame, and the strip that
+// an export as one picture adds on top of them.
 std::uint64_t TextureBytes(const WaterParameters& parameters);
 
 // "1.5 GiB", "512 KiB", ...
