@@ -27,8 +27,8 @@ Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progres
   const std::uint64_t bytes =
       std::uint64_t(Width) * std::uint64_t(Frames) * std::uint64_t(Height) * 4;
   if (Status s = memory_budget::Check(bytes, "the strip"); !s) return s;
-  const std::string file = path + ".png";
   try {
+    const std::string file = path + ".png";
     TPixmap strip(Width * Frames, Height);
     for (int i = 0; i < Frames; ++i) {
       const TPixmap& frame = Image->Frame(i);
@@ -39,7 +39,7 @@ Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progres
     if (progress) progress(1.0);
     return saved;
   } catch (const std::bad_alloc&) {
-    return Status::Failure("not enough memory for the strip of " + file);
+    return Status::Failure("not enough memory for the strip of " + path + ".png");
   }
 }
 

@@ -11,7 +11,7 @@ void SetAvailableBytesForTesting(std::optional<std::uint64_t> bytes) {
   SetAvailableMemoryForTesting(bytes);
 }
 
-Status Check(std::uint64_t bytes, const std::string& what) { return CheckAvailableMemory(bytes, what); }
+Status Check(std::uint64_t bytes, std::string_view what) { return CheckAvailableMemory(bytes, what); }
 
 std::uint64_t TextureBytes(const WaterParameters& p) {
   const std::uint64_t texels = std::uint64_t(p.Width > 0 ? p.Width : 0) *

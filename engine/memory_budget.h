@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/status.h"
 
@@ -23,8 +24,9 @@ std::uint64_t AvailableBytes();
 void SetAvailableBytesForTesting(std::optional<std::uint64_t> bytes);
 
 // Fails, naming what and how much, when bytes exceed the available memory
-// minus a safety margin.
-Status Check(std::uint64_t bytes, const std::string& what);
+// minus a safety margin. Throws nothing: callers check before they allocate,
+// often outside their handler for std::bad_alloc.
+Status Check(std::uint64_t bytes, std::string_view what);
 
 // The bytes a texture needs through its whole pipeline: raw and filtered
 // heights, slope map and animation image of every frame, and the strip that

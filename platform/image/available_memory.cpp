@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <new>
 
 namespace vundral {
 namespace {
@@ -73,12 +74,16 @@ void SetAvailableMemoryForTesting(std::optional<std::uint64_t> bytes) {
   g_testBytes.store(bytes ? std::min(*bytes, UINT64_MAX - 1) : UINT64_MAX, std::memory_order_relaxed);
 }
 
-Status CheckAvailableMemory(std::uint64_t bytes, const std::string& what) {
-  const std::uint64_t available = AvailableMemoryBytes();
-  const std::uint64_t usable = available - available / 10;
-  if (bytes <= usable) return Status::Success();
-  return Status::Failure("not enough memory for " + what + ": needs " + FormatByteCount(bytes) +
-                         ", " + FormatByteCount(available) + " available");
+Status CheckAvailableMemory(std::uint64_t bytes, std::string_view what) {
+  try {
+    const std::uint64_t available = AvailableMemoryBytes();
+    const std::uint64_t usable = available - available / 10;
+    if (bytes <= usable) return Status::Success();
+    return Status::Failure("not enough memory for " + std::string(what) + ": needs " +
+                           FormatByteCount(bytes) + ", " + FormatByteCount(available) + " available");
+  } catch (const std::bad_alloc&) {
+    return Status::Failure("not enough memory");
+  }
 }
 
 std::string FormatByteCount(std::uint64_t bytes) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/status.h"
 
@@ -23,8 +24,10 @@ void SetAvailableMemoryForTesting(std::optional<std::uint64_t> bytes);
 
 // Fails with "not enough memory for <what>: needs <bytes>, <available>
 // available" when bytes exceed the available memory less a tenth of it,
-// which is left to the rest of the system and of the program.
-Status CheckAvailableMemory(std::uint64_t bytes, const std::string& what);
+// which is left to the rest of the system and of the program. Throws
+// nothing, so it can be called before a handler for std::bad_alloc is in
+// place.
+Status CheckAvailableMemory(std::uint64_t bytes, std::string_view what);
 
 // "1.5 GiB", "512 KiB", "12 bytes".
 std::string FormatByteCount(std::uint64_t bytes);
