@@ -21,7 +21,8 @@ namespace {
 #endif
 
 #ifdef VUNDRAL_ADDRESS_SANITIZER
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime (GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 // The memory the process holds. Under AddressSanitizer freed blocks wait in
