@@ -8,7 +8,8 @@
 # SECONDS per target (default 30); TARGETs from fuzz_png, fuzz_jpeg, fuzz_bmp,
 # fuzz_number_text, fuzz_cli_options (default all). Fails when a target finds
 # a crash, a sanitizer report, a leak, a broken property, an input slower
-# than 10 s or one needing more than 2 GiB; the input is kept in
+# than 10 s, one needing more than 2 GiB in all or more than 128 MiB in one
+# allocation; the input is kept in
 # build-fuzz/findings/ and replays with: build-fuzz/tests/fuzz/TARGET FILE
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,7 +43,7 @@ for target in "${targets[@]}"; do
   status=0
   # The engine's loops would otherwise start a thread per core per input.
   OMP_NUM_THREADS=1 "build-fuzz/tests/fuzz/$target" "${dict[@]}" \
-    -max_total_time="$seconds" -rss_limit_mb=2048 -max_len="${maxlen[$target]}" -timeout=10 \
+    -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=128 -max_len="${maxlen[$target]}" -timeout=10 \
     -print_final_stats=1 -artifact_prefix="build-fuzz/findings/$target-" \
     "$work" "tests/fuzz/corpus/$name" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)

@@ -90,6 +90,14 @@ bool ReadHeader(png_structp png, png_infop info, int* passes) {
   // The size has been checked against kMaxPicturePixels already; libpng's
   // own default width and height limits are lower than that.
   png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+  // libpng reads a whole ancillary chunk into memory at the length its header
+  // claims, up to 2 GiB for a file of a few bytes. None of them changes the
+  // pixels as they are read here (no gamma or colour management), so they
+  // are skipped unread, and any other chunk is held to libpng's usual 8 MB.
+  static constexpr png_byte kIgnored[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+                                         "sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kIgnored, int(sizeof kIgnored / 5));
+  png_set_chunk_malloc_max(png, 8000000);
   png_read_info(png, info);
 
   const int colorType = png_get_color_type(png, info);

@@ -59,6 +59,13 @@ void PngSeeds(const fs::path& folder) {
     if (v.colorType == 0 && v.bitDepth == 8) f.gamma = 0.45455;
     Write(folder, std::string(v.name) + ".png", vundral::test::EncodePng(f));
   }
+  // Found by fuzz_png: a 47-byte file whose sPLT chunk claims 726 MiB, which
+  // libpng used to allocate before noticing the file ends.
+  Bytes huge = vundral::test::EncodePng(PngFixture{5, 3, 0, 8, false, std::vector<unsigned>(15, 9), {}, {}, {}, 0});
+  huge.resize(33);  // signature and IHDR
+  const std::uint8_t chunk[] = {0x2D, 0x66, 0x63, 0x54, 's', 'P', 'L', 'T', 'L', 'I', 'D', 'A', 'T', '\n'};
+  huge.insert(huge.end(), std::begin(chunk), std::end(chunk));
+  Write(folder, "huge_chunk_length.png", huge);
 }
 
 // --- JPEG ------------------------------------------------------------------

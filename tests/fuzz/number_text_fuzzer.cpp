@@ -47,8 +47,10 @@ void CheckRealValue(double value, const std::string& text) {
   Require(shown.size() <= 5 || Decimals(shown) == 0, "five characters unless no decimal fits", text);
   Require(shown != "-0.000" && !(back == 0 && std::signbit(back) && shown[0] == '-'), "no negative zero", text);
   // Rounded to nearest at the shown decimals (plus the rounding of the
-  // decimal text to a double).
-  const double unit = std::pow(10.0, -Decimals(shown));
+  // decimal text to a double). A small negative value has room for two
+  // decimals only ("-0.00"); rounded to zero there it shows "0.000".
+  const bool negativeToZero = value < 0 && shown == "0.000";
+  const double unit = std::pow(10.0, negativeToZero ? -2 : -Decimals(shown));
   const double slack = 0.5 * unit + std::fabs(value) * 4 * std::numeric_limits<double>::epsilon();
   Require(std::fabs(back - value) <= slack, "shown value within half a unit", text);
 }

@@ -41,10 +41,11 @@ void Require(bool condition, const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // A machine of 256 MiB: headers that claim more are refused at once
+  // A machine of 64 MiB: headers that claim more are refused at once
   // instead of each costing a big allocation, and the refusal itself is
-  // fuzzed as well.
-  vundral::SetAvailableMemoryForTesting(std::uint64_t(256) << 20);
+  // fuzzed as well. scripts/fuzz.sh fails any single allocation above
+  // 128 MiB, which only a decoder that skipped the check would make.
+  vundral::SetAvailableMemoryForTesting(std::uint64_t(64) << 20);
   return 0;
 }
 
