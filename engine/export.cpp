@@ -28,8 +28,8 @@ Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progres
   const std::uint64_t bytes =
       std::uint64_t(Width) * std::uint64_t(Frames) * std::uint64_t(Height) * 4;
   if (Status s = memory_budget::Check(bytes, "the strip"); !s) return s;
-  const std::string file = path + ".png";
   try {
+    const std::string file = path + ".png";
     TPixmap strip(Width * Frames, Height);
     for (int i = 0; i < Frames; ++i) {
       const TPixmap& frame = Image->Frame(i);
@@ -40,33 +40,39 @@ Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progres
     if (progress) progress(1.0);
     return saved;
   } catch (const std::bad_alloc&) {
-    return Status::Failure("not enough memory for the strip of " + file);
+    return Status::Failure("not enough memory for the strip of " + path + ".png");
   }
 }
 
 Status TWaterTexture::SaveFrames(const std::string& prefix, const Progress& progress) const {
   if (!Image) return Status::Failure("the texture has not been drawn yet");
-  std::vector<Status> results(std::size_t(Frames > 0 ? Frames : 0));
-  ParallelFor(
-      Frames,
-      [&](std::int64_t i) {
-        const int index = int(i);
-        results[std::size_t(i)] = SavePixmapAsPng(Image->Frame(index),
-                                                  FrameFileName(prefix, index, Frames),
-                                                  kCompressionLevel);
-      },
-      progress);
+  // Each file's own failures come back as values; what is caught here is
+  // running out of memory for the names and the list of results.
+  try {
+    std::vector<Status> results(std::size_t(Frames > 0 ? Frames : 0));
+    ParallelFor(
+        Frames,
+        [&](std::int64_t i) {
+          const int index = int(i);
+          results[std::size_t(i)] = SavePixmapAsPng(Image->Frame(index),
+                                                    FrameFileName(prefix, index, Frames),
+                                                    kCompressionLevel);
+        },
+        progress);
 
-  std::string failures;
-  int failed = 0;
-  for (const Status& r : results) {
-    if (r) continue;
-    if (++failed <= 3) failures += (failures.empty() ? "" : "; ") + r.Message();
+    std::string failures;
+    int failed = 0;
+    for (const Status& r : results) {
+      if (r) continue;
+      if (++failed <= 3) failures += (failures.empty() ? "" : "; ") + r.Message();
+    }
+    if (failed == 0) return Status::Success();
+    if (failed > 3) failures += "; and " + std::to_string(failed - 3) + " more";
+    return Status::Failure(std::to_string(failed) + " of " + std::to_string(Frames) +
+                           " frames could not be written: " + failures);
+  } catch (const std::bad_alloc&) {
+    return Status::Failure("not enough memory to write the frames " + prefix + "*.png");
   }
-  if (failed == 0) return Status::Success();
-  if (failed > 3) failures += "; and " + std::to_string(failed - 3) + " more";
-  return Status::Failure(std::to_string(failed) + " of " + std::to_string(Frames) +
-                         " frames could not be written: " + failures);
 }
 
 }  // namespace vundral

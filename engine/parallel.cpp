@@ -71,16 +71,21 @@ void ParallelForWithItemProgress(
     throttle.Report(reported);
   };
 
+  // Made here, on the calling thread: nothing may throw inside the parallel
+  // region but the bodies, whose exceptions are caught and passed on.
+  std::vector<ItemProgress> itemProgresses(static_cast<std::size_t>(threads));
+  if (progress)
+    for (int thread = 0; thread < threads; ++thread)
+      itemProgresses[std::size_t(thread)] = [&, thread](double fraction) {
+        running[std::size_t(thread)].store(fraction, std::memory_order_relaxed);
+        if (thread == 0) report();
+      };
+
 #pragma omp parallel num_threads(threads)
   {
     const int thread = omp_get_thread_num();
     std::atomic<double>& mine = running[std::size_t(thread)];
-    ItemProgress itemProgress;
-    if (progress)
-      itemProgress = [&, thread](double fraction) {
-        mine.store(fraction, std::memory_order_relaxed);
-        if (thread == 0) report();
-      };
+    const ItemProgress& itemProgress = itemProgresses[std::size_t(thread)];
 
 #pragma omp for schedule(dynamic, 1) nowait
     for (std::int64_t i = 0; i < count; ++i) {

@@ -50,8 +50,9 @@ Status TWaterTexture::RenderDeviationmap(const Progress& progress) {
   if (Status s = memory_budget::Check(bytes, "the slope map"); !s) return s;
   // The old slope maps go first: nothing reads them once new ones are asked for.
   for (TFrame& f : Frame) SlopeMap().swap(f.Deviationmap);
-  std::vector<double> largest(Frame.size(), 0.0);
+  std::vector<double> largest;
   try {
+    largest.assign(Frame.size(), 0.0);
     ParallelFor(
         Frames, [&](std::int64_t i) { largest[std::size_t(i)] = ComputeDeviationmap(Frame[std::size_t(i)]); },
         progress);

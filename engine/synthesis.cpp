@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <new>
 
 #include "engine/parallel.h"
 #include "engine/random_source.h"
@@ -137,58 +138,65 @@ void TFrame::RenderHeightmap() {
   for (const TWave& wave : Texture->Wave) wave.Render(*this);
 }
 
-void TWaterTexture::RenderHeightmap(const Progress& progress) {
-  // Waves go in blocks whose profile tables share a bounded amount of memory;
-  // each block is tabulated once and then added into every frame, wave after
-  // wave, so every frame still receives the waves in index order.
-  constexpr std::size_t kTableBudget = std::size_t(64) << 20;
-  const std::size_t waves = Wave.size();
+Status TWaterTexture::RenderHeightmap(const Progress& progress) {
+  // The profile tables are the only allocations; running out of memory for
+  // them is reported here instead of escaping to the caller.
+  try {
+    // Waves go in blocks whose profile tables share a bounded amount of memory;
+    // each block is tabulated once and then added into every frame, wave after
+    // wave, so every frame still receives the waves in index order.
+    constexpr std::size_t kTableBudget = std::size_t(64) << 20;
+    const std::size_t waves = Wave.size();
 
-  auto discCost = [&](std::size_t i) {
-    const double d = 2.0 * double(Wave[i].Size / 2) + 1.0;
-    return d * d;
-  };
-  double totalCost = 0.0;
-  for (std::size_t i = 0; i < waves; ++i) totalCost += discCost(i);
-  double doneCost = 0.0;
+    auto discCost = [&](std::size_t i) {
+      const double d = 2.0 * double(Wave[i].Size / 2) + 1.0;
+      return d * d;
+    };
+    double totalCost = 0.0;
+    for (std::size_t i = 0; i < waves; ++i) totalCost += discCost(i);
+    double doneCost = 0.0;
 
-  ProgressThrottle throttle(progress);
-  throttle.Report(0.0);
-  std::size_t first = 0;
-  while (first < waves) {
-    std::size_t last = first;
-    std::size_t bytes = 0;
-    double blockCost = 0.0;
-    do {
-      const std::size_t m = std::size_t(Wave[last].Size / 2);
-      bytes += (m * m + 1) * sizeof(double);
-      blockCost += discCost(last);
-      ++last;
-    } while (last < waves && bytes < kTableBudget);
+    ProgressThrottle throttle(progress);
+    throttle.Report(0.0);
+    std::size_t first = 0;
+    while (first < waves) {
+      std::size_t last = first;
+      std::size_t bytes = 0;
+      double blockCost = 0.0;
+      do {
+        const std::size_t m = std::size_t(Wave[last].Size / 2);
+        bytes += (m * m + 1) * sizeof(double);
+        blockCost += discCost(last);
+        ++last;
+      } while (last < waves && bytes < kTableBudget);
 
-    std::vector<std::vector<double>> profiles(last - first);
-    std::vector<std::vector<std::int32_t>> extents(last - first);
-    ParallelFor(std::int64_t(last - first), [&](std::int64_t i) {
-      const TWave& wave = Wave[first + std::size_t(i)];
-      profiles[std::size_t(i)] = ProfileTable(wave);
-      extents[std::size_t(i)] = DiscExtent(wave.Size / 2);
-    });
+      std::vector<std::vector<double>> profiles(last - first);
+      std::vector<std::vector<std::int32_t>> extents(last - first);
+      ParallelFor(std::int64_t(last - first), [&](std::int64_t i) {
+        const TWave& wave = Wave[first + std::size_t(i)];
+        profiles[std::size_t(i)] = ProfileTable(wave);
+        extents[std::size_t(i)] = DiscExtent(wave.Size / 2);
+      });
 
-    const double base = doneCost;
-    ParallelFor(
-        Frames,
-        [&](std::int64_t f) {
-          TFrame& frame = Frame[std::size_t(f)];
-          for (std::size_t i = first; i < last; ++i)
-            AddWave(Wave[i], profiles[i - first], extents[i - first], frame);
-        },
-        [&](double fraction) {
-          if (totalCost > 0) throttle.Report((base + fraction * blockCost) / totalCost);
-        });
-    doneCost += blockCost;
-    first = last;
+      const double base = doneCost;
+      ParallelFor(
+          Frames,
+          [&](std::int64_t f) {
+            TFrame& frame = Frame[std::size_t(f)];
+            for (std::size_t i = first; i < last; ++i)
+              AddWave(Wave[i], profiles[i - first], extents[i - first], frame);
+          },
+          [&](double fraction) {
+            if (totalCost > 0) throttle.Report((base + fraction * blockCost) / totalCost);
+          });
+      doneCost += blockCost;
+      first = last;
+    }
+    throttle.Finish();
+  } catch (const std::bad_alloc&) {
+    return Status::Failure("not enough memory to render the waves");
   }
-  throttle.Finish();
+  return Status::Success();
 }
 
 }  // namespace vundral

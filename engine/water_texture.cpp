@@ -26,14 +26,14 @@ Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(
   WaterParameters p{width,        height,       frames,           waves,           waveSizeMin,
                     waveSizeMax,  waveSpeedMin, waveSpeedMax,     waveDirectionMin, waveDirectionMax};
   const std::uint64_t waveBytes = std::uint64_t(waves > 0 ? waves : 0) * sizeof(TWave);
-  if (Status s = memory_budget::Check(memory_budget::TextureBytes(p) + waveBytes,
-                                      "a texture of " + std::to_string(width) + " x " +
-                                          std::to_string(height) + " texels and " +
-                                          std::to_string(frames) + " frames");
-      !s)
-    return s;
-
   try {
+    if (Status s = memory_budget::Check(memory_budget::TextureBytes(p) + waveBytes,
+                                        "a texture of " + std::to_string(width) + " x " +
+                                            std::to_string(height) + " texels and " +
+                                            std::to_string(frames) + " frames");
+        !s)
+      return s;
+
     std::unique_ptr<TWaterTexture> t(new TWaterTexture());
     t->Width = width;
     t->Height = height;

@@ -127,8 +127,9 @@ class TWaterTexture {
   WaterParameters Parameters() const;
 
   // Operations that allocate return a failure (and leave the texture as it
-  // was) when memory does not suffice.
-  void RenderHeightmap(const Progress& progress = {});
+  // was) when memory does not suffice. After a failed RenderHeightmap the raw
+  // heights are incomplete: such a texture is to be discarded.
+  Status RenderHeightmap(const Progress& progress = {});
   Status BlurNone();
   Status BlurGauss(int radius, const Progress& progress = {});
   Status BlurAV(int radius, const Progress& progress = {});

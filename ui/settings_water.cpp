@@ -107,20 +107,24 @@ int TSettingsWater::CreateWater() {
       WaterWavesField.Value, WaterWaveSizeMinField.Value, WaterWaveSizeMaxField.Value,
       WaterWaveSpeedMinField.Value, WaterWaveSpeedMaxField.Value,
       WaterWaveDirectionMinField.Value, WaterWaveDirectionMaxField.Value);
-  if (!created) {
-    // Nothing was drawn or replaced: the user can lower the values and retry.
+  // Memory that cannot be had changes nothing: the previous texture stays
+  // current, and the dialog is shown again so that the user can lower the
+  // values and retry.
+  auto refuse = [&](const std::string& reason) {
     step.Finish();
     gui.Show(WaterWindow);
     gui.ShowMessage(program_.MainWindow, "Zu wenig Speicher",
                     "Für eine Textur von " + std::to_string(WaterWidthField.Value) + " × " +
                         std::to_string(WaterHeightField.Value) + " Texeln mit " +
                         std::to_string(WaterFramesField.Value) +
-                        " Frames reicht der Speicher nicht.\n" + GermanReason(created.Error()));
+                        " Frames reicht der Speicher nicht.\n" + GermanReason(reason));
     return 0;
-  }
-  // The new texture exists before the previous one goes with its last owner.
-  program_.CurrentTexture = std::move(created).Value();
-  program_.CurrentTexture->RenderHeightmap(step.Sink());
+  };
+  if (!created) return refuse(created.Error());
+  std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
+  if (Status rendered = texture->RenderHeightmap(step.Sink()); !rendered) return refuse(rendered.Message());
+  // The previous texture goes with its last owner only now.
+  program_.CurrentTexture = std::move(texture);
   step.Finish();
 
   program_.BlurDialog->PopUp();

@@ -2,8 +2,10 @@
 // export.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <new>
 
 #include "app/cli/cli_options.h"
 #include "app/cli/cli_run.h"
@@ -45,27 +47,19 @@ class TerminalProgress : public vundral::cli::StageProgress {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using vundral::cli::ParsedCommandLine;
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  const ParsedCommandLine parsed = vundral::cli::ParseCommandLine(args);
-  switch (parsed.What) {
-    case ParsedCommandLine::Kind::kPrint:
-      std::cout << parsed.Text;
-      return 0;
-    case ParsedCommandLine::Kind::kUsageError:
-      std::cerr << parsed.Text << '\n';
-      return 2;
-    case ParsedCommandLine::Kind::kRun:
-      break;
-  }
+  // Past a file size limit (ulimit -f) a write should fail like on a full
+  // disk, so that the half-written temporary file is removed and the error
+  // reported; by default the process would be killed instead.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   TerminalProgress terminal;
-  const bool showProgress = !parsed.Options.Quiet && isatty(STDERR_FILENO);
-  const auto result = vundral::cli::Run(parsed.Options, showProgress ? &terminal : nullptr);
-  if (!result.Outcome) {
-    std::cerr << "vundral-cli: " << result.Outcome.Message() << '\n';
+  const bool terminalShowsProgress = isatty(STDERR_FILENO) != 0;
+  try {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    return vundral::cli::RunCommandLine(args, std::cout, std::cerr,
+                                        terminalShowsProgress ? &terminal : nullptr);
+  } catch (const std::bad_alloc&) {
+    std::fputs("vundral-cli: not enough memory\n", stderr);
     return 1;
   }
-  for (const std::string& path : result.Written) std::cout << path << '\n';
-  return 0;
 }

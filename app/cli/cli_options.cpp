@@ -76,9 +76,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   app.add_flag("--version", version, "Print the version and exit");
 
   std::map<std::string, std::string> values;
+  std::map<std::string, const CLI::Option*> options;
   auto value = [&](const std::string& names, const char* type, const char* description) {
     const std::string key = names.substr(names.rfind(',') + 1);  // the long name
-    return app.add_option(names, values[key], description)->type_name(type);
+    CLI::Option* option = app.add_option(names, values[key], description)->type_name(type);
+    options[key] = option;
+    return option;
   };
 
   value("--width", "N", "Texels per row, 1..4096 (128)");
@@ -131,7 +134,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     result.Text = std::move(message);
     return result;
   };
-  auto given = [&](const char* name) { return app.count(name) > 0; };
+  // Asked of the option itself: CLI::App::count looks the name up in a
+  // noexcept function that allocates, and would end the process when memory
+  // runs out.
+  auto given = [&](const char* name) {
+    const auto found = options.find(name);
+    return found != options.end() && found->second->count() > 0;
+  };
 
   DrawSettings& d = o.Pipeline.Draw;
   const IntegerOption integers[] = {

@@ -54,7 +54,7 @@ RunResult Run(const CliOptions& o, StageProgress* progress) {
     if (!created) return fail(created.AsStatus());
     std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
 
-    texture->RenderHeightmap(stage("Synthesis"));
+    if (Status s = texture->RenderHeightmap(stage("Synthesis")); !s) return fail(s);
     // No filter is instant and gets no stage of its own.
     const Progress filterProgress = o.Pipeline.Blur == BlurKind::kNone ? Progress() : stage("Filter");
     if (Status s = ApplyBlur(*texture, o.Pipeline.Blur, o.Pipeline.Radius, filterProgress); !s)
@@ -75,6 +75,36 @@ RunResult Run(const CliOptions& o, StageProgress* progress) {
   if (progress) progress->Done();
   result.Written = OutputFiles(o);
   return result;
+}
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   StageProgress* progress) {
+  try {
+    const ParsedCommandLine parsed = ParseCommandLine(args);
+    switch (parsed.What) {
+      case ParsedCommandLine::Kind::kPrint:
+        out << parsed.Text << std::flush;
+        return 0;
+      case ParsedCommandLine::Kind::kUsageError:
+        err << parsed.Text << std::endl;
+        return 2;
+      case ParsedCommandLine::Kind::kRun:
+        break;
+    }
+    const RunResult result = Run(parsed.Options, parsed.Options.Quiet ? nullptr : progress);
+    if (!result.Outcome) {
+      err << "vundral-cli: " << result.Outcome.Message() << std::endl;
+      return 1;
+    }
+    for (const std::string& path : result.Written) out << path << '\n';
+    out << std::flush;
+    return 0;
+  } catch (const std::bad_alloc&) {
+    // Parsing, messages and the list of paths allocate outside the engine's
+    // own checks.
+    err << "vundral-cli: not enough memory" << std::endl;
+    return 1;
+  }
 }
 
 }  // namespace vundral::cli

@@ -2,6 +2,7 @@
 // the same engine, from parsed options.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@ struct RunResult {
 };
 
 RunResult Run(const CliOptions& options, StageProgress* progress);
+
+// The whole command: parses args (without the program name), prints help or
+// version to out, or runs and prints the written paths to out, one per line;
+// every error is one line on err. Returns the exit status: 0 done, 1 runtime
+// failure, 2 usage error. Running out of memory anywhere is a runtime
+// failure, never an abort. progress (may be null) is used unless --quiet.
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   StageProgress* progress);
 
 // The files a run writes, in order.
 std::vector<std::string> OutputFiles(const CliOptions& options);

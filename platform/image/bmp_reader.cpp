@@ -3,6 +3,7 @@
 // uninitialised, so the header is parsed here first: everything stb would
 // read has to be inside the file, and every colour index inside the palette.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -62,7 +63,12 @@ Expected<BmpLayout> ParseHeader(const std::uint8_t* data, std::size_t size) {
   // A negative height marks rows stored top row first.
   layout.rows = storedHeight < 0 ? -storedHeight : storedHeight;
   if (planes != 1) return Status::Failure("corrupt BMP header");
-  if (Status fits = CheckSize(layout.width, layout.rows); !fits) return fits;
+  // stb decodes into a buffer of its own that is copied into the picture.
+  if (Status fits = CheckSize(layout.width, layout.rows,
+                              std::uint64_t(std::max<std::int64_t>(layout.width, 0)) *
+                                  std::uint64_t(layout.rows) * TPixmap::kBytesPerPixel);
+      !fits)
+    return fits;
 
   if (compression == kRle8 || compression == kRle4) return Status::Failure("unsupported BMP compression");
   if (compression != kRgb && compression != kBitFields) return Status::Failure("unsupported BMP compression");

@@ -86,16 +86,26 @@ Expected<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
 
 Expected<std::unique_ptr<TImage>> LoadImageFromMemory(const std::uint8_t* data, std::size_t size) {
   if (size == 0 || data == nullptr) return Status::Failure("empty file");
-  if (StartsWith(data, size, kPngMagic)) return picture::DecodePng(data, size);
-  if (StartsWith(data, size, kJpegMagic)) return picture::DecodeJpeg(data, size);
-  if (StartsWith(data, size, kBmpMagic)) return picture::DecodeBmp(data, size);
+  // The decoders check the big allocation before they make it; this catches
+  // the small ones (texts, library structs) that fail when memory is short.
+  try {
+    if (StartsWith(data, size, kPngMagic)) return picture::DecodePng(data, size);
+    if (StartsWith(data, size, kJpegMagic)) return picture::DecodeJpeg(data, size);
+    if (StartsWith(data, size, kBmpMagic)) return picture::DecodeBmp(data, size);
+  } catch (const std::bad_alloc&) {
+    return Status::Failure("not enough memory");
+  }
   return Status::Failure("not a BMP, PNG or JPEG picture");
 }
 
 Expected<std::unique_ptr<TImage>> LoadImage(const std::string& path) {
-  Expected<std::vector<std::uint8_t>> bytes = ReadWholeFile(path);
-  if (!bytes) return bytes.AsStatus();
-  return LoadImageFromMemory(bytes.Value().data(), bytes.Value().size());
+  try {
+    Expected<std::vector<std::uint8_t>> bytes = ReadWholeFile(path);
+    if (!bytes) return bytes.AsStatus();
+    return LoadImageFromMemory(bytes.Value().data(), bytes.Value().size());
+  } catch (const std::bad_alloc&) {
+    return Status::Failure("cannot read " + path + ": not enough memory");
+  }
 }
 
 }  // namespace vundral

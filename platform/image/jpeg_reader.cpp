@@ -6,6 +6,7 @@
 // functions that call setjmp keep no C++ objects and read nothing after the
 // jump; the decompressor is destroyed by the caller.
 
+#include <algorithm>
 #include <cstdio>
 #include <csetjmp>
 #include <cstring>
@@ -14,10 +15,16 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "platform/image/available_memory.h"
 #include "platform/image/picture_decoders.h"
 
 namespace vundral::picture {
 namespace {
+
+// Normal progressive pictures have about ten scans; every scan goes over the
+// whole picture again, so a file of thousands of tiny scans would keep the
+// decoder busy for minutes.
+constexpr int kMaxScans = 1000;
 
 struct ErrorManager {
   jpeg_error_mgr base;  // first, so that cinfo->err points at the whole
@@ -27,8 +34,26 @@ struct ErrorManager {
 
 [[noreturn]] void OnError(j_common_ptr cinfo) {
   auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
-  (*cinfo->err->format_message)(cinfo, errors->message);
+  const int code = cinfo->err->msg_code;
+  if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE) {
+    // The second one: the whole-picture buffers of a progressive picture
+    // would exceed max_memory_to_use.
+    std::snprintf(errors->message, sizeof errors->message, "not enough memory to decode the JPEG picture");
+  } else {
+    (*cinfo->err->format_message)(cinfo, errors->message);
+  }
   std::longjmp(errors->jump, 1);
+}
+
+// Called while the scans are read; a jump out of it is like one from
+// OnError.
+void OnProgress(j_common_ptr cinfo) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (d->input_scan_number > kMaxScans) {
+    auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+    std::snprintf(errors->message, sizeof errors->message, "corrupt JPEG: too many scans");
+    std::longjmp(errors->jump, 1);
+  }
 }
 
 // When the data runs out, libjpeg only warns and pads the rest of the
@@ -46,6 +71,7 @@ void OnMessage(j_common_ptr cinfo, int level) {
 struct Decompressor {
   jpeg_decompress_struct cinfo;
   ErrorManager errors;
+  jpeg_progress_mgr progress;
 };
 
 // Owns the decompressor; jpeg_destroy_decompress is safe on a zeroed one.
@@ -56,6 +82,7 @@ class DecompressorGuard {
     d_.cinfo.err = jpeg_std_error(&d_.errors.base);
     d_.errors.base.error_exit = OnError;
     d_.errors.base.emit_message = OnMessage;
+    d_.progress.progress_monitor = OnProgress;
   }
   ~DecompressorGuard() { jpeg_destroy_decompress(&d_.cinfo); }
   DecompressorGuard(const DecompressorGuard&) = delete;
@@ -70,6 +97,7 @@ class DecompressorGuard {
 bool ReadHeader(Decompressor* d, const std::uint8_t* data, std::size_t size) {
   if (setjmp(d->errors.jump)) return false;
   jpeg_create_decompress(&d->cinfo);
+  d->cinfo.progress = &d->progress;
   jpeg_mem_src(&d->cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&d->cinfo, TRUE);
   return true;
@@ -140,6 +168,20 @@ Result DecodeJpeg(const std::uint8_t* data, std::size_t size) {
   }
   d->cinfo.do_fancy_upsampling = TRUE;
   d->cinfo.dct_method = JDCT_ISLOW;
+
+  // What libjpeg may hold beside the picture: a progressive picture keeps
+  // all its coefficients, two bytes per sample and component, plus padding
+  // to whole blocks. More than that (or than the machine has) is refused
+  // with an error instead of being allocated.
+  const std::uint64_t pixels = std::uint64_t(d->cinfo.image_width) * d->cinfo.image_height;
+  const std::uint64_t available = AvailableMemoryBytes();
+  const std::uint64_t usable = available - available / 10;
+  const std::uint64_t pictureBytes = pixels * TPixmap::kBytesPerPixel;
+  const std::uint64_t decoderCap = pixels * 3 * TPixmap::kBytesPerPixel + (std::uint64_t(64) << 20);
+  const std::uint64_t left = usable > pictureBytes ? usable - pictureBytes : 0;
+  // 0 would mean no limit at all.
+  d->cinfo.mem->max_memory_to_use =
+      long(std::max<std::uint64_t>(1, std::min<std::uint64_t>({left, decoderCap, 0x7FFFFFFFFFFFull})));
 
   Result picture = NewPicture(int(d->cinfo.image_width), int(d->cinfo.image_height));
   if (!picture) return picture;

@@ -10,14 +10,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/image/image_io.h"
 #include "platform/image/picture_decoders.h"
 
 namespace vundral::picture {
 namespace {
 
 constexpr std::size_t kSignatureSize = 8;
-// Signature, then the IHDR chunk's length and type, then width and height.
+// Signature, then the IHDR chunk's length and type, width, height, bit
+// depth and colour type.
 constexpr std::size_t kIhdrSizeEnd = kSignatureSize + 16;
+constexpr std::size_t kIhdrColorTypeEnd = kSignatureSize + 18;
+// Deflate codes at best 258 repeated bytes in two bits.
+constexpr std::uint64_t kMaxInflateRatio = 1032;
 
 struct PngSource {
   const std::uint8_t* data = nullptr;
@@ -41,6 +46,19 @@ void ReadBytes(png_structp png, png_bytep out, std::size_t count) {
   if (source->size - source->offset < count) png_error(png, "truncated file");
   std::memcpy(out, source->data + source->offset, count);
   source->offset += count;
+}
+
+// The bits of one pixel as stored, 0 for a colour type PNG does not know
+// (libpng refuses that later with its own message).
+unsigned StoredBitsPerPixel(unsigned bitDepth, unsigned colorType) {
+  switch (colorType) {
+    case 0: return bitDepth;          // grey
+    case 2: return 3 * bitDepth;      // RGB
+    case 3: return bitDepth;          // palette
+    case 4: return 2 * bitDepth;      // grey and alpha
+    case 6: return 4 * bitDepth;      // RGBA
+    default: return 0;
+  }
 }
 
 std::uint32_t BigEndian32(const std::uint8_t* p) {
@@ -72,6 +90,14 @@ bool ReadHeader(png_structp png, png_infop info, int* passes) {
   // The size has been checked against kMaxPicturePixels already; libpng's
   // own default width and height limits are lower than that.
   png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+  // libpng reads a whole ancillary chunk into memory at the length its header
+  // claims, up to 2 GiB for a file of a few bytes. None of them changes the
+  // pixels as they are read here (no gamma or colour management), so they
+  // are skipped unread, and any other chunk is held to libpng's usual 8 MB.
+  static constexpr png_byte kIgnored[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+                                         "sBIT\0sCAL\0sPLT\0sRGB\0sTER\0tEXt\0tIME\0zTXt";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kIgnored, int(sizeof kIgnored / 5));
+  png_set_chunk_malloc_max(png, 8000000);
   png_read_info(png, info);
 
   const int colorType = png_get_color_type(png, info);
@@ -111,12 +137,18 @@ Result DecodePng(const std::uint8_t* data, std::size_t size) {
   if (std::memcmp(data + kSignatureSize + 4, "IHDR", 4) != 0) {
     return Status::Failure("corrupt PNG: IHDR chunk missing");
   }
-  // Refused here, before libpng allocates anything for the rows.
-  if (Status fits = CheckSize(BigEndian32(data + kSignatureSize + 8),
-                              BigEndian32(data + kSignatureSize + 12));
-      !fits) {
-    return fits;
+  // Refused here, before libpng allocates anything for the rows. A file too
+  // short to inflate to the rows its header announces is cut off (or
+  // hostile), whatever memory the machine has.
+  const std::uint64_t width = BigEndian32(data + kSignatureSize + 8);
+  const std::uint64_t height = BigEndian32(data + kSignatureSize + 12);
+  if (size >= kIhdrColorTypeEnd && width * height <= kMaxPicturePixels) {
+    const std::uint64_t bits = StoredBitsPerPixel(data[kSignatureSize + 16], data[kSignatureSize + 17]);
+    if (width * height * bits / 8 > std::uint64_t(size) * kMaxInflateRatio) {
+      return Status::Failure("truncated file");
+    }
   }
+  if (Status fits = CheckSize(std::int64_t(width), std::int64_t(height)); !fits) return fits;
 
   PngSource source{data, size, 0, {}};
   ReadStruct reader(&source);
@@ -125,9 +157,11 @@ Result DecodePng(const std::uint8_t* data, std::size_t size) {
   int passes = 1;
   if (!ReadHeader(reader.Png(), reader.Info(), &passes)) return Status::Failure(source.error);
 
-  const png_uint_32 width = png_get_image_width(reader.Png(), reader.Info());
-  const png_uint_32 height = png_get_image_height(reader.Png(), reader.Info());
-  if (Status fits = CheckSize(width, height); !fits) return fits;
+  // libpng has read the same IHDR; it is checked again so that nothing
+  // below relies on the bytes having been parsed alike twice.
+  const png_uint_32 pngWidth = png_get_image_width(reader.Png(), reader.Info());
+  const png_uint_32 pngHeight = png_get_image_height(reader.Png(), reader.Info());
+  if (pngWidth != width || pngHeight != height) return Status::Failure("corrupt PNG header");
   if (png_get_rowbytes(reader.Png(), reader.Info()) != std::size_t(width) * TPixmap::kBytesPerPixel ||
       png_get_bit_depth(reader.Png(), reader.Info()) != 8) {
     return Status::Failure("unsupported PNG pixel layout");

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <chrono>
+#include <new>
 #include <vector>
 
 #include "platform/image/image_io.h"
@@ -135,10 +136,11 @@ class TemporaryFile {
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
       char suffix[32];
       std::snprintf(suffix, sizeof suffix, "%016llx.tmp", static_cast<unsigned long long>(NextSuffix(&seed)));
-      const std::string candidate = stem + suffix;
+      std::string candidate = stem + suffix;
       fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd_ >= 0) {
-        path_ = candidate;
+        // A move cannot fail, so the file is never left without an owner.
+        path_ = std::move(candidate);
         return 0;
       }
       error = errno;
@@ -167,7 +169,9 @@ class TemporaryFile {
 
 }  // namespace
 
-Status SavePixmapAsPng(const TPixmap& pixmap, const std::string& path, int level) {
+namespace {
+
+Status Save(const TPixmap& pixmap, const std::string& path, int level) {
   const auto failure = [&path](const std::string& reason) {
     return Status::Failure("cannot write " + path + ": " + reason);
   };
@@ -195,6 +199,17 @@ Status SavePixmapAsPng(const TPixmap& pixmap, const std::string& path, int level
   if (int error = temporary.Close(); error != 0) return failure(picture::SystemReason(error));
   if (int error = temporary.RenameTo(path); error != 0) return failure(picture::SystemReason(error));
   return Status::Success();
+}
+
+}  // namespace
+
+Status SavePixmapAsPng(const TPixmap& pixmap, const std::string& path, int level) {
+  // The temporary file is gone again by the time an exception arrives here.
+  try {
+    return Save(pixmap, path, level);
+  } catch (const std::bad_alloc&) {
+    return Status::Failure("cannot write " + path + ": not enough memory");
+  }
 }
 
 }  // namespace vundral

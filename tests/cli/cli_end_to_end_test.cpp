@@ -5,12 +5,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "engine/memory_budget.h"
 #include "engine/random_source.h"
 #include "engine/water_texture.h"
 #include "literal_reference.h"
@@ -42,9 +46,10 @@ class CliRun : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Outcome Run(const std::string& args) {
+  // shellSetup runs in the same shell first (a ulimit, say).
+  Outcome Run(const std::string& args, const std::string& shellSetup = "") {
     const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
-    const std::string command = std::string("'") + VUNDRAL_CLI_PATH + "' " + args + " >'" +
+    const std::string command = shellSetup + std::string("'") + VUNDRAL_CLI_PATH + "' " + args + " >'" +
                                 out.string() + "' 2>'" + err.string() + "'";
     const int status = std::system(command.c_str());
     Outcome o;
@@ -224,6 +229,69 @@ TEST_F(CliRun, GoldenImagesPerMode) {
       for (int x = 0; x < 32; ++x)
         ASSERT_EQ(got->Frame(0).ReadPixel(x, y), want->Frame(0).ReadPixel(x, y))
             << m.name << " at " << x << "," << y;
+  }
+}
+
+// The largest texture the options allow needs 160 GiB: refused before
+// anything is computed, with the size in the message.
+TEST_F(CliRun, TextureBeyondTheMachinesMemoryIsRefusedAtOnce) {
+  WaterParameters largest;
+  largest.Width = largest.Height = 4096;
+  largest.Frames = 256;
+  if (memory_budget::Check(memory_budget::TextureBytes(largest), "").Ok())
+    GTEST_SKIP() << "this machine has " << memory_budget::FormatBytes(memory_budget::AvailableBytes());
+  const auto start = std::chrono::steady_clock::now();
+  const Outcome o = Run("--width 4096 --height 4096 --frames 256 -o '" + P("big.png") + "'");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  RecordProperty("refusal_seconds", std::to_string(seconds));
+  EXPECT_EQ(o.Exit, 1);
+  EXPECT_NE(o.Err.find("not enough memory for a texture of 4096 x 4096 texels and 256 frames: needs 160.0 GiB"),
+            std::string::npos)
+      << o.Err;
+  EXPECT_EQ(std::count(o.Err.begin(), o.Err.end(), '\n'), 1) << o.Err;
+  EXPECT_TRUE(Empty());
+}
+
+// Past the file size limit (here 64 blocks) a write fails like on a full
+// disk: exit status 1 naming the file, the earlier file kept, no temporary
+// file left. Without the tool ignoring SIGXFSZ the system would kill it
+// halfway instead.
+TEST_F(CliRun, OutputPastTheFileSizeLimitExitsWithOneAndKeepsTheOldFile) {
+  const std::string big = "--width 512 --height 512 --frames 2 --waves 800 --size-min 8 --size-max 30 --mode normalmap ";
+  ASSERT_EQ(Run("--width 4 --height 4 -o '" + P("w.png") + "'").Exit, 0);
+  const std::string old = Slurp(P("w.png"));
+  for (const char* layout : {"strip", "frames"}) {
+    const Outcome o = Run(big + "--layout " + layout + " -o '" + P("w.png") + "'", "ulimit -f 64; ");
+    EXPECT_EQ(o.Exit, 1) << layout << ": " << o.Err;
+    EXPECT_NE(o.Err.find(std::strerror(EFBIG)), std::string::npos) << o.Err;
+    EXPECT_NE(o.Err.find(P("w")), std::string::npos) << o.Err;
+    EXPECT_EQ(Slurp(P("w.png")), old);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"w.png"}) << layout;
+  }
+}
+
+// Folder and file names with spaces and letters beyond ASCII, for the
+// reference picture as for both kinds of output.
+TEST_F(CliRun, NamesWithSpacesAndUmlautsWork) {
+  const fs::path folder = dir_ / "Wasser Übung";
+  fs::create_directories(folder);
+  TPixmap picture(6, 4);
+  for (int x = 0; x < 6; ++x) picture.WritePixel(x, 1, MakeArgb(255, 40 * x, 0, 200));
+  ASSERT_TRUE(SavePixmapAsPng(picture, (folder / "Bild ä.png").string(), 5));
+  const std::string common = "--width 8 --height 8 --frames 2 --waves 3 --mode reference --reference '" +
+                             (folder / "Bild ä.png").string() + "' ";
+  const Outcome strip = Run(common + "-o '" + (folder / "wäve.png").string() + "'");
+  ASSERT_EQ(strip.Exit, 0) << strip.Err;
+  EXPECT_EQ(strip.Out, (folder / "wäve.png").string() + "\n");
+  const Outcome frames = Run(common + "--layout frames -o '" + (folder / "wäve.png").string() + "'");
+  ASSERT_EQ(frames.Exit, 0) << frames.Err;
+  EXPECT_EQ(frames.Out, (folder / "wäve_0.png").string() + "\n" + (folder / "wäve_1.png").string() + "\n");
+  for (const char* name : {"wäve.png", "wäve_0.png", "wäve_1.png"}) {
+    auto written = Decode((folder / name).string());
+    ASSERT_TRUE(written) << name;
+    EXPECT_EQ(written->Height(), 8);
   }
 }
 

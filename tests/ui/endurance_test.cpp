@@ -12,12 +12,32 @@
 namespace vundral::ui {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VUNDRAL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VUNDRAL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#ifdef VUNDRAL_ADDRESS_SANITIZER
+// From the sanitizer runtime (GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// The memory the process holds. Under AddressSanitizer freed blocks wait in
+// a quarantine of up to 256 MiB and the resident size grows anyway, so there
+// the heap bytes still allocated are measured instead.
 long ResidentBytes() {
+#ifdef VUNDRAL_ADDRESS_SANITIZER
+  return long(__sanitizer_get_current_allocated_bytes());
+#else
   std::ifstream statm("/proc/self/statm");
   long size = 0;
   long resident = 0;
   statm >> size >> resident;
   return resident * sysconf(_SC_PAGESIZE);
+#endif
 }
 
 class UiEndurance : public UiTest {

@@ -1,0 +1,105 @@
+#include "platform/image/available_memory.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <new>
+
+namespace vundral {
+namespace {
+
+// UINT64_MAX: no test figure set.
+std::atomic<std::uint64_t> g_testBytes{UINT64_MAX};
+
+// A limit this high means "no limit" (cgroup v1 writes the largest page
+// multiple of a 64-bit value).
+constexpr std::uint64_t kNoLimit = std::uint64_t(1) << 60;
+
+std::optional<std::uint64_t> ReadNumber(const char* path) {
+  std::ifstream in(path);
+  std::uint64_t value = 0;
+  if (in >> value) return value;
+  return std::nullopt;  // missing, or "max" in cgroup v2
+}
+
+std::uint64_t PhysicalBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pageSize <= 0) return UINT64_MAX;
+  return std::uint64_t(pages) * std::uint64_t(pageSize);
+}
+
+std::uint64_t MemAvailable() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  std::uint64_t kib = 0;
+  std::string unit;
+  while (meminfo >> key >> kib >> unit) {
+    if (key == "MemAvailable:") return kib * 1024;
+  }
+  return PhysicalBytes();
+}
+
+// In a container the machine may have plenty while the process's control
+// group may not; exceeding the group's limit gets the process killed just
+// the same. Both cgroup versions as a container sees its own group.
+std::uint64_t LeftBelowGroupLimit() {
+  const struct {
+    const char* limit;
+    const char* usage;
+  } groups[] = {{"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.current"},
+                {"/sys/fs/cgroup/memory/memory.limit_in_bytes", "/sys/fs/cgroup/memory/memory.usage_in_bytes"}};
+  std::uint64_t left = UINT64_MAX;
+  for (const auto& group : groups) {
+    const std::optional<std::uint64_t> limit = ReadNumber(group.limit);
+    if (!limit || *limit >= kNoLimit) continue;
+    const std::uint64_t usage = ReadNumber(group.usage).value_or(0);
+    left = std::min(left, *limit > usage ? *limit - usage : 0);
+  }
+  return left;
+}
+
+}  // namespace
+
+std::uint64_t AvailableMemoryBytes() {
+  const std::uint64_t test = g_testBytes.load(std::memory_order_relaxed);
+  if (test != UINT64_MAX) return test;
+  return std::min(MemAvailable(), LeftBelowGroupLimit());
+}
+
+void SetAvailableMemoryForTesting(std::optional<std::uint64_t> bytes) {
+  g_testBytes.store(bytes ? std::min(*bytes, UINT64_MAX - 1) : UINT64_MAX, std::memory_order_relaxed);
+}
+
+Status CheckAvailableMemory(std::uint64_t bytes, std::string_view what) {
+  try {
+    const std::uint64_t available = AvailableMemoryBytes();
+    const std::uint64_t usable = available - available / 10;
+    if (bytes <= usable) return Status::Success();
+    return Status::Failure("not enough memory for " + std::string(what) + ": needs " +
+                           FormatByteCount(bytes) + ", " + FormatByteCount(available) + " available");
+  } catch (const std::bad_alloc&) {
+    return Status::Failure("not enough memory");
+  }
+}
+
+std::string FormatByteCount(std::uint64_t bytes) {
+  static const char* const kUnits[] = {"bytes", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+  double value = double(bytes);
+  int unit = 0;
+  while (value >= 1024.0 && unit < 6) {
+    value /= 1024.0;
+    ++unit;
+  }
+  char text[32];
+  if (unit == 0)
+    std::snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));
+  else
+    std::snprintf(text, sizeof text, "%.1f %s", value, kUnits[unit]);
+  return text;
+}
+
+}  // namespace vundral

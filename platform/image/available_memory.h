@@ -1,0 +1,35 @@
+// How much memory the machine can still give this process, for refusing a
+// big allocation with a reason before it is made instead of being killed for
+// lack of memory halfway through it. Used by the picture decoders and by the
+// engine's memory budget.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/status.h"
+
+namespace vundral {
+
+// MemAvailable of /proc/meminfo (the physical memory when that cannot be
+// read), lowered to what is left below the memory limit of the process's
+// control group when it has one. Thread-safe.
+std::uint64_t AvailableMemoryBytes();
+
+// Tests pretend to have a given amount of memory; nullopt goes back to the
+// real figure.
+void SetAvailableMemoryForTesting(std::optional<std::uint64_t> bytes);
+
+// Fails with "not enough memory for <what>: needs <bytes>, <available>
+// available" when bytes exceed the available memory less a tenth of it,
+// which is left to the rest of the system and of the program. Throws
+// nothing, so it can be called before a handler for std::bad_alloc is in
+// place.
+Status CheckAvailableMemory(std::uint64_t bytes, std::string_view what);
+
+// "1.5 GiB", "512 KiB", "12 bytes".
+std::string FormatByteCount(std::uint64_t bytes);
+
+}  // namespace vundral
