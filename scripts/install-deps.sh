@@ -10,7 +10,7 @@ packages=(
   libfftw3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev libomp-dev
-  xvfb xauth
+  xvfb xauth time
   locales
 )
 
