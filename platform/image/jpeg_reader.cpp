@@ -16,6 +16,7 @@
 #include <jpeglib.h>
 
 #include "platform/image/available_memory.h"
+#include "platform/image/image_io.h"
 #include "platform/image/picture_decoders.h"
 
 namespace vundral::picture {
@@ -149,6 +150,20 @@ void CmykToRgba(TPixmap* pixmap, bool inverted) {
 Result DecodeJpeg(const std::uint8_t* data, std::size_t size) {
   DecompressorGuard d;
   if (!ReadHeader(d.Get(), data, size)) return Status::Failure(d->errors.message);
+  // Huffman coding spends at least one bit on every block of a component
+  // (its DC code), so a file shorter than that for every component cannot
+  // hold the picture its header announces: refused before the picture is
+  // allocated. Arithmetic coding has no such floor. (A size beyond the
+  // pixel limit is left to CheckSize, which names it.)
+  if (!d->cinfo.arith_code &&
+      std::uint64_t(d->cinfo.image_width) * d->cinfo.image_height <= kMaxPicturePixels) {
+    std::uint64_t fewestBlocks = UINT64_MAX;
+    for (int c = 0; c < d->cinfo.num_components; ++c) {
+      const jpeg_component_info& component = d->cinfo.comp_info[c];
+      fewestBlocks = std::min(fewestBlocks, std::uint64_t(component.width_in_blocks) * component.height_in_blocks);
+    }
+    if (fewestBlocks / 8 > size) return Status::Failure("truncated file");
+  }
   if (Status fits = CheckSize(d->cinfo.image_width, d->cinfo.image_height); !fits) return fits;
 
   bool cmyk = false;

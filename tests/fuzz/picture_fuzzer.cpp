@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include <zlib.h>
+
 #include "platform/image/available_memory.h"
 #include "platform/image/image_io.h"
 
@@ -29,6 +31,25 @@ constexpr std::uint8_t kMagic[] = {0xFF, 0xD8, 0xFF};
 constexpr std::uint8_t kMagic[] = {'B', 'M'};
 #else
 #error "VUNDRAL_FUZZ_FORMAT must name the format"
+#endif
+
+#if VUNDRAL_FUZZ_FORMAT == VUNDRAL_FUZZ_PNG
+// libpng refuses a critical chunk with a wrong checksum before it looks at
+// the chunk, and libpng is not instrumented, so the fuzzer cannot learn to
+// fix them: the checksums are fixed here and mutations reach the chunks.
+void FixChunkChecksums(std::vector<std::uint8_t>& png) {
+  auto be32 = [&png](std::size_t at) {
+    return std::uint32_t(png[at]) << 24 | std::uint32_t(png[at + 1]) << 16 | std::uint32_t(png[at + 2]) << 8 | png[at + 3];
+  };
+  std::size_t at = sizeof kMagic;
+  while (at + 12 <= png.size()) {
+    const std::uint64_t length = be32(at);
+    if (length > png.size() - at - 12) break;
+    const std::uint32_t crc = std::uint32_t(crc32(0, png.data() + at + 4, uInt(length + 4)));
+    for (int i = 0; i < 4; ++i) png[at + 8 + length + std::size_t(i)] = std::uint8_t(crc >> (24 - 8 * i));
+    at += 12 + length;
+  }
+}
 #endif
 
 void Require(bool condition, const char* what) {
@@ -53,6 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   std::vector<std::uint8_t> bytes(data, data + size);
   std::memcpy(bytes.data(), kMagic, std::min(size, sizeof kMagic));
+#if VUNDRAL_FUZZ_FORMAT == VUNDRAL_FUZZ_PNG
+  FixChunkChecksums(bytes);
+#endif
   // An exact-size copy: ASan reports a read one byte past the input.
   auto loaded = vundral::LoadImageFromMemory(bytes.data(), bytes.size());
   if (!loaded) {

@@ -80,6 +80,25 @@ TEST(PictureMemory, TinyPngClaimingTheLargestSizeIsRefusedWithoutAllocatingIt) {
   EXPECT_LT(fault::LargestAllocation(), kMiB);
 }
 
+// The same for a JPEG: every block costs at least a bit, so 0.7 KiB cannot
+// hold 4 million blocks.
+TEST(PictureMemory, TinyJpegClaimingTheLargestSizeIsRefusedWithoutAllocatingIt) {
+  for (bool progressive : {false, true}) {
+    Bytes jpeg = JpegOf(16, 16, progressive);
+    std::size_t frame = 2;
+    while (frame + 1 < jpeg.size() && !(jpeg[frame] == 0xFF && (jpeg[frame + 1] == 0xC0 || jpeg[frame + 1] == 0xC2)))
+      ++frame;
+    ASSERT_LT(frame + 9, jpeg.size());
+    for (std::size_t at : {frame + 5, frame + 7}) {  // height, width
+      jpeg[at] = 0x40;
+      jpeg[at + 1] = 0x00;
+    }
+    fault::ResetCounters();
+    test::ExpectRefused(jpeg, "truncated file");
+    EXPECT_LT(fault::LargestAllocation(), kMiB) << progressive;
+  }
+}
+
 struct FormatCase {
   const char* Name;
   Bytes (*Make)();
