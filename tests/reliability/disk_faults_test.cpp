@@ -68,7 +68,9 @@ TEST_P(VanishingFolder, SaveFramesReportsTheFilesAndLeavesNothingBehind) {
   ScratchFolder scratch;
   const fs::path folder = scratch.Path() / "Ausgabe";
   fs::create_directories(folder);
-  auto t = NoiseTexture(32, 32, 16);
+  // Frames big enough that the calling thread, which reports, always gets
+  // some of them before the others have written everything.
+  auto t = NoiseTexture(192, 192, 32);
 
   bool removed = false;
   const Progress progress = [&](double fraction) {
@@ -91,7 +93,7 @@ TEST_P(VanishingFolder, SaveFramesReportsTheFilesAndLeavesNothingBehind) {
   EXPECT_THAT(saved.Message(), HasSubstr((folder / "welle").string()));
   EXPECT_THAT(saved.Message(), HasSubstr(std::strerror(ENOENT)));
   if (threads == 1) {
-    EXPECT_THAT(saved.Message(), ::testing::StartsWith("15 of 16 frames"));
+    EXPECT_THAT(saved.Message(), ::testing::StartsWith("31 of 32 frames"));
   }
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_TRUE(scratch.Files().empty()) << ::testing::PrintToString(scratch.Files());
