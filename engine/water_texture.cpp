@@ -155,4 +155,12 @@ void TFrame::GetMinMaxHeight() {
   }
 }
 
+void TWaterTexture::ReleaseFields() {
+  for (TFrame& f : Frame) {
+    f.RawData.reset();
+    f.Heightmap.reset();
+    SlopeMap().swap(f.Deviationmap);
+  }
+}
+
 }  // namespace vundral

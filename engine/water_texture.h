@@ -146,6 +146,11 @@ class TWaterTexture {
   // failure and reports every file that could not be written.
   Status SaveFrames(const std::string& prefix, const Progress& progress = {}) const;
 
+  // Frees the raw and filtered heights and the slope map of every frame and
+  // keeps the animation image, for a caller that only exports from here on:
+  // no step but the export may follow.
+  void ReleaseFields();
+
  private:
   TWaterTexture() = default;
 };

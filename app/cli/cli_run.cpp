@@ -61,8 +61,10 @@ RunResult Run(const CliOptions& o, StageProgress* progress) {
       return fail(s);
     if (Status s = ApplyDraw(*texture, o.Pipeline.Draw, reference.get(), stage("Shading")); !s)
       return fail(s);
-    // The picture is not needed past the shading.
+    // Neither the picture nor the heights are needed past the shading; the
+    // strip gets their memory.
     reference.reset();
+    texture->ReleaseFields();
 
     const Progress exportProgress = stage("Export");
     Status saved = o.OutputLayout == Layout::kStrip

@@ -128,3 +128,26 @@ TEST(TextureModel, StepsRefusedForMemoryLeaveTheTextureUsable) {
 
 }  // namespace
 }  // namespace vundral
+
+namespace vundral {
+namespace {
+
+TEST(TextureModel, ReleasedFieldsLeaveTheExportIntact) {
+  auto t = testing::DefaultTexture();
+  ASSERT_TRUE(t->BlurGauss(2));
+  ASSERT_TRUE(t->RenderDeviationmap());
+  ASSERT_TRUE(t->DrawNormalMap(1.0));
+  const TPixmap before = t->Image->Frame(7);
+  t->ReleaseFields();
+  for (const TFrame& f : t->Frame) {
+    EXPECT_EQ(f.RawData, nullptr);
+    EXPECT_EQ(f.Heightmap, nullptr);
+    EXPECT_TRUE(f.Deviationmap.empty());
+  }
+  ASSERT_NE(t->Image, nullptr);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) ASSERT_EQ(t->Image->Frame(7).ReadPixel(x, y), before.ReadPixel(x, y));
+}
+
+}  // namespace
+}  // namespace vundral
