@@ -1,5 +1,6 @@
 #include "ui/settings_draw.h"
 
+#include "engine/pipeline.h"
 #include "platform/image/image_io.h"
 #include "ui/german_reason.h"
 #include "ui/long_step.h"
@@ -121,32 +122,39 @@ int TSettingsDraw::Draw() {
   const gui::Gadget window = program_.MainWindow;
   gui.Hide(DrawWindow);
 
-  // The slope map is made again before every slope-based shading, so it
-  // always belongs to the current filtered heights.
-  Status drawn;
+  // The radio buttons are tested in this order and the first selected one
+  // decides; its fields are passed by their current values.
+  DrawSettings settings;
+  const char* message = "Zeichne Textur. Bitte warten...";
   if (gui.ButtonState(DrawHeightmapRadio) != 0) {
-    LongStep step(gui, window, "Zeichne Heightmap. Bitte warten...");
-    drawn = texture.DrawHeightmap(DrawMaxHeightField.Value, step.Sink());
+    settings.Mode = DrawMode::kHeightmap;
+    settings.Strength = DrawMaxHeightField.Value;
+    message = "Zeichne Heightmap. Bitte warten...";
   } else if (gui.ButtonState(DrawNormalMapRadio) != 0) {
-    LongStep step(gui, window, "Zeichne Normalmap. Bitte warten...");
-    drawn = texture.RenderDeviationmap(step.Sink(0.0, 0.5));
-    if (drawn) drawn = texture.DrawNormalMap(DrawNormalDeviationField.Value, step.Sink(0.5, 1.0));
+    settings.Mode = DrawMode::kNormalMap;
+    settings.Strength = DrawNormalDeviationField.Value;
+    message = "Zeichne Normalmap. Bitte warten...";
   } else if (gui.ButtonState(DrawTextureRadio) != 0) {
-    LongStep step(gui, window, "Zeichne Textur. Bitte warten...");
-    drawn = texture.RenderDeviationmap(step.Sink(0.0, 0.5));
-    if (drawn) {
-      drawn = texture.DrawReflection(DrawTextureDeviationField.Value, DrawLightXField.Value,
-                                     DrawLightYField.Value, DrawLightIntensityField.Value,
-                                     program_.DrawAmbientColor, program_.DrawLightColor,
-                                     step.Sink(0.5, 1.0));
-    }
+    settings = DrawSettings{DrawMode::kTexture,          DrawTextureDeviationField.Value,
+                            DrawLightXField.Value,       DrawLightYField.Value,
+                            DrawLightIntensityField.Value, program_.DrawAmbientColor,
+                            program_.DrawLightColor};
   } else if (gui.ButtonState(DrawReferenceRadio) != 0) {
-    LongStep step(gui, window, "Zeichne Textur. Bitte warten...");
-    drawn = texture.RenderDeviationmap(step.Sink(0.0, 0.5));
-    if (drawn) {
-      drawn = texture.DrawTexture(DrawReferenceDeviationField.Value, *program_.ReferenceImage,
-                                  step.Sink(0.5, 1.0));
-    }
+    settings.Mode = DrawMode::kReference;
+    settings.Strength = DrawReferenceDeviationField.Value;
+  } else {
+    // Cannot happen: one radio of the group is always selected.
+    gui.Show(DrawWindow);
+    return 0;
+  }
+
+  // The slope map is made again before every slope-based shading (the same
+  // steps the command-line tool runs), so it always belongs to the current
+  // filtered heights.
+  Status drawn;
+  {
+    LongStep step(gui, window, message);
+    drawn = ApplyDraw(texture, settings, program_.ReferenceImage.get(), step.Sink());
   }
   if (!drawn) {
     ReportDrawFailure(drawn);
