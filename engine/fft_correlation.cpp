@@ -116,13 +116,19 @@ FftCircularCorrelation::FftCircularCorrelation(int width, int height, const Kern
     throw std::bad_alloc();
   }
 
-  Transform(
-      *scratch, FFTW_FORWARD,
-      [&](int first, int count) {
-        for (int row = first; row < first + count; ++row)
-          kernel(row, real + std::size_t(row) * std::size_t(width));
-      },
-      progress);
+  // A constructor that throws runs no destructor: the plans go here then.
+  try {
+    Transform(
+        *scratch, FFTW_FORWARD,
+        [&](int first, int count) {
+          for (int row = first; row < first + count; ++row)
+            kernel(row, real + std::size_t(row) * std::size_t(width));
+        },
+        progress);
+  } catch (...) {
+    DestroyPlans();
+    throw;
+  }
   // Correlation multiplies by the kernel's conjugate spectrum. It stays in
   // the scratch's spectrum array, which the first Correlate replaces.
   const double roundTrip = double(texels_);
