@@ -64,6 +64,17 @@ void CheckReal(const std::string& text) {
 // Typing the text into a field of each range the dialogs use, then leaving
 // it: the value ends in the range and the field shows it; leaving again
 // changes nothing more.
+// Types the text into the field and lets it read the text back.
+template <class Field>
+void TypeAndLeave(testing::ScriptedToolkit& tk, Field& field, const std::string& text) {
+  tk.Type(field.Gadget, text);
+  tk.LeaveField();
+  while (tk.HasPendingEvents()) {
+    tk.WaitEvent();
+    field.Update();
+  }
+}
+
 void CheckFields(const std::string& text) {
   testing::ScriptedToolkit tk;
   const gui::Gadget window = tk.CreateWindow("Felder", 0, 0, 200, 200, gui::kNoGadget, 0);
@@ -71,12 +82,7 @@ void CheckFields(const std::string& text) {
   for (const auto& range : intRanges) {
     TIntTextField field = TIntTextField::Create(tk, range[0], range[1], 0, 0, 40, 22, window, 0);
     for (int round = 0; round < 2; ++round) {
-      tk.Type(field.Gadget, round == 0 ? text : tk.GetText(field.Gadget));
-      tk.LeaveField();
-      while (tk.HasPendingEvents()) {
-        tk.WaitEvent();
-        field.Update();
-      }
+      TypeAndLeave(tk, field, round == 0 ? text : tk.GetText(field.Gadget));
       Require(field.Value >= range[0] && field.Value <= range[1], "an integer field stays in its range", text);
       Require(tk.GetText(field.Gadget) == FormatIntegerText(field.Value), "an integer field shows its value", text);
     }
@@ -86,12 +92,7 @@ void CheckFields(const std::string& text) {
     TDoubleTextField field = TDoubleTextField::Create(tk, range[0], range[1], 0, 0, 40, 22, window, 0);
     std::string first;
     for (int round = 0; round < 2; ++round) {
-      tk.Type(field.Gadget, round == 0 ? text : tk.GetText(field.Gadget));
-      tk.LeaveField();
-      while (tk.HasPendingEvents()) {
-        tk.WaitEvent();
-        field.Update();
-      }
+      TypeAndLeave(tk, field, round == 0 ? text : tk.GetText(field.Gadget));
       Require(field.Value >= range[0] && field.Value <= range[1], "a real field stays in its range", text);
       Require(tk.GetText(field.Gadget) == FormatRealText(field.Value), "a real field shows its value", text);
       if (round == 0) first = tk.GetText(field.Gadget);
