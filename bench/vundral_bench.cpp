@@ -333,7 +333,6 @@ void ShadingCases() {
     }
   }
 
-#ifdef VUNDRAL_BENCH_EXPORT
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vundral_bench_export";
   std::filesystem::create_directories(dir);
   double single = 0.0;
@@ -351,9 +350,6 @@ void ShadingCases() {
   strip.Note = rate(strip.Seconds) + "; the strip itself is another 128 MiB";
   Print(strip);
   std::filesystem::remove_all(dir);
-#else
-  PrintNote("export: skipped, the PNG writer is not part of this build");
-#endif
 }
 
 // ------------------------------------------------------------------- memory
