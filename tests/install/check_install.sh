@@ -4,7 +4,8 @@
 #
 #   check_install.sh install CMAKE BUILD_DIR ROOT    cmake --install into ROOT, prefix /usr
 #   check_install.sh layout ROOT FILE...             ROOT holds exactly these files
-#   check_install.sh cli_runs ROOT [FORBIDDEN_DIR...] the installed tool runs on its own
+#   check_install.sh cli_runs ROOT VERSION [FORBIDDEN_DIR...]
+#                                                    the installed tool runs on its own
 #   check_install.sh gui_starts ROOT                 the installed desktop program starts
 #   check_install.sh man_pages ROOT                  every page renders without a warning
 #   check_install.sh cli_man_page_options ROOT       the page and --help name the same options
@@ -56,8 +57,8 @@ cmd_layout() {
 # run path into them, every library resolved from the system, and a texture
 # made from an empty environment in a scratch folder.
 cmd_cli_runs() {
-  local root="$1"
-  shift
+  local root="$1" project_version="$2"
+  shift 2
   local cli="$root/usr/bin/vundral-cli"
   need readelf binutils
   for program in "$root"/usr/bin/*; do
@@ -77,7 +78,8 @@ cmd_cli_runs() {
 
   local version
   version=$(cd "$scratch" && env -i "$cli" --version) || fail "vundral-cli --version failed"
-  [[ "$version" =~ ^vundral-cli\ [0-9] ]] || fail "unexpected version line: $version"
+  [[ "$version" == "vundral-cli $project_version "* ]] ||
+    fail "vundral-cli --version says \"$version\", the project is $project_version"
 
   local written
   written=$(cd "$scratch" && env -i "$cli" --width 16 --height 8 --frames 2 -q -o water.png) ||

@@ -67,7 +67,7 @@ grep -Eq '^License: GPL-3.0-or-later$' "$root/usr/share/doc/vundral/copyright" |
   fail "the copyright file does not name GPL-3.0-or-later"
 
 # --- the extracted programs and files ---------------------------------------------
-"$check" cli_runs "$root" "$source_dir"
+"$check" cli_runs "$root" "$(field Version)" "$source_dir"
 echo "Extracted /usr/bin/vundral-cli --version: $(env -i "$root/usr/bin/vundral-cli" --version)"
 "$check" man_pages "$root"
 "$check" cli_man_page_options "$root"
