@@ -37,7 +37,8 @@ echo "Depends: $depends"
 names=$(sed 's/ *([^)]*)//g; s/ *[|,] */\n/g' <<<"$depends")
 # The libraries the programs link, as dpkg-shlibdeps names their packages.
 wanted=(libc6 libstdc++6 libgomp1 libpng16-16 libjpeg62-turbo libfftw3-double3)
-if dpkg-deb -c "$deb" | grep -q '\./usr/bin/vundral$'; then
+dpkg-deb -c "$deb" | awk '{print $1, $NF}' >"$scratch/contents"
+if grep -q ' \./usr/bin/vundral$' "$scratch/contents"; then
   wanted+=(libqt6core6 libqt6gui6 libqt6widgets6)
 fi
 for package in "${wanted[@]}"; do
@@ -46,7 +47,6 @@ done
 ! grep -q -- '-dev$' <<<"$names" || fail "Depends names a development package"
 
 # --- contents --------------------------------------------------------------------
-dpkg-deb -c "$deb" | awk '{print $1, $NF}' >"$scratch/contents"
 ! grep -v ' \./usr/' "$scratch/contents" | grep -v ' \./$' ||
   fail "the package puts files outside /usr"
 for program in vundral-cli vundral; do
