@@ -12,6 +12,8 @@ packages=(
   clang libclang-rt-dev libomp-dev
   xvfb xauth time
   locales
+  help2man gzip librsvg2-bin
+  desktop-file-utils appstream man-db binutils dpkg-dev apt
 )
 
 missing=()
