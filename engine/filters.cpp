@@ -5,6 +5,8 @@
 #include <cstddef>
 
 #include "engine/fft_correlation.h"
+#include "engine/nonzero_reach.h"
+#include "engine/plateaus.h"
 
 namespace vundral {
 
@@ -61,9 +63,7 @@ std::vector<TapRow> DiscRows(int radius, DiscKernel kernel, int width, int heigh
 std::int64_t DiscTapCount(DiscKernel kernel, int radius) {
   if (radius < 1) return 0;
   std::int64_t taps = 0;
-  const std::int64_t r2 = std::int64_t(radius) * radius;
-  // Gaussian weights are 0 where R^2 - k < R.
-  const std::int64_t reach = kernel == DiscKernel::kGauss ? r2 - radius : r2;
+  const std::int64_t reach = SupportReach(kernel, radius);
   std::int64_t dx = radius;
   for (std::int64_t dy = 0; dy <= radius; ++dy) {
     while (dx >= 0 && dx * dx + dy * dy > reach) --dx;
@@ -71,6 +71,13 @@ std::int64_t DiscTapCount(DiscKernel kernel, int radius) {
     taps += (dy == 0 ? 1 : 2) * (2 * dx + 1);
   }
   return taps;
+}
+
+std::int64_t SupportReach(DiscKernel kernel, int radius) {
+  if (radius < 1) return 0;
+  const std::int64_t r2 = std::int64_t(radius) * radius;
+  // Gaussian weights are 0 where R^2 - k < R.
+  return kernel == DiscKernel::kGauss ? r2 - radius : r2;
 }
 
 DiscFilterMethod ChooseDiscFilterMethod(int width, int height, int radius, DiscKernel kernel) {
@@ -193,21 +200,29 @@ HeightField DiscFilterPlan::Apply(const HeightField& raw,
   if (method_ == DiscFilterMethod::kDirect)
     return FilterDirect(raw, width_, height_, radius_, kernel_, progress);
   const double n = double(fft_->WeightSum);
+  // Where no non-zero height lies under a positive weight the mean is
+  // exactly 0; the transforms' rounding would leave noise of either sign
+  // there, which truncation turns into wrong pixels on flat water.
+  const NonZeroReach reach(raw.data(), width_, height_, SupportReach(kernel_, radius_));
+  std::vector<std::uint8_t> covered(static_cast<std::size_t>(width_));
   // Grows row batch by row batch: no zero-filled field ahead of the results.
   HeightField out;
   out.reserve(raw.size());
   fft_->Correlation.Correlate(
       raw.data(),
-      [&](const double* sums, int, int rows) {
-        const std::size_t count = std::size_t(rows) * std::size_t(width_);
-        for (std::size_t i = 0; i < count; ++i) {
-          // A weighted mean of heights that are 0 or more is 0 or more; the
-          // transforms' rounding can leave a tiny negative value where it is 0.
-          const double h = sums[i] / n;
-          out.push_back(h > 0.0 ? h : 0.0);
+      [&](const double* sums, int first, int rows) {
+        for (int y = first; y < first + rows; ++y) {
+          reach.Row(y, covered.data());
+          const double* rowSums = sums + std::size_t(y - first) * std::size_t(width_);
+          for (std::size_t x = 0; x < covered.size(); ++x) {
+            // A weighted mean of heights that are 0 or more is 0 or more.
+            const double h = rowSums[x] / n;
+            out.push_back(covered[x] != 0 && h > 0.0 ? h : 0.0);
+          }
         }
       },
       progress);
+  JoinPlateaus(out, width_, height_);
   return out;
 }
 
