@@ -18,7 +18,7 @@ std::int64_t IntegerSquareRoot(std::int64_t v) {
 }  // namespace
 
 NonZeroReach::NonZeroReach(const double* field, int width, int height, std::int64_t reach)
-    : width_(width), height_(height) {
+    : width_(width) {
   // Vertical distances beyond the reach all mean "nothing within reach"; a
   // cyclic distance never exceeds the height.
   const std::int64_t farthest = std::min<std::int64_t>(IntegerSquareRoot(reach), height);

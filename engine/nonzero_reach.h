@@ -30,7 +30,6 @@ class NonZeroReach {
 
  private:
   int width_;
-  int height_;
   std::uint32_t cap_;                 // a vertical distance that reaches nothing
   std::vector<std::uint32_t> halfWidth_;  // a(g) for g = 0 .. cap_ - 1
   std::vector<std::uint32_t> vertical_;   // capped vertical distances, row by row

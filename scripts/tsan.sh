@@ -39,12 +39,19 @@ export OMP_TOOL_LIBRARIES="$archer"
 # machine has.
 export OMP_NUM_THREADS="${VUNDRAL_TSAN_THREADS:-2}"
 
+# Left out: a write past the file size limit (ulimit -f) kills a program
+# under ThreadSanitizer with SIGBUS in the runtime's own memory, before any
+# of Vundral's code is reached; the normal and AddressSanitizer stages run it.
+skip="-CliRun.OutputPastTheFileSizeLimitExitsWithOneAndKeepsTheOldFile"
+
 status=0
+start=$SECONDS
 for program in "${programs[@]}"; do
   binary="$(find build-tsan/tests -type f -name "$program" -perm -u+x | head -n 1)"
   echo "-- $program"
-  "$binary" --gtest_brief=1 "$@" || status=1
+  "$binary" --gtest_brief=1 "--gtest_filter=$skip" "$@" || status=1
 done
+echo "-- the tests took $((SECONDS - start)) s"
 
 if compgen -G "$reports/report*" >/dev/null; then
   echo "ThreadSanitizer reports:" >&2
