@@ -15,7 +15,10 @@
 //           results differ from the direct ones in the last bits only (well
 //           below 1e-12 of the largest height) and are never negative; where
 //           no non-zero height lies under a positive weight they are exactly
-//           0, as the direct ones are.
+//           0, as the direct ones are (an exact integer test, nonzero_reach.h),
+//           and neighbouring means that are exactly equal come out equal
+//           (plateaus.h), so that flat water and plateaus shade as on the
+//           direct path.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "engine/disc_filter.h"
 #include "engine/memory_budget.h"
 #include "engine/random_source.h"
 #include "engine/water_texture.h"
@@ -271,10 +272,17 @@ TEST_F(CliRun, GoldenImagesPerMode) {
       {"texture", "--mode texture --blur gauss --radius 2 --ambient 203040 --light-color F0E0D0"},
       {"texture-defaults", "--mode texture"},
       {"reference", "--mode reference --reference '" + P("reference.png") + "' --strength 0.9"},
+      // Filters wide enough for the FFT method.
+      {"normalmap-fft", "--mode normalmap --blur average --radius 6"},
+      {"reference-fft", "--mode reference --reference '" + P("reference.png") + "' --blur gauss --radius 9"},
   };
+  ASSERT_EQ(ChooseDiscFilterMethod(16, 16, 6, DiscKernel::kAverage), DiscFilterMethod::kFft);
+  ASSERT_EQ(ChooseDiscFilterMethod(16, 16, 9, DiscKernel::kGauss), DiscFilterMethod::kFft);
+  ASSERT_EQ(ChooseDiscFilterMethod(16, 16, 3, DiscKernel::kGauss), DiscFilterMethod::kDirect);
   const bool update = std::getenv("VUNDRAL_UPDATE_GOLDENS") != nullptr;
   for (const auto& m : modes) {
-    const std::string out = P(std::string(m.name) + ".png");
+    // Not P("reference.png"): that is the reference picture itself.
+    const std::string out = P(std::string("out-") + m.name + ".png");
     const Outcome o = Run("--width 16 --height 16 --frames 2 --waves 12 --size-min 3 --size-max 14 " + m.args +
                           " -o '" + out + "'");
     ASSERT_EQ(o.Exit, 0) << m.name << ": " << o.Err;
