@@ -5,9 +5,11 @@
 // wrong pixels (a normal of 127, 126, 254; a displaced reference texel).
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cmath>
 
 #include "engine/disc_filter.h"
+#include "engine/nonzero_reach.h"
+#include "engine/plateaus.h"
 #include "engine/pipeline.h"
 #include "engine/random_source.h"
 #include "engine/water_texture.h"
@@ -102,9 +104,6 @@ TEST(FilterExactness, FftChosenFiltersShadeLikeTheDirectMethodOnSparseWaves) {
       ASSERT_TRUE(ApplyDraw(*direct, draw, &reference));
       const std::int64_t channels = std::int64_t(fast->Image->Width()) * fast->Image->Height() * fast->Image->Frames() * 4;
       const std::int64_t differing = DifferingChannels(*fast->Image, *direct->Image);
-      std::printf("  %s radius %d, %s: %lld of %lld channels differ\n",
-                  c.blur == BlurKind::kGauss ? "gauss" : "average", c.radius, modeNames[int(mode)],
-                  static_cast<long long>(differing), static_cast<long long>(channels));
       // Only where a height lies within rounding of a truncation step: a
       // few per 100,000 (a reference look-up that moves changes up to four
       // channels at once; the rounding noise left flat spots wrong in up to
@@ -114,6 +113,50 @@ TEST(FilterExactness, FftChosenFiltersShadeLikeTheDirectMethodOnSparseWaves) {
           << modeNames[int(mode)] << ": " << differing << " of " << channels << " channels differ";
     }
   }
+}
+
+// The integer reach test against every offset of the disc, wrapping: sizes
+// smaller and larger than the reach, one row, one column.
+TEST(NonZeroReach, EqualsTheTestOfEveryOffset) {
+  const struct {
+    int w, h;
+    std::int64_t reach;
+  } cases[] = {{40, 30, 25}, {40, 30, 20}, {17, 23, 0}, {17, 23, 2}, {9, 7, 200}, {1, 31, 16}, {31, 1, 16}, {64, 48, 90}};
+  unsigned seed = 3;
+  for (const auto& c : cases) {
+    std::vector<double> field(std::size_t(c.w) * c.h, 0.0);
+    for (double& v : field) {
+      seed = seed * 1103515245u + 12345u;
+      if ((seed >> 16) % 97 == 0) v = 0.5;
+    }
+    const NonZeroReach reach(field.data(), c.w, c.h, c.reach);
+    std::vector<std::uint8_t> covered(std::size_t(c.w));
+    const int r = int(std::sqrt(double(c.reach))) + 1;
+    for (int y = 0; y < c.h; ++y) {
+      reach.Row(y, covered.data());
+      for (int x = 0; x < c.w; ++x) {
+        bool expected = false;
+        for (int dy = -r; dy <= r && !expected; ++dy)
+          for (int dx = -r; dx <= r && !expected; ++dx)
+            expected = std::int64_t(dx) * dx + std::int64_t(dy) * dy <= c.reach &&
+                       field[std::size_t(((x + dx) % c.w + c.w) % c.w + ((y + dy) % c.h + c.h) % c.h * c.w)] != 0.0;
+        ASSERT_EQ(covered[std::size_t(x)] != 0, expected) << c.w << "x" << c.h << " reach " << c.reach << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(JoinPlateaus, NeighboursWithinRoundingTakeOneValueAndOthersKeepTheirs) {
+  const double p = 0.3;
+  const double q = p * (1 + 1e-15), r = p * (1 - 1e-15);  // rounding apart
+  // Row by row, 4 x 3, wrapping: the plateau p, q, r reaches across the seam.
+  std::vector<double> field = {q,   0.0, 0.7, p,    //
+                               0.0, 0.0, 0.7 * (1 + 1e-9), r,  //
+                               0.2, 0.2, 0.0, 0.0};
+  JoinPlateaus(field, 4, 3);
+  EXPECT_EQ(field, (std::vector<double>{q, 0.0, 0.7, q,  //
+                                        0.0, 0.0, 0.7 * (1 + 1e-9), q,  //
+                                        0.2, 0.2, 0.0, 0.0}));
 }
 
 }  // namespace
