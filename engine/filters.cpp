@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 #include "engine/fft_correlation.h"
 #include "engine/nonzero_reach.h"
@@ -202,8 +203,12 @@ HeightField DiscFilterPlan::Apply(const HeightField& raw,
   const double n = double(fft_->WeightSum);
   // Where no non-zero height lies under a positive weight the mean is
   // exactly 0; the transforms' rounding would leave noise of either sign
-  // there, which truncation turns into wrong pixels on flat water.
-  const NonZeroReach reach(raw.data(), width_, height_, SupportReach(kernel_, radius_));
+  // there, which truncation turns into wrong pixels on flat water. That noise
+  // stays below 1e-13 of the largest height, so a mean of 1e-8 of it or more
+  // is certainly not such a texel: only rows with smaller means need the
+  // exact test, and fields without any (dense waves) skip it.
+  const double tiny = 1e-8 * (raw.empty() ? 0.0 : *std::max_element(raw.begin(), raw.end()));
+  std::optional<NonZeroReach> reach;
   std::vector<std::uint8_t> covered(static_cast<std::size_t>(width_));
   // Grows row batch by row batch: no zero-filled field ahead of the results.
   HeightField out;
@@ -212,13 +217,20 @@ HeightField DiscFilterPlan::Apply(const HeightField& raw,
       raw.data(),
       [&](const double* sums, int first, int rows) {
         for (int y = first; y < first + rows; ++y) {
-          reach.Row(y, covered.data());
           const double* rowSums = sums + std::size_t(y - first) * std::size_t(width_);
+          const std::size_t start = out.size();
+          bool doubtful = false;
           for (std::size_t x = 0; x < covered.size(); ++x) {
             // A weighted mean of heights that are 0 or more is 0 or more.
             const double h = rowSums[x] / n;
-            out.push_back(covered[x] != 0 && h > 0.0 ? h : 0.0);
+            out.push_back(h > 0.0 ? h : 0.0);
+            doubtful = doubtful || h < tiny;
           }
+          if (!doubtful) continue;
+          if (!reach) reach.emplace(raw.data(), width_, height_, SupportReach(kernel_, radius_));
+          reach->Row(y, covered.data());
+          for (std::size_t x = 0; x < covered.size(); ++x)
+            if (covered[x] == 0) out[start + x] = 0.0;
         }
       },
       progress);
