@@ -23,6 +23,18 @@ std::string FrameFileName(const std::string& prefix, int index, int frames) {
   return prefix + number + ".png";
 }
 
+std::string WithoutExtension(const std::string& path) {
+  std::size_t end = path.size();
+  for (int characters = 0; characters < 4; ++characters) {
+    if (end == 0) return std::string();
+    // Back over the continuation bytes (10xxxxxx) to the character's first.
+    do {
+      --end;
+    } while (end > 0 && (static_cast<unsigned char>(path[end]) & 0xC0) == 0x80);
+  }
+  return path.substr(0, end);
+}
+
 Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progress) const {
   if (!Image) return Fail(ErrorCode::kNotDrawnYet);
   const std::uint64_t bytes =

@@ -24,7 +24,9 @@ std::int64_t NowNs() {
 
 void SetThreadCount(int threads) { g_threads = threads < 0 ? 0 : threads; }
 
-int ThreadCount() { return g_threads > 0 ? g_threads : omp_get_num_procs(); }
+// By default OpenMP's own choice: OMP_NUM_THREADS when it is set, otherwise
+// the cores this process may run on.
+int ThreadCount() { return g_threads > 0 ? g_threads : omp_get_max_threads(); }
 
 ScopedThreadCount::ScopedThreadCount(int threads) : previous_(g_threads) { SetThreadCount(threads); }
 

@@ -10,7 +10,8 @@
 
 namespace vundral {
 
-// Threads used by engine loops; 0 means all cores.
+// Threads used by engine loops; 0 means OMP_NUM_THREADS when set, otherwise
+// all cores.
 void SetThreadCount(int threads);
 int ThreadCount();
 

@@ -1,5 +1,6 @@
 #include "ui/menu.h"
 
+#include "engine/frame_names.h"
 #include "ui/error_text.h"
 #include "ui/long_step.h"
 #include "ui/settings_blur.h"
@@ -7,17 +8,6 @@
 #include "ui/settings_water.h"
 
 namespace vundral::ui {
-namespace {
-
-// The save requester appends ".png" when no extension was typed, so the last
-// four characters are the extension: cutting them, whatever they are, gives
-// the prefix (wave.png and wave both give wave, wave.bmp gives wave too).
-std::string WithoutExtension(const std::string& path) {
-  return path.size() > 4 ? path.substr(0, path.size() - 4) : std::string();
-}
-
-}  // namespace
-
 TMenu::TMenu(Program& program) : program_(program) {
   gui::Toolkit& gui = program.Gui;
   const gui::Gadget window = program.MainWindow;
@@ -78,6 +68,8 @@ std::string TMenu::AskSavePath(const std::string& title) {
 void TMenu::SaveFrames() {
   const std::string path = AskSavePath("Frames speichern");
   if (path.empty()) return;
+  // The save requester appends ".png" when no extension was typed, so the
+  // last four characters are the extension: wave.png and wave both give wave.
   const std::string prefix = WithoutExtension(path) + "_";
   LongStep step(program_.Gui, program_.MainWindow, "");
   const Status saved = program_.CurrentTexture->SaveFrames(prefix, step.Sink());

@@ -13,7 +13,7 @@ namespace {
 
 // The prefix that the GUI's save commands make of the chosen file: the last
 // four characters (".png") cut off.
-std::string Prefix(const CliOptions& o) { return o.Output.substr(0, o.Output.size() - 4); }
+std::string Prefix(const CliOptions& o) { return WithoutExtension(o.Output); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "core/available_memory.h"
 #include "platform/image/image_io.h"
 #include "platform/image/picture_decoders.h"
 
@@ -57,17 +58,39 @@ Expected<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
     return WithPath(ErrorCode::kCannotRead, path, Fail(ErrorCode::kFileTooLarge));
   }
 
+  // The file's bytes are held beside the picture decoded from them.
+  auto memoryFor = [&path](std::uint64_t fileBytes) -> Status {
+    Status available = CheckAvailableMemory(fileBytes, MemoryUse::kPicture);
+    return available ? available : WithPath(ErrorCode::kCannotRead, path, available);
+  };
   std::vector<std::uint8_t> bytes;
   try {
-    // Regular files are read in one piece; anything else (a pipe) grows.
-    bytes.resize(S_ISREG(info.st_mode) ? std::size_t(info.st_size) : 0);
+    // A regular file is read into one buffer of its size, checked against
+    // the available memory first; only a pipe, whose size is unknown, grows.
+    if (S_ISREG(info.st_mode)) {
+      if (Status s = memoryFor(std::uint64_t(info.st_size)); !s) return s;
+      bytes.resize(std::size_t(info.st_size));
+    }
     std::size_t used = 0;
     for (;;) {
       if (used == bytes.size()) {
+        // Full: one byte more tells the end of the file (the usual case for
+        // a regular file) from a file that grew since its size was taken.
+        std::uint8_t probe;
+        const ssize_t got = ::read(file.Get(), &probe, 1);
+        if (got < 0) {
+          if (errno == EINTR) continue;
+          return failure(errno);
+        }
+        if (got == 0) break;
         if (bytes.size() >= kMaxFileBytes) {
           return WithPath(ErrorCode::kCannotRead, path, Fail(ErrorCode::kFileTooLarge));
         }
-        bytes.resize(std::max<std::size_t>(bytes.size() * 2, 1 << 16));
+        const std::size_t grown = std::min<std::size_t>(std::max<std::size_t>(bytes.size() * 2, 1 << 16), kMaxFileBytes);
+        if (Status s = memoryFor(grown); !s) return s;
+        bytes.resize(grown);
+        bytes[used++] = probe;
+        continue;
       }
       const ssize_t got = ::read(file.Get(), bytes.data() + used, bytes.size() - used);
       if (got < 0) {

@@ -2,6 +2,7 @@
 
 #include "app/cli/cli_options.h"
 #include "app/cli/cli_run.h"
+#include "engine/frame_names.h"
 
 namespace vundral::cli {
 namespace {
@@ -114,7 +115,11 @@ TEST(CliOptions, FrameFileNamesMatchTheSaveCommand) {
     int frames;
     std::string first, last;
   } cases[] = {{1, "dir/wave_0.png", "dir/wave_0.png"},
+               // The digits are those of Frames - 1: 10 and 100 frames keep
+               // one digit fewer than their own count.
+               {10, "dir/wave_0.png", "dir/wave_9.png"},
                {11, "dir/wave_00.png", "dir/wave_10.png"},
+               {100, "dir/wave_00.png", "dir/wave_99.png"},
                {101, "dir/wave_000.png", "dir/wave_100.png"}};
   for (const auto& c : cases) {
     auto p = Parse({"--frames", std::to_string(c.frames), "--layout", "frames", "-o", "dir/wave"});
@@ -124,6 +129,26 @@ TEST(CliOptions, FrameFileNamesMatchTheSaveCommand) {
     EXPECT_EQ(files.front(), c.first);
     EXPECT_EQ(files.back(), c.last);
   }
+}
+
+// The save commands' prefix: four characters cut, counted as UTF-8 code
+// points, never bytes.
+TEST(SaveNames, TheLastFourCharactersAreCutWhateverTheyAre) {
+  const struct {
+    std::string path, prefix;
+  } cases[] = {
+      {"wave.png", "wave"},
+      {"dir/wave.bmp", "dir/wave"},
+      {"w\xC3\xA4ve.png", "w\xC3\xA4ve"},                 // wäve.png
+      {"Welle.\xE2\x82\xAC" "ab", "Welle"},                // Welle.€ab: bytes would split the €
+      {"Meer.\xC3\xA4\xC3\xB6\xC3\xBC", "Meer"},         // Meer.äöü
+      {"x\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", "x"},        // xäöüß
+      {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", ""},          // four characters, eight bytes
+      {"\xF0\x9F\x8C\x8A.png", "\xF0\x9F\x8C\x8A"},     // a four-byte character before .png
+      {"a.pn", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithoutExtension(c.path), c.prefix) << c.path;
 }
 
 }  // namespace

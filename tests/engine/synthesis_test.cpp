@@ -101,7 +101,7 @@ TEST(Synthesis, DiscCoverage) {
   auto one = std::move(TWaterTexture::Create(32, 32, 4, 1, 1, 1, 1.0, 1.0, 0, 360)).Value();
   EXPECT_TRUE(one->RenderHeightmap());
   for (const TFrame& f : one->Frame)
-    EXPECT_LE(NonZeroTexels(*f.RawData), 1);
+    EXPECT_EQ(NonZeroTexels(*f.RawData), 1);
 
   random_source::Reset();
   auto five = std::move(TWaterTexture::Create(32, 32, 2, 1, 5, 5, 0.0, 0.0, 0, 0)).Value();

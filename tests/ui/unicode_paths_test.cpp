@@ -43,5 +43,22 @@ TEST_F(UnicodePathTest, PictureLoadsAndBothSaveCommandsWrite) {
   EXPECT_EQ(strip.Value()->Width(), 16);
 }
 
+// A typed name keeps its own extension when it has one; the four characters
+// the save commands cut are characters, so a non-ASCII extension goes whole
+// and the file names stay valid UTF-8.
+TEST_F(UnicodePathTest, AnExtensionOfNonAsciiCharactersIsCutWhole) {
+  std::filesystem::create_directories(folder);
+  CreateTexture(8, 8, 2);
+  Click(Blur().BlurNextButton);
+  DrawWith(Draw().DrawHeightmapRadio);
+  tk.ScriptFileAnswer(folder + "/Welle.\xE2\x82\xAC" "ab");  // Welle.€ab
+  Choose(TMenu::cFileSaveStrip);
+  tk.ScriptFileAnswer(folder + "/Meer.\xC3\xA4\xC3\xB6\xC3\xBC");  // Meer.äöü
+  Choose(TMenu::cFileSaveFrames);
+  EXPECT_TRUE(tk.Messages().empty());
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"Wasser Übung/Meer_0.png", "Wasser Übung/Meer_1.png",
+                                                   "Wasser Übung/Welle.png"}));
+}
+
 }  // namespace
 }  // namespace vundral::ui
