@@ -1,10 +1,11 @@
-// Export of the animation image: one PNG per frame, or one strip of all
-// frames side by side.
+// Export of the animation image: one PNG per frame, or one sheet of all
+// frames (the strip is the sheet of one row).
 #include <mutex>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "engine/export.h"
 #include "engine/frame_names.h"
 #include "engine/memory_budget.h"
 #include "engine/parallel.h"
@@ -23,40 +24,35 @@ std::string FrameFileName(const std::string& prefix, int index, int frames) {
   return prefix + number + ".png";
 }
 
-Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progress) const {
-  if (!Image) return Status::Failure("the texture has not been drawn yet");
-  const std::uint64_t bytes =
-      std::uint64_t(Width) * std::uint64_t(Frames) * std::uint64_t(Height) * 4;
-  if (Status s = memory_budget::Check(bytes, "the strip"); !s) return s;
+Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string& path, const char* what,
+                      const Progress& progress) {
+  // Every allocation, the message's included, happens inside the handler.
   try {
-    const std::string file = path + ".png";
-    TPixmap strip(Width * Frames, Height);
-    for (int i = 0; i < Frames; ++i) {
-      const TPixmap& frame = Image->Frame(i);
-      strip.Paste(frame, i * Width, 0);
-    }
+    const std::uint64_t bytes = std::uint64_t(frames.Width()) * std::uint64_t(shape.Columns) *
+                                std::uint64_t(frames.Height()) * std::uint64_t(shape.Rows) * 4;
+    if (Status s = memory_budget::Check(bytes, what); !s) return s;
+    const TPixmap sheet = ArrangeSheet(frames, shape);
     if (progress) progress(0.1);
-    Status saved = SavePixmapAsPng(strip, file, kCompressionLevel);
+    Status saved = SavePixmapAsPng(sheet, path, kCompressionLevel);
     if (progress) progress(1.0);
     return saved;
   } catch (const std::bad_alloc&) {
-    return Status::Failure("not enough memory for the strip of " + path + ".png");
+    return Status::Failure(std::string("not enough memory for ") + what + " of " + path);
   }
 }
 
-Status TWaterTexture::SaveFrames(const std::string& prefix, const Progress& progress) const {
-  if (!Image) return Status::Failure("the texture has not been drawn yet");
+Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const Progress& progress) {
   // Each file's own failures come back as values; what is caught here is
   // running out of memory for the names and the list of results.
+  const int count = frames.Frames();
   try {
-    std::vector<Status> results(std::size_t(Frames > 0 ? Frames : 0));
+    std::vector<Status> results(std::size_t(count > 0 ? count : 0));
     ParallelFor(
-        Frames,
+        count,
         [&](std::int64_t i) {
           const int index = int(i);
-          results[std::size_t(i)] = SavePixmapAsPng(Image->Frame(index),
-                                                    FrameFileName(prefix, index, Frames),
-                                                    kCompressionLevel);
+          results[std::size_t(i)] =
+              SavePixmapAsPng(frames.Frame(index), FrameFileName(prefix, index, count), kCompressionLevel);
         },
         progress);
 
@@ -68,11 +64,25 @@ Status TWaterTexture::SaveFrames(const std::string& prefix, const Progress& prog
     }
     if (failed == 0) return Status::Success();
     if (failed > 3) failures += "; and " + std::to_string(failed - 3) + " more";
-    return Status::Failure(std::to_string(failed) + " of " + std::to_string(Frames) +
+    return Status::Failure(std::to_string(failed) + " of " + std::to_string(count) +
                            " frames could not be written: " + failures);
   } catch (const std::bad_alloc&) {
     return Status::Failure("not enough memory to write the frames " + prefix + "*.png");
   }
+}
+
+Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progress) const {
+  if (!Image) return Status::Failure("the texture has not been drawn yet");
+  try {
+    return SaveSheetAsPng(*Image, SheetShape{Frames, 1}, path + ".png", "the strip", progress);
+  } catch (const std::bad_alloc&) {
+    return Status::Failure("not enough memory for the strip of " + path + ".png");
+  }
+}
+
+Status TWaterTexture::SaveFrames(const std::string& prefix, const Progress& progress) const {
+  if (!Image) return Status::Failure("the texture has not been drawn yet");
+  return SaveFramesAsPng(*Image, prefix, progress);
 }
 
 }  // namespace vundral

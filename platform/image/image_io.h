@@ -20,6 +20,12 @@ namespace vundral {
 // threads at once.
 Status SavePixmapAsPng(const TPixmap& pixmap, const std::string& path, int level);
 
+// Writes width x height 16-bit samples (row by row) as a greyscale PNG:
+// colour type 0, bit depth 16, not interlaced, only IHDR, IDAT and IEND;
+// replaced atomically as above.
+[[nodiscard]] Status SaveGrey16AsPng(const std::uint16_t* samples, int width, int height, const std::string& path,
+                                     int level);
+
 // Loads a BMP, PNG or JPEG picture (recognised by its content) as a one-frame
 // image at its own size, pixels as stored: storage without alpha reads as
 // alpha 255, grey as equal red, green and blue. A file that cannot be read

@@ -26,7 +26,7 @@ TEST(CliOptions, DefaultsAreTheDialogs) {
   EXPECT_EQ(s.Draw.Ambient, 0xFF0088FFu);
   EXPECT_EQ(s.Draw.Light, 0xFFFFFFFFu);
   EXPECT_FALSE(p.Options.Seed.has_value());
-  EXPECT_EQ(p.Options.OutputLayout, Layout::kStrip);
+  EXPECT_EQ(p.Options.Export.Layout, ExportLayout::kStrip);
 }
 
 TEST(CliOptions, ValuesAreTaken) {
@@ -52,7 +52,7 @@ TEST(CliOptions, ValuesAreTaken) {
   EXPECT_EQ(o.Pipeline.Draw.LightIntensity, 0.10000000149011612);
   EXPECT_EQ(o.Pipeline.Draw.Ambient, 0xFF102030u);
   EXPECT_EQ(o.Pipeline.Draw.Light, 0xFFA0B0C0u);
-  EXPECT_EQ(o.OutputLayout, Layout::kFrames);
+  EXPECT_EQ(o.Export.Layout, ExportLayout::kFrames);
   EXPECT_EQ(o.Seed, 2147483646);
   EXPECT_EQ(o.Threads, 2);
   EXPECT_TRUE(o.Quiet);
@@ -82,7 +82,7 @@ TEST(CliOptions, UsageErrorsNameTheOption) {
       {{"--light-color", "GGGGGG", "-o", "a.png"}, "--light-color"},
       {{"--blur", "box", "-o", "a.png"}, "--blur"},
       {{"--mode", "shiny", "-o", "a.png"}, "--mode"},
-      {{"--layout", "grid", "-o", "a.png"}, "--layout"},
+      {{"--layout", "sheet", "-o", "a.png"}, "--layout"},
       {{"--seed", "0", "-o", "a.png"}, "--seed"},
       {{"--seed", "2147483647", "-o", "a.png"}, "--seed"},
       {{"--threads", "0", "-o", "a.png"}, "--threads"},
