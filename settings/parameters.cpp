@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 #include "engine/random_source.h"
 #include "settings/value_text.h"
@@ -96,17 +95,17 @@ const std::vector<Parameter> kTable = {
     {"--light-color", "light_color", "RRGGBB", ValueKind::kColor, 0, 0, {}, "FFFFFF", "Light colour", false,
      [](const TextureSettings& s) -> Value { return FormatColor(s.Pipeline.Draw.Light); },
      [](TextureSettings& s, const Value& v) { s.Pipeline.Draw.Light = *ParseColor(Text(v)); }},
-    {"--reference", "reference", "FILE", ValueKind::kFileName, 0, 0, {}, "none",
+    {"--reference", "reference", "FILE", ValueKind::kFileName, 0, 0, {}, nullptr,
      "Reference picture (BMP, PNG or JPEG); needed by --mode reference", false,
      [](const TextureSettings& s) -> Value { return s.ReferencePath; },
      [](TextureSettings& s, const Value& v) { s.ReferencePath = Text(v); }},
     {"--normals", "normals", "CONV", ValueKind::kChoice, 0, 0, kNormals, "classic",
-     "Normal-map convention: classic, opengl (x flipped: OpenGL, Blender, Unity, Godot) or directx (x and y "
-     "flipped: DirectX, Unreal)",
+     "Normal-map convention (opengl flips x: OpenGL, Blender, Unity, Godot; directx flips x and y: DirectX, "
+     "Unreal)",
      false, [](const TextureSettings& s) -> Value { return ChoiceOf(s.Pipeline.Draw.Normals, kNormals); },
      [](TextureSettings& s, const Value& v) { s.Pipeline.Draw.Normals = EnumOf<NormalConvention>(v, kNormals); }},
     {"--depth", "depth", "BITS", ValueKind::kInteger, 8, 16, kDepths, "8",
-     "Bits per sample; 16 writes 16-bit grey PNGs (heightmap mode only)", false,
+     "Bits per sample (16: 16-bit grey PNGs, heightmap mode only)", false,
      [](const TextureSettings& s) -> Value { return (long long)s.Export.Depth; },
      [](TextureSettings& s, const Value& v) { s.Export.Depth = int(Int(v)); }},
     {"--layout", "layout", "LAYOUT", ValueKind::kChoice, 0, 0, kLayouts, "strip",
@@ -122,10 +121,10 @@ const std::vector<Parameter> kTable = {
      [](const TextureSettings& s) -> Value { return (long long)s.Seed.value_or(random_source::kInitialState); },
      [](TextureSettings& s, const Value& v) { s.Seed = std::int32_t(Int(v)); }},
     {"--preview", nullptr, "FORMAT", ValueKind::kChoice, 0, 0, kPreviews, "none",
-     "Animated preview beside the picture(s): <name>.webp (lossless) or <name>.gif, 10 frames per second", false,
+     "Animated preview beside the picture(s), <name>.webp (lossless) or <name>.gif, 10 frames per second", false,
      [](const TextureSettings& s) -> Value { return ChoiceOf(s.Export.Preview, kPreviews); },
      [](TextureSettings& s, const Value& v) { s.Export.Preview = EnumOf<PreviewFormat>(v, kPreviews); }},
-    {"--metadata", nullptr, "", ValueKind::kSwitch, 0, 1, {}, "off",
+    {"--metadata", nullptr, "", ValueKind::kSwitch, 0, 1, {}, nullptr,
      "Write <name>.json beside the picture(s): every setting that made them, for --from", false,
      [](const TextureSettings& s) -> Value { return (long long)s.Export.WriteSettingsFile; },
      [](TextureSettings& s, const Value& v) { s.Export.WriteSettingsFile = Int(v) != 0; }},
@@ -202,8 +201,8 @@ std::string HelpLine(const Parameter& p) {
       break;
   }
   std::string line = p.Help;
-  if (!range.empty()) line += ", " + range;
-  if (p.Kind != ValueKind::kSwitch && std::strcmp(p.Default, "none") != 0) line += " (" + std::string(p.Default) + ")";
+  if (!range.empty()) line += (p.Kind == ValueKind::kChoice || !p.Choices.empty() ? ": " : ", ") + range;
+  if (p.Default != nullptr) line += " (" + std::string(p.Default) + ")";
   if (p.Key != nullptr) line += "; settings file: \"" + std::string(p.Key) + "\"";
   return line;
 }

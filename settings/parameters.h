@@ -36,7 +36,7 @@ struct Parameter {
   double Min = 0;
   double Max = 0;
   std::vector<const char*> Choices;  // kChoice; for kInteger the only values allowed
-  const char* Default;               // as --help shows it
+  const char* Default;               // as --help shows it; null: none
   const char* Help;
   // Settings files may say 0 for "automatic", which the command line leaves
   // out instead (the grid's columns).

@@ -4,8 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <system_error>
 
 #include "engine/random_source.h"
@@ -53,17 +52,6 @@ Json ToJson(const Value& v) {
   if (const auto* i = std::get_if<long long>(&v)) return *i;
   if (const auto* r = std::get_if<double>(&v)) return *r;
   return std::get<std::string>(v);
-}
-
-std::string TypeName(const Parameter& p) {
-  switch (p.Kind) {
-    case ValueKind::kInteger:
-      return "an integer";
-    case ValueKind::kReal:
-      return "a number";
-    default:
-      return "text";
-  }
 }
 
 // The file's value as it is written there, short enough for one line.
@@ -125,7 +113,7 @@ std::optional<SettingsProblem> ReadSettingsText(const std::string& text, Texture
     const Parameter* p = FindByKey(key);
     if (p == nullptr) return Problem(Kind::kUnknownKey, key, {}, Shown(value));
     const auto v = FromJson(*p, value);
-    if (!v) return Problem(Kind::kWrongType, key, TypeName(*p) + ": " + Accepts(*p, true), Shown(value));
+    if (!v) return Problem(Kind::kWrongType, key, Accepts(*p, true), Shown(value));
     if (!InRange(*p, *v, true)) return Problem(Kind::kOutOfRange, key, Accepts(*p, true), Shown(value));
     p->Set(read, *v);
   }
@@ -134,14 +122,24 @@ std::optional<SettingsProblem> ReadSettingsText(const std::string& text, Texture
 }
 
 std::optional<SettingsProblem> ReadSettingsFile(const std::string& path, TextureSettings& settings) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    const int error = errno;
-    return Problem(SettingsProblem::Kind::kUnreadable, {}, {}, {},
-                   std::generic_category().message(error != 0 ? error : ENOENT));
+  const auto unreadable = [](int error) {
+    return Problem(SettingsProblem::Kind::kUnreadable, {}, {}, {}, std::generic_category().message(error));
+  };
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return unreadable(errno);
+  std::string text;
+  char buffer[4096];
+  int error = 0;
+  for (;;) {
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
+    text.append(buffer, n);
+    if (n < sizeof buffer) {
+      if (std::ferror(file)) error = errno != 0 ? errno : EIO;
+      break;
+    }
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Problem(SettingsProblem::Kind::kUnreadable, {}, {}, {}, "read error");
+  std::fclose(file);
+  if (error != 0) return unreadable(error);
   return ReadSettingsText(text, settings);
 }
 

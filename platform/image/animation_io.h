@@ -12,6 +12,8 @@ namespace vundral {
 
 // Lossless animated WebP (libwebp's WebPAnimEncoder), loop count 0: decoded,
 // every frame is the frame exactly, alpha and the colour under it included.
+// A single frame is stored as a still picture: libwebp's muxer turns an
+// animation of one whole-canvas frame into one, whatever it is asked.
 Status SaveAnimationAsWebp(const TImage& frames, const std::string& path, int frameMilliseconds);
 
 // Animated GIF (NETSCAPE2.0 loop 0) with one palette of at most 256 colours
