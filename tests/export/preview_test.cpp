@@ -41,9 +41,13 @@ TEST(WebpPreview, DecodesToTheFramesExactly) {
       EXPECT_EQ(d.Height, 7);
       ASSERT_EQ(int(d.Frames.size()), count);
       // One frame is a still picture (see SaveAnimationAsWebp).
-      if (count > 1) EXPECT_EQ(d.LoopCount, 0);
+      if (count > 1) {
+        EXPECT_EQ(d.LoopCount, 0);
+      }
       for (int i = 0; i < count; ++i) {
-        if (count > 1) EXPECT_EQ(d.Timestamps[std::size_t(i)], 100 * (i + 1)) << "frame " << i;
+        if (count > 1) {
+          EXPECT_EQ(d.Timestamps[std::size_t(i)], 100 * (i + 1)) << "frame " << i;
+        }
         const TPixmap& want = frames.Frame(i);
         ASSERT_EQ(d.Frames[std::size_t(i)].size(), want.ByteSize());
         EXPECT_EQ(0, std::memcmp(d.Frames[std::size_t(i)].data(), want.Data(), want.ByteSize())) << "frame " << i;
