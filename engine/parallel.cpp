@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/image/image_io.h"
+
 namespace vundral {
 namespace {
 int g_threads = 0;
@@ -21,7 +23,11 @@ std::int64_t NowNs() {
 }
 }  // namespace
 
-void SetThreadCount(int threads) { g_threads = threads < 0 ? 0 : threads; }
+void SetThreadCount(int threads) {
+  g_threads = threads < 0 ? 0 : threads;
+  // The PNG writer compresses a big picture on the same cores.
+  SetPngWriterThreads(g_threads);
+}
 
 int ThreadCount() { return g_threads > 0 ? g_threads : omp_get_num_procs(); }
 
