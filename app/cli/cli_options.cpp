@@ -107,8 +107,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (!v || *v < 1 || *v > 1024) return fail(RangeError("--threads", "an integer from 1 to 1024", text));
     o.Threads = int(*v);
   }
-  if (const auto conflict = settings::FindConflict(o))
-    return fail("vundral-cli: " + conflict->Reason + kHelpHint);
+  if (const auto conflict = settings::FindConflict(o)) {
+    const std::string from = given("--from") ? " (with the settings of " + values["--from"] + ")" : "";
+    return fail("vundral-cli: " + conflict->Reason + from + kHelpHint);
+  }
 
   if (!given("--output") || values["--output"].empty())
     return fail(std::string("vundral-cli: the output file is missing: -o OUT.png") + kHelpHint);
