@@ -56,7 +56,7 @@ Json ToJson(const Value& v) {
 
 // The file's value as it is written there, short enough for one line.
 std::string Shown(const Json& j) {
-  std::string text = j.dump();
+  std::string text = j.dump(-1, ' ', false, Json::error_handler_t::replace);
   if (text.size() > 40) text = text.substr(0, 37) + "...";
   return text;
 }
@@ -160,7 +160,9 @@ std::string SettingsText(const TextureSettings& settings) {
   sheet["rows"] = shape.Rows;
   sheet["frames_per_second"] = 1000 / kPreviewFrameMilliseconds;
   j[kSheetKey] = sheet;
-  return j.dump(2) + "\n";
+  // A file name that is not UTF-8 text gets U+FFFD in place of its bad
+  // bytes rather than making the whole file fail.
+  return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 Status WriteSettingsFile(const std::string& path, const TextureSettings& settings) {
