@@ -59,6 +59,13 @@ Status SaveGrey16Frames(const Grey16Frames& g, const std::string& prefix, const 
   }
 }
 
+// The draw settings as far as they change pixels: the convention matters to
+// the normal map alone.
+DrawSettings Effective(DrawSettings draw) {
+  if (draw.Mode != DrawMode::kNormalMap) draw.Normals = NormalConvention::kClassic;
+  return draw;
+}
+
 }  // namespace
 
 Expected<ExportFrames> PrepareExportFrames(const TWaterTexture& texture, const DrawSettings& drawn,
@@ -68,7 +75,7 @@ Expected<ExportFrames> PrepareExportFrames(const TWaterTexture& texture, const D
   if (settings.Depth == 16 && wanted.Mode != DrawMode::kHeightmap)
     return Status::Failure("16-bit pictures are made in the heightmap mode only");
   ExportFrames frames;
-  if (wanted == drawn) {
+  if (Effective(wanted) == Effective(drawn)) {
     if (!texture.Image) return Status::Failure("the texture has not been drawn yet");
     frames.image_ = texture.Image.get();
   } else {
@@ -142,7 +149,7 @@ Expected<std::vector<std::string>> ExportTexture(const TWaterTexture& texture, c
                                                  const DrawSettings& wanted, const ExportSettings& settings,
                                                  const TImage* reference, const std::string& stem,
                                                  const Progress& progress) {
-  const bool reshades = !(wanted == drawn) || settings.Depth == 16;
+  const bool reshades = !(Effective(wanted) == Effective(drawn)) || settings.Depth == 16;
   const double prepared = reshades ? 0.4 : 0.0;
   const double pictures = settings.Preview == PreviewFormat::kNone ? 1.0 : prepared + (1.0 - prepared) * 0.5;
   auto frames = PrepareExportFrames(texture, drawn, wanted, settings, reference, Part(progress, 0.0, prepared));

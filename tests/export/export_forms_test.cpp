@@ -270,6 +270,16 @@ TEST(ExportForms, FieldsThatAreGoneOrAMismatchedDepthAreErrors) {
   EXPECT_NE(gone.Error().find("heights"), std::string::npos) << gone.Error();
   EXPECT_TRUE(ExportTexture(*t, drawn, drawn, ExportSettings{}, nullptr, dir.File("c")));  // as drawn: fine
   EXPECT_TRUE(dir.Entries().size() == 1);
+  // The convention outside the normal-map mode changes nothing, so nothing
+  // is shaded again.
+  DrawSettings texture;
+  random_source::Reset();
+  auto u = SmallTexture(2);
+  ASSERT_TRUE(ApplyDraw(*u, texture, nullptr));
+  u->ReleaseFields();
+  DrawSettings textureOpenGl = texture;
+  textureOpenGl.Normals = NormalConvention::kOpenGl;
+  EXPECT_TRUE(ExportTexture(*u, texture, textureOpenGl, ExportSettings{}, nullptr, dir.File("d")));
 }
 
 }  // namespace
