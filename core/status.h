@@ -43,6 +43,13 @@ enum class ErrorCode {
   kNoReferencePicture,   // a reference drawing mode without a picture
   kUnknownFilter,
   kUnknownDrawingMode,
+  kHeightsNotKept,       // the texture's heights are gone; export cannot shade anew
+  kInvalidDepth,         // Count: a bit depth other than 8 or 16
+  kDepthOutsideHeightmap,  // 16-bit pictures asked for in another drawing mode
+  kCompressorFailed,     // zlib refused while compressing a picture
+  kEncoderFailed,        // a picture library refused; LibraryText its words
+  kTooLargeForWebp,      // Width x Height beyond WebP's limit
+  kTooLargeForGif,       // Width x Height beyond GIF's limit
 };
 
 // Every code, for tests that check each language has a text for each.
@@ -53,7 +60,9 @@ inline constexpr ErrorCode kAllErrorCodes[] = {
     ErrorCode::kReferencePicture,    ErrorCode::kUnsupportedPicture, ErrorCode::kCorruptPicture,
     ErrorCode::kInvalidPictureSize,  ErrorCode::kPictureTooLarge,   ErrorCode::kNotDrawnYet,
     ErrorCode::kFramesNotWritten,    ErrorCode::kNoReferencePicture, ErrorCode::kUnknownFilter,
-    ErrorCode::kUnknownDrawingMode,
+    ErrorCode::kUnknownDrawingMode,  ErrorCode::kHeightsNotKept,    ErrorCode::kInvalidDepth,
+    ErrorCode::kDepthOutsideHeightmap, ErrorCode::kCompressorFailed, ErrorCode::kEncoderFailed,
+    ErrorCode::kTooLargeForWebp,     ErrorCode::kTooLargeForGif,
 };
 
 // What memory was missing for (kOutOfMemory).
@@ -71,12 +80,17 @@ enum class MemoryUse {
   kPngDecode,
   kJpegDecode,
   kBmpDecode,
+  kExportImage,      // the frames shaded anew for an export
+  kHeightSamples16,  // the 16-bit heightmap samples
+  kGrid,             // Path: the grid sheet's file, when known
+  kGrey16Sheet,      // Path: the 16-bit sheet's file, when known
 };
 inline constexpr MemoryUse kAllMemoryUses[] = {
     MemoryUse::kUnnamed,   MemoryUse::kTexture,    MemoryUse::kPicture,        MemoryUse::kFilteredHeights,
     MemoryUse::kFilter,    MemoryUse::kWaves,      MemoryUse::kSlopeMap,       MemoryUse::kAnimationImage,
     MemoryUse::kStrip,     MemoryUse::kFrames,     MemoryUse::kPngDecode,      MemoryUse::kJpegDecode,
-    MemoryUse::kBmpDecode,
+    MemoryUse::kBmpDecode, MemoryUse::kExportImage, MemoryUse::kHeightSamples16, MemoryUse::kGrid,
+    MemoryUse::kGrey16Sheet,
 };
 
 // What is unsupported or corrupt in a picture (kUnsupportedPicture,
@@ -174,6 +188,10 @@ inline Status PictureProblem(ErrorCode code, PictureDetail detail, std::string l
 // "cannot read/write path" because of cause.
 inline Status WithPath(ErrorCode code, std::string path, Status cause) {
   return Status::Failure(Error(code).At(std::move(path)).Because(std::move(cause)));
+}
+// A picture library refused; its own words are shown as they are.
+inline Status EncoderFailed(std::string libraryText) {
+  return Status::Failure(Error(ErrorCode::kEncoderFailed).Library(std::move(libraryText)));
 }
 inline Status WithSystemError(ErrorCode code, std::string path, int systemError) {
   return Status::Failure(Error(code).At(std::move(path)).System(systemError));

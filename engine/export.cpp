@@ -1,12 +1,13 @@
-// Export of the animation image: one PNG per frame, or one strip of all
-// frames side by side.
+// Export of the animation image: one PNG per frame, or one sheet of all
+// frames (the strip is the sheet of one row).
 #include <mutex>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "engine/export.h"
 #include "engine/frame_names.h"
-#include "engine/memory_budget.h"
+#include "core/available_memory.h"
 #include "engine/parallel.h"
 #include "engine/water_texture.h"
 #include "platform/image/image_io.h"
@@ -35,47 +36,42 @@ std::string WithoutExtension(const std::string& path) {
   return path.substr(0, end);
 }
 
-Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progress) const {
-  if (!Image) return Fail(ErrorCode::kNotDrawnYet);
-  const std::uint64_t bytes =
-      std::uint64_t(Width) * std::uint64_t(Frames) * std::uint64_t(Height) * 4;
-  if (Status s = CheckAvailableMemory(bytes, MemoryUse::kStrip); !s) return s;
+Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string& path, MemoryUse use,
+                      const Progress& progress) {
+  // Every allocation, the message's included, happens inside the handler.
   try {
-    const std::string file = path + ".png";
-    TPixmap strip(Width * Frames, Height);
-    for (int i = 0; i < Frames; ++i) {
-      const TPixmap& frame = Image->Frame(i);
-      strip.Paste(frame, i * Width, 0);
-    }
+    const std::uint64_t bytes = std::uint64_t(frames.Width()) * std::uint64_t(shape.Columns) *
+                                std::uint64_t(frames.Height()) * std::uint64_t(shape.Rows) * 4;
+    if (Status s = CheckAvailableMemory(bytes, use); !s) return s;
+    const TPixmap sheet = ArrangeSheet(frames, shape);
     if (progress) progress(0.1);
-    Status saved = SavePixmapAsPng(strip, file, kCompressionLevel);
+    Status saved = SavePixmapAsPng(sheet, path, kCompressionLevel);
     if (progress) progress(1.0);
     return saved;
   } catch (const std::bad_alloc&) {
-    return Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kStrip).At(path + ".png"));
+    return Status::Failure(Error(ErrorCode::kOutOfMemory).For(use).At(path));
   }
 }
 
-Status TWaterTexture::SaveFrames(const std::string& prefix, const Progress& progress) const {
-  if (!Image) return Fail(ErrorCode::kNotDrawnYet);
+Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const Progress& progress) {
   // Each file's own failures come back as values; what is caught here is
   // running out of memory for the names and the list of results.
+  const int count = frames.Frames();
   try {
-    std::vector<Status> results(std::size_t(Frames > 0 ? Frames : 0));
+    std::vector<Status> results(std::size_t(count > 0 ? count : 0));
     ParallelFor(
-        Frames,
+        count,
         [&](std::int64_t i) {
           const int index = int(i);
-          results[std::size_t(i)] = SavePixmapAsPng(Image->Frame(index),
-                                                    FrameFileName(prefix, index, Frames),
-                                                    kCompressionLevel);
+          results[std::size_t(i)] =
+              SavePixmapAsPng(frames.Frame(index), FrameFileName(prefix, index, count), kCompressionLevel);
         },
         progress);
 
     // The first three failures are kept; a message names them and counts
     // the rest.
     Error failure(ErrorCode::kFramesNotWritten);
-    failure.Total = Frames;
+    failure.Total = count;
     for (const Status& r : results) {
       if (r) continue;
       if (++failure.Count <= 3) failure.Because(r);
@@ -85,6 +81,20 @@ Status TWaterTexture::SaveFrames(const std::string& prefix, const Progress& prog
   } catch (const std::bad_alloc&) {
     return Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kFrames).At(prefix));
   }
+}
+
+Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progress) const {
+  if (!Image) return Fail(ErrorCode::kNotDrawnYet);
+  try {
+    return SaveSheetAsPng(*Image, SheetShape{Frames, 1}, path + ".png", MemoryUse::kStrip, progress);
+  } catch (const std::bad_alloc&) {
+    return Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kStrip).At(path + ".png"));
+  }
+}
+
+Status TWaterTexture::SaveFrames(const std::string& prefix, const Progress& progress) const {
+  if (!Image) return Fail(ErrorCode::kNotDrawnYet);
+  return SaveFramesAsPng(*Image, prefix, progress);
 }
 
 }  // namespace vundral

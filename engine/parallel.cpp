@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/image/image_io.h"
+
 namespace vundral {
 namespace {
 int g_threads = 0;
@@ -22,7 +24,11 @@ std::int64_t NowNs() {
 }
 }  // namespace
 
-void SetThreadCount(int threads) { g_threads = threads < 0 ? 0 : threads; }
+void SetThreadCount(int threads) {
+  g_threads = threads < 0 ? 0 : threads;
+  // The PNG writer compresses a big picture on the same cores.
+  SetPngWriterThreads(g_threads);
+}
 
 // By default OpenMP's own choice: OMP_NUM_THREADS when it is set, otherwise
 // the cores this process may run on.

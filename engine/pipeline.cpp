@@ -28,7 +28,7 @@ Status ApplyDraw(TWaterTexture& texture, const DrawSettings& draw, const TImage*
   if (Status s = texture.RenderDeviationmap(part(0.0, 0.2)); !s) return s;
   switch (draw.Mode) {
     case DrawMode::kNormalMap:
-      return texture.DrawNormalMap(draw.Strength, part(0.2, 1.0));
+      return texture.DrawNormalMap(draw.Strength, draw.Normals, part(0.2, 1.0));
     case DrawMode::kTexture:
       return texture.DrawReflection(draw.Strength, draw.LightX, draw.LightY, draw.LightIntensity,
                                     draw.Ambient, draw.Light, part(0.2, 1.0));

@@ -28,6 +28,11 @@ namespace vundral {
 class TWaterTexture;
 struct TFrame;
 
+// Which way a normal map's red and green point. kClassic is the draw
+// dialog's own; kOpenGl flips x (+X right, +Y up: OpenGL engines, Blender,
+// Unity, Godot), kDirectX flips x and y (+Y down: DirectX engines, Unreal).
+enum class NormalConvention { kClassic, kOpenGl, kDirectX };
+
 using HeightField = std::vector<double>;
 using SlopeMap = std::vector<double>;
 
@@ -66,6 +71,7 @@ struct TFrame {
   void RenderDeviationmap();
   void DrawHeightmap(double s);
   void DrawDeviationmapAsNormalMap(double s);
+  void DrawDeviationmapAsNormalMap(double s, NormalConvention convention);
   void DrawDeviationmapByValues();
   void DrawDeviationmapByTexture(double s, const TImage& picture);
 };
@@ -139,6 +145,7 @@ class TWaterTexture {
   Status RenderDeviationmap(const Progress& progress = {});
   Status DrawHeightmap(double s, const Progress& progress = {});
   Status DrawNormalMap(double s, const Progress& progress = {});
+  Status DrawNormalMap(double s, NormalConvention convention, const Progress& progress = {});
   Status DrawReflection(double deviationFactor, double lightX, double lightY,
                         double lightIntensity, Argb colorAmbient, Argb colorLight,
                         const Progress& progress = {});

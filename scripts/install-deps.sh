@@ -7,7 +7,8 @@ packages=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libgl-dev libxkbcommon-dev
   libpng-dev zlib1g-dev libjpeg-dev libstb-dev
-  libfftw3-dev libcli11-dev
+  libfftw3-dev libcli11-dev nlohmann-json3-dev
+  libwebp-dev libgif-dev libimagequant-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev libomp-dev
   xvfb xauth time

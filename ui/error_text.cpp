@@ -25,6 +25,10 @@ std::string MemoryFor(const Error& e) {
     case MemoryUse::kPngDecode: return " zum Lesen des PNG-Bildes";
     case MemoryUse::kJpegDecode: return " zum Dekodieren des JPEG-Bildes";
     case MemoryUse::kBmpDecode: return " für das BMP-Bild";
+    case MemoryUse::kExportImage: return " für das Exportbild";
+    case MemoryUse::kHeightSamples16: return " für die 16-Bit-Höhenkarte";
+    case MemoryUse::kGrid: return e.Path.empty() ? " für das Raster" : " für das Raster " + e.Path;
+    case MemoryUse::kGrey16Sheet: return e.Path.empty() ? " für das 16-Bit-Bild" : " für das 16-Bit-Bild " + e.Path;
   }
   return "";
 }
@@ -101,6 +105,15 @@ std::string GermanText(const Error& e) {
     case ErrorCode::kNoReferencePicture: return "kein Vorlagebild";
     case ErrorCode::kUnknownFilter: return "unbekannter Filter";
     case ErrorCode::kUnknownDrawingMode: return "unbekannte Zeichenart";
+    case ErrorCode::kHeightsNotKept: return "die Höhen der Textur sind nicht mehr vorhanden";
+    case ErrorCode::kInvalidDepth: return "die Farbtiefe muss 8 oder 16 Bit betragen";
+    case ErrorCode::kDepthOutsideHeightmap: return "16-Bit-Bilder gibt es nur in der Zeichenart Höhenkarte";
+    case ErrorCode::kCompressorFailed: return "die Kompression ist fehlgeschlagen";
+    case ErrorCode::kEncoderFailed:
+      return e.LibraryText.empty() ? "das Kodieren ist fehlgeschlagen"
+                                   : "das Kodieren ist fehlgeschlagen (" + e.LibraryText + ")";
+    case ErrorCode::kTooLargeForWebp: return "zu gross für WebP: " + Size(e);
+    case ErrorCode::kTooLargeForGif: return "zu gross für GIF: " + Size(e);
   }
   return "";
 }

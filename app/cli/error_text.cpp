@@ -25,6 +25,10 @@ std::string MemoryFor(const Error& e) {
     case MemoryUse::kPngDecode: return " to read the PNG picture";
     case MemoryUse::kJpegDecode: return " to decode the JPEG picture";
     case MemoryUse::kBmpDecode: return " for the BMP picture";
+    case MemoryUse::kExportImage: return " for the export image";
+    case MemoryUse::kHeightSamples16: return " for the 16-bit heightmap";
+    case MemoryUse::kGrid: return e.Path.empty() ? " for the grid" : " for the grid of " + e.Path;
+    case MemoryUse::kGrey16Sheet: return e.Path.empty() ? " for the 16-bit sheet" : " for the 16-bit sheet of " + e.Path;
   }
   return "";
 }
@@ -100,6 +104,13 @@ std::string EnglishText(const Error& e) {
     case ErrorCode::kNoReferencePicture: return "no reference picture";
     case ErrorCode::kUnknownFilter: return "unknown filter";
     case ErrorCode::kUnknownDrawingMode: return "unknown drawing mode";
+    case ErrorCode::kHeightsNotKept: return "the texture's heights are no longer kept";
+    case ErrorCode::kInvalidDepth: return "the depth must be 8 or 16 bits";
+    case ErrorCode::kDepthOutsideHeightmap: return "16-bit pictures are made in the heightmap mode only";
+    case ErrorCode::kCompressorFailed: return "the compressor failed";
+    case ErrorCode::kEncoderFailed: return e.LibraryText.empty() ? "the encoder failed" : e.LibraryText;
+    case ErrorCode::kTooLargeForWebp: return "too large for WebP";
+    case ErrorCode::kTooLargeForGif: return "too large for GIF";
   }
   return "";
 }

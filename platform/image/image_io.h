@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,13 +13,33 @@
 namespace vundral {
 
 // Writes the pixmap as an 8-bit RGBA PNG (signature, IHDR, IDAT..., IEND and
-// nothing else, not interlaced, the library's default row filters) with the
-// zlib level clamped to 0..9. The bytes go to a temporary file in the target's
-// folder that is renamed over the target, so an existing file is either
-// replaced whole or left as it was. The error names the path and the reason.
-// Keeps no state between calls: different files may be saved from several
-// threads at once.
-Status SavePixmapAsPng(const TPixmap& pixmap, const std::string& path, int level);
+// nothing else, not interlaced, libpng's default row filters) with the zlib
+// level clamped to 0..9. A big picture is compressed on every core, in bands
+// of rows fixed by the picture (full flushes between them, one zlib stream),
+// so the file's bytes never depend on the number of threads; a picture of
+// up to 256 KiB is one band and comes out exactly as libpng writes it. The
+// bytes go to a temporary file in the target's folder that is renamed over
+// the target, so an existing file is either replaced whole or left as it
+// was. The error names the path and the reason. Keeps no state between
+// calls: different files may be saved from several threads at once.
+[[nodiscard]] Status SavePixmapAsPng(const TPixmap& pixmap, const std::string& path, int level);
+
+// The same for a 16-bit greyscale PNG (colour type 0, bit depth 16):
+// samples holds width x height values row by row, in the host's byte order.
+[[nodiscard]] Status SaveGrey16AsPng(const std::uint16_t* samples, int width, int height,
+                                     const std::string& path, int level);
+
+// The same for an 8-bit RGBA picture whose rows are made on demand: rows(y,
+// out) writes row y, width x 4 bytes in RGBA order, to out. It is called
+// from several threads at once, for different rows, and saves holding the
+// whole picture when it is assembled from parts (a strip of frames).
+using RgbaRowSource = std::function<void(int y, std::uint8_t* out)>;
+[[nodiscard]] Status SaveRgbaRowsAsPng(int width, int height, const RgbaRowSource& rows,
+                                       const std::string& path, int level);
+
+// Threads that compress one picture; 0 (the default) means all cores. A
+// save called from inside a parallel loop compresses on its own thread.
+void SetPngWriterThreads(int threads);
 
 // Loads a BMP, PNG or JPEG picture (recognised by its content) as a one-frame
 // image at its own size, pixels as stored: storage without alpha reads as

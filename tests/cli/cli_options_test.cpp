@@ -3,6 +3,7 @@
 #include "app/cli/cli_options.h"
 #include "app/cli/cli_run.h"
 #include "engine/frame_names.h"
+#include "settings/parameters.h"
 
 namespace vundral::cli {
 namespace {
@@ -27,7 +28,7 @@ TEST(CliOptions, DefaultsAreTheDialogs) {
   EXPECT_EQ(s.Draw.Ambient, 0xFF0088FFu);
   EXPECT_EQ(s.Draw.Light, 0xFFFFFFFFu);
   EXPECT_FALSE(p.Options.Seed.has_value());
-  EXPECT_EQ(p.Options.OutputLayout, Layout::kStrip);
+  EXPECT_EQ(p.Options.Export.Layout, ExportLayout::kStrip);
 }
 
 TEST(CliOptions, ValuesAreTaken) {
@@ -53,7 +54,7 @@ TEST(CliOptions, ValuesAreTaken) {
   EXPECT_EQ(o.Pipeline.Draw.LightIntensity, 0.10000000149011612);
   EXPECT_EQ(o.Pipeline.Draw.Ambient, 0xFF102030u);
   EXPECT_EQ(o.Pipeline.Draw.Light, 0xFFA0B0C0u);
-  EXPECT_EQ(o.OutputLayout, Layout::kFrames);
+  EXPECT_EQ(o.Export.Layout, ExportLayout::kFrames);
   EXPECT_EQ(o.Seed, 2147483646);
   EXPECT_EQ(o.Threads, 2);
   EXPECT_TRUE(o.Quiet);
@@ -83,7 +84,7 @@ TEST(CliOptions, UsageErrorsNameTheOption) {
       {{"--light-color", "GGGGGG", "-o", "a.png"}, "--light-color"},
       {{"--blur", "box", "-o", "a.png"}, "--blur"},
       {{"--mode", "shiny", "-o", "a.png"}, "--mode"},
-      {{"--layout", "grid", "-o", "a.png"}, "--layout"},
+      {{"--layout", "sheet", "-o", "a.png"}, "--layout"},
       {{"--seed", "0", "-o", "a.png"}, "--seed"},
       {{"--seed", "2147483647", "-o", "a.png"}, "--seed"},
       {{"--threads", "0", "-o", "a.png"}, "--threads"},
@@ -108,6 +109,28 @@ TEST(CliOptions, HelpAndVersion) {
   const auto version = Parse({"--version"});
   EXPECT_EQ(version.What, Kind::kPrint);
   EXPECT_NE(version.Text.find("1.0"), std::string::npos);
+}
+
+// Every parameter of the table reaches the command line, its help line and
+// its range check; the export options land in the export settings.
+TEST(CliOptions, TheParameterTableDrivesParserAndHelp) {
+  const std::string help = Parse({"--help"}).Text;
+  for (const settings::Parameter& p : settings::Parameters()) {
+    EXPECT_NE(help.find(p.Flag), std::string::npos) << p.Flag;
+    if (p.Key != nullptr) {
+      EXPECT_NE(help.find(std::string("\"") + p.Key + "\""), std::string::npos) << p.Key;
+    }
+  }
+  const auto p = Parse({"--layout", "grid", "--columns", "7", "--normals", "directx", "--mode", "heightmap",
+                        "--depth", "16", "--preview", "gif", "--metadata", "-o", "x"});
+  ASSERT_EQ(p.What, Kind::kRun) << p.Text;
+  EXPECT_EQ(p.Options.Export.Layout, ExportLayout::kGrid);
+  EXPECT_EQ(p.Options.Export.Columns, 7);
+  EXPECT_EQ(p.Options.Export.Depth, 16);
+  EXPECT_EQ(p.Options.Export.Preview, PreviewFormat::kGif);
+  EXPECT_TRUE(p.Options.Export.WriteSettingsFile);
+  EXPECT_EQ(p.Options.Pipeline.Draw.Normals, NormalConvention::kDirectX);
+  EXPECT_EQ(OutputFiles(p.Options), (std::vector<std::string>{"x.png", "x.gif", "x.json"}));
 }
 
 TEST(CliOptions, FrameFileNamesMatchTheSaveCommand) {

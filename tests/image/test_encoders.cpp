@@ -176,6 +176,112 @@ Bytes DecodeRgbaWithLibpng(const Bytes& file, int* width, int* height) {
 
 namespace {
 
+struct MemoryPng {
+  Bytes bytes;
+};
+
+void AppendToMemory(png_structp png, png_bytep data, std::size_t size) {
+  auto* out = static_cast<MemoryPng*>(png_get_io_ptr(png));
+  out->bytes.insert(out->bytes.end(), data, data + size);
+}
+
+void NoFlushToMemory(png_structp) {}
+
+[[noreturn]] void ThrowPngError(png_structp, png_const_charp message) {
+  throw std::runtime_error(std::string("libpng: ") + message);
+}
+
+}  // namespace
+
+Bytes WritePngWithLibpng(int width, int height, int bitDepth, int colorType, const Bytes& rows,
+                         int level) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ThrowPngError, nullptr);
+  png_infop info = png_create_info_struct(png);
+  MemoryPng out;
+  try {
+    png_set_write_fn(png, &out, AppendToMemory, NoFlushToMemory);
+    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colorType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, level);
+    png_write_info(png, info);
+    const std::size_t stride = rows.size() / std::size_t(height);
+    for (int y = 0; y < height; ++y) png_write_row(png, rows.data() + std::size_t(y) * stride);
+    png_write_end(png, nullptr);
+  } catch (...) {
+    png_destroy_write_struct(&png, &info);
+    throw;
+  }
+  png_destroy_write_struct(&png, &info);
+  return out.bytes;
+}
+
+std::vector<std::uint16_t> DecodeGrey16WithLibpng(const Bytes& file, int* width, int* height) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ThrowPngError, nullptr);
+  png_infop info = png_create_info_struct(png);
+  struct Reader {
+    const Bytes* file;
+    std::size_t offset;
+  } reader{&file, 0};
+  std::vector<std::uint16_t> samples;
+  try {
+    png_set_read_fn(png, &reader, [](png_structp p, png_bytep data, std::size_t size) {
+      auto* r = static_cast<Reader*>(png_get_io_ptr(p));
+      if (r->file->size() - r->offset < size) png_error(p, "file cut off");
+      std::memcpy(data, r->file->data() + r->offset, size);
+      r->offset += size;
+    });
+    png_read_info(png, info);
+    if (png_get_bit_depth(png, info) != 16 || png_get_color_type(png, info) != PNG_COLOR_TYPE_GRAY)
+      throw std::runtime_error("not a 16-bit greyscale PNG");
+    // PNG's samples are big-endian; the caller wants the host's order.
+    const std::uint16_t probe = 1;
+    if (*reinterpret_cast<const std::uint8_t*>(&probe) == 1) png_set_swap(png);
+    *width = int(png_get_image_width(png, info));
+    *height = int(png_get_image_height(png, info));
+    samples.resize(std::size_t(*width) * std::size_t(*height));
+    for (int y = 0; y < *height; ++y)
+      png_read_row(png, reinterpret_cast<png_bytep>(samples.data() + std::size_t(y) * std::size_t(*width)),
+                   nullptr);
+    png_read_end(png, nullptr);
+  } catch (...) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    throw;
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  return samples;
+}
+
+Bytes IdatStream(const Bytes& file) {
+  Bytes stream;
+  for (const PngChunk& chunk : ParsePngChunks(file))
+    if (chunk.type == "IDAT") stream.insert(stream.end(), chunk.data.begin(), chunk.data.end());
+  return stream;
+}
+
+Bytes InflateZlib(const Bytes& stream) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) throw std::runtime_error("inflateInit");
+  Bytes out;
+  std::uint8_t buffer[1 << 15];
+  z.next_in = const_cast<Bytef*>(stream.data());
+  z.avail_in = uInt(stream.size());
+  int result = Z_OK;
+  while (result == Z_OK) {
+    z.next_out = buffer;
+    z.avail_out = sizeof buffer;
+    result = inflate(&z, Z_NO_FLUSH);
+    out.insert(out.end(), buffer, buffer + (sizeof buffer - z.avail_out));
+    if (result == Z_BUF_ERROR && z.avail_in == 0) break;
+  }
+  const bool whole = result == Z_STREAM_END && z.avail_in == 0;
+  inflateEnd(&z);
+  if (!whole) throw std::runtime_error("not one complete zlib stream");
+  return out;
+}
+
+namespace {
+
 struct JpegErrors {
   jpeg_error_mgr base;
   std::jmp_buf jump;

@@ -38,6 +38,19 @@ std::vector<PngChunk> ParsePngChunks(const Bytes& file);
 // Decodes an 8-bit RGBA PNG with libpng's simplified reader: RGBA bytes.
 Bytes DecodeRgbaWithLibpng(const Bytes& file, int* width, int* height);
 
+// A PNG as libpng writes it with its default settings and the given zlib
+// level: rows holds height rows of PNG sample bytes (big-endian for 16 bits).
+Bytes WritePngWithLibpng(int width, int height, int bitDepth, int colorType, const Bytes& rows,
+                         int level);
+
+// Decodes a 16-bit greyscale PNG with libpng: samples in the host's order.
+std::vector<std::uint16_t> DecodeGrey16WithLibpng(const Bytes& file, int* width, int* height);
+
+// The zlib stream of the IDAT chunks joined, and what it inflates to (the
+// filtered rows); throws when the stream is not one complete, valid stream.
+Bytes IdatStream(const Bytes& file);
+Bytes InflateZlib(const Bytes& stream);
+
 enum class JpegKind { kGrey, kRgb, kCmykAdobe };
 struct JpegFixture {
   int width = 0;

@@ -1,0 +1,380 @@
+#include "platform/image/png_encoder.h"
+
+#include <omp.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "platform/image/picture_decoders.h"
+#include "platform/image/png_row_filter.h"
+#include "platform/image/replacing_file.h"
+
+namespace vundral::png {
+namespace {
+
+std::atomic<int> g_threads{0};
+
+// libpng's defaults for the image data.
+constexpr int kMemLevel = 8;
+constexpr int kWindowBits = 15;
+// libpng hands zlib an 8 KiB buffer and writes an IDAT chunk whenever it
+// fills, so its IDAT chunks hold 8192 bytes but the last.
+constexpr std::size_t kIdatBytes = 8192;
+
+void PutBigEndian32(std::uint8_t* out, std::uint32_t v) {
+  out[0] = std::uint8_t(v >> 24);
+  out[1] = std::uint8_t(v >> 16);
+  out[2] = std::uint8_t(v >> 8);
+  out[3] = std::uint8_t(v);
+}
+
+// Buffered writes to the temporary file; the first failure is kept and
+// every later write ignored.
+class Output {
+ public:
+  explicit Output(ReplacingFile* file) : file_(file), buffer_(std::size_t(1) << 16) {}
+
+  void Put(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    while (size > 0 && error_ == 0) {
+      if (used_ == buffer_.size()) Drain();
+      const std::size_t take = std::min(size, buffer_.size() - used_);
+      std::memcpy(buffer_.data() + used_, bytes, take);
+      used_ += take;
+      bytes += take;
+      size -= take;
+    }
+  }
+  void Chunk(const char* type, const std::uint8_t* data, std::size_t size) {
+    std::uint8_t head[8];
+    PutBigEndian32(head, std::uint32_t(size));
+    std::memcpy(head + 4, type, 4);
+    uLong crc = crc32(0L, head + 4, 4);
+    if (size > 0) crc = crc32_z(crc, data, size);
+    std::uint8_t tail[4];
+    PutBigEndian32(tail, std::uint32_t(crc));
+    Put(head, 8);
+    Put(data, size);
+    Put(tail, 4);
+  }
+  // 0 or the errno value of the first failed write.
+  int Drain() {
+    if (error_ == 0 && used_ > 0) error_ = file_->Write(buffer_.data(), used_);
+    used_ = 0;
+    return error_;
+  }
+
+ private:
+  ReplacingFile* file_;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t used_ = 0;
+  int error_ = 0;
+};
+
+// The zlib stream, cut into IDAT chunks as libpng cuts it.
+class IdatStream {
+ public:
+  explicit IdatStream(Output* out) : out_(out) { pending_.reserve(kIdatBytes); }
+  void Append(const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+      const std::size_t take = std::min(size, kIdatBytes - pending_.size());
+      pending_.insert(pending_.end(), data, data + take);
+      data += take;
+      size -= take;
+      if (pending_.size() == kIdatBytes) Emit();
+    }
+  }
+  void Finish() {
+    if (!pending_.empty()) Emit();
+  }
+
+ private:
+  void Emit() {
+    out_->Chunk("IDAT", pending_.data(), pending_.size());
+    pending_.clear();
+  }
+  Output* out_;
+  std::vector<std::uint8_t> pending_;
+};
+
+// What every band shares.
+struct Layout {
+  std::size_t RowBytes = 0;  // without the filter byte
+  std::size_t Bpp = 1;
+  unsigned Allowed = kAllFilters;
+  int RowsPerBand = 1;
+  int Bands = 1;
+  int Level = 5;
+  int Strategy = Z_FILTERED;
+  int SingleWindowBits = kWindowBits;  // for a picture of one band
+};
+
+// One band's share of the zlib stream: for a picture of one band the whole
+// stream, otherwise raw deflate data ending in a full flush (the last band:
+// the final block) and the Adler-32 of the band's filtered bytes.
+struct Band {
+  std::unique_ptr<std::uint8_t[]> Bytes;
+  std::size_t Size = 0;
+  uLong Adler = 1;
+  std::size_t InputBytes = 0;
+};
+
+class Deflater {
+ public:
+  Deflater() = default;
+  ~Deflater() {
+    if (open_) deflateEnd(&z_);
+  }
+  Deflater(const Deflater&) = delete;
+  Deflater& operator=(const Deflater&) = delete;
+  bool Open(int level, int windowBits, int strategy) {
+    open_ = deflateInit2(&z_, level, Z_DEFLATED, windowBits, kMemLevel, strategy) == Z_OK;
+    return open_;
+  }
+  z_stream* Z() { return &z_; }
+
+ private:
+  z_stream z_{};
+  bool open_ = false;
+};
+
+// Deflates input into band, growing its buffer when zlib runs out of room;
+// false when zlib fails.
+bool Deflate(z_stream* z, Band& band, std::size_t& capacity, const std::uint8_t* input,
+             std::size_t size, int flush) {
+  z->next_in = const_cast<Bytef*>(input);
+  z->avail_in = uInt(size);
+  for (;;) {
+    if (band.Size == capacity) {
+      const std::size_t larger = capacity * 2 + 4096;
+      std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[larger]);
+      std::memcpy(grown.get(), band.Bytes.get(), band.Size);
+      band.Bytes = std::move(grown);
+      capacity = larger;
+    }
+    z->next_out = band.Bytes.get() + band.Size;
+    z->avail_out = uInt(std::min<std::size_t>(capacity - band.Size, 1u << 30));
+    const uInt before = z->avail_out;
+    const int result = deflate(z, flush);
+    band.Size += before - z->avail_out;
+    if (result == Z_STREAM_ERROR) return false;
+    if (flush == Z_FINISH) {
+      if (result == Z_STREAM_END) return true;
+    } else if (z->avail_in == 0 && z->avail_out > 0) {
+      return true;
+    }
+  }
+}
+
+// Filters and deflates the rows of one band; nullopt when zlib cannot start.
+// Throws std::bad_alloc.
+std::optional<Band> EncodeBand(const Picture& picture, const Layout& layout, int index) {
+  const int first = index * layout.RowsPerBand;
+  const int end = std::min(picture.Height, first + layout.RowsPerBand);
+  const bool single = layout.Bands == 1;
+  const bool last = index == layout.Bands - 1;
+
+  Deflater deflater;
+  if (!deflater.Open(layout.Level, single ? layout.SingleWindowBits : -kWindowBits, layout.Strategy))
+    return std::nullopt;
+  z_stream* z = deflater.Z();
+
+  const std::size_t filtered = layout.RowBytes + 1;
+  Band band;
+  band.InputBytes = std::size_t(end - first) * filtered;
+  std::size_t capacity = deflateBound(z, uLong(band.InputBytes)) + 64;
+  band.Bytes.reset(new std::uint8_t[capacity]);
+
+  // Two rows fetched in turn, the filters' trial rows, the filtered row.
+  std::vector<std::uint8_t> scratch(2 * layout.RowBytes);
+  std::vector<std::uint8_t> trials(2 * layout.RowBytes);
+  std::vector<std::uint8_t> row(filtered);
+  int turn = 0;
+  auto fetch = [&](int y) {
+    const std::uint8_t* bytes = picture.Rows(y, scratch.data() + std::size_t(turn) * layout.RowBytes);
+    turn ^= 1;
+    return bytes;
+  };
+  // The filters of the band's first row look at the row above it; the
+  // picture's first row predicts from zeros.
+  std::vector<std::uint8_t> zeros;
+  if (first == 0) zeros.assign(layout.RowBytes, 0);
+  const std::uint8_t* previous = first > 0 ? fetch(first - 1) : zeros.data();
+  for (int y = first; y < end; ++y) {
+    const std::uint8_t* current = fetch(y);
+    FilterRow(current, previous, layout.RowBytes, layout.Bpp, layout.Allowed, trials.data(), row.data());
+    band.Adler = adler32_z(band.Adler, row.data(), filtered);
+    if (!Deflate(z, band, capacity, row.data(), filtered, Z_NO_FLUSH)) return std::nullopt;
+    previous = current;
+  }
+  if (!Deflate(z, band, capacity, nullptr, 0, single || last ? Z_FINISH : Z_FULL_FLUSH))
+    return std::nullopt;
+  return band;
+}
+
+// libpng's smaller window for small pictures: written into the header's CMF
+// byte, its check bits adjusted.
+void NarrowWindow(std::uint8_t* header, std::size_t dataSize) {
+  if (dataSize > 16384) return;
+  unsigned cmf = header[0];
+  if ((cmf & 0x0f) != 8 || (cmf & 0xf0) > 0x70) return;
+  unsigned cinfo = cmf >> 4;
+  unsigned half = 1u << (cinfo + 7);
+  if (dataSize > half) return;
+  do {
+    half >>= 1;
+    --cinfo;
+  } while (cinfo > 0 && dataSize <= half);
+  cmf = (cmf & 0x0f) | (cinfo << 4);
+  header[0] = std::uint8_t(cmf);
+  unsigned flags = header[1] & 0xe0;
+  flags += 0x1f - ((cmf << 8) + flags) % 0x1f;
+  header[1] = std::uint8_t(flags);
+}
+
+int SingleBandWindowBits(std::size_t dataSize) {
+  int bits = kWindowBits;
+  if (dataSize <= 16384) {
+    unsigned half = 1u << (bits - 1);
+    while (dataSize + 262 <= half) {
+      half >>= 1;
+      --bits;
+    }
+  }
+  return bits;
+}
+
+// zlib's two header bytes for a 32 KiB window at this level.
+void ZlibHeader(int level, int strategy, std::uint8_t* out) {
+  const unsigned flags = strategy >= Z_HUFFMAN_ONLY || level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+  unsigned header = (unsigned(Z_DEFLATED + ((kWindowBits - 8) << 4)) << 8) | (flags << 6);
+  header += 31 - header % 31;
+  out[0] = std::uint8_t(header >> 8);
+  out[1] = std::uint8_t(header);
+}
+
+int ThreadsFor(int bands) {
+  if (omp_in_parallel()) return 1;
+  const int wanted = g_threads.load() > 0 ? g_threads.load() : omp_get_num_procs();
+  return std::max(1, std::min(wanted, bands));
+}
+
+// The compressed picture into the IDAT stream, or the reason it failed.
+Status EncodeImageData(const Picture& picture, const Layout& layout, IdatStream& idat) {
+  std::uint8_t header[2];
+  if (layout.Bands > 1) {
+    ZlibHeader(layout.Level, layout.Strategy, header);
+    idat.Append(header, 2);
+  }
+  // Bands are passed on in order as soon as they and all before them are
+  // done, so few of them wait in memory.
+  std::vector<std::optional<Band>> finished(std::size_t(layout.Bands));
+  std::mutex order;
+  int next = 0;
+  uLong adler = 1;
+  std::atomic<bool> outOfMemory{false}, zlibFailed{false};
+  const std::size_t dataSize = std::size_t(picture.Height) * (layout.RowBytes + 1);
+
+#pragma omp parallel for schedule(dynamic, 1) num_threads(ThreadsFor(layout.Bands))
+  for (int b = 0; b < layout.Bands; ++b) {
+    if (outOfMemory || zlibFailed) continue;
+    try {
+      std::optional<Band> band = EncodeBand(picture, layout, b);
+      if (!band) {
+        zlibFailed = true;
+        continue;
+      }
+      std::lock_guard<std::mutex> lock(order);
+      finished[std::size_t(b)] = std::move(band);
+      while (next < layout.Bands && finished[std::size_t(next)]) {
+        Band& done = *finished[std::size_t(next)];
+        if (layout.Bands == 1) NarrowWindow(done.Bytes.get(), dataSize);
+        idat.Append(done.Bytes.get(), done.Size);
+        adler = adler32_combine(adler, done.Adler, z_off_t(done.InputBytes));
+        finished[std::size_t(next)].reset();
+        ++next;
+      }
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+    }
+  }
+  if (outOfMemory) return OutOfMemory(MemoryUse::kUnnamed);
+  if (zlibFailed) return Fail(ErrorCode::kCompressorFailed);
+  if (layout.Bands > 1) {
+    std::uint8_t trailer[4];
+    PutBigEndian32(trailer, std::uint32_t(adler));
+    idat.Append(trailer, 4);
+  }
+  idat.Finish();
+  return Status::Success();
+}
+
+Status Encode(const Picture& picture, const std::string& path, int level) {
+  const auto failure = [&path](Status reason) { return WithPath(ErrorCode::kCannotWrite, path, std::move(reason)); };
+  const auto systemFailure = [&path](int error) { return WithSystemError(ErrorCode::kCannotWrite, path, error); };
+  if (picture.Width <= 0 || picture.Height <= 0) return failure(Fail(ErrorCode::kEmptyPicture));
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return failure(Fail(ErrorCode::kNotAFileName));
+
+  Layout layout;
+  layout.Bpp = std::size_t(picture.Channels) * std::size_t(picture.BitDepth / 8);
+  layout.RowBytes = std::size_t(picture.Width) * layout.Bpp;
+  layout.Allowed = AllowedFilters(picture.Width, picture.Height);
+  layout.RowsPerBand = RowsPerBand(layout.RowBytes + 1);
+  layout.Bands = int((std::int64_t(picture.Height) + layout.RowsPerBand - 1) / layout.RowsPerBand);
+  layout.Level = std::clamp(level, 0, 9);
+  // libpng leaves zlib's default strategy to pictures it does not filter.
+  layout.Strategy = layout.Allowed == 1 ? Z_DEFAULT_STRATEGY : Z_FILTERED;
+  layout.SingleWindowBits = SingleBandWindowBits(std::size_t(picture.Height) * (layout.RowBytes + 1));
+
+  ReplacingFile file;
+  if (int error = file.Create(folder, name); error != 0) return systemFailure(error);
+  Output out(&file);
+  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  out.Put(kSignature, 8);
+  std::uint8_t ihdr[13];
+  PutBigEndian32(ihdr, std::uint32_t(picture.Width));
+  PutBigEndian32(ihdr + 4, std::uint32_t(picture.Height));
+  ihdr[8] = std::uint8_t(picture.BitDepth);
+  ihdr[9] = std::uint8_t(picture.ColorType);
+  ihdr[10] = 0;  // deflate
+  ihdr[11] = 0;  // adaptive filtering
+  ihdr[12] = 0;  // not interlaced
+  out.Chunk("IHDR", ihdr, sizeof ihdr);
+
+  IdatStream idat(&out);
+  if (Status encoded = EncodeImageData(picture, layout, idat); !encoded) return failure(encoded);
+  out.Chunk("IEND", nullptr, 0);
+  if (int error = out.Drain(); error != 0) return systemFailure(error);
+  if (int error = file.Close(); error != 0) return systemFailure(error);
+  if (int error = file.RenameTo(path); error != 0) return systemFailure(error);
+  return Status::Success();
+}
+
+}  // namespace
+
+int RowsPerBand(std::size_t filteredRowBytes) {
+  return int(std::max<std::size_t>(1, (kBandBytes + filteredRowBytes - 1) / filteredRowBytes));
+}
+
+void SetThreads(int threads) { g_threads = threads < 0 ? 0 : threads; }
+
+Status Write(const Picture& picture, const std::string& path, int level) {
+  // The temporary file is gone again by the time an exception arrives here.
+  try {
+    return Encode(picture, path, level);
+  } catch (const std::bad_alloc&) {
+    return WithPath(ErrorCode::kCannotWrite, path, OutOfMemory(MemoryUse::kUnnamed));
+  }
+}
+
+}  // namespace vundral::png
