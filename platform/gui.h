@@ -53,7 +53,7 @@ enum class EventId {
   kLostFocus,    // source: text field that lost the keyboard focus
   kWindowClose,  // source: window whose close box was used; it stays open
   kMenuAction,   // source: menu item; data: its tag
-  kMouseUp,      // source: swatch panel; any mouse button
+  kMouseUp,      // source: swatch panel; any mouse button, or Space/Enter while it has the focus
   kWindowResize, // source: window
 };
 

@@ -80,6 +80,18 @@ void FitLabelText(QLabel* label) {
   label->setFont(font);
 }
 
+// Every lost focus rewrites the text of every numeric field, also of the
+// field the focus has just gone to. The same text is left alone, so that
+// what the focus did there stays: Tab selected the whole text (typing then
+// replaces it), a click placed the cursor. A field whose text was wholly
+// selected keeps it selected under a new text as well.
+void SetFieldText(QLineEdit* field, const QString& text) {
+  if (field->text() == text) return;
+  const bool allSelected = field->hasSelectedText() && field->selectedText() == field->text();
+  field->setText(text);
+  if (allSelected) field->selectAll();
+}
+
 }  // namespace
 
 QtToolkit::QtToolkit(int& argc, char** argv) {
@@ -386,7 +398,7 @@ void QtToolkit::SetText(Gadget gadget, const std::string& text) {
       label->setText(value);
       FitLabelText(label);
     } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
-      field->setText(value);
+      SetFieldText(field, value);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
       button->setText(value);
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
