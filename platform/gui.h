@@ -133,6 +133,8 @@ class Toolkit {
   // A locked edge keeps its distance to the parent's edge.
   virtual void SetLayout(Gadget gadget, bool left, bool top, bool right, bool bottom) = 0;
   virtual Size ClientSize(Gadget window) = 0;
+  // The smallest client area the user can resize the window to.
+  virtual void SetMinimumClientSize(Gadget window, int width, int height) = 0;
   virtual Size GadgetSize(Gadget gadget) = 0;
   // Visible at once, also before a long computation.
   virtual void SetStatusText(Gadget window, const std::string& text) = 0;

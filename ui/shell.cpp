@@ -37,6 +37,7 @@ TMain::TMain(Program& program) : program_(program) {
       gui.CreateCanvas(0, 0, client.Width, client.Height, program.MainWindow, 0);
   // The canvas keeps filling the client area when the window is resized.
   gui.SetLayout(program.PreviewCanvas, true, true, true, true);
+  gui.SetMinimumClientSize(program.MainWindow, cMinWidth, cMinHeight);
 }
 
 void TMain::Run() {

@@ -23,7 +23,8 @@ PanelWidget::PanelWidget(QWidget* parent, bool sunken, std::function<void()> mou
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
   }
-  if (mouseReleased_) setFocusPolicy(Qt::StrongFocus);
+  // Tab only: a click keeps reporting just the release, as before.
+  if (mouseReleased_) setFocusPolicy(Qt::TabFocus);
 }
 
 void PanelWidget::SetPicture(QImage picture) {

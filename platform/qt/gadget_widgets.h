@@ -30,7 +30,7 @@ class TextField : public QLineEdit {
 
 // Panel styles 0 (plain), 1 (sunken) and 3 (sunken swatch that reports mouse
 // releases). It can show a picture, scaled to fit and centred. A swatch also
-// takes the keyboard focus (Tab or click), shows it with a frame that stands
+// takes the keyboard focus by Tab, shows it with a frame that stands
 // out on any colour, and reports Space and Enter as a mouse release.
 class PanelWidget : public QFrame {
  public:

@@ -451,6 +451,10 @@ Size QtToolkit::ClientSize(Gadget gadget) {
   return {client->width(), client->height()};
 }
 
+void QtToolkit::SetMinimumClientSize(Gadget window, int width, int height) {
+  if (ToolkitWindow* target = WindowOf(window)) target->SetMinimumClientSize(QSize(width, height));
+}
+
 Size QtToolkit::GadgetSize(Gadget gadget) {
   QWidget* widget = WidgetOf(gadget);
   if (widget == nullptr) return {};
@@ -461,7 +465,7 @@ Size QtToolkit::GadgetSize(Gadget gadget) {
 void QtToolkit::SetStatusText(Gadget window, const std::string& text) {
   ToolkitWindow* target = WindowOf(window);
   if (target == nullptr || target->StatusText() == nullptr) return;
-  target->StatusText()->setText(ToQt(text));
+  target->StatusText()->SetFullText(ToQt(text));
   target->RepaintStatusBar();
 }
 

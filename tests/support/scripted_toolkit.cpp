@@ -1,5 +1,6 @@
 #include "tests/support/scripted_toolkit.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace vundral::testing {
@@ -157,6 +158,10 @@ void ScriptedToolkit::SetLayout(gui::Gadget gadget, bool left, bool top, bool ri
 gui::Size ScriptedToolkit::ClientSize(gui::Gadget window) {
   const GadgetState& s = State(window);
   return {s.Width, s.Height};
+}
+
+void ScriptedToolkit::SetMinimumClientSize(gui::Gadget window, int width, int height) {
+  Mutable(window).MinimumClientSize = gui::Size{width, height};
 }
 
 gui::Size ScriptedToolkit::GadgetSize(gui::Gadget gadget) {
@@ -372,6 +377,8 @@ void ScriptedToolkit::Tick(gui::Gadget timer) {
 
 void ScriptedToolkit::ResizeWindow(gui::Gadget window, int width, int height) {
   GadgetState& w = Mutable(window);
+  width = std::max(width, w.MinimumClientSize.Width);
+  height = std::max(height, w.MinimumClientSize.Height);
   const int dw = width - w.Width;
   const int dh = height - w.Height;
   w.Width = width;

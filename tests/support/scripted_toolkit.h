@@ -51,6 +51,7 @@ struct GadgetState {
   std::optional<TPixmap> PanelPixmap;   // the copy a panel shows
   int RedrawCount = 0;
   int MenuUpdates = 0;                  // windows: UpdateWindowMenu calls
+  gui::Size MinimumClientSize;          // windows: the user cannot resize below it
   std::vector<std::string> StatusHistory;  // windows: every status text set
   std::vector<double> ProgressHistory;     // windows: every SetProgress fraction
 };
@@ -107,6 +108,7 @@ class ScriptedToolkit : public gui::Toolkit {
   void SetGadgetColor(gui::Gadget panel, int red, int green, int blue) override;
   void SetLayout(gui::Gadget gadget, bool left, bool top, bool right, bool bottom) override;
   gui::Size ClientSize(gui::Gadget window) override;
+  void SetMinimumClientSize(gui::Gadget window, int width, int height) override;
   gui::Size GadgetSize(gui::Gadget gadget) override;
   void SetStatusText(gui::Gadget window, const std::string& text) override;
   void SetProgress(gui::Gadget window, double fraction) override;
@@ -166,7 +168,8 @@ class ScriptedToolkit : public gui::Toolkit {
   void CloseBox(gui::Gadget window);
   void ReleaseMouse(gui::Gadget swatch);
   void Tick(gui::Gadget timer);
-  // The user resizes the window's client area; children with locked edges follow.
+  // The user resizes the window's client area, at least to its minimum
+  // size; children with locked edges follow.
   void ResizeWindow(gui::Gadget window, int width, int height);
   void SetClock(std::int32_t millisecs) { clock_ = millisecs; }
   void AdvanceClock(std::int32_t millisecs);
