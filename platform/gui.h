@@ -121,6 +121,8 @@ class Toolkit {
 
   // --- state ---
   virtual void Show(Gadget gadget) = 0;
+  // A hidden dialog is gone from the screen at once: the window it belongs
+  // to is drawn again before Hide returns, also before a long computation.
   virtual void Hide(Gadget gadget) = 0;
   virtual void Enable(Gadget gadget) = 0;
   virtual void Disable(Gadget gadget) = 0;

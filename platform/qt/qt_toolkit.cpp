@@ -341,10 +341,21 @@ void QtToolkit::SetShown(Gadget gadget, bool shown) {
   if (shown) {
     widget->raise();
     widget->activateWindow();
-  } else if (wasActive && widget->parentWidget() != nullptr) {
+  } else if (QWidget* owner = widget->parentWidget(); owner != nullptr) {
     // Without a window manager nobody else would give the keyboard back to
     // the main window when a dialog goes.
-    widget->parentWidget()->window()->activateWindow();
+    if (wasActive) owner->window()->activateWindow();
+    // A dialog often goes just before a long step, during which the loop
+    // takes no events. Without a compositor the X server leaves the
+    // dialog's picture on the main window until the main window paints
+    // itself again, so it does so now; no input is taken by this.
+    QWidget* beneath = owner->window();
+    beneath->repaint();
+    // Qt leaves opaque children such as the preview canvas out of their
+    // window's repaint; they draw their last picture themselves.
+    for (const auto& [id, other] : gadgets_) {
+      if (other.kind == Kind::kCanvas && other.widget && other.widget->window() == beneath) other.widget->repaint();
+    }
   }
 }
 
