@@ -84,12 +84,16 @@ struct FileRequest {
 };
 
 // Asks for a file. Returns the full path, "" when cancelled. When saving it
-// asks before overwriting and appends the first extension when none was typed.
+// appends the first extension when none was typed, and it does not ask about
+// overwriting: the caller knows which files it will write and asks about those.
 using FileRequester = std::function<std::string(const FileRequest&)>;
 // Asks for a colour, starting from the given one; nullopt when cancelled.
 using ColorRequester = std::function<std::optional<Rgb>(const Rgb& start)>;
 // Shows a modal message (German error texts) over the given window.
 using MessageBox = std::function<void(Gadget parent, const std::string& title, const std::string& text)>;
+// Asks a modal question with the answers yes and no (no is the default) over
+// the given window; true for yes.
+using Question = std::function<bool(Gadget parent, const std::string& title, const std::string& text)>;
 
 // Thrown by Exit: the program ends by unwinding to main, which returns the code.
 struct ExitRequest {
@@ -177,6 +181,7 @@ class Toolkit {
   FileRequester RequestFile;
   ColorRequester RequestColor;
   MessageBox ShowMessage;
+  Question AskYesNo;
 };
 
 }  // namespace vundral::gui

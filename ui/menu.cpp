@@ -1,7 +1,11 @@
 #include "ui/menu.h"
 
+#include <vector>
+
+#include "engine/frame_names.h"
 #include "ui/german_reason.h"
 #include "ui/long_step.h"
+#include "ui/replace_question.h"
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
 #include "ui/settings_water.h"
@@ -75,10 +79,21 @@ std::string TMenu::AskSavePath(const std::string& title) {
       gui::FileRequest{.Title = title, .Extensions = "png", .Save = true, .StartPath = ""});
 }
 
+bool TMenu::MayWrite(const std::string& title, const std::vector<std::string>& files) {
+  const std::vector<std::string> existing = ExistingFiles(files);
+  if (existing.empty()) return true;
+  return program_.Gui.AskYesNo(program_.MainWindow, title, ReplaceQuestion(existing));
+}
+
 void TMenu::SaveFrames() {
-  const std::string path = AskSavePath("Frames speichern");
+  const char* title = "Frames speichern";
+  const std::string path = AskSavePath(title);
   if (path.empty()) return;
   const std::string prefix = WithoutExtension(path) + "_";
+  const int frames = program_.CurrentTexture->Frames;
+  std::vector<std::string> files;
+  for (int i = 0; i < frames; ++i) files.push_back(FrameFileName(prefix, i, frames));
+  if (!MayWrite(title, files)) return;
   LongStep step(program_.Gui, program_.MainWindow, "");
   const Status saved = program_.CurrentTexture->SaveFrames(prefix, step.Sink());
   step.Finish();
@@ -86,9 +101,11 @@ void TMenu::SaveFrames() {
 }
 
 void TMenu::SaveStrip() {
-  const std::string path = AskSavePath("Strip speichern");
+  const char* title = "Strip speichern";
+  const std::string path = AskSavePath(title);
   if (path.empty()) return;
   const std::string name = WithoutExtension(path);
+  if (!MayWrite(title, {name + ".png"})) return;
   LongStep step(program_.Gui, program_.MainWindow, "");
   const Status saved = program_.CurrentTexture->SaveStrip(name, step.Sink());
   step.Finish();

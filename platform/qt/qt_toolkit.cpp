@@ -100,10 +100,12 @@ QtToolkit::QtToolkit(int& argc, char** argv) {
   clock_.start();
   RequestFile = QtFileRequester([this] { return ActiveWindowWidget(); });
   RequestColor = QtColorRequester([this] { return ActiveWindowWidget(); });
-  ShowMessage = QtMessageBox([this](Gadget parent) {
+  auto windowOf = [this](Gadget parent) {
     QWidget* widget = WidgetOf(parent);
     return widget != nullptr ? widget->window() : ActiveWindowWidget();
-  });
+  };
+  ShowMessage = QtMessageBox(windowOf);
+  AskYesNo = QtQuestion(windowOf);
 }
 
 QtToolkit::~QtToolkit() {

@@ -21,14 +21,6 @@ QStringList SplitExtensions(const std::string& extensions) {
   return list;
 }
 
-bool ConfirmOverwrite(QWidget* parent, const QString& path) {
-  const auto answer = QMessageBox::question(
-      parent, QStringLiteral("Speichern"),
-      QStringLiteral("%1 existiert bereits.\nMöchten Sie die Datei ersetzen?").arg(QFileInfo(path).fileName()),
-      QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-  return answer == QMessageBox::Yes;
-}
-
 }  // namespace
 
 QString PictureFilter(const std::string& extensions) {
@@ -63,8 +55,10 @@ FileRequester QtFileRequester(std::function<QWidget*()> parentOf) {
     if (request.Save) {
       dialog.setAcceptMode(QFileDialog::AcceptSave);
       dialog.setFileMode(QFileDialog::AnyFile);
-      // Lets Qt's own dialog add the extension before it asks about
-      // overwriting; a platform dialog may ignore it, see below.
+      // The chosen name is not always the file written (the menu cuts the
+      // last four characters and may write several files), so the caller asks.
+      dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+      // A platform dialog may ignore the suffix, see below.
       dialog.setDefaultSuffix(QString::fromStdString(FirstExtension(request.Extensions)));
     } else {
       dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -82,13 +76,7 @@ FileRequester QtFileRequester(std::function<QWidget*()> parentOf) {
 
     const std::string chosen = dialog.selectedFiles().front().toStdString();
     if (!request.Save) return chosen;
-    const std::string completed = WithDefaultExtension(chosen, request.Extensions);
-    // The dialog confirmed the name as typed; the completed name is new to it.
-    if (completed != chosen && QFileInfo::exists(QString::fromStdString(completed)) &&
-        !ConfirmOverwrite(parent, QString::fromStdString(completed))) {
-      return {};
-    }
-    return completed;
+    return WithDefaultExtension(chosen, request.Extensions);
   };
 }
 
@@ -98,6 +86,15 @@ ColorRequester QtColorRequester(std::function<QWidget*()> parentOf) {
                                                  parentOf ? parentOf() : nullptr, QStringLiteral("Farbe wählen"));
     if (!chosen.isValid()) return std::nullopt;
     return Rgb{chosen.red(), chosen.green(), chosen.blue()};
+  };
+}
+
+Question QtQuestion(std::function<QWidget*(Gadget)> widgetOf) {
+  return [widgetOf = std::move(widgetOf)](Gadget parent, const std::string& title, const std::string& text) {
+    const auto answer =
+        QMessageBox::question(widgetOf ? widgetOf(parent) : nullptr, QString::fromStdString(title),
+                              QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
   };
 }
 

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QPointer>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,6 +15,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <memory>
 
 #include "engine/random_source.h"
 #include "platform/image/image_io.h"
@@ -40,6 +44,10 @@ AppTest::AppTest() {
   };
   gui.ShowMessage = [](gui::Gadget, const std::string& title, const std::string& text) {
     ADD_FAILURE() << "unexpected message \"" << title << "\": " << text;
+  };
+  gui.AskYesNo = [](gui::Gadget, const std::string& title, const std::string& text) {
+    ADD_FAILURE() << "unexpected question \"" << title << "\": " << text;
+    return false;
   };
   dir_ = fs::temp_directory_path() / ("vundral-app-" + std::to_string(::getpid()) + "-" +
                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -192,6 +200,31 @@ void AppTest::ActivateMainWindow() {
                                        << ", active: "
                                        << (active != nullptr ? active->windowTitle().toStdString() : "none")
                                        << ")";
+}
+
+void AppTest::WhenModalOpens(std::function<void(QWidget* dialog)> inspect) {
+  modalInspected = false;
+  auto* poll = new QTimer(MainWindow());
+  poll->setInterval(5);
+  auto started = std::make_shared<QElapsedTimer>();
+  started->start();
+  QObject::connect(poll, &QTimer::timeout, poll, [this, poll, started, inspect = std::move(inspect)] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr || !dialog->isVisible()) {
+      if (started->elapsed() > 10000) poll->deleteLater();  // no dialog came
+      return;
+    }
+    poll->stop();
+    poll->deleteLater();
+    const QPointer<QWidget> guard = dialog;
+    inspect(dialog);
+    modalInspected = true;
+    if (guard && guard->isVisible()) {
+      ADD_FAILURE() << "the dialog \"" << guard->windowTitle().toStdString() << "\" stayed open";
+      if (auto* modal = qobject_cast<QDialog*>(guard.data())) modal->reject();
+    }
+  });
+  poll->start();
 }
 
 // --- files ---

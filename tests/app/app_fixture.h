@@ -84,6 +84,12 @@ class AppTest : public ::testing::Test {
   void ActivateMainWindow();
   // Runs the loop until the window is shown and has the keyboard focus.
   ::testing::AssertionResult WaitActive(gui::Gadget window);
+  // Calls inspect with the next modal dialog that opens, from inside the
+  // dialog's own loop; inspect reads it and closes it. A dialog still open
+  // afterwards is rejected, so that nothing waits for a person. True once
+  // inspect has run; check it after the action that opened the dialog.
+  void WhenModalOpens(std::function<void(QWidget* dialog)> inspect);
+  bool modalInspected = false;
 
   // --- files ---
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }

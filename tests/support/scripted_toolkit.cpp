@@ -33,6 +33,13 @@ ScriptedToolkit::ScriptedToolkit() {
   ShowMessage = [this](gui::Gadget parent, const std::string& title, const std::string& text) {
     messages_.push_back(ShownMessage{parent, title, text});
   };
+  AskYesNo = [this](gui::Gadget parent, const std::string& title, const std::string& text) {
+    questions_.push_back(ShownMessage{parent, title, text});
+    if (questionAnswers_.empty()) throw std::logic_error("question \"" + text + "\" asked with no answer scripted");
+    const bool answer = questionAnswers_.front();
+    questionAnswers_.pop_front();
+    return answer;
+  };
 }
 
 gui::Gadget ScriptedToolkit::Add(GadgetState state) {
@@ -301,6 +308,7 @@ void ScriptedToolkit::ClearLogs() {
   textLog_.clear();
   canvasLog_.clear();
   messages_.clear();
+  questions_.clear();
   fileRequests_.clear();
   colorRequests_.clear();
   for (auto& [id, state] : gadgets_) {

@@ -78,7 +78,7 @@ struct ShownMessage {
 class ScriptedToolkit : public gui::Toolkit {
  public:
   // The requesters answer from the scripted queues below (a file requester
-  // with nothing scripted is a test error); messages are recorded.
+  // or question with nothing scripted is a test error); messages are recorded.
   ScriptedToolkit();
 
   // --- gui::Toolkit ---
@@ -145,6 +145,8 @@ class ScriptedToolkit : public gui::Toolkit {
   const std::vector<CanvasOp>& CanvasLog() const { return canvasLog_; }
   void ClearCanvasLog() { canvasLog_.clear(); }
   const std::vector<ShownMessage>& Messages() const { return messages_; }
+  // The yes/no questions asked, in order.
+  const std::vector<ShownMessage>& Questions() const { return questions_; }
   // Forgets every log and history (text, canvas, status, progress, messages,
   // requests), for long runs that must not grow.
   void ClearLogs();
@@ -177,6 +179,8 @@ class ScriptedToolkit : public gui::Toolkit {
   // nothing scripted cancels.
   void ScriptFileAnswer(const std::string& path) { fileAnswers_.push_back(path); }
   void ScriptColorAnswer(std::optional<gui::Rgb> answer) { colorAnswers_.push_back(answer); }
+  // A question with nothing scripted is a test error.
+  void ScriptQuestionAnswer(bool yes) { questionAnswers_.push_back(yes); }
   std::size_t UnusedFileAnswers() const { return fileAnswers_.size(); }
 
  private:
@@ -194,6 +198,8 @@ class ScriptedToolkit : public gui::Toolkit {
   std::vector<std::pair<gui::Gadget, std::string>> textLog_;
   std::vector<CanvasOp> canvasLog_;
   std::vector<ShownMessage> messages_;
+  std::vector<ShownMessage> questions_;
+  std::deque<bool> questionAnswers_;
   std::vector<gui::FileRequest> fileRequests_;
   std::vector<gui::Rgb> colorRequests_;
   std::deque<std::string> fileAnswers_;
