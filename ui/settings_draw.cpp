@@ -222,7 +222,7 @@ void TSettingsDraw::ChooseColor(gui::Gadget swatch, Argb& color) {
 void TSettingsDraw::LoadReferencePicture() {
   gui::Toolkit& gui = program_.Gui;
   const std::string path = gui.RequestFile(
-      gui::FileRequest{.Title = "Laden", .Extensions = "bmp,png,jpg", .Save = false, .StartPath = ""});
+      gui::FileRequest{.Title = "Laden", .Extensions = "bmp,png,jpg,jpeg", .Save = false, .StartPath = ""});
   if (path.empty()) return;
   auto loaded = LoadImage(path);
   if (!loaded) {
