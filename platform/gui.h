@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/image/pixmap.h"
+#include "platform/translation.h"
 
 namespace vundral::gui {
 

@@ -11,6 +11,8 @@
 #include "ui/settings_water.h"
 
 namespace vundral::ui {
+
+using gui::Tr;
 namespace {
 
 // The save requester appends ".png" when no extension was typed, so the last
@@ -26,21 +28,21 @@ TMenu::TMenu(Program& program) : program_(program) {
   gui::Toolkit& gui = program.Gui;
   const gui::Gadget window = program.MainWindow;
 
-  program.MenuFile = gui.CreateMenuItem("&Datei", 0, window);
+  program.MenuFile = gui.CreateMenuItem(Tr("TMenu", "&Datei"), 0, window);
   program.MenuItemSaveFrames =
-      gui.CreateMenuItem("&Frames Speichern...", cFileSaveFrames, program.MenuFile);
+      gui.CreateMenuItem(Tr("TMenu", "&Frames Speichern..."), cFileSaveFrames, program.MenuFile);
   gui.Disable(program.MenuItemSaveFrames);
   program.MenuItemSaveStrip =
-      gui.CreateMenuItem("&Strip Speichern...", cFileSaveStrip, program.MenuFile);
+      gui.CreateMenuItem(Tr("TMenu", "&Strip Speichern..."), cFileSaveStrip, program.MenuFile);
   gui.Disable(program.MenuItemSaveStrip);
   gui.CreateMenuItem("", 0, program.MenuFile);
-  gui.CreateMenuItem("Be&enden", cFileExit, program.MenuFile);
+  gui.CreateMenuItem(Tr("TMenu", "Be&enden"), cFileExit, program.MenuFile);
 
-  program.MenuTexture = gui.CreateMenuItem("&Textur", 0, window);
-  gui.CreateMenuItem("&Wasser", cSettingsWater, program.MenuTexture);
-  program.MenuItemBlur = gui.CreateMenuItem("&Weichzeichner", cSettingsBlur, program.MenuTexture);
+  program.MenuTexture = gui.CreateMenuItem(Tr("TMenu", "&Textur"), 0, window);
+  gui.CreateMenuItem(Tr("TMenu", "&Wasser"), cSettingsWater, program.MenuTexture);
+  program.MenuItemBlur = gui.CreateMenuItem(Tr("TMenu", "&Weichzeichner"), cSettingsBlur, program.MenuTexture);
   gui.Disable(program.MenuItemBlur);
-  program.MenuItemDraw = gui.CreateMenuItem("&Zeichnen", cSettingsDraw, program.MenuTexture);
+  program.MenuItemDraw = gui.CreateMenuItem(Tr("TMenu", "&Zeichnen"), cSettingsDraw, program.MenuTexture);
   gui.Disable(program.MenuItemDraw);
 
   gui.UpdateWindowMenu(window);
@@ -86,7 +88,7 @@ bool TMenu::MayWrite(const std::string& title, const std::vector<std::string>& f
 }
 
 void TMenu::SaveFrames() {
-  const char* title = "Frames speichern";
+  const std::string title = Tr("TMenu", "Frames speichern");
   const std::string path = AskSavePath(title);
   if (path.empty()) return;
   const std::string prefix = WithoutExtension(path) + "_";
@@ -97,11 +99,14 @@ void TMenu::SaveFrames() {
   LongStep step(program_.Gui, program_.MainWindow, "");
   const Status saved = program_.CurrentTexture->SaveFrames(prefix, step.Sink());
   step.Finish();
-  if (!saved) ReportSaveFailure("Die Frames zu \"" + path + "\" konnten", saved);
+  if (!saved) {
+    ReportSaveFailure(gui::Arg(Tr("TMenu", "Die Frames zu \"%1\" konnten nicht gespeichert werden: %2"),
+                               {path, GermanReason(saved.Message())}));
+  }
 }
 
 void TMenu::SaveStrip() {
-  const char* title = "Strip speichern";
+  const std::string title = Tr("TMenu", "Strip speichern");
   const std::string path = AskSavePath(title);
   if (path.empty()) return;
   const std::string name = WithoutExtension(path);
@@ -109,12 +114,14 @@ void TMenu::SaveStrip() {
   LongStep step(program_.Gui, program_.MainWindow, "");
   const Status saved = program_.CurrentTexture->SaveStrip(name, step.Sink());
   step.Finish();
-  if (!saved) ReportSaveFailure("Die Datei \"" + name + ".png\" konnte", saved);
+  if (!saved) {
+    ReportSaveFailure(gui::Arg(Tr("TMenu", "Die Datei \"%1\" konnte nicht gespeichert werden: %2"),
+                               {name + ".png", GermanReason(saved.Message())}));
+  }
 }
 
-void TMenu::ReportSaveFailure(const std::string& what, const Status& status) {
-  program_.Gui.ShowMessage(program_.MainWindow, "Fehler beim Speichern",
-                           what + " nicht gespeichert werden: " + GermanReason(status.Message()));
+void TMenu::ReportSaveFailure(const std::string& text) {
+  program_.Gui.ShowMessage(program_.MainWindow, Tr("TMenu", "Fehler beim Speichern"), text);
 }
 
 }  // namespace vundral::ui

@@ -36,7 +36,7 @@ class TMenu {
   // Asks once, before anything is written, whether the files of the export
   // that exist already may be replaced; true when there are none or yes.
   bool MayWrite(const std::string& title, const std::vector<std::string>& files);
-  void ReportSaveFailure(const std::string& what, const Status& status);
+  void ReportSaveFailure(const std::string& text);
 
   Program& program_;
 };

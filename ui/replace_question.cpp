@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "platform/translation.h"
+
 namespace vundral::ui {
 namespace {
 
@@ -26,14 +28,20 @@ std::vector<std::string> ExistingFiles(const std::vector<std::string>& paths) {
 }
 
 std::string ReplaceQuestion(const std::vector<std::string>& existing) {
+  using gui::Arg;
+  using gui::Tr;
   if (existing.size() == 1) {
-    return "Die Datei \"" + NameOf(existing[0]) + "\" gibt es bereits.\nSoll sie ersetzt werden?";
+    return Arg(Tr("ReplaceQuestion", "Die Datei \"%1\" gibt es bereits.\nSoll sie ersetzt werden?"),
+               {NameOf(existing[0])});
   }
-  std::string text = "Diese " + std::to_string(existing.size()) + " Dateien gibt es bereits:\n";
   const std::size_t listed = existing.size() <= kListed + 1 ? existing.size() : kListed;
-  for (std::size_t i = 0; i < listed; ++i) text += NameOf(existing[i]) + "\n";
-  if (listed < existing.size()) text += "und " + std::to_string(existing.size() - listed) + " weitere\n";
-  return text + "Sollen sie ersetzt werden?";
+  std::string names;
+  for (std::size_t i = 0; i < listed; ++i) names += NameOf(existing[i]) + "\n";
+  if (listed < existing.size()) {
+    names += Arg(Tr("ReplaceQuestion", "und %1 weitere"), {std::to_string(existing.size() - listed)}) + "\n";
+  }
+  return Arg(Tr("ReplaceQuestion", "Diese %1 Dateien gibt es bereits:\n%2Sollen sie ersetzt werden?"),
+             {std::to_string(existing.size()), names});
 }
 
 }  // namespace vundral::ui

@@ -6,6 +6,8 @@
 #include "ui/settings_water.h"
 
 namespace vundral::ui {
+
+using gui::Tr;
 namespace {
 
 constexpr int kTicksPerSecond = 60;
@@ -77,7 +79,7 @@ void TMain::DrawPreview() {
 
   const TWaterTexture* texture = program_.CurrentTexture.get();
   if (texture == nullptr || texture->Image == nullptr) {
-    gui.DrawText("Noch keine Textur erzeugt", 0, 0);
+    gui.DrawText(Tr("TMain", "Noch keine Textur erzeugt"), 0, 0);
     gui.Present();
     return;
   }

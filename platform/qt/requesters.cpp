@@ -8,6 +8,8 @@
 
 #include <utility>
 
+#include "platform/translation.h"
+
 namespace vundral::gui {
 
 namespace {
@@ -21,13 +23,15 @@ QStringList SplitExtensions(const std::string& extensions) {
   return list;
 }
 
+QString AllFilesFilter() { return QString::fromStdString(Tr("Requesters", "Alle Dateien (*)")); }
+
 }  // namespace
 
 QString PictureFilter(const std::string& extensions) {
   QStringList patterns;
   for (const QString& extension : SplitExtensions(extensions)) patterns << QStringLiteral("*.") + extension;
-  if (patterns.isEmpty()) return QStringLiteral("Alle Dateien (*)");
-  return QStringLiteral("Bilder (%1)").arg(patterns.join(u' '));
+  if (patterns.isEmpty()) return AllFilesFilter();
+  return QString::fromStdString(Tr("Requesters", "Bilder (%1)")).arg(patterns.join(u' '));
 }
 
 std::string FirstExtension(const std::string& extensions) {
@@ -50,7 +54,7 @@ FileRequester QtFileRequester(std::function<QWidget*()> parentOf) {
     QWidget* parent = parentOf ? parentOf() : nullptr;
     QFileDialog dialog(parent, QString::fromStdString(request.Title));
     QStringList filters{PictureFilter(request.Extensions)};
-    if (!request.Save) filters << QStringLiteral("Alle Dateien (*)");
+    if (!request.Save) filters << AllFilesFilter();
     dialog.setNameFilters(filters);
     if (request.Save) {
       dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -83,7 +87,7 @@ FileRequester QtFileRequester(std::function<QWidget*()> parentOf) {
 ColorRequester QtColorRequester(std::function<QWidget*()> parentOf) {
   return [parentOf = std::move(parentOf)](const Rgb& start) -> std::optional<Rgb> {
     const QColor chosen = QColorDialog::getColor(QColor(start.Red, start.Green, start.Blue),
-                                                 parentOf ? parentOf() : nullptr, QStringLiteral("Farbe wählen"));
+                                                 parentOf ? parentOf() : nullptr, QString::fromStdString(Tr("Requesters", "Farbe wählen")));
     if (!chosen.isValid()) return std::nullopt;
     return Rgb{chosen.red(), chosen.green(), chosen.blue()};
   };
