@@ -30,7 +30,7 @@ void PrintTo(const MenuStates& m, std::ostream* os) {
       << ", Zeichnen " << m.Draw << ")}";
 }
 
-AppTest::AppTest() {
+AppTest::AppTest(gui::Language language) : language_(language) {
   // The program never reseeds; a test process starts each case where the
   // program starts, so its first texture is the program's first texture.
   random_source::Reset();
@@ -202,15 +202,16 @@ void AppTest::ActivateMainWindow() {
                                        << ")";
 }
 
-void AppTest::WhenModalOpens(std::function<void(QWidget* dialog)> inspect) {
-  modalInspected = false;
+std::shared_ptr<bool> AppTest::WhenModalOpens(std::function<void(QWidget* dialog)> inspect) {
+  auto inspected = std::make_shared<bool>(false);
+  const QPointer<QWidget> openNow = QApplication::activeModalWidget();
   auto* poll = new QTimer(MainWindow());
   poll->setInterval(5);
   auto started = std::make_shared<QElapsedTimer>();
   started->start();
-  QObject::connect(poll, &QTimer::timeout, poll, [this, poll, started, inspect = std::move(inspect)] {
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, started, inspected, openNow, inspect = std::move(inspect)] {
     QWidget* dialog = QApplication::activeModalWidget();
-    if (dialog == nullptr || !dialog->isVisible()) {
+    if (dialog == nullptr || !dialog->isVisible() || dialog == openNow.data()) {
       if (started->elapsed() > 10000) poll->deleteLater();  // no dialog came
       return;
     }
@@ -218,13 +219,14 @@ void AppTest::WhenModalOpens(std::function<void(QWidget* dialog)> inspect) {
     poll->deleteLater();
     const QPointer<QWidget> guard = dialog;
     inspect(dialog);
-    modalInspected = true;
+    *inspected = true;
     if (guard && guard->isVisible()) {
       ADD_FAILURE() << "the dialog \"" << guard->windowTitle().toStdString() << "\" stayed open";
       if (auto* modal = qobject_cast<QDialog*>(guard.data())) modal->reject();
     }
   });
   poll->start();
+  return inspected;
 }
 
 // --- files ---

@@ -59,7 +59,7 @@ TEST_F(RequestersTest, ThePictureRequesterListsAndOpensJpegAndUpperCaseNames) {
 
   std::set<std::string> listed;
   bool openEnabled = false;
-  WhenModalOpens([&](QWidget* widget) {
+  const auto inspected = WhenModalOpens([&](QWidget* widget) {
     auto* dialog = qobject_cast<QFileDialog*>(widget);
     ASSERT_NE(dialog, nullptr);
     dialog->setDirectory(QString::fromStdString(Path("")));
@@ -74,7 +74,7 @@ TEST_F(RequestersTest, ThePictureRequesterListsAndOpensJpegAndUpperCaseNames) {
     }
   });
   Click(Button(Widget(Draw().DrawWindow), "Laden"));
-  ASSERT_TRUE(modalInspected);
+  ASSERT_TRUE(*inspected);
   EXPECT_EQ(listed, (std::set<std::string>{"a.jpeg", "B.PNG", "c.jpg", "D.Bmp", "e.JPEG"}));
   EXPECT_TRUE(openEnabled) << "an upper-case .JPEG name can be opened";
   ASSERT_NE(program.ReferenceImage, nullptr) << "the picture chosen is loaded";
