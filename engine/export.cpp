@@ -24,10 +24,10 @@ std::string FrameFileName(const std::string& prefix, int index, int frames) {
 }
 
 Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progress) const {
-  if (!Image) return Status::Failure("the texture has not been drawn yet");
+  if (!Image) return Fail(ErrorCode::kNotDrawnYet);
   const std::uint64_t bytes =
       std::uint64_t(Width) * std::uint64_t(Frames) * std::uint64_t(Height) * 4;
-  if (Status s = memory_budget::Check(bytes, "the strip"); !s) return s;
+  if (Status s = CheckAvailableMemory(bytes, MemoryUse::kStrip); !s) return s;
   try {
     const std::string file = path + ".png";
     TPixmap strip(Width * Frames, Height);
@@ -40,12 +40,12 @@ Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progres
     if (progress) progress(1.0);
     return saved;
   } catch (const std::bad_alloc&) {
-    return Status::Failure("not enough memory for the strip of " + path + ".png");
+    return Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kStrip).At(path + ".png"));
   }
 }
 
 Status TWaterTexture::SaveFrames(const std::string& prefix, const Progress& progress) const {
-  if (!Image) return Status::Failure("the texture has not been drawn yet");
+  if (!Image) return Fail(ErrorCode::kNotDrawnYet);
   // Each file's own failures come back as values; what is caught here is
   // running out of memory for the names and the list of results.
   try {
@@ -60,18 +60,18 @@ Status TWaterTexture::SaveFrames(const std::string& prefix, const Progress& prog
         },
         progress);
 
-    std::string failures;
-    int failed = 0;
+    // The first three failures are kept; a message names them and counts
+    // the rest.
+    Error failure(ErrorCode::kFramesNotWritten);
+    failure.Total = Frames;
     for (const Status& r : results) {
       if (r) continue;
-      if (++failed <= 3) failures += (failures.empty() ? "" : "; ") + r.Message();
+      if (++failure.Count <= 3) failure.Because(r);
     }
-    if (failed == 0) return Status::Success();
-    if (failed > 3) failures += "; and " + std::to_string(failed - 3) + " more";
-    return Status::Failure(std::to_string(failed) + " of " + std::to_string(Frames) +
-                           " frames could not be written: " + failures);
+    if (failure.Count == 0) return Status::Success();
+    return Status::Failure(std::move(failure));
   } catch (const std::bad_alloc&) {
-    return Status::Failure("not enough memory to write the frames " + prefix + "*.png");
+    return Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kFrames).At(prefix));
   }
 }
 

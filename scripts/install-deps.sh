@@ -10,7 +10,7 @@ packages=(
   libpng-dev zlib1g-dev libjpeg-dev libstb-dev
   libfftw3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev libomp-dev
+  clang libclang-rt-dev libomp-dev
   xvfb xauth time
   locales
 )

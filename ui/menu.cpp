@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/frame_names.h"
-#include "ui/german_reason.h"
+#include "ui/error_text.h"
 #include "ui/long_step.h"
 #include "ui/replace_question.h"
 #include "ui/settings_blur.h"
@@ -101,7 +101,7 @@ void TMenu::SaveFrames() {
   step.Finish();
   if (!saved) {
     ReportSaveFailure(gui::Arg(Tr("TMenu", "Die Frames zu \"%1\" konnten nicht gespeichert werden: %2"),
-                               {path, GermanReason(saved.Message())}));
+                               {path, GermanText(saved)}));
   }
 }
 
@@ -116,7 +116,7 @@ void TMenu::SaveStrip() {
   step.Finish();
   if (!saved) {
     ReportSaveFailure(gui::Arg(Tr("TMenu", "Die Datei \"%1\" konnte nicht gespeichert werden: %2"),
-                               {name + ".png", GermanReason(saved.Message())}));
+                               {name + ".png", GermanText(saved)}));
   }
 }
 

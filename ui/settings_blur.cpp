@@ -1,6 +1,6 @@
 #include "ui/settings_blur.h"
 
-#include "ui/german_reason.h"
+#include "ui/error_text.h"
 #include "ui/long_step.h"
 #include "ui/settings_draw.h"
 
@@ -77,7 +77,7 @@ int TSettingsBlur::BlurWater() {
     gui.Show(BlurWindow);
     gui.ShowMessage(program_.MainWindow, Tr("TSettingsBlur", "Fehler beim Weichzeichnen"),
                     gui::Arg(Tr("TSettingsBlur", "Die Textur konnte nicht weichgezeichnet werden: %1"),
-                             {GermanReason(filtered.Message())}));
+                             {GermanText(filtered)}));
     return 0;
   }
 

@@ -2,7 +2,7 @@
 
 #include "engine/pipeline.h"
 #include "platform/image/image_io.h"
-#include "ui/german_reason.h"
+#include "ui/error_text.h"
 #include "ui/long_step.h"
 
 namespace vundral::ui {
@@ -180,7 +180,7 @@ void TSettingsDraw::ReportDrawFailure(const Status& status) {
   program_.Gui.Show(DrawWindow);
   program_.Gui.ShowMessage(program_.MainWindow, Tr("TSettingsDraw", "Fehler beim Zeichnen"),
                            gui::Arg(Tr("TSettingsDraw", "Die Textur konnte nicht gezeichnet werden: %1"),
-                                    {GermanReason(status.Message())}));
+                                    {GermanText(status)}));
 }
 
 int TSettingsDraw::Update() {
@@ -232,7 +232,7 @@ void TSettingsDraw::LoadReferencePicture() {
     // The earlier picture, its preview and the radio buttons stay as they were.
     gui.ShowMessage(DrawWindow, Tr("TSettingsDraw", "Fehler beim Laden"),
                     gui::Arg(Tr("TSettingsDraw", "Das Bild \"%1\" konnte nicht geladen werden: %2"),
-                             {path, GermanReason(loaded.Error())}));
+                             {path, GermanText(loaded)}));
     return;
   }
   program_.ReferenceImage = std::move(loaded).Value();

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ui/german_reason.h"
+#include "ui/error_text.h"
 #include "ui/long_step.h"
 #include "ui/settings_blur.h"
 
@@ -112,18 +112,18 @@ int TSettingsWater::CreateWater() {
   // Memory that cannot be had changes nothing: the previous texture stays
   // current, and the dialog is shown again so that the user can lower the
   // values and retry.
-  auto refuse = [&](const std::string& reason) {
+  auto refuse = [&](const Status& reason) {
     step.Finish();
     gui.Show(WaterWindow);
     gui.ShowMessage(program_.MainWindow, Tr("TSettingsWater", "Zu wenig Speicher"),
                     gui::Arg(Tr("TSettingsWater", "Für eine Textur von %1 × %2 Texeln mit %3 Frames reicht der Speicher nicht.\n%4"),
                              {std::to_string(WaterWidthField.Value), std::to_string(WaterHeightField.Value),
-                              std::to_string(WaterFramesField.Value), GermanReason(reason)}));
+                              std::to_string(WaterFramesField.Value), GermanText(reason)}));
     return 0;
   };
-  if (!created) return refuse(created.Error());
+  if (!created) return refuse(created.AsStatus());
   std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
-  if (Status rendered = texture->RenderHeightmap(step.Sink()); !rendered) return refuse(rendered.Message());
+  if (Status rendered = texture->RenderHeightmap(step.Sink()); !rendered) return refuse(rendered);
   // The previous texture goes with its last owner only now.
   program_.CurrentTexture = std::move(texture);
   step.Finish();

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "app/cli/error_text.h"
 #include "engine/frame_names.h"
 #include "engine/parallel.h"
 #include "engine/random_source.h"
@@ -37,15 +38,15 @@ RunResult Run(const CliOptions& o, StageProgress* progress) {
     return result;
   };
 
-  SetThreadCount(o.Threads);
-  if (o.Seed) random_source::SetState(*o.Seed);
+  // Both are process-wide; a run sets them for itself only.
+  ScopedThreadCount threads(o.Threads);
+  random_source::ScopedState seed(o.Seed ? *o.Seed : random_source::State());
 
   // The picture is read first, so that an unreadable one fails at once.
   std::unique_ptr<TImage> reference;
   if (o.Pipeline.Draw.Mode == DrawMode::kReference) {
     auto loaded = LoadImage(o.ReferencePath);
-    if (!loaded) return fail(Status::Failure("cannot read the reference picture " + o.ReferencePath +
-                                             ": " + loaded.Error()));
+    if (!loaded) return fail(WithPath(ErrorCode::kReferencePicture, o.ReferencePath, loaded.AsStatus()));
     reference = std::move(loaded).Value();
   }
 
@@ -72,7 +73,7 @@ RunResult Run(const CliOptions& o, StageProgress* progress) {
                        : texture->SaveFrames(Prefix(o) + "_", exportProgress);
     if (!saved) return fail(saved);
   } catch (const std::bad_alloc&) {
-    return fail(Status::Failure("not enough memory"));
+    return fail(OutOfMemory(MemoryUse::kUnnamed));
   }
   if (progress) progress->Done();
   result.Written = OutputFiles(o);
@@ -95,7 +96,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     }
     const RunResult result = Run(parsed.Options, parsed.Options.Quiet ? nullptr : progress);
     if (!result.Outcome) {
-      err << "vundral-cli: " << result.Outcome.Message() << std::endl;
+      err << "vundral-cli: " << EnglishText(result.Outcome) << std::endl;
       return 1;
     }
     for (const std::string& path : result.Written) out << path << '\n';

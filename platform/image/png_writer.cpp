@@ -172,32 +172,32 @@ class TemporaryFile {
 namespace {
 
 Status Save(const TPixmap& pixmap, const std::string& path, int level) {
-  const auto failure = [&path](const std::string& reason) {
-    return Status::Failure("cannot write " + path + ": " + reason);
-  };
-  if (pixmap.Width() <= 0 || pixmap.Height() <= 0) return failure("the picture is empty");
+  const auto failure = [&path](Status reason) { return WithPath(ErrorCode::kCannotWrite, path, std::move(reason)); };
+  const auto systemFailure = [&path](int error) { return WithSystemError(ErrorCode::kCannotWrite, path, error); };
+  if (pixmap.Width() <= 0 || pixmap.Height() <= 0) return failure(Fail(ErrorCode::kEmptyPicture));
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return failure("not a file name");
+  if (name.empty() || name == "." || name == "..") return failure(Fail(ErrorCode::kNotAFileName));
 
   TemporaryFile temporary;
-  if (int error = temporary.Create(folder, name); error != 0) return failure(picture::SystemReason(error));
+  if (int error = temporary.Create(folder, name); error != 0) return systemFailure(error);
 
   std::vector<std::uint8_t> buffer(kBufferSize);
   PngSink sink;
   sink.fd = temporary.Fd();
   sink.buffer = buffer.data();
   WriteStruct writer(&sink);
-  if (!writer.Png() || !writer.Info()) return failure("not enough memory");
+  if (!writer.Png() || !writer.Info()) return failure(OutOfMemory(MemoryUse::kUnnamed));
   png_set_write_fn(writer.Png(), &sink, WriteBytes, FlushBytes);
 
   const bool encoded = Encode(writer.Png(), writer.Info(), &pixmap, std::clamp(level, 0, 9));
   if (!encoded || !Drain(&sink)) {
-    return failure(sink.writeErrno != 0 ? picture::SystemReason(sink.writeErrno) : std::string(sink.error));
+    if (sink.writeErrno != 0) return systemFailure(sink.writeErrno);
+    return Status::Failure(Error(ErrorCode::kCannotWrite).At(path).Library(sink.error));
   }
-  if (int error = temporary.Close(); error != 0) return failure(picture::SystemReason(error));
-  if (int error = temporary.RenameTo(path); error != 0) return failure(picture::SystemReason(error));
+  if (int error = temporary.Close(); error != 0) return systemFailure(error);
+  if (int error = temporary.RenameTo(path); error != 0) return systemFailure(error);
   return Status::Success();
 }
 
@@ -208,7 +208,7 @@ Status SavePixmapAsPng(const TPixmap& pixmap, const std::string& path, int level
   try {
     return Save(pixmap, path, level);
   } catch (const std::bad_alloc&) {
-    return Status::Failure("cannot write " + path + ": not enough memory");
+    return WithPath(ErrorCode::kCannotWrite, path, OutOfMemory(MemoryUse::kUnnamed));
   }
 }
 
