@@ -100,8 +100,8 @@ void TMenu::SaveFrames() {
   const Status saved = program_.CurrentTexture->SaveFrames(prefix, step.Sink());
   step.Finish();
   if (!saved) {
-    ReportSaveFailure(gui::Arg(Tr("TMenu", "Die Frames zu \"%1\" konnten nicht gespeichert werden: %2"),
-                               {path, GermanText(saved)}));
+    ReportSaveFailure(gui::Arg(Tr("TMenu", "Die Frames zu \"%1\" konnten nicht gespeichert werden: %2."),
+                               {path, ErrorText(saved)}));
   }
 }
 
@@ -115,8 +115,8 @@ void TMenu::SaveStrip() {
   const Status saved = program_.CurrentTexture->SaveStrip(name, step.Sink());
   step.Finish();
   if (!saved) {
-    ReportSaveFailure(gui::Arg(Tr("TMenu", "Die Datei \"%1\" konnte nicht gespeichert werden: %2"),
-                               {name + ".png", GermanText(saved)}));
+    ReportSaveFailure(gui::Arg(Tr("TMenu", "Die Datei \"%1\" konnte nicht gespeichert werden: %2."),
+                               {name + ".png", ErrorText(saved, name + ".png")}));
   }
 }
 

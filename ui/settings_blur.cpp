@@ -76,8 +76,8 @@ int TSettingsBlur::BlurWater() {
   if (!filtered) {
     gui.Show(BlurWindow);
     gui.ShowMessage(program_.MainWindow, Tr("TSettingsBlur", "Fehler beim Weichzeichnen"),
-                    gui::Arg(Tr("TSettingsBlur", "Die Textur konnte nicht weichgezeichnet werden: %1"),
-                             {GermanText(filtered)}));
+                    gui::Arg(Tr("TSettingsBlur", "Die Textur konnte nicht weichgezeichnet werden: %1."),
+                             {ErrorText(filtered)}));
     return 0;
   }
 

@@ -179,8 +179,8 @@ void TSettingsDraw::ReportDrawFailure(const Status& status) {
   }
   program_.Gui.Show(DrawWindow);
   program_.Gui.ShowMessage(program_.MainWindow, Tr("TSettingsDraw", "Fehler beim Zeichnen"),
-                           gui::Arg(Tr("TSettingsDraw", "Die Textur konnte nicht gezeichnet werden: %1"),
-                                    {GermanText(status)}));
+                           gui::Arg(Tr("TSettingsDraw", "Die Textur konnte nicht gezeichnet werden: %1."),
+                                    {ErrorText(status)}));
 }
 
 int TSettingsDraw::Update() {
@@ -231,8 +231,8 @@ void TSettingsDraw::LoadReferencePicture() {
   if (!loaded) {
     // The earlier picture, its preview and the radio buttons stay as they were.
     gui.ShowMessage(DrawWindow, Tr("TSettingsDraw", "Fehler beim Laden"),
-                    gui::Arg(Tr("TSettingsDraw", "Das Bild \"%1\" konnte nicht geladen werden: %2"),
-                             {path, GermanText(loaded)}));
+                    gui::Arg(Tr("TSettingsDraw", "Das Bild \"%1\" konnte nicht geladen werden: %2."),
+                             {path, ErrorText(loaded, path)}));
     return;
   }
   program_.ReferenceImage = std::move(loaded).Value();

@@ -115,10 +115,21 @@ int TSettingsWater::CreateWater() {
   auto refuse = [&](const Status& reason) {
     step.Finish();
     gui.Show(WaterWindow);
-    gui.ShowMessage(program_.MainWindow, Tr("TSettingsWater", "Zu wenig Speicher"),
-                    gui::Arg(Tr("TSettingsWater", "Für eine Textur von %1 × %2 Texeln mit %3 Frames reicht der Speicher nicht.\n%4"),
-                             {std::to_string(WaterWidthField.Value), std::to_string(WaterHeightField.Value),
-                              std::to_string(WaterFramesField.Value), GermanText(reason)}));
+    const std::string width = std::to_string(WaterWidthField.Value);
+    const std::string height = std::to_string(WaterHeightField.Value);
+    const std::string frames = std::to_string(WaterFramesField.Value);
+    std::string text;
+    if (!reason.Ok() && reason.Code() == ErrorCode::kOutOfMemory && reason.Details().Needed != 0) {
+      // Checked before anything was allocated: how much it needs and has.
+      text = gui::Arg(Tr("TSettingsWater", "Für eine Textur von %1 × %2 Texeln mit %3 Frames reicht der "
+                                           "Speicher nicht: benötigt %4, verfügbar %5."),
+                      {width, height, frames, ByteCountText(reason.Details().Needed),
+                       ByteCountText(reason.Details().Available)});
+    } else {
+      text = gui::Arg(Tr("TSettingsWater", "Für eine Textur von %1 × %2 Texeln mit %3 Frames reicht der Speicher nicht."),
+                      {width, height, frames});
+    }
+    gui.ShowMessage(program_.MainWindow, Tr("TSettingsWater", "Zu wenig Speicher"), text);
     return 0;
   };
   if (!created) return refuse(created.AsStatus());
