@@ -4,6 +4,7 @@
 
 #include "settings/parameters.h"
 #include "ui/error_text.h"
+#include "ui/system_reason.h"
 
 namespace vundral::ui {
 namespace {
@@ -66,7 +67,7 @@ std::string GermanSettingsProblemText(const settings::SettingsProblem& problem, 
   switch (problem.What) {
     case Kind::kUnreadable:
       if (problem.SystemError == 0) return file + " ist nicht lesbar.";
-      return file + " ist nicht lesbar: " + GermanSystemReason(problem.SystemError) + ".";
+      return file + " ist nicht lesbar: " + SystemReason(problem.SystemError) + ".";
     case Kind::kNotJson:
       // The JSON reader's own words say where the text breaks off.
       return file + " ist keine gültige JSON-Datei (" + problem.Detail + ").";
