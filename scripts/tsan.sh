@@ -20,7 +20,7 @@ fi
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g" \
-  -DVUNDRAL_TSAN=ON -DVUNDRAL_BUILD_GUI=OFF -DVUNDRAL_BUILD_BENCH=OFF >/dev/null
+  -DVUNDRAL_TSAN=ON -DVUNDRAL_WERROR=ON -DVUNDRAL_BUILD_GUI=OFF -DVUNDRAL_BUILD_BENCH=OFF >/dev/null
 programs=(engine_tests image_tests cli_tests)
 cmake --build build-tsan --parallel "$(nproc)" --target "${programs[@]}" vundral-cli
 
