@@ -1,5 +1,6 @@
 // Export of the animation image: one PNG per frame, or one sheet of all
 // frames (the strip is the sheet of one row).
+#include <functional>
 #include <mutex>
 #include <new>
 #include <string>
@@ -53,25 +54,25 @@ Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string&
   }
 }
 
-Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const Progress& progress) {
+Status SaveEachFrame(int frames, const std::string& prefix,
+                     const std::function<Status(int index, const std::string& file)>& save,
+                     const Progress& progress) {
   // Each file's own failures come back as values; what is caught here is
   // running out of memory for the names and the list of results.
-  const int count = frames.Frames();
   try {
-    std::vector<Status> results(std::size_t(count > 0 ? count : 0));
+    std::vector<Status> results(std::size_t(frames > 0 ? frames : 0));
     ParallelFor(
-        count,
+        frames,
         [&](std::int64_t i) {
           const int index = int(i);
-          results[std::size_t(i)] =
-              SavePixmapAsPng(frames.Frame(index), FrameFileName(prefix, index, count), kCompressionLevel);
+          results[std::size_t(i)] = save(index, FrameFileName(prefix, index, frames));
         },
         progress);
 
     // The first three failures are kept; a message names them and counts
     // the rest.
     Error failure(ErrorCode::kFramesNotWritten);
-    failure.Total = count;
+    failure.Total = frames;
     for (const Status& r : results) {
       if (r) continue;
       if (++failure.Count <= 3) failure.Because(r);
@@ -81,6 +82,13 @@ Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const Pr
   } catch (const std::bad_alloc&) {
     return Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kFrames).At(prefix));
   }
+}
+
+Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const Progress& progress) {
+  return SaveEachFrame(
+      frames.Frames(), prefix,
+      [&](int index, const std::string& file) { return SavePixmapAsPng(frames.Frame(index), file, kCompressionLevel); },
+      progress);
 }
 
 Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progress) const {

@@ -6,6 +6,7 @@
 // export both call ExportTexture (or its steps) and write the same files.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,5 +73,11 @@ Expected<std::vector<std::string>> ExportTexture(const TWaterTexture& texture, c
 Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string& path, MemoryUse use,
                       const Progress& progress = {});
 Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const Progress& progress = {});
+// Saves every frame as prefix + number + ".png" through save, frames in
+// parallel; goes on after a failure and reports every file that could not be
+// written (the first three by name).
+Status SaveEachFrame(int frames, const std::string& prefix,
+                     const std::function<Status(int index, const std::string& file)>& save,
+                     const Progress& progress = {});
 
 }  // namespace vundral

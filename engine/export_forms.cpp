@@ -35,27 +35,12 @@ Status SaveGrey16Sheet(const Grey16Frames& g, SheetShape shape, const std::strin
 }
 
 Status SaveGrey16Frames(const Grey16Frames& g, const std::string& prefix, const Progress& progress) {
-  try {
-    std::vector<Status> results(std::size_t(g.Frames));
-    ParallelFor(
-        g.Frames,
-        [&](std::int64_t i) {
-          results[std::size_t(i)] = SaveGrey16AsPng(g.Frame(int(i)), g.Width, g.Height,
-                                                    FrameFileName(prefix, int(i), g.Frames), kCompressionLevel);
-        },
-        progress);
-    // As for 8-bit frames: the first three failures named, the rest counted.
-    Error failure(ErrorCode::kFramesNotWritten);
-    failure.Total = g.Frames;
-    for (const Status& r : results) {
-      if (r) continue;
-      if (++failure.Count <= 3) failure.Because(r);
-    }
-    if (failure.Count == 0) return Status::Success();
-    return Status::Failure(std::move(failure));
-  } catch (const std::bad_alloc&) {
-    return Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kFrames).At(prefix));
-  }
+  return SaveEachFrame(
+      g.Frames, prefix,
+      [&](int index, const std::string& file) {
+        return SaveGrey16AsPng(g.Frame(index), g.Width, g.Height, file, kCompressionLevel);
+      },
+      progress);
 }
 
 // The draw settings as far as they change pixels: the convention matters to
