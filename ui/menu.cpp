@@ -2,21 +2,14 @@
 
 #include "ui/german_reason.h"
 #include "ui/long_step.h"
+#include "ui/save_path.h"
+#include "ui/settings_export.h"
+#include "ui/settings_load.h"
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
 #include "ui/settings_water.h"
 
 namespace vundral::ui {
-namespace {
-
-// The save requester appends ".png" when no extension was typed, so the last
-// four characters are the extension: cutting them, whatever they are, gives
-// the prefix (wave.png and wave both give wave, wave.bmp gives wave too).
-std::string WithoutExtension(const std::string& path) {
-  return path.size() > 4 ? path.substr(0, path.size() - 4) : std::string();
-}
-
-}  // namespace
 
 TMenu::TMenu(Program& program) : program_(program) {
   gui::Toolkit& gui = program.Gui;
@@ -29,6 +22,10 @@ TMenu::TMenu(Program& program) : program_(program) {
   program.MenuItemSaveStrip =
       gui.CreateMenuItem("&Strip Speichern...", cFileSaveStrip, program.MenuFile);
   gui.Disable(program.MenuItemSaveStrip);
+  program.MenuItemExport = gui.CreateMenuItem("E&xportieren...", cFileExport, program.MenuFile);
+  gui.Disable(program.MenuItemExport);
+  program.MenuItemLoadSettings =
+      gui.CreateMenuItem("Einstellungen &laden...", cFileLoadSettings, program.MenuFile);
   gui.CreateMenuItem("", 0, program.MenuFile);
   gui.CreateMenuItem("Be&enden", cFileExit, program.MenuFile);
 
@@ -51,6 +48,12 @@ int TMenu::Update() {
       break;
     case cFileSaveStrip:
       SaveStrip();
+      break;
+    case cFileExport:
+      program_.ExportDialog->PopUp();
+      break;
+    case cFileLoadSettings:
+      LoadSettings(program_);
       break;
     case cFileExit:
       gui.Exit(0);  // ends the program at once, without asking

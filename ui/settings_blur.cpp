@@ -1,5 +1,6 @@
 #include "ui/settings_blur.h"
 
+#include "engine/pipeline.h"
 #include "ui/german_reason.h"
 #include "ui/long_step.h"
 #include "ui/settings_draw.h"
@@ -61,13 +62,16 @@ int TSettingsBlur::BlurWater() {
   gui.Hide(BlurWindow);
 
   Status filtered;
+  BlurKind kind = BlurKind::kNone;
   if (gui.ButtonState(BlurNoneRadio) != 0) {
     // Shares the raw heights: quick, so no wait message.
     filtered = texture.BlurNone();
   } else if (gui.ButtonState(BlurGaussRadio) != 0) {
+    kind = BlurKind::kGauss;
     LongStep step(gui, program_.MainWindow, kWaitMessage);
     filtered = texture.BlurGauss(BlurRadiusField.Value, step.Sink());
   } else if (gui.ButtonState(BlurAverageRadio) != 0) {
+    kind = BlurKind::kAverage;
     LongStep step(gui, program_.MainWindow, kWaitMessage);
     filtered = texture.BlurAV(BlurRadiusField.Value, step.Sink());
   }
@@ -78,9 +82,20 @@ int TSettingsBlur::BlurWater() {
     return 0;
   }
 
+  program_.Made.Pipeline.Blur = kind;
+  program_.Made.Pipeline.Radius = BlurRadiusField.Value;
   program_.DrawDialog->PopUp();
   gui.RequestRedraw(program_.MainWindow);
   return 0;
+}
+
+void TSettingsBlur::SetChoice(BlurKind kind, int radius) {
+  gui::Toolkit& gui = program_.Gui;
+  // Setting a radio's state does not clear the others of its group.
+  gui.SetButtonState(BlurNoneRadio, kind == BlurKind::kNone ? 1 : 0);
+  gui.SetButtonState(BlurAverageRadio, kind == BlurKind::kAverage ? 1 : 0);
+  gui.SetButtonState(BlurGaussRadio, kind == BlurKind::kGauss ? 1 : 0);
+  BlurRadiusField.Set(radius);
 }
 
 int TSettingsBlur::Update() {

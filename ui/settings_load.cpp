@@ -1,0 +1,63 @@
+#include "ui/settings_load.h"
+
+#include "engine/random_source.h"
+#include "platform/image/image_io.h"
+#include "settings/parameters.h"
+#include "settings/settings_file.h"
+#include "ui/german_reason.h"
+#include "ui/settings_blur.h"
+#include "ui/settings_draw.h"
+#include "ui/settings_export.h"
+#include "ui/settings_problem_text.h"
+#include "ui/settings_water.h"
+
+namespace vundral::ui {
+namespace {
+
+constexpr const char* kTitle = "Einstellungen laden";
+constexpr const char* kFailureTitle = "Fehler beim Laden";
+
+}  // namespace
+
+void LoadSettings(Program& program) {
+  const std::string path = program.Gui.RequestFile(
+      gui::FileRequest{.Title = kTitle, .Extensions = "json", .Save = false, .StartPath = ""});
+  if (path.empty()) return;
+  LoadSettingsFile(program, path);
+}
+
+bool LoadSettingsFile(Program& program, const std::string& path) {
+  gui::Toolkit& gui = program.Gui;
+  auto refuse = [&](const std::string& text) {
+    gui.ShowMessage(program.MainWindow, kFailureTitle, text);
+    return false;
+  };
+
+  // Keys the file leaves out take their defaults, as on the command line.
+  TextureSettings read;
+  if (auto problem = settings::ReadSettingsFile(path, read)) return refuse(GermanText(*problem, path));
+  if (auto conflict = settings::FindConflict(read)) return refuse(GermanText(*conflict, path));
+
+  // Everything that can fail comes before the first change: the picture of
+  // the reference mode.
+  std::unique_ptr<TImage> picture;
+  if (read.Pipeline.Draw.Mode == DrawMode::kReference) {
+    auto loaded = LoadImage(read.ReferencePath);
+    if (!loaded) {
+      return refuse("Das Referenzbild \"" + read.ReferencePath + "\" der Einstellungsdatei \"" + path +
+                    "\" konnte nicht geladen werden: " + GermanReason(loaded.Error()));
+    }
+    picture = std::move(loaded).Value();
+  }
+
+  program.WaterDialog->SetValues(read.Pipeline.Water);
+  program.BlurDialog->SetChoice(read.Pipeline.Blur, read.Pipeline.Radius);
+  if (picture) program.DrawDialog->SetReferencePicture(std::move(picture), read.ReferencePath);
+  program.DrawDialog->SetChoice(read.Pipeline.Draw);
+  program.ExportDialog->SetChoice(read.Export, read.Pipeline.Draw.Normals);
+  // The next "Weiter" of the water dialog draws its waves from here.
+  if (read.Seed) random_source::SetState(*read.Seed);
+  return true;
+}
+
+}  // namespace vundral::ui
