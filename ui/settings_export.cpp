@@ -19,11 +19,12 @@ TSettingsExport::TSettingsExport(Program& program) : program_(program) {
   const int check = gui::ButtonStyle::kCheckBox;
   const int group = gui::PanelStyle::kGroup;
 
-  ExportWindow = gui.CreateWindow("Exportieren", 0, 0, 210, 400, program.MainWindow, kDialogStyle);
+  ExportWindow = gui.CreateWindow("Exportieren", 0, 0, 240, 400, program.MainWindow, kDialogStyle);
   const int cw = gui.ClientSize(ExportWindow).Width;
 
   // Each group's radios choose among themselves; 22 pixels high, 20 apart,
-  // as in the blur dialog.
+  // as in the blur dialog. Wider than the other dialogs, so that the settings
+  // file's check box shows its whole text.
   ExportLayoutPanel = gui.CreatePanel("Anordnung", 5, 5, cw - 10, 110, ExportWindow, group);
   const int pw = gui.ClientSize(ExportLayoutPanel).Width;
   ExportStripRadio = gui.CreateButton("Strip", 0, 0, pw, 22, ExportLayoutPanel, radio);
@@ -32,7 +33,7 @@ TSettingsExport::TSettingsExport(Program& program) : program_(program) {
   ExportFramesRadio = gui.CreateButton("Einzelbilder", 0, 40, pw, 22, ExportLayoutPanel, radio);
   gui.CreateLabel("Spalten:", 0, 70, 80, 22, ExportLayoutPanel, 0);
   // 0 is "automatisch": the smallest square grid that holds every frame.
-  ExportColumnsField = TIntTextField::Create(gui, 0, 256, 150, 65, 40, 22, ExportLayoutPanel, 0);
+  ExportColumnsField = TIntTextField::Create(gui, 0, 256, 180, 65, 40, 22, ExportLayoutPanel, 0);
   ExportColumnsField.Set(0);
 
   ExportNormalsPanel = gui.CreatePanel("Normalen", 5, 120, cw - 10, 85, ExportWindow, group);
@@ -54,9 +55,9 @@ TSettingsExport::TSettingsExport(Program& program) : program_(program) {
   gui.SetButtonState(ExportSettingsFileCheck, 1);
 
   ExportCancelButton =
-      gui.CreateButton("Abbrechen", 5, 370, 100, 22, ExportWindow, gui::ButtonStyle::kCancel);
+      gui.CreateButton("Abbrechen", 5, 370, 115, 22, ExportWindow, gui::ButtonStyle::kCancel);
   ExportButton =
-      gui.CreateButton("Exportieren", 105, 370, 100, 22, ExportWindow, gui::ButtonStyle::kOk);
+      gui.CreateButton("Exportieren", 120, 370, 115, 22, ExportWindow, gui::ButtonStyle::kOk);
 }
 
 bool TSettingsExport::Checked(gui::Gadget button) const { return program_.Gui.ButtonState(button) != 0; }
