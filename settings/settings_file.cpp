@@ -91,10 +91,12 @@ std::optional<SettingsProblem> ReadSettingsText(const std::string& text, Texture
   Json j;
   try {
     j = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // "parse error at line 3, column 5: ..." without the library's prefix.
+  } catch (const Json::exception& e) {
+    // Syntax errors and numbers beyond a double (1e309) alike; "parse error
+    // at line 3, column 5: ..." without the library's prefix.
     std::string what = e.what();
-    const std::size_t at = what.find("parse error");
+    std::size_t at = what.find("parse error");
+    if (at == std::string::npos) at = what.find("] ") == std::string::npos ? std::string::npos : what.find("] ") + 2;
     return Problem(Kind::kNotJson, {}, {}, {}, at == std::string::npos ? what : what.substr(at));
   }
   if (!j.is_object()) return Problem(Kind::kNotAnObject, {}, {}, {});

@@ -2,6 +2,7 @@
 
 #include "app/cli/cli_options.h"
 #include "app/cli/cli_run.h"
+#include "settings/parameters.h"
 
 namespace vundral::cli {
 namespace {
@@ -107,6 +108,28 @@ TEST(CliOptions, HelpAndVersion) {
   const auto version = Parse({"--version"});
   EXPECT_EQ(version.What, Kind::kPrint);
   EXPECT_NE(version.Text.find("1.0"), std::string::npos);
+}
+
+// Every parameter of the table reaches the command line, its help line and
+// its range check; the export options land in the export settings.
+TEST(CliOptions, TheParameterTableDrivesParserAndHelp) {
+  const std::string help = Parse({"--help"}).Text;
+  for (const settings::Parameter& p : settings::Parameters()) {
+    EXPECT_NE(help.find(p.Flag), std::string::npos) << p.Flag;
+    if (p.Key != nullptr) {
+      EXPECT_NE(help.find(std::string("\"") + p.Key + "\""), std::string::npos) << p.Key;
+    }
+  }
+  const auto p = Parse({"--layout", "grid", "--columns", "7", "--normals", "directx", "--mode", "heightmap",
+                        "--depth", "16", "--preview", "gif", "--metadata", "-o", "x"});
+  ASSERT_EQ(p.What, Kind::kRun) << p.Text;
+  EXPECT_EQ(p.Options.Export.Layout, ExportLayout::kGrid);
+  EXPECT_EQ(p.Options.Export.Columns, 7);
+  EXPECT_EQ(p.Options.Export.Depth, 16);
+  EXPECT_EQ(p.Options.Export.Preview, PreviewFormat::kGif);
+  EXPECT_TRUE(p.Options.Export.WriteSettingsFile);
+  EXPECT_EQ(p.Options.Pipeline.Draw.Normals, NormalConvention::kDirectX);
+  EXPECT_EQ(OutputFiles(p.Options), (std::vector<std::string>{"x.png", "x.gif", "x.json"}));
 }
 
 TEST(CliOptions, FrameFileNamesMatchTheSaveCommand) {

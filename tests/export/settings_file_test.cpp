@@ -92,6 +92,7 @@ TEST(SettingsFile, BadFilesNameTheKeyAndChangeNothing) {
       {R"({"light_color": "#GG0000"})", Kind::kOutOfRange, "light_color", "\"light_color\""},
       {R"({"width": 16,})", Kind::kNotJson, "", "line 1"},
       {"", Kind::kNotJson, "", "not a settings file"},
+      {R"({"speed_min": 1e309})", Kind::kNotJson, "", "number overflow"},  // found by fuzz_settings_file
       {"[1, 2]", Kind::kNotAnObject, "", "not one object"},
   };
   for (const auto& c : cases) {
