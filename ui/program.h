@@ -65,6 +65,10 @@ struct Program {
   // settings file, so that the command-line tool makes the same pictures.
   // Its Export part is unused.
   TextureSettings Made;
+  // The filter the blur dialog last applied to the current heights; it goes
+  // into Made with the next drawing, as the image shown was made before it.
+  BlurKind HeightsBlur = BlurKind::kNone;
+  int HeightsRadius = 4;
 
   // Sets the enabled state of the commands that need a drawn texture: the
   // two save items and the export.

@@ -82,8 +82,8 @@ int TSettingsBlur::BlurWater() {
     return 0;
   }
 
-  program_.Made.Pipeline.Blur = kind;
-  program_.Made.Pipeline.Radius = BlurRadiusField.Value;
+  program_.HeightsBlur = kind;
+  program_.HeightsRadius = BlurRadiusField.Value;
   program_.DrawDialog->PopUp();
   gui.RequestRedraw(program_.MainWindow);
   return 0;

@@ -161,6 +161,8 @@ int TSettingsDraw::Draw() {
     return 0;
   }
 
+  program_.Made.Pipeline.Blur = program_.HeightsBlur;
+  program_.Made.Pipeline.Radius = program_.HeightsRadius;
   program_.Made.Pipeline.Draw = settings;
   program_.Made.ReferencePath = settings.Mode == DrawMode::kReference ? program_.ReferencePath : std::string();
   gui.Enable(program_.MenuFile);

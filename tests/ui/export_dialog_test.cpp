@@ -222,6 +222,32 @@ TEST_F(ExportDialogTest, ExportWritesTheFilesOfTheChoicesAndLeavesThePreviewAsIt
   EXPECT_EQ(written.Pipeline.Water.Waves, 8);
 }
 
+TEST_F(ExportDialogTest, TheSettingsFileDescribesTheDrawingShownNotAFilterAppliedAfterIt) {
+  TempDir dir;
+  MakeDrawnTexture();  // unfiltered
+  // Filtered again, but the drawing is left: the picture shown is unfiltered.
+  Choose(TMenu::cSettingsBlur);
+  Click(Blur().BlurGaussRadio);
+  Click(Blur().BlurNextButton);
+  Click(Draw().DrawCancelButton);
+  Choose(TMenu::cFileExport);
+  tk.ScriptFileAnswer(dir / "a.png");
+  Click(Export().ExportButton);
+  TextureSettings written;
+  ASSERT_FALSE(settings::ReadSettingsFile(dir / "a.json", written));
+  EXPECT_EQ(written.Pipeline.Blur, BlurKind::kNone);
+
+  // Drawn after the filter, the file has it.
+  Choose(TMenu::cSettingsDraw);
+  Click(Draw().DrawFinishButton);
+  Choose(TMenu::cFileExport);
+  tk.ScriptFileAnswer(dir / "b.png");
+  Click(Export().ExportButton);
+  ASSERT_FALSE(settings::ReadSettingsFile(dir / "b.json", written));
+  EXPECT_EQ(written.Pipeline.Blur, BlurKind::kGauss);
+  EXPECT_EQ(written.Pipeline.Radius, 4);
+}
+
 TEST_F(ExportDialogTest, ACancelledRequesterWritesNothingAndKeepsTheDialogOpen) {
   TempDir dir;
   MakeDrawnTexture();
