@@ -1,6 +1,7 @@
 #include "ui/menu.h"
 
 #include "ui/german_reason.h"
+#include "platform/translation.h"
 #include "ui/long_step.h"
 #include "ui/save_path.h"
 #include "ui/settings_export.h"
@@ -22,10 +23,10 @@ TMenu::TMenu(Program& program) : program_(program) {
   program.MenuItemSaveStrip =
       gui.CreateMenuItem("&Strip Speichern...", cFileSaveStrip, program.MenuFile);
   gui.Disable(program.MenuItemSaveStrip);
-  program.MenuItemExport = gui.CreateMenuItem("E&xportieren...", cFileExport, program.MenuFile);
+  program.MenuItemExport = gui.CreateMenuItem(gui::Tr("TMenu", "E&xportieren..."), cFileExport, program.MenuFile);
   gui.Disable(program.MenuItemExport);
   program.MenuItemLoadSettings =
-      gui.CreateMenuItem("Einstellungen &laden...", cFileLoadSettings, program.MenuFile);
+      gui.CreateMenuItem(gui::Tr("TMenu", "Einstellungen &laden..."), cFileLoadSettings, program.MenuFile);
   gui.CreateMenuItem("", 0, program.MenuFile);
   gui.CreateMenuItem("Be&enden", cFileExit, program.MenuFile);
 

@@ -1,11 +1,14 @@
 #include "ui/settings_export.h"
 
+#include "platform/translation.h"
 #include "settings/export_run.h"
 #include "ui/german_reason.h"
 #include "ui/long_step.h"
 #include "ui/save_path.h"
 
 namespace vundral::ui {
+
+using gui::Tr;
 namespace {
 
 constexpr int kDialogStyle = gui::WindowStyle::kTitleBar | gui::WindowStyle::kClientSize |
@@ -19,45 +22,45 @@ TSettingsExport::TSettingsExport(Program& program) : program_(program) {
   const int check = gui::ButtonStyle::kCheckBox;
   const int group = gui::PanelStyle::kGroup;
 
-  ExportWindow = gui.CreateWindow("Exportieren", 0, 0, 240, 400, program.MainWindow, kDialogStyle);
+  ExportWindow = gui.CreateWindow(Tr("TSettingsExport", "Exportieren"), 0, 0, 240, 400, program.MainWindow, kDialogStyle);
   const int cw = gui.ClientSize(ExportWindow).Width;
 
   // Each group's radios choose among themselves; 22 pixels high, 20 apart,
   // as in the blur dialog. Wider than the other dialogs, so that the settings
   // file's check box shows its whole text.
-  ExportLayoutPanel = gui.CreatePanel("Anordnung", 5, 5, cw - 10, 110, ExportWindow, group);
+  ExportLayoutPanel = gui.CreatePanel(Tr("TSettingsExport", "Anordnung"), 5, 5, cw - 10, 110, ExportWindow, group);
   const int pw = gui.ClientSize(ExportLayoutPanel).Width;
-  ExportStripRadio = gui.CreateButton("Strip", 0, 0, pw, 22, ExportLayoutPanel, radio);
-  ExportGridRadio = gui.CreateButton("Raster", 0, 20, pw, 22, ExportLayoutPanel, radio);
+  ExportStripRadio = gui.CreateButton(Tr("TSettingsExport", "Strip"), 0, 0, pw, 22, ExportLayoutPanel, radio);
+  ExportGridRadio = gui.CreateButton(Tr("TSettingsExport", "Raster"), 0, 20, pw, 22, ExportLayoutPanel, radio);
   gui.SetButtonState(ExportGridRadio, 1);
-  ExportFramesRadio = gui.CreateButton("Einzelbilder", 0, 40, pw, 22, ExportLayoutPanel, radio);
-  gui.CreateLabel("Spalten:", 0, 70, 80, 22, ExportLayoutPanel, 0);
+  ExportFramesRadio = gui.CreateButton(Tr("TSettingsExport", "Einzelbilder"), 0, 40, pw, 22, ExportLayoutPanel, radio);
+  gui.CreateLabel(Tr("TSettingsExport", "Spalten:"), 0, 70, 80, 22, ExportLayoutPanel, 0);
   // 0 is "automatisch": the smallest square grid that holds every frame.
   ExportColumnsField = TIntTextField::Create(gui, 0, 256, 180, 65, 40, 22, ExportLayoutPanel, 0);
   ExportColumnsField.Set(0);
 
-  ExportNormalsPanel = gui.CreatePanel("Normalen", 5, 120, cw - 10, 85, ExportWindow, group);
-  ExportClassicRadio = gui.CreateButton("Klassisch", 0, 0, pw, 22, ExportNormalsPanel, radio);
+  ExportNormalsPanel = gui.CreatePanel(Tr("TSettingsExport", "Normalen"), 5, 120, cw - 10, 85, ExportWindow, group);
+  ExportClassicRadio = gui.CreateButton(Tr("TSettingsExport", "Klassisch"), 0, 0, pw, 22, ExportNormalsPanel, radio);
   gui.SetButtonState(ExportClassicRadio, 1);
-  ExportOpenGlRadio = gui.CreateButton("OpenGL", 0, 20, pw, 22, ExportNormalsPanel, radio);
-  ExportDirectXRadio = gui.CreateButton("DirectX", 0, 40, pw, 22, ExportNormalsPanel, radio);
+  ExportOpenGlRadio = gui.CreateButton(Tr("TSettingsExport", "OpenGL"), 0, 20, pw, 22, ExportNormalsPanel, radio);
+  ExportDirectXRadio = gui.CreateButton(Tr("TSettingsExport", "DirectX"), 0, 40, pw, 22, ExportNormalsPanel, radio);
 
-  ExportPreviewPanel = gui.CreatePanel("Vorschau", 5, 210, cw - 10, 85, ExportWindow, group);
-  ExportNoPreviewRadio = gui.CreateButton("keine", 0, 0, pw, 22, ExportPreviewPanel, radio);
+  ExportPreviewPanel = gui.CreatePanel(Tr("TSettingsExport", "Vorschau"), 5, 210, cw - 10, 85, ExportWindow, group);
+  ExportNoPreviewRadio = gui.CreateButton(Tr("TSettingsExport", "keine"), 0, 0, pw, 22, ExportPreviewPanel, radio);
   gui.SetButtonState(ExportNoPreviewRadio, 1);
-  ExportWebpRadio = gui.CreateButton("WebP", 0, 20, pw, 22, ExportPreviewPanel, radio);
-  ExportGifRadio = gui.CreateButton("GIF", 0, 40, pw, 22, ExportPreviewPanel, radio);
+  ExportWebpRadio = gui.CreateButton(Tr("TSettingsExport", "WebP"), 0, 20, pw, 22, ExportPreviewPanel, radio);
+  ExportGifRadio = gui.CreateButton(Tr("TSettingsExport", "GIF"), 0, 40, pw, 22, ExportPreviewPanel, radio);
 
-  ExportFilesPanel = gui.CreatePanel("Dateien", 5, 300, cw - 10, 65, ExportWindow, group);
-  ExportDepth16Check = gui.CreateButton("16 Bit", 0, 0, pw, 22, ExportFilesPanel, check);
+  ExportFilesPanel = gui.CreatePanel(Tr("TSettingsExport", "Dateien"), 5, 300, cw - 10, 65, ExportWindow, group);
+  ExportDepth16Check = gui.CreateButton(Tr("TSettingsExport", "16 Bit"), 0, 0, pw, 22, ExportFilesPanel, check);
   ExportSettingsFileCheck =
-      gui.CreateButton("Einstellungen speichern (JSON)", 0, 20, pw, 22, ExportFilesPanel, check);
+      gui.CreateButton(Tr("TSettingsExport", "Einstellungen speichern (JSON)"), 0, 20, pw, 22, ExportFilesPanel, check);
   gui.SetButtonState(ExportSettingsFileCheck, 1);
 
   ExportCancelButton =
-      gui.CreateButton("Abbrechen", 5, 370, 115, 22, ExportWindow, gui::ButtonStyle::kCancel);
+      gui.CreateButton(Tr("TSettingsExport", "Abbrechen"), 5, 370, 115, 22, ExportWindow, gui::ButtonStyle::kCancel);
   ExportButton =
-      gui.CreateButton("Exportieren", 120, 370, 115, 22, ExportWindow, gui::ButtonStyle::kOk);
+      gui.CreateButton(Tr("TSettingsExport", "Exportieren"), 120, 370, 115, 22, ExportWindow, gui::ButtonStyle::kOk);
 }
 
 bool TSettingsExport::Checked(gui::Gadget button) const { return program_.Gui.ButtonState(button) != 0; }
@@ -133,12 +136,12 @@ void TSettingsExport::SetChoice(const ExportSettings& settings, NormalConvention
 int TSettingsExport::Export() {
   gui::Toolkit& gui = program_.Gui;
   const std::string path = gui.RequestFile(
-      gui::FileRequest{.Title = "Exportieren", .Extensions = "png", .Save = true, .StartPath = ""});
+      gui::FileRequest{.Title = Tr("TSettingsExport", "Exportieren"), .Extensions = "png", .Save = true, .StartPath = ""});
   if (path.empty()) return 0;
   const TextureSettings wanted = Wanted();
   // Gone from the screen before the long step; the menus come back with it.
   Close();
-  LongStep step(gui, program_.MainWindow, "Exportiere. Bitte warten...");
+  LongStep step(gui, program_.MainWindow, Tr("TSettingsExport", "Exportiere. Bitte warten..."));
   // The texture's own image stays as the preview shows it: frames in another
   // convention are shaded into an image of the export's own.
   const auto written =
@@ -146,9 +149,9 @@ int TSettingsExport::Export() {
                                    program_.ReferenceImage.get(), WithoutExtension(path), step.Sink());
   step.Finish();
   if (!written) {
-    gui.ShowMessage(program_.MainWindow, "Fehler beim Exportieren",
-                    "Die Dateien zu \"" + path + "\" konnten nicht gespeichert werden: " +
-                        GermanReason(written.Error()));
+    gui.ShowMessage(program_.MainWindow, Tr("TSettingsExport", "Fehler beim Exportieren"),
+                    gui::Arg(Tr("TSettingsExport", "Die Dateien zu \"%1\" konnten nicht gespeichert werden: %2"),
+                             {path, GermanReason(written.Error())}));
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/random_source.h"
 #include "platform/image/image_io.h"
+#include "platform/translation.h"
 #include "settings/parameters.h"
 #include "settings/settings_file.h"
 #include "ui/german_reason.h"
@@ -12,16 +13,13 @@
 #include "ui/settings_water.h"
 
 namespace vundral::ui {
-namespace {
 
-constexpr const char* kTitle = "Einstellungen laden";
-constexpr const char* kFailureTitle = "Fehler beim Laden";
-
-}  // namespace
+using gui::Tr;
 
 void LoadSettings(Program& program) {
   const std::string path = program.Gui.RequestFile(
-      gui::FileRequest{.Title = kTitle, .Extensions = "json", .Save = false, .StartPath = ""});
+      gui::FileRequest{.Title = Tr("LoadSettings", "Einstellungen laden"), .Extensions = "json", .Save = false,
+                       .StartPath = ""});
   if (path.empty()) return;
   LoadSettingsFile(program, path);
 }
@@ -29,14 +27,14 @@ void LoadSettings(Program& program) {
 bool LoadSettingsFile(Program& program, const std::string& path) {
   gui::Toolkit& gui = program.Gui;
   auto refuse = [&](const std::string& text) {
-    gui.ShowMessage(program.MainWindow, kFailureTitle, text);
+    gui.ShowMessage(program.MainWindow, Tr("LoadSettings", "Fehler beim Laden"), text);
     return false;
   };
 
   // Keys the file leaves out take their defaults, as on the command line.
   TextureSettings read;
-  if (auto problem = settings::ReadSettingsFile(path, read)) return refuse(GermanText(*problem, path));
-  if (auto conflict = settings::FindConflict(read)) return refuse(GermanText(*conflict, path));
+  if (auto problem = settings::ReadSettingsFile(path, read)) return refuse(SettingsProblemText(*problem, path));
+  if (auto conflict = settings::FindConflict(read)) return refuse(SettingsConflictText(*conflict, path));
 
   // Everything that can fail comes before the first change: the picture of
   // the reference mode.
@@ -44,8 +42,9 @@ bool LoadSettingsFile(Program& program, const std::string& path) {
   if (read.Pipeline.Draw.Mode == DrawMode::kReference) {
     auto loaded = LoadImage(read.ReferencePath);
     if (!loaded) {
-      return refuse("Das Referenzbild \"" + read.ReferencePath + "\" der Einstellungsdatei \"" + path +
-                    "\" konnte nicht geladen werden: " + GermanReason(loaded.Error()));
+      return refuse(gui::Arg(
+          Tr("LoadSettings", "Das Referenzbild \"%1\" der Einstellungsdatei \"%2\" konnte nicht geladen werden: %3"),
+          {read.ReferencePath, path, GermanReason(loaded.Error())}));
     }
     picture = std::move(loaded).Value();
   }

@@ -2,89 +2,98 @@
 
 #include <charconv>
 
+#include "platform/translation.h"
 #include "ui/german_reason.h"
 
 namespace vundral::ui {
+
+using gui::Arg;
+using gui::Tr;
+
 namespace {
 
-// A bound as German writes it: decimal comma, no trailing zeros.
-std::string GermanNumber(double v) {
+// A bound as the interface writes numbers: 0,1 in German, 0.1 in English.
+std::string Bound(double v) {
   char text[32];
   const auto [end, error] = std::to_chars(text, text + sizeof text, v);
-  std::string s = error == std::errc() ? std::string(text, end) : std::string("?");
-  for (char& c : s) {
-    if (c == '.') c = ',';
-  }
-  return s;
+  return gui::DecimalText(error == std::errc() ? std::string(text, end) : std::string("?"));
 }
 
 // "a, b oder c"
 std::string Listed(const std::vector<const char*>& names) {
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += i + 1 == names.size() ? " oder " : ", ";
+    if (i > 0) text += i + 1 == names.size() ? Tr("SettingsFile", " oder ") : ", ";
     text += names[i];
   }
   return text;
 }
 
-std::string InFile(const std::string& path) { return "In der Datei \"" + path + "\" "; }
-
 }  // namespace
 
-std::string GermanAccepts(const settings::Parameter& p) {
+std::string AcceptsText(const settings::Parameter& p) {
   using settings::ValueKind;
   switch (p.Kind) {
     case ValueKind::kInteger:
       if (!p.Choices.empty()) return Listed(p.Choices);
-      return "eine ganze Zahl von " + GermanNumber(p.FileTakesZero ? 0 : p.Min) + " bis " + GermanNumber(p.Max);
+      return Arg(Tr("SettingsFile", "eine ganze Zahl von %1 bis %2"),
+                 {Bound(p.FileTakesZero ? 0 : p.Min), Bound(p.Max)});
     case ValueKind::kReal:
-      return "eine Zahl von " + GermanNumber(p.Min) + " bis " + GermanNumber(p.Max);
+      return Arg(Tr("SettingsFile", "eine Zahl von %1 bis %2"), {Bound(p.Min), Bound(p.Max)});
     case ValueKind::kChoice:
       return Listed(p.Choices);
     case ValueKind::kColor:
-      return "eine Farbe \"#RRGGBB\"";
+      return Tr("SettingsFile", "eine Farbe \"#RRGGBB\"");
     case ValueKind::kFileName:
-      return "einen Dateinamen";
+      return Tr("SettingsFile", "einen Dateinamen");
     case ValueKind::kSwitch:
       break;
   }
-  return "einen anderen Wert";
+  return Tr("SettingsFile", "einen anderen Wert");
 }
 
-std::string GermanText(const settings::SettingsProblem& problem, const std::string& path) {
+std::string SettingsProblemText(const settings::SettingsProblem& problem, const std::string& path) {
   using Kind = settings::SettingsProblem::Kind;
   switch (problem.What) {
     case Kind::kUnreadable:
-      return "Die Einstellungsdatei \"" + path + "\" konnte nicht gelesen werden: " + GermanReason(problem.Detail);
+      return Arg(Tr("SettingsFile", "Die Einstellungsdatei \"%1\" konnte nicht gelesen werden: %2"),
+                 {path, GermanReason(problem.Detail)});
     case Kind::kNotJson:
-      return "Die Datei \"" + path + "\" ist keine Einstellungsdatei (kein gültiges JSON: " + problem.Detail + ").";
+      return Arg(Tr("SettingsFile", "Die Datei \"%1\" ist keine Einstellungsdatei (kein gültiges JSON: %2)."),
+                 {path, problem.Detail});
     case Kind::kNotAnObject:
-      return "Die Datei \"" + path + "\" ist keine Einstellungsdatei (das JSON ist kein Objekt mit Schlüsseln).";
+      return Arg(
+          Tr("SettingsFile", "Die Datei \"%1\" ist keine Einstellungsdatei (das JSON ist kein Objekt mit Schlüsseln)."),
+          {path});
     case Kind::kUnknownKey:
-      return InFile(path) + "steht der unbekannte Schlüssel \"" + problem.Key + "\".";
+      return Arg(Tr("SettingsFile", "In der Datei \"%1\" steht der unbekannte Schlüssel \"%2\"."),
+                 {path, problem.Key});
     case Kind::kWrongType:
     case Kind::kOutOfRange: {
       // Keys of the table are described from it; the few others ("program",
       // "version", "sheet") by their JSON type.
       const settings::Parameter* p = settings::FindByKey(problem.Key);
-      const std::string accepts = p != nullptr          ? GermanAccepts(*p)
-                                  : problem.Key == "sheet" ? std::string("ein Objekt")
-                                                           : std::string("einen Text");
-      return InFile(path) + "verlangt \"" + problem.Key + "\" " + accepts + ", nicht " + problem.Found + ".";
+      const std::string accepts = p != nullptr              ? AcceptsText(*p)
+                                  : problem.Key == "sheet" ? Tr("SettingsFile", "ein Objekt")
+                                                           : Tr("SettingsFile", "einen Text");
+      return Arg(Tr("SettingsFile", "In der Datei \"%1\" verlangt \"%2\" %3, nicht %4."),
+                 {path, problem.Key, accepts, problem.Found});
     }
   }
-  return "Die Datei \"" + path + "\" ist keine Einstellungsdatei.";
+  return Arg(Tr("SettingsFile", "Die Datei \"%1\" ist keine Einstellungsdatei."), {path});
 }
 
-std::string GermanText(const settings::Conflict& conflict, const std::string& path) {
-  if (std::string(conflict.Key) == "reference") {
-    return InFile(path) + "verlangt der Modus \"reference\" ein Referenzbild unter \"reference\".";
+std::string SettingsConflictText(const settings::Conflict& conflict, const std::string& path) {
+  const std::string key = conflict.Key;
+  if (key == "reference") {
+    return Arg(Tr("SettingsFile", "In der Datei \"%1\" verlangt der Modus \"reference\" ein Referenzbild unter "
+                                  "\"reference\"."),
+               {path});
   }
-  if (std::string(conflict.Key) == "depth") {
-    return InFile(path) + "verlangt \"depth\" 16 den Modus \"heightmap\".";
+  if (key == "depth") {
+    return Arg(Tr("SettingsFile", "In der Datei \"%1\" verlangt \"depth\" 16 den Modus \"heightmap\"."), {path});
   }
-  return InFile(path) + "passt \"" + std::string(conflict.Key) + "\" nicht zu den anderen Werten.";
+  return Arg(Tr("SettingsFile", "In der Datei \"%1\" passt \"%2\" nicht zu den anderen Werten."), {path, key});
 }
 
 }  // namespace vundral::ui
