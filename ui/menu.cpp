@@ -1,6 +1,6 @@
 #include "ui/menu.h"
 
-#include "ui/german_reason.h"
+#include "ui/error_text.h"
 #include "ui/long_step.h"
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
@@ -97,7 +97,7 @@ void TMenu::SaveStrip() {
 
 void TMenu::ReportSaveFailure(const std::string& what, const Status& status) {
   program_.Gui.ShowMessage(program_.MainWindow, "Fehler beim Speichern",
-                           what + " nicht gespeichert werden: " + GermanReason(status.Message()));
+                           what + " nicht gespeichert werden: " + GermanText(status));
 }
 
 }  // namespace vundral::ui

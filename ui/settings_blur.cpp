@@ -1,6 +1,6 @@
 #include "ui/settings_blur.h"
 
-#include "ui/german_reason.h"
+#include "ui/error_text.h"
 #include "ui/long_step.h"
 #include "ui/settings_draw.h"
 
@@ -74,7 +74,7 @@ int TSettingsBlur::BlurWater() {
   if (!filtered) {
     gui.Show(BlurWindow);
     gui.ShowMessage(program_.MainWindow, "Fehler beim Weichzeichnen",
-                    "Die Textur konnte nicht weichgezeichnet werden: " + GermanReason(filtered.Message()));
+                    "Die Textur konnte nicht weichgezeichnet werden: " + GermanText(filtered));
     return 0;
   }
 
