@@ -1,6 +1,9 @@
 // The desktop program: the Qt toolkit, then the user interface, then the
 // main loop, which ends only through the exit request of the main window's
 // close box or of Datei > Beenden.
+#include <QGuiApplication>
+#include <QIcon>
+
 #include "platform/gui.h"
 #include "platform/qt/qt_toolkit.h"
 #include "ui/program.h"
@@ -8,6 +11,11 @@
 
 int main(int argc, char** argv) {
   vundral::gui::QtToolkit toolkit(argc, argv);
+  // Ties the windows to the installed desktop entry (the Wayland app id) and
+  // takes their icon from the icon theme it was installed into;
+  // VUNDRAL_APP_ID comes from cmake/Install.cmake.
+  QGuiApplication::setDesktopFileName(QStringLiteral(VUNDRAL_APP_ID));
+  QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(VUNDRAL_APP_ID)));
   try {
     vundral::ui::Program program(toolkit);
     vundral::ui::TMain shell(program);

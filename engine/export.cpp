@@ -7,7 +7,7 @@
 
 #include "engine/export.h"
 #include "engine/frame_names.h"
-#include "engine/memory_budget.h"
+#include "core/available_memory.h"
 #include "engine/parallel.h"
 #include "engine/water_texture.h"
 #include "platform/image/image_io.h"
@@ -24,20 +24,20 @@ std::string FrameFileName(const std::string& prefix, int index, int frames) {
   return prefix + number + ".png";
 }
 
-Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string& path, const char* what,
+Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string& path, MemoryUse use,
                       const Progress& progress) {
   // Every allocation, the message's included, happens inside the handler.
   try {
     const std::uint64_t bytes = std::uint64_t(frames.Width()) * std::uint64_t(shape.Columns) *
                                 std::uint64_t(frames.Height()) * std::uint64_t(shape.Rows) * 4;
-    if (Status s = memory_budget::Check(bytes, what); !s) return s;
+    if (Status s = CheckAvailableMemory(bytes, use); !s) return s;
     const TPixmap sheet = ArrangeSheet(frames, shape);
     if (progress) progress(0.1);
     Status saved = SavePixmapAsPng(sheet, path, kCompressionLevel);
     if (progress) progress(1.0);
     return saved;
   } catch (const std::bad_alloc&) {
-    return Status::Failure(std::string("not enough memory for ") + what + " of " + path);
+    return Status::Failure(Error(ErrorCode::kOutOfMemory).For(use).At(path));
   }
 }
 
@@ -56,32 +56,32 @@ Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const Pr
         },
         progress);
 
-    std::string failures;
-    int failed = 0;
+    // The first three failures are kept; a message names them and counts
+    // the rest.
+    Error failure(ErrorCode::kFramesNotWritten);
+    failure.Total = count;
     for (const Status& r : results) {
       if (r) continue;
-      if (++failed <= 3) failures += (failures.empty() ? "" : "; ") + r.Message();
+      if (++failure.Count <= 3) failure.Because(r);
     }
-    if (failed == 0) return Status::Success();
-    if (failed > 3) failures += "; and " + std::to_string(failed - 3) + " more";
-    return Status::Failure(std::to_string(failed) + " of " + std::to_string(count) +
-                           " frames could not be written: " + failures);
+    if (failure.Count == 0) return Status::Success();
+    return Status::Failure(std::move(failure));
   } catch (const std::bad_alloc&) {
-    return Status::Failure("not enough memory to write the frames " + prefix + "*.png");
+    return Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kFrames).At(prefix));
   }
 }
 
 Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progress) const {
-  if (!Image) return Status::Failure("the texture has not been drawn yet");
+  if (!Image) return Fail(ErrorCode::kNotDrawnYet);
   try {
-    return SaveSheetAsPng(*Image, SheetShape{Frames, 1}, path + ".png", "the strip", progress);
+    return SaveSheetAsPng(*Image, SheetShape{Frames, 1}, path + ".png", MemoryUse::kStrip, progress);
   } catch (const std::bad_alloc&) {
-    return Status::Failure("not enough memory for the strip of " + path + ".png");
+    return Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kStrip).At(path + ".png"));
   }
 }
 
 Status TWaterTexture::SaveFrames(const std::string& prefix, const Progress& progress) const {
-  if (!Image) return Status::Failure("the texture has not been drawn yet");
+  if (!Image) return Fail(ErrorCode::kNotDrawnYet);
   return SaveFramesAsPng(*Image, prefix, progress);
 }
 

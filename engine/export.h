@@ -69,7 +69,7 @@ Expected<std::vector<std::string>> ExportTexture(const TWaterTexture& texture, c
                                                  const Progress& progress = {});
 
 // The one-file and per-frame PNG writers behind the layouts.
-Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string& path, const char* what,
+Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string& path, MemoryUse use,
                       const Progress& progress = {});
 Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const Progress& progress = {});
 

@@ -4,7 +4,7 @@
 
 #include "engine/export.h"
 #include "engine/frame_names.h"
-#include "engine/memory_budget.h"
+#include "core/available_memory.h"
 #include "engine/parallel.h"
 #include "engine/shading.h"
 #include "platform/image/animation_io.h"
@@ -24,13 +24,13 @@ Progress Part(const Progress& progress, double from, double to) {
 Status SaveGrey16Sheet(const Grey16Frames& g, SheetShape shape, const std::string& path) {
   const std::uint64_t bytes = std::uint64_t(g.Width) * std::uint64_t(shape.Columns) * std::uint64_t(g.Height) *
                               std::uint64_t(shape.Rows) * 2;
-  if (Status s = memory_budget::Check(bytes, "the 16-bit sheet"); !s) return s;
+  if (Status s = CheckAvailableMemory(bytes, MemoryUse::kGrey16Sheet); !s) return s;
   try {
     const std::vector<std::uint16_t> sheet = ArrangeSheet<std::uint16_t>(
         g.Width, g.Height, g.Frames, shape, [&g](int i) { return g.Frame(i); });
     return SaveGrey16AsPng(sheet.data(), g.Width * shape.Columns, g.Height * shape.Rows, path, kCompressionLevel);
   } catch (const std::bad_alloc&) {
-    return Status::Failure("not enough memory for the 16-bit sheet of " + path);
+    return Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kGrey16Sheet).At(path));
   }
 }
 
@@ -44,18 +44,17 @@ Status SaveGrey16Frames(const Grey16Frames& g, const std::string& prefix, const 
                                                     FrameFileName(prefix, int(i), g.Frames), kCompressionLevel);
         },
         progress);
-    std::string failures;
-    int failed = 0;
+    // As for 8-bit frames: the first three failures named, the rest counted.
+    Error failure(ErrorCode::kFramesNotWritten);
+    failure.Total = g.Frames;
     for (const Status& r : results) {
       if (r) continue;
-      if (++failed <= 3) failures += (failures.empty() ? "" : "; ") + r.Message();
+      if (++failure.Count <= 3) failure.Because(r);
     }
-    if (failed == 0) return Status::Success();
-    if (failed > 3) failures += "; and " + std::to_string(failed - 3) + " more";
-    return Status::Failure(std::to_string(failed) + " of " + std::to_string(g.Frames) +
-                           " frames could not be written: " + failures);
+    if (failure.Count == 0) return Status::Success();
+    return Status::Failure(std::move(failure));
   } catch (const std::bad_alloc&) {
-    return Status::Failure("not enough memory to write the frames " + prefix + "*.png");
+    return Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kFrames).At(prefix));
   }
 }
 
@@ -71,12 +70,13 @@ DrawSettings Effective(DrawSettings draw) {
 Expected<ExportFrames> PrepareExportFrames(const TWaterTexture& texture, const DrawSettings& drawn,
                                            const DrawSettings& wanted, const ExportSettings& settings,
                                            const TImage* reference, const Progress& progress) {
-  if (settings.Depth != 8 && settings.Depth != 16) return Status::Failure("the depth must be 8 or 16 bits");
+  if (settings.Depth != 8 && settings.Depth != 16)
+    return Status::Failure(Error(ErrorCode::kInvalidDepth).Counted(settings.Depth));
   if (settings.Depth == 16 && wanted.Mode != DrawMode::kHeightmap)
-    return Status::Failure("16-bit pictures are made in the heightmap mode only");
+    return Fail(ErrorCode::kDepthOutsideHeightmap);
   ExportFrames frames;
   if (Effective(wanted) == Effective(drawn)) {
-    if (!texture.Image) return Status::Failure("the texture has not been drawn yet");
+    if (!texture.Image) return Fail(ErrorCode::kNotDrawnYet);
     frames.image_ = texture.Image.get();
   } else {
     auto shaded = ShadeNewImage(texture, wanted, reference, Part(progress, 0.0, 0.5));
@@ -128,7 +128,7 @@ Status WriteExportPictures(const ExportFrames& frames, const ExportSettings& set
     if (progress) progress(1.0);
     return saved;
   }
-  return SaveSheetAsPng(image, shape, path, settings.Layout == ExportLayout::kStrip ? "the strip" : "the grid",
+  return SaveSheetAsPng(image, shape, path, settings.Layout == ExportLayout::kStrip ? MemoryUse::kStrip : MemoryUse::kGrid,
                         progress);
 }
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/memory_budget.h"
+#include "core/available_memory.h"
 #include "engine/parallel.h"
 
 namespace vundral {
@@ -10,8 +10,9 @@ namespace vundral {
 Expected<Grey16Frames> HeightSamples16(const TWaterTexture& t, double s, const Progress& progress) {
   const std::size_t texels = std::size_t(t.Width) * std::size_t(t.Height);
   for (const TFrame& f : t.Frame)
-    if (!f.Heightmap || f.Heightmap->size() != texels) return Status::Failure("the texture's heights are no longer kept");
-  if (Status st = memory_budget::Check(std::uint64_t(texels) * std::uint64_t(t.Frames) * 2, "the 16-bit heightmap");
+    if (!f.Heightmap || f.Heightmap->size() != texels) return Fail(ErrorCode::kHeightsNotKept);
+  if (Status st = CheckAvailableMemory(std::uint64_t(texels) * std::uint64_t(t.Frames) * 2,
+                                       MemoryUse::kHeightSamples16);
       !st)
     return st;
   try {
@@ -30,7 +31,7 @@ Expected<Grey16Frames> HeightSamples16(const TWaterTexture& t, double s, const P
         progress);
     return frames;
   } catch (const std::bad_alloc&) {
-    return Status::Failure("not enough memory for the 16-bit heightmap");
+    return OutOfMemory(MemoryUse::kHeightSamples16);
   }
 }
 

@@ -11,7 +11,7 @@ Status ApplyBlur(TWaterTexture& texture, BlurKind kind, int radius, const Progre
     case BlurKind::kGauss:
       return texture.BlurGauss(radius, progress);
   }
-  return Status::Failure("unknown filter");
+  return Fail(ErrorCode::kUnknownFilter);
 }
 
 Status ApplyDraw(TWaterTexture& texture, const DrawSettings& draw, const TImage* reference,
@@ -24,7 +24,7 @@ Status ApplyDraw(TWaterTexture& texture, const DrawSettings& draw, const TImage*
   if (draw.Mode == DrawMode::kHeightmap) return texture.DrawHeightmap(draw.Strength, progress);
 
   if (draw.Mode == DrawMode::kReference && reference == nullptr)
-    return Status::Failure("no reference picture");
+    return Fail(ErrorCode::kNoReferencePicture);
   if (Status s = texture.RenderDeviationmap(part(0.0, 0.2)); !s) return s;
   switch (draw.Mode) {
     case DrawMode::kNormalMap:
@@ -37,7 +37,7 @@ Status ApplyDraw(TWaterTexture& texture, const DrawSettings& draw, const TImage*
     case DrawMode::kHeightmap:
       break;
   }
-  return Status::Failure("unknown drawing mode");
+  return Fail(ErrorCode::kUnknownDrawingMode);
 }
 
 }  // namespace vundral

@@ -37,7 +37,7 @@ Status ShadingPass(TWaterTexture& t, const FrameMethod& method, const Progress& 
   // The old image will be released before the new one is made, so its bytes
   // count as available; when even that is not enough, the old one stays.
   const std::uint64_t oldBytes = t.Image ? bytes : 0;
-  if (Status s = memory_budget::Check(bytes > oldBytes ? bytes - oldBytes : 0, "the animation image"); !s)
+  if (Status s = CheckAvailableMemory(bytes > oldBytes ? bytes - oldBytes : 0, MemoryUse::kAnimationImage); !s)
     return s;
   t.Image.reset();
   try {
@@ -45,7 +45,7 @@ Status ShadingPass(TWaterTexture& t, const FrameMethod& method, const Progress& 
     ParallelFor(t.Frames, [&](std::int64_t i) { method(t.Frame[std::size_t(i)]); }, progress);
   } catch (const std::bad_alloc&) {
     t.Image.reset();
-    return Status::Failure("not enough memory for the animation image");
+    return OutOfMemory(MemoryUse::kAnimationImage);
   }
   return Status::Success();
 }
@@ -191,13 +191,13 @@ Expected<std::unique_ptr<TImage>> ShadeNewImage(const TWaterTexture& t, const Dr
   for (const TFrame& f : t.Frame) {
     const bool missing = needsSlopes ? f.Deviationmap.size() != std::size_t(t.Width) * std::size_t(t.Height) * 2
                                      : !f.Heightmap;
-    if (missing) return Status::Failure("the texture's heights are no longer kept");
+    if (missing) return Fail(ErrorCode::kHeightsNotKept);
   }
   if (draw.Mode == DrawMode::kReference && reference == nullptr)
-    return Status::Failure("no reference picture");
+    return Fail(ErrorCode::kNoReferencePicture);
   const std::uint64_t bytes =
       std::uint64_t(t.Width) * std::uint64_t(t.Height) * std::uint64_t(t.Frames) * 4;
-  if (Status s = memory_budget::Check(bytes, "the export image"); !s) return s;
+  if (Status s = CheckAvailableMemory(bytes, MemoryUse::kExportImage); !s) return s;
   const shading::ReflectionLight light = shading::ReflectionLight::From(
       draw.Strength, draw.LightX, draw.LightY, draw.LightIntensity, draw.Ambient, draw.Light);
   try {
@@ -220,7 +220,7 @@ Expected<std::unique_ptr<TImage>> ShadeNewImage(const TWaterTexture& t, const Dr
         progress);
     return image;
   } catch (const std::bad_alloc&) {
-    return Status::Failure("not enough memory for the export image");
+    return OutOfMemory(MemoryUse::kExportImage);
   }
 }
 

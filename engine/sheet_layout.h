@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/pipeline.h"
-#include "platform/image/pixmap.h"
+#include "core/pixmap.h"
 
 namespace vundral {
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "engine/progress.h"
-#include "platform/image/pixmap.h"
-#include "platform/status.h"
+#include "core/pixmap.h"
+#include "core/status.h"
 
 namespace vundral {
 
@@ -132,9 +132,12 @@ class TWaterTexture {
 
   WaterParameters Parameters() const;
 
-  // Operations that allocate return a failure (and leave the texture as it
-  // was) when memory does not suffice. After a failed RenderHeightmap the raw
-  // heights are incomplete: such a texture is to be discarded.
+  // Operations that allocate return a failure when memory does not suffice.
+  // A failed filter or slope map leaves the texture as it was. A failed
+  // shading pass leaves it without an animation image (the old image is
+  // released first, so that the new one fits where both would not). After a
+  // failed RenderHeightmap the raw heights are incomplete: such a texture is
+  // to be discarded.
   Status RenderHeightmap(const Progress& progress = {});
   Status BlurNone();
   Status BlurGauss(int radius, const Progress& progress = {});

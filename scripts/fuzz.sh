@@ -29,7 +29,7 @@ declare -A maxlen=([fuzz_png]=16384 [fuzz_jpeg]=16384 [fuzz_bmp]=16384
 scripts/install-deps.sh
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g" \
-  -DVUNDRAL_FUZZ=ON -DVUNDRAL_BUILD_GUI=OFF -DVUNDRAL_BUILD_TESTS=OFF -DVUNDRAL_BUILD_BENCH=OFF >/dev/null
+  -DVUNDRAL_FUZZ=ON -DVUNDRAL_BUILD_GUI=OFF -DVUNDRAL_BUILD_TESTS=OFF -DVUNDRAL_BUILD_BENCH=OFF -DVUNDRAL_WERROR=ON >/dev/null
 cmake --build build-fuzz --parallel "$(nproc)" --target "${targets[@]}"
 
 mkdir -p build-fuzz/findings

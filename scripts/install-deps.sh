@@ -10,9 +10,11 @@ packages=(
   libfftw3-dev libcli11-dev nlohmann-json3-dev
   libwebp-dev libgif-dev libimagequant-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev libomp-dev
+  clang libclang-rt-dev libomp-dev
   xvfb xauth time
   locales
+  help2man gzip librsvg2-bin
+  desktop-file-utils appstream man-db binutils dpkg-dev apt
 )
 
 missing=()

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite in three
-# stages: the normal build (build/), the same suite under AddressSanitizer and
+# Installs what is missing, builds, and runs the whole test suite in four
+# stages: the normal build (build/), the Debian package built from a clean
+# folder and checked (build-package/, scripts/package.sh,
+# tests/install/check_package.sh), the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer (build-asan/, scripts/sanitize.sh), and every
 # fuzz target for a bounded time (build-fuzz/, scripts/fuzz.sh). The exit
 # status is that of the first stage that fails.
 #
+#   VUNDRAL_SKIP_PACKAGE=1    skips the package stage
 #   VUNDRAL_SKIP_SANITIZE=1   skips the sanitizer stage
 #   VUNDRAL_SKIP_FUZZ=1       skips the fuzzing stage
 #   VUNDRAL_FUZZ_SECONDS=N    seconds per fuzz target (default 30)
@@ -21,6 +24,9 @@ stage() {
 }
 
 stage "tests" bash -c 'scripts/build.sh && ctest --test-dir build --output-on-failure --parallel "$(nproc)"'
+if [ "${VUNDRAL_SKIP_PACKAGE:-0}" != 1 ]; then
+  stage "package" bash -c 'deb=$(scripts/package.sh) && tests/install/check_package.sh "$deb"'
+fi
 if [ "${VUNDRAL_SKIP_SANITIZE:-0}" != 1 ]; then
   stage "tests under the sanitizers" scripts/sanitize.sh
 fi

@@ -125,7 +125,10 @@ std::optional<SettingsProblem> ReadSettingsText(const std::string& text, Texture
 
 std::optional<SettingsProblem> ReadSettingsFile(const std::string& path, TextureSettings& settings) {
   const auto unreadable = [](int error) {
-    return Problem(SettingsProblem::Kind::kUnreadable, {}, {}, {}, std::generic_category().message(error));
+    SettingsProblem problem =
+        Problem(SettingsProblem::Kind::kUnreadable, {}, {}, {}, std::generic_category().message(error));
+    problem.SystemError = error;
+    return problem;
   };
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return unreadable(errno);

@@ -28,6 +28,7 @@ struct SettingsProblem {
   std::string Accepts;  // "an integer from 1 to 4096"
   std::string Found;    // the value as the file writes it
   std::string Detail;
+  int SystemError = 0;  // kUnreadable: errno, for a text in another language
 };
 
 // One line in English naming the file, the key and the reason, e.g.

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/image/pixmap.h"
+#include "core/pixmap.h"
 
 namespace vundral {
 

@@ -1,7 +1,7 @@
 #include "ui/menu.h"
 
-#include "ui/german_reason.h"
 #include "platform/translation.h"
+#include "ui/error_text.h"
 #include "ui/long_step.h"
 #include "ui/save_path.h"
 #include "ui/settings_export.h"
@@ -101,7 +101,7 @@ void TMenu::SaveStrip() {
 
 void TMenu::ReportSaveFailure(const std::string& what, const Status& status) {
   program_.Gui.ShowMessage(program_.MainWindow, "Fehler beim Speichern",
-                           what + " nicht gespeichert werden: " + GermanReason(status.Message()));
+                           what + " nicht gespeichert werden: " + GermanText(status));
 }
 
 }  // namespace vundral::ui

@@ -8,7 +8,7 @@
 
 #include "engine/water_texture.h"
 #include "platform/gui.h"
-#include "platform/image/pixmap.h"
+#include "core/pixmap.h"
 #include "settings/texture_settings.h"
 
 namespace vundral::ui {

@@ -1,7 +1,7 @@
 #include "ui/settings_blur.h"
 
 #include "engine/pipeline.h"
-#include "ui/german_reason.h"
+#include "ui/error_text.h"
 #include "ui/long_step.h"
 #include "ui/settings_draw.h"
 
@@ -78,7 +78,7 @@ int TSettingsBlur::BlurWater() {
   if (!filtered) {
     gui.Show(BlurWindow);
     gui.ShowMessage(program_.MainWindow, "Fehler beim Weichzeichnen",
-                    "Die Textur konnte nicht weichgezeichnet werden: " + GermanReason(filtered.Message()));
+                    "Die Textur konnte nicht weichgezeichnet werden: " + GermanText(filtered));
     return 0;
   }
 

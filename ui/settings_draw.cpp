@@ -2,7 +2,7 @@
 
 #include "engine/pipeline.h"
 #include "platform/image/image_io.h"
-#include "ui/german_reason.h"
+#include "ui/error_text.h"
 #include "ui/long_step.h"
 
 namespace vundral::ui {
@@ -177,7 +177,7 @@ void TSettingsDraw::ReportDrawFailure(const Status& status) {
   if (!program_.CurrentTexture->Image) program_.EnableSaving(false);
   program_.Gui.Show(DrawWindow);
   program_.Gui.ShowMessage(program_.MainWindow, "Fehler beim Zeichnen",
-                           "Die Textur konnte nicht gezeichnet werden: " + GermanReason(status.Message()));
+                           "Die Textur konnte nicht gezeichnet werden: " + GermanText(status));
 }
 
 int TSettingsDraw::Update() {
@@ -228,7 +228,7 @@ void TSettingsDraw::LoadReferencePicture() {
   if (!loaded) {
     // The earlier picture, its preview and the radio buttons stay as they were.
     gui.ShowMessage(DrawWindow, "Fehler beim Laden",
-                    "Das Bild \"" + path + "\" konnte nicht geladen werden: " + GermanReason(loaded.Error()));
+                    "Das Bild \"" + path + "\" konnte nicht geladen werden: " + GermanText(loaded));
     return;
   }
   SetReferencePicture(std::move(loaded).Value(), path);

@@ -2,7 +2,7 @@
 
 #include "platform/translation.h"
 #include "settings/export_run.h"
-#include "ui/german_reason.h"
+#include "ui/error_text.h"
 #include "ui/long_step.h"
 #include "ui/save_path.h"
 
@@ -151,7 +151,7 @@ int TSettingsExport::Export() {
   if (!written) {
     gui.ShowMessage(program_.MainWindow, Tr("TSettingsExport", "Fehler beim Exportieren"),
                     gui::Arg(Tr("TSettingsExport", "Die Dateien zu \"%1\" konnten nicht gespeichert werden: %2"),
-                             {path, GermanReason(written.Error())}));
+                             {path, GermanText(written)}));
   }
   return 0;
 }

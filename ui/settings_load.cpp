@@ -5,7 +5,7 @@
 #include "platform/translation.h"
 #include "settings/parameters.h"
 #include "settings/settings_file.h"
-#include "ui/german_reason.h"
+#include "ui/error_text.h"
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
 #include "ui/settings_export.h"
@@ -33,8 +33,8 @@ bool LoadSettingsFile(Program& program, const std::string& path) {
 
   // Keys the file leaves out take their defaults, as on the command line.
   TextureSettings read;
-  if (auto problem = settings::ReadSettingsFile(path, read)) return refuse(SettingsProblemText(*problem, path));
-  if (auto conflict = settings::FindConflict(read)) return refuse(SettingsConflictText(*conflict, path));
+  if (auto problem = settings::ReadSettingsFile(path, read)) return refuse(GermanSettingsProblemText(*problem, path));
+  if (auto conflict = settings::FindConflict(read)) return refuse(GermanSettingsConflictText(*conflict, path));
 
   // Everything that can fail comes before the first change: the picture of
   // the reference mode.
@@ -44,7 +44,7 @@ bool LoadSettingsFile(Program& program, const std::string& path) {
     if (!loaded) {
       return refuse(gui::Arg(
           Tr("LoadSettings", "Das Referenzbild \"%1\" der Einstellungsdatei \"%2\" konnte nicht geladen werden: %3"),
-          {read.ReferencePath, path, GermanReason(loaded.Error())}));
+          {read.ReferencePath, path, GermanText(loaded)}));
     }
     picture = std::move(loaded).Value();
   }

@@ -2,98 +2,94 @@
 
 #include <charconv>
 
-#include "platform/translation.h"
-#include "ui/german_reason.h"
+#include "settings/parameters.h"
+#include "ui/error_text.h"
 
 namespace vundral::ui {
-
-using gui::Arg;
-using gui::Tr;
-
 namespace {
 
-// A bound as the interface writes numbers: 0,1 in German, 0.1 in English.
-std::string Bound(double v) {
-  char text[32];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, v);
-  return gui::DecimalText(error == std::errc() ? std::string(text, end) : std::string("?"));
+std::string Quoted(const std::string& text) { return "\u201E" + text + "\u201C"; }
+
+// The shortest text that reads back as the value, with a decimal comma.
+std::string GermanNumber(double value) {
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  std::string text(buffer, end);
+  for (char& c : text)
+    if (c == '.') c = ',';
+  return text;
 }
 
-// "a, b oder c"
-std::string Listed(const std::vector<const char*>& names) {
+// "a, b oder c".
+std::string Listed(const std::vector<const char*>& choices) {
   std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += i + 1 == names.size() ? Tr("SettingsFile", " oder ") : ", ";
-    text += names[i];
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    if (i > 0) text += i + 1 == choices.size() ? " oder " : ", ";
+    text += choices[i];
   }
   return text;
 }
 
-}  // namespace
-
-std::string AcceptsText(const settings::Parameter& p) {
-  using settings::ValueKind;
-  switch (p.Kind) {
-    case ValueKind::kInteger:
-      if (!p.Choices.empty()) return Listed(p.Choices);
-      return Arg(Tr("SettingsFile", "eine ganze Zahl von %1 bis %2"),
-                 {Bound(p.FileTakesZero ? 0 : p.Min), Bound(p.Max)});
-    case ValueKind::kReal:
-      return Arg(Tr("SettingsFile", "eine Zahl von %1 bis %2"), {Bound(p.Min), Bound(p.Max)});
-    case ValueKind::kChoice:
-      return Listed(p.Choices);
-    case ValueKind::kColor:
-      return Tr("SettingsFile", "eine Farbe \"#RRGGBB\"");
-    case ValueKind::kFileName:
-      return Tr("SettingsFile", "einen Dateinamen");
-    case ValueKind::kSwitch:
+// What a key of the file takes, as the object of "nimmt ...".
+std::string GermanAccepts(const settings::SettingsProblem& problem) {
+  const settings::Parameter* p = settings::FindByKey(problem.Key);
+  if (p == nullptr) {
+    // The keys written for importers and people only: program, version, sheet.
+    return problem.Accepts == "an object" ? "ein Objekt" : "einen Text";
+  }
+  switch (p->Kind) {
+    case settings::ValueKind::kInteger: {
+      if (!p->Choices.empty()) return Listed(p->Choices);
+      const bool zero = p->FileTakesZero;
+      return "eine ganze Zahl von " + std::to_string(zero ? 0LL : (long long)p->Min) + " bis " +
+             std::to_string((long long)p->Max) + (zero ? " (0: automatisch)" : "");
+    }
+    case settings::ValueKind::kReal:
+      return "eine Zahl von " + GermanNumber(p->Min) + " bis " + GermanNumber(p->Max);
+    case settings::ValueKind::kChoice:
+      return Listed(p->Choices);
+    case settings::ValueKind::kColor:
+      return "eine Farbe als " + Quoted("#RRGGBB");
+    case settings::ValueKind::kFileName:
+      return "einen Dateinamen als Text";
+    case settings::ValueKind::kSwitch:
       break;
   }
-  return Tr("SettingsFile", "einen anderen Wert");
+  return "keinen Wert";
 }
 
-std::string SettingsProblemText(const settings::SettingsProblem& problem, const std::string& path) {
+}  // namespace
+
+std::string GermanSettingsProblemText(const settings::SettingsProblem& problem, const std::string& path) {
   using Kind = settings::SettingsProblem::Kind;
+  const std::string file = "Die Einstellungsdatei " + Quoted(path);
   switch (problem.What) {
     case Kind::kUnreadable:
-      return Arg(Tr("SettingsFile", "Die Einstellungsdatei \"%1\" konnte nicht gelesen werden: %2"),
-                 {path, GermanReason(problem.Detail)});
+      if (problem.SystemError == 0) return file + " ist nicht lesbar.";
+      return file + " ist nicht lesbar: " + GermanSystemReason(problem.SystemError) + ".";
     case Kind::kNotJson:
-      return Arg(Tr("SettingsFile", "Die Datei \"%1\" ist keine Einstellungsdatei (kein gültiges JSON: %2)."),
-                 {path, problem.Detail});
+      // The JSON reader's own words say where the text breaks off.
+      return file + " ist keine gültige JSON-Datei (" + problem.Detail + ").";
     case Kind::kNotAnObject:
-      return Arg(
-          Tr("SettingsFile", "Die Datei \"%1\" ist keine Einstellungsdatei (das JSON ist kein Objekt mit Schlüsseln)."),
-          {path});
+      return file + " ist ungültig: Sie enthält kein JSON-Objekt mit Schlüsseln.";
     case Kind::kUnknownKey:
-      return Arg(Tr("SettingsFile", "In der Datei \"%1\" steht der unbekannte Schlüssel \"%2\"."),
-                 {path, problem.Key});
+      return file + " ist ungültig: Den Schlüssel " + Quoted(problem.Key) + " gibt es nicht.";
     case Kind::kWrongType:
-    case Kind::kOutOfRange: {
-      // Keys of the table are described from it; the few others ("program",
-      // "version", "sheet") by their JSON type.
-      const settings::Parameter* p = settings::FindByKey(problem.Key);
-      const std::string accepts = p != nullptr              ? AcceptsText(*p)
-                                  : problem.Key == "sheet" ? Tr("SettingsFile", "ein Objekt")
-                                                           : Tr("SettingsFile", "einen Text");
-      return Arg(Tr("SettingsFile", "In der Datei \"%1\" verlangt \"%2\" %3, nicht %4."),
-                 {path, problem.Key, accepts, problem.Found});
-    }
+    case Kind::kOutOfRange:
+      return file + " ist ungültig: " + Quoted(problem.Key) + " nimmt " + GermanAccepts(problem) + ", nicht " +
+             problem.Found + ".";
   }
-  return Arg(Tr("SettingsFile", "Die Datei \"%1\" ist keine Einstellungsdatei."), {path});
+  return file + " ist ungültig.";
 }
 
-std::string SettingsConflictText(const settings::Conflict& conflict, const std::string& path) {
+std::string GermanSettingsConflictText(const settings::Conflict& conflict, const std::string& path) {
+  const std::string file = "Die Einstellungsdatei " + Quoted(path) + " ist ungültig: ";
   const std::string key = conflict.Key;
   if (key == "reference") {
-    return Arg(Tr("SettingsFile", "In der Datei \"%1\" verlangt der Modus \"reference\" ein Referenzbild unter "
-                                  "\"reference\"."),
-               {path});
+    return file + "Der Modus " + Quoted("reference") + " braucht ein Referenzbild unter " + Quoted("reference") + ".";
   }
-  if (key == "depth") {
-    return Arg(Tr("SettingsFile", "In der Datei \"%1\" verlangt \"depth\" 16 den Modus \"heightmap\"."), {path});
-  }
-  return Arg(Tr("SettingsFile", "In der Datei \"%1\" passt \"%2\" nicht zu den anderen Werten."), {path, key});
+  if (key == "depth") return file + Quoted("depth") + " 16 gibt es nur im Modus " + Quoted("heightmap") + ".";
+  return file + Quoted(key) + " passt nicht zu den anderen Werten.";
 }
 
 }  // namespace vundral::ui

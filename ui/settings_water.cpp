@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/random_source.h"
-#include "ui/german_reason.h"
+#include "ui/error_text.h"
 #include "ui/long_step.h"
 #include "ui/settings_blur.h"
 
@@ -115,19 +115,19 @@ int TSettingsWater::CreateWater() {
   // Memory that cannot be had changes nothing: the previous texture stays
   // current, and the dialog is shown again so that the user can lower the
   // values and retry.
-  auto refuse = [&](const std::string& reason) {
+  auto refuse = [&](const Status& reason) {
     step.Finish();
     gui.Show(WaterWindow);
     gui.ShowMessage(program_.MainWindow, "Zu wenig Speicher",
                     "Für eine Textur von " + std::to_string(WaterWidthField.Value) + " × " +
                         std::to_string(WaterHeightField.Value) + " Texeln mit " +
                         std::to_string(WaterFramesField.Value) +
-                        " Frames reicht der Speicher nicht.\n" + GermanReason(reason));
+                        " Frames reicht der Speicher nicht.\n" + GermanText(reason));
     return 0;
   };
-  if (!created) return refuse(created.Error());
+  if (!created) return refuse(created.AsStatus());
   std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
-  if (Status rendered = texture->RenderHeightmap(step.Sink()); !rendered) return refuse(rendered.Message());
+  if (Status rendered = texture->RenderHeightmap(step.Sink()); !rendered) return refuse(rendered);
   // The previous texture goes with its last owner only now.
   program_.CurrentTexture = std::move(texture);
   program_.Made.Seed = seed;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "app/cli/error_text.h"
 #include "engine/parallel.h"
 #include "engine/random_source.h"
 #include "platform/image/image_io.h"
@@ -31,8 +32,9 @@ RunResult Run(const CliOptions& o, StageProgress* progress) {
     return result;
   };
 
-  SetThreadCount(o.Threads);
-  if (o.Seed) random_source::SetState(*o.Seed);
+  // Both are process-wide; a run sets them for itself only.
+  ScopedThreadCount threads(o.Threads);
+  random_source::ScopedState seed(o.Seed ? *o.Seed : random_source::State());
   // The settings file records the state the texture is made from, also when
   // no seed was given.
   TextureSettings made = o;
@@ -42,8 +44,7 @@ RunResult Run(const CliOptions& o, StageProgress* progress) {
   std::unique_ptr<TImage> reference;
   if (o.Pipeline.Draw.Mode == DrawMode::kReference) {
     auto loaded = LoadImage(o.ReferencePath);
-    if (!loaded) return fail(Status::Failure("cannot read the reference picture " + o.ReferencePath +
-                                             ": " + loaded.Error()));
+    if (!loaded) return fail(WithPath(ErrorCode::kReferencePicture, o.ReferencePath, loaded.AsStatus()));
     reference = std::move(loaded).Value();
   }
 
@@ -74,7 +75,7 @@ RunResult Run(const CliOptions& o, StageProgress* progress) {
     if (!written) return fail(written.AsStatus());
     result.Written = std::move(written).Value();
   } catch (const std::bad_alloc&) {
-    return fail(Status::Failure("not enough memory"));
+    return fail(OutOfMemory(MemoryUse::kUnnamed));
   }
   if (progress) progress->Done();
   return result;
@@ -99,7 +100,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     }
     const RunResult result = Run(parsed.Options, parsed.Options.Quiet ? nullptr : progress);
     if (!result.Outcome) {
-      err << "vundral-cli: " << result.Outcome.Message() << std::endl;
+      err << "vundral-cli: " << EnglishText(result.Outcome) << std::endl;
       return 1;
     }
     for (const std::string& path : result.Written) out << path << '\n';

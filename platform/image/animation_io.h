@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/image/pixmap.h"
-#include "platform/status.h"
+#include "core/pixmap.h"
+#include "core/status.h"
 
 namespace vundral {
 

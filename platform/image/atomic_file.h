@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/status.h"
+#include "core/status.h"
 
 namespace vundral {
 

@@ -54,12 +54,12 @@ std::vector<std::uint8_t> Prepared(const TPixmap& frame, bool transparency) {
   return rgba;
 }
 
-bool Quantise(const TImage& frames, bool transparency, Indexed* out, std::string* error) {
+bool Quantise(const TImage& frames, bool transparency, Indexed* out, Status* error) {
   std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
-  if (!attr) return *error = "not enough memory", false;
+  if (!attr) return *error = OutOfMemory(MemoryUse::kUnnamed), false;
   liq_set_max_colors(attr.get(), 256);
   std::unique_ptr<liq_histogram, HistogramDeleter> histogram(liq_histogram_create(attr.get()));
-  if (!histogram) return *error = "not enough memory", false;
+  if (!histogram) return *error = OutOfMemory(MemoryUse::kUnnamed), false;
 
   const int w = frames.Width(), h = frames.Height();
   std::vector<std::vector<std::uint8_t>> pixels;
@@ -68,11 +68,11 @@ bool Quantise(const TImage& frames, bool transparency, Indexed* out, std::string
     pixels.push_back(Prepared(frames.Frame(i), transparency));
     images.emplace_back(liq_image_create_rgba(attr.get(), pixels.back().data(), w, h, 0));
     if (!images.back() || liq_histogram_add_image(histogram.get(), attr.get(), images.back().get()) != LIQ_OK)
-      return *error = "cannot build the palette", false;
+      return *error = EncoderFailed("libimagequant cannot build the palette"), false;
   }
   liq_result* raw = nullptr;
   if (liq_histogram_quantize(histogram.get(), attr.get(), &raw) != LIQ_OK || !raw)
-    return *error = "cannot build the palette", false;
+    return *error = EncoderFailed("libimagequant cannot build the palette"), false;
   std::unique_ptr<liq_result, ResultDeleter> result(raw);
   // Dithering would move its noise pattern from frame to frame.
   liq_set_dithering_level(result.get(), 0.0f);
@@ -82,7 +82,7 @@ bool Quantise(const TImage& frames, bool transparency, Indexed* out, std::string
     std::vector<std::uint8_t>& indices = out->Frames[std::size_t(i)];
     if (liq_write_remapped_image(result.get(), images[std::size_t(i)].get(), indices.data(), indices.size()) !=
         LIQ_OK)
-      return *error = "cannot map the colours", false;
+      return *error = EncoderFailed("libimagequant cannot map the colours"), false;
   }
   const liq_palette* palette = liq_get_palette(result.get());
   out->Palette.assign(256, GifColorType{0, 0, 0});
@@ -183,16 +183,17 @@ bool EncodeGif(const TImage& frames, const Indexed& indexed, int frameMillisecon
 }
 
 Status Save(const TImage& frames, const std::string& path, int frameMilliseconds, bool transparency) {
-  const auto failure = [&path](const std::string& reason) {
-    return Status::Failure("cannot write " + path + ": " + reason);
-  };
-  if (frames.Frames() <= 0 || frames.Width() <= 0 || frames.Height() <= 0) return failure("the picture is empty");
-  if (frames.Width() > 65535 || frames.Height() > 65535) return failure("too large for GIF");
-  std::string error;
+  const auto failure = [&path](Status reason) { return WithPath(ErrorCode::kCannotWrite, path, std::move(reason)); };
+  if (frames.Frames() <= 0 || frames.Width() <= 0 || frames.Height() <= 0)
+    return failure(Fail(ErrorCode::kEmptyPicture));
+  if (frames.Width() > 65535 || frames.Height() > 65535)
+    return failure(Status::Failure(Error(ErrorCode::kTooLargeForGif).Sized(frames.Width(), frames.Height())));
+  Status quantised;
   Indexed indexed;
-  if (!Quantise(frames, transparency, &indexed, &error)) return failure(error);
+  if (!Quantise(frames, transparency, &indexed, &quantised)) return failure(quantised);
+  std::string error;
   std::vector<std::uint8_t> bytes;
-  if (!EncodeGif(frames, indexed, frameMilliseconds, &bytes, &error)) return failure(error);
+  if (!EncodeGif(frames, indexed, frameMilliseconds, &bytes, &error)) return failure(EncoderFailed(error));
   return WriteFileAtomically(path, bytes.data(), bytes.size());
 }
 
@@ -203,7 +204,7 @@ Status SaveAnimationAsGif(const TImage& frames, const std::string& path, int fra
   try {
     return Save(frames, path, frameMilliseconds, transparency);
   } catch (const std::bad_alloc&) {
-    return Status::Failure("cannot write " + path + ": not enough memory");
+    return WithPath(ErrorCode::kCannotWrite, path, OutOfMemory(MemoryUse::kUnnamed));
   }
 }
 

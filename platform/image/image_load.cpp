@@ -46,7 +46,7 @@ class FileDescriptor {
 
 Expected<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
   auto failure = [&path](int errorNumber) {
-    return Status::Failure("cannot read " + path + ": " + picture::SystemReason(errorNumber));
+    return WithSystemError(ErrorCode::kCannotRead, path, errorNumber);
   };
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.Get() < 0) return failure(errno);
@@ -54,7 +54,7 @@ Expected<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
   if (::fstat(file.Get(), &info) != 0) return failure(errno);
   if (S_ISDIR(info.st_mode)) return failure(EISDIR);
   if (S_ISREG(info.st_mode) && std::uint64_t(info.st_size) > kMaxFileBytes) {
-    return Status::Failure("cannot read " + path + ": file too large for a picture");
+    return WithPath(ErrorCode::kCannotRead, path, Fail(ErrorCode::kFileTooLarge));
   }
 
   std::vector<std::uint8_t> bytes;
@@ -64,7 +64,9 @@ Expected<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
     std::size_t used = 0;
     for (;;) {
       if (used == bytes.size()) {
-        if (bytes.size() >= kMaxFileBytes) return Status::Failure("cannot read " + path + ": file too large for a picture");
+        if (bytes.size() >= kMaxFileBytes) {
+          return WithPath(ErrorCode::kCannotRead, path, Fail(ErrorCode::kFileTooLarge));
+        }
         bytes.resize(std::max<std::size_t>(bytes.size() * 2, 1 << 16));
       }
       const ssize_t got = ::read(file.Get(), bytes.data() + used, bytes.size() - used);
@@ -77,7 +79,7 @@ Expected<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
     }
     bytes.resize(used);
   } catch (const std::bad_alloc&) {
-    return Status::Failure("cannot read " + path + ": not enough memory");
+    return WithPath(ErrorCode::kCannotRead, path, OutOfMemory(MemoryUse::kUnnamed));
   }
   return bytes;
 }
@@ -85,7 +87,7 @@ Expected<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
 }  // namespace
 
 Expected<std::unique_ptr<TImage>> LoadImageFromMemory(const std::uint8_t* data, std::size_t size) {
-  if (size == 0 || data == nullptr) return Status::Failure("empty file");
+  if (size == 0 || data == nullptr) return Fail(ErrorCode::kEmptyFile);
   // The decoders check the big allocation before they make it; this catches
   // the small ones (texts, library structs) that fail when memory is short.
   try {
@@ -93,9 +95,9 @@ Expected<std::unique_ptr<TImage>> LoadImageFromMemory(const std::uint8_t* data, 
     if (StartsWith(data, size, kJpegMagic)) return picture::DecodeJpeg(data, size);
     if (StartsWith(data, size, kBmpMagic)) return picture::DecodeBmp(data, size);
   } catch (const std::bad_alloc&) {
-    return Status::Failure("not enough memory");
+    return OutOfMemory(MemoryUse::kUnnamed);
   }
-  return Status::Failure("not a BMP, PNG or JPEG picture");
+  return Fail(ErrorCode::kNotAPicture);
 }
 
 Expected<std::unique_ptr<TImage>> LoadImage(const std::string& path) {
@@ -104,7 +106,7 @@ Expected<std::unique_ptr<TImage>> LoadImage(const std::string& path) {
     if (!bytes) return bytes.AsStatus();
     return LoadImageFromMemory(bytes.Value().data(), bytes.Value().size());
   } catch (const std::bad_alloc&) {
-    return Status::Failure("cannot read " + path + ": not enough memory");
+    return WithPath(ErrorCode::kCannotRead, path, OutOfMemory(MemoryUse::kUnnamed));
   }
 }
 

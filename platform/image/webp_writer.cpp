@@ -42,15 +42,16 @@ class Data {
 };
 
 Status Encode(const TImage& frames, const std::string& path, int frameMilliseconds) {
-  const auto failure = [&path](const std::string& reason) {
-    return Status::Failure("cannot write " + path + ": " + reason);
-  };
-  if (frames.Frames() <= 0 || frames.Width() <= 0 || frames.Height() <= 0) return failure("the picture is empty");
+  const auto failure = [&path](Status reason) { return WithPath(ErrorCode::kCannotWrite, path, std::move(reason)); };
+  const auto refused = [&failure](const char* libraryText) { return failure(EncoderFailed(libraryText)); };
+  const auto noMemory = [&failure] { return failure(OutOfMemory(MemoryUse::kUnnamed)); };
+  if (frames.Frames() <= 0 || frames.Width() <= 0 || frames.Height() <= 0)
+    return failure(Fail(ErrorCode::kEmptyPicture));
   if (frames.Width() > WEBP_MAX_DIMENSION || frames.Height() > WEBP_MAX_DIMENSION)
-    return failure("too large for WebP");
+    return failure(Status::Failure(Error(ErrorCode::kTooLargeForWebp).Sized(frames.Width(), frames.Height())));
 
   WebPAnimEncoderOptions options;
-  if (!WebPAnimEncoderOptionsInit(&options)) return failure("libwebp version mismatch");
+  if (!WebPAnimEncoderOptionsInit(&options)) return refused("libwebp version mismatch");
   options.anim_params.loop_count = 0;
   // Every frame a key frame: each is stored whole and decodes to itself
   // without blending over the one before, which keeps transparent pixels
@@ -59,7 +60,7 @@ Status Encode(const TImage& frames, const std::string& path, int frameMillisecon
   options.kmax = 1;
   options.allow_mixed = 0;
   WebPConfig config;
-  if (!WebPConfigInit(&config)) return failure("libwebp version mismatch");
+  if (!WebPConfigInit(&config)) return refused("libwebp version mismatch");
   config.lossless = 1;
   // Keeps the colour under fully transparent pixels instead of tidying it.
   config.exact = 1;
@@ -68,25 +69,25 @@ Status Encode(const TImage& frames, const std::string& path, int frameMillisecon
 
   std::unique_ptr<WebPAnimEncoder, EncoderDeleter> encoder(
       WebPAnimEncoderNew(frames.Width(), frames.Height(), &options));
-  if (!encoder) return failure("not enough memory");
+  if (!encoder) return noMemory();
   int timestamp = 0;
   for (int i = 0; i < frames.Frames(); ++i) {
     Picture picture;
-    if (!picture.Ok()) return failure("libwebp version mismatch");
+    if (!picture.Ok()) return refused("libwebp version mismatch");
     WebPPicture* p = picture.Get();
     p->use_argb = 1;
     p->width = frames.Width();
     p->height = frames.Height();
     const TPixmap& frame = frames.Frame(i);
-    if (!WebPPictureImportRGBA(p, frame.Data(), int(frame.Stride()))) return failure("not enough memory");
+    if (!WebPPictureImportRGBA(p, frame.Data(), int(frame.Stride()))) return noMemory();
     if (!WebPAnimEncoderAdd(encoder.get(), p, timestamp, &config))
-      return failure(WebPAnimEncoderGetError(encoder.get()));
+      return refused(WebPAnimEncoderGetError(encoder.get()));
     timestamp += frameMilliseconds;
   }
   if (!WebPAnimEncoderAdd(encoder.get(), nullptr, timestamp, nullptr))
-    return failure(WebPAnimEncoderGetError(encoder.get()));
+    return refused(WebPAnimEncoderGetError(encoder.get()));
   Data data;
-  if (!WebPAnimEncoderAssemble(encoder.get(), data.Get())) return failure(WebPAnimEncoderGetError(encoder.get()));
+  if (!WebPAnimEncoderAssemble(encoder.get(), data.Get())) return refused(WebPAnimEncoderGetError(encoder.get()));
   return WriteFileAtomically(path, data.Get()->bytes, data.Get()->size);
 }
 
@@ -96,7 +97,7 @@ Status SaveAnimationAsWebp(const TImage& frames, const std::string& path, int fr
   try {
     return Encode(frames, path, frameMilliseconds);
   } catch (const std::bad_alloc&) {
-    return Status::Failure("cannot write " + path + ": not enough memory");
+    return WithPath(ErrorCode::kCannotWrite, path, OutOfMemory(MemoryUse::kUnnamed));
   }
 }
 

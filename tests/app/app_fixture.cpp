@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 
+#include "app/cli/error_text.h"
 #include "engine/random_source.h"
 #include "platform/image/image_io.h"
 
@@ -215,8 +216,8 @@ void AppTest::SaveArtifact(const QImage& picture, const std::string& name) const
 void ExpectSamePicture(const std::string& made, const std::string& expected, int width, int height) {
   auto a = LoadImage(made);
   auto b = LoadImage(expected);
-  ASSERT_TRUE(a.Ok()) << a.Error();
-  ASSERT_TRUE(b.Ok()) << b.Error();
+  ASSERT_TRUE(a.Ok()) << EnglishText(a);
+  ASSERT_TRUE(b.Ok()) << EnglishText(b);
   const TImage& got = *a.Value();
   const TImage& want = *b.Value();
   ASSERT_EQ(got.Width(), width);

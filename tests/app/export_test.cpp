@@ -219,11 +219,11 @@ TEST_F(ExportTest, ABadSettingsFileIsReportedInGermanAndChangesNothing) {
   std::ofstream(Path("bad.json")) << R"({"width": 64, "radius": 500})";
   LoadSettings(Path("bad.json"));
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "Fehler beim Laden: In der Datei \"" + Path("bad.json") +
-                             "\" verlangt \"radius\" eine ganze Zahl von 1 bis 100, nicht 500.");
+  EXPECT_EQ(messages[0], "Fehler beim Laden: Die Einstellungsdatei \u201E" + Path("bad.json") +
+                             "\u201C ist ungültig: \u201Eradius\u201C nimmt eine ganze Zahl von 1 bis 100, nicht 500.");
   LoadSettings(Path("missing.json"));
   ASSERT_EQ(messages.size(), 2u);
-  EXPECT_NE(messages[1].find("konnte nicht gelesen werden"), std::string::npos) << messages[1];
+  EXPECT_NE(messages[1].find("ist nicht lesbar"), std::string::npos) << messages[1];
   EXPECT_EQ(random_source::State(), state);
   EXPECT_EQ(FieldText(Water().WaterWidthField.Gadget), "128") << "the good key before the bad one is not taken";
   EXPECT_EQ(FieldText(Blur().BlurRadiusField.Gadget), "4");

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "app/cli/error_text.h"
 #include "engine/memory_budget.h"
 #include "engine/random_source.h"
 #include "engine/water_texture.h"
@@ -74,7 +75,7 @@ std::uint32_t BigEndian(const std::string& b, std::size_t at) {
 
 std::unique_ptr<TImage> Decode(const std::string& path) {
   auto loaded = LoadImage(path);
-  EXPECT_TRUE(loaded.Ok()) << path << ": " << loaded.Error();
+  EXPECT_TRUE(loaded.Ok()) << path << ": " << EnglishText(loaded);
   return loaded.Ok() ? std::move(loaded).Value() : nullptr;
 }
 
@@ -238,8 +239,8 @@ TEST_F(CliRun, TextureBeyondTheMachinesMemoryIsRefusedAtOnce) {
   WaterParameters largest;
   largest.Width = largest.Height = 4096;
   largest.Frames = 256;
-  if (memory_budget::Check(memory_budget::TextureBytes(largest), "").Ok())
-    GTEST_SKIP() << "this machine has " << memory_budget::FormatBytes(memory_budget::AvailableBytes());
+  if (CheckAvailableMemory(memory_budget::TextureBytes(largest), MemoryUse::kTexture).Ok())
+    GTEST_SKIP() << "this machine has " << FormatByteCount(AvailableMemoryBytes());
   const auto start = std::chrono::steady_clock::now();
   const Outcome o = Run("--width 4096 --height 4096 --frames 256 -o '" + P("big.png") + "'");
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/cli/error_text.h"
 #include "engine/memory_budget.h"
 #include "engine/random_source.h"
 #include "engine/water_texture.h"
@@ -74,12 +75,12 @@ TEST(TextureModel, SecondTextureContinuesTheSequence) {
 
 TEST(TextureModel, RefusesATextureThatDoesNotFitInMemoryWithoutDrawing) {
   random_source::Reset();
-  memory_budget::SetAvailableBytesForTesting(std::uint64_t(1) << 30);
+  SetAvailableMemoryForTesting(std::uint64_t(1) << 30);
   auto refused = TWaterTexture::Create(4096, 4096, 256, 50, 32, 64, 1.0, 2.0, 0, 360);
   auto accepted = TWaterTexture::Create(128, 128, 8, 50, 32, 64, 1.0, 2.0, 0, 360);
-  memory_budget::SetAvailableBytesForTesting(std::nullopt);
+  SetAvailableMemoryForTesting(std::nullopt);
   ASSERT_FALSE(refused.Ok());
-  EXPECT_NE(refused.Error().find("4096 x 4096"), std::string::npos) << refused.Error();
+  EXPECT_NE(EnglishText(refused).find("4096 x 4096"), std::string::npos) << EnglishText(refused);
   ASSERT_TRUE(accepted.Ok());
   // The refused texture drew nothing: the accepted one is the first after start.
   EXPECT_EQ(accepted.Value()->Wave[0].PosX, 53);
@@ -88,7 +89,7 @@ TEST(TextureModel, RefusesATextureThatDoesNotFitInMemoryWithoutDrawing) {
 TEST(TextureModel, OneTexelTextureGoesThroughThePipeline) {
   random_source::Reset();
   auto t = std::move(TWaterTexture::Create(1, 1, 1, 1, 1, 1, 0.0, 0.0, 0, 0)).Value();
-  t->RenderHeightmap();
+  EXPECT_TRUE(t->RenderHeightmap());
   ASSERT_TRUE(t->BlurGauss(4));
   ASSERT_TRUE(t->RenderDeviationmap());
   EXPECT_EQ(t->MaxDeviation, 0.0);
@@ -105,12 +106,12 @@ namespace {
 TEST(TextureModel, StepsRefusedForMemoryLeaveTheTextureUsable) {
   auto t = testing::DefaultTexture();
   ASSERT_TRUE(t->BlurNone());
-  memory_budget::SetAvailableBytesForTesting(1024);
+  SetAvailableMemoryForTesting(1024);
   const Status blurred = t->BlurGauss(2);
   const Status drawn = t->DrawHeightmap(1.0);
-  memory_budget::SetAvailableBytesForTesting(std::nullopt);
+  SetAvailableMemoryForTesting(std::nullopt);
   EXPECT_FALSE(blurred.Ok());
-  EXPECT_NE(blurred.Message().find("not enough memory"), std::string::npos);
+  EXPECT_NE(EnglishText(blurred).find("not enough memory"), std::string::npos);
   // The refused filter kept the shared raw heights.
   EXPECT_EQ(t->Frame[0].Heightmap.get(), t->Frame[0].RawData.get());
   EXPECT_FALSE(drawn.Ok());
@@ -121,9 +122,9 @@ TEST(TextureModel, StepsRefusedForMemoryLeaveTheTextureUsable) {
 
   // With an image already there, a new pass of the same size always fits.
   ASSERT_TRUE(t->DrawHeightmap(1.0));
-  memory_budget::SetAvailableBytesForTesting(1024);
+  SetAvailableMemoryForTesting(1024);
   EXPECT_TRUE(t->DrawHeightmap(0.5));
-  memory_budget::SetAvailableBytesForTesting(std::nullopt);
+  SetAvailableMemoryForTesting(std::nullopt);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "app/cli/error_text.h"
 #include "decoded_files.h"
 #include "engine/export.h"
 #include "engine/random_source.h"
@@ -132,12 +133,12 @@ TEST(ExportForms, NormalConventionsInEveryLayout) {
         e.Columns = l.columns;
         const std::string stem = dir.File("w");
         auto written = ExportTexture(*t, drawn, wanted, e, nullptr, stem);
-        ASSERT_TRUE(written) << written.Error();
+        ASSERT_TRUE(written) << EnglishText(written.AsStatus());
         ASSERT_EQ(written.Value(), ExportPictureFiles(e, frames, stem));
         const SheetShape shape = SheetShapeOf(e, frames);
         for (std::size_t file = 0; file < written.Value().size(); ++file) {
           auto loaded = LoadImage(written.Value()[file]);
-          ASSERT_TRUE(loaded) << loaded.Error();
+          ASSERT_TRUE(loaded) << EnglishText(loaded.AsStatus());
           const TPixmap& sheet = loaded.Value()->Frame(0);
           ASSERT_EQ(sheet.Width(), 6 * shape.Columns);
           ASSERT_EQ(sheet.Height(), 4 * shape.Rows);
@@ -175,7 +176,7 @@ TEST(ExportForms, SixteenBitHeightmapsInEveryLayout) {
       e.Columns = l.columns;
       e.Depth = 16;
       auto written = ExportTexture(*t, drawn, drawn, e, nullptr, dir.File("h"));
-      ASSERT_TRUE(written) << written.Error();
+      ASSERT_TRUE(written) << EnglishText(written.AsStatus());
       const SheetShape shape = SheetShapeOf(e, frames);
       bool someSampleIsNotAByteTimes257 = false;
       for (std::size_t file = 0; file < written.Value().size(); ++file) {
@@ -243,7 +244,7 @@ TEST(ExportForms, ShadingIntoANewImageEqualsTheTexturesOwnPass) {
     draw.Ambient = 0xFF102030u;
     draw.Light = 0xFFF0E0D0u;
     auto shaded = ShadeNewImage(*t, draw, &reference);
-    ASSERT_TRUE(shaded) << shaded.Error();
+    ASSERT_TRUE(shaded) << EnglishText(shaded.AsStatus());
     EXPECT_FALSE(t->Image) << "the texture's image is not made";
     ASSERT_TRUE(ApplyDraw(*t, draw, &reference));
     for (int i = 0; i < 3; ++i)
@@ -261,13 +262,15 @@ TEST(ExportForms, FieldsThatAreGoneOrAMismatchedDepthAreErrors) {
   TempDir dir;
   ExportSettings sixteen;
   sixteen.Depth = 16;
-  EXPECT_FALSE(ExportTexture(*t, drawn, drawn, sixteen, nullptr, dir.File("a")));  // not a heightmap
+  const auto notHeightmap = ExportTexture(*t, drawn, drawn, sixteen, nullptr, dir.File("a"));
+  ASSERT_FALSE(notHeightmap);
+  EXPECT_EQ(notHeightmap.AsStatus().Code(), ErrorCode::kDepthOutsideHeightmap);
   t->ReleaseFields();
   DrawSettings opengl = drawn;
   opengl.Normals = NormalConvention::kOpenGl;
   const auto gone = ExportTexture(*t, drawn, opengl, ExportSettings{}, nullptr, dir.File("b"));
   ASSERT_FALSE(gone);
-  EXPECT_NE(gone.Error().find("heights"), std::string::npos) << gone.Error();
+  EXPECT_EQ(gone.AsStatus().Code(), ErrorCode::kHeightsNotKept) << EnglishText(gone.AsStatus());
   EXPECT_TRUE(ExportTexture(*t, drawn, drawn, ExportSettings{}, nullptr, dir.File("c")));  // as drawn: fine
   EXPECT_TRUE(dir.Entries().size() == 1);
   // The convention outside the normal-map mode changes nothing, so nothing

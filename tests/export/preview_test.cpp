@@ -1,10 +1,13 @@
 // The animated previews decoded by libwebp's animation decoder and giflib.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <set>
 
 #include "decoded_files.h"
+#include "app/cli/error_text.h"
 #include "platform/image/animation_io.h"
 #include "test_files.h"
 
@@ -12,6 +15,7 @@ namespace vundral {
 namespace {
 
 using test::TempDir;
+using ::testing::HasSubstr;
 
 // Frames where every pixel differs from its neighbours and from the frame
 // before; with alpha, a pattern of values around 128.
@@ -121,8 +125,12 @@ TEST(Previews, UnwritableTargetsAreErrorsNamingThePath) {
   const Status gif = SaveAnimationAsGif(frames, missing + ".gif", 100, false);
   ASSERT_FALSE(webp);
   ASSERT_FALSE(gif);
-  EXPECT_NE(webp.Message().find(missing + ".webp"), std::string::npos) << webp.Message();
-  EXPECT_NE(gif.Message().find(missing + ".gif"), std::string::npos) << gif.Message();
+  for (const auto& [status, path] : {std::pair{webp, missing + ".webp"}, std::pair{gif, missing + ".gif"}}) {
+    EXPECT_EQ(status.Code(), ErrorCode::kCannotWrite) << path;
+    EXPECT_EQ(status.Details().Path, path);
+    EXPECT_EQ(status.Details().SystemError, ENOENT) << path;
+    EXPECT_THAT(EnglishText(status), HasSubstr(path));
+  }
   EXPECT_TRUE(dir.Entries().empty());
 }
 

@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-#include "platform/image/available_memory.h"
+#include "app/cli/error_text.h"
+#include "core/available_memory.h"
 #include "platform/image/image_io.h"
 #include "tests/image/picture_test_support.h"
 #include "tests/image/test_encoders.h"
@@ -121,12 +122,12 @@ TEST_P(PictureMemory, PictureLargerThanTheAvailableMemoryIsRefusedFromItsHeader)
     fault::ResetCounters();
     auto loaded = test::Load(file);
     ASSERT_FALSE(loaded);
-    EXPECT_THAT(loaded.Error(), HasSubstr("not enough memory for a picture of 1024 x 1024"));
+    EXPECT_THAT(EnglishText(loaded), HasSubstr("not enough memory for a picture of 1024 x 1024"));
     EXPECT_LT(fault::LargestAllocation(), kMiB);
   }
   AvailableMemory memory(needed + needed / 8 + 16 * kMiB);
   auto loaded = test::Load(file);
-  ASSERT_TRUE(loaded) << loaded.Error();
+  ASSERT_TRUE(loaded) << EnglishText(loaded);
   EXPECT_EQ(loaded.Value()->Width(), 1024);
 }
 
@@ -147,13 +148,13 @@ TEST(JpegMemory, ProgressiveCoefficientsMustFitBesideThePicture) {
     AvailableMemory memory(10 * kMiB);  // 9 MiB usable: 4 for the picture, 5 left
     auto refused = test::Load(progressive);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.Error(), "not enough memory to decode the JPEG picture");
+    EXPECT_EQ(EnglishText(refused), "not enough memory to decode the JPEG picture");
     auto loaded = test::Load(baseline);  // streams through a few rows of blocks
-    EXPECT_TRUE(loaded) << loaded.Error();
+    EXPECT_TRUE(loaded) << EnglishText(loaded);
   }
   AvailableMemory memory(32 * kMiB);
   auto loaded = test::Load(progressive);
-  EXPECT_TRUE(loaded) << loaded.Error();
+  EXPECT_TRUE(loaded) << EnglishText(loaded);
 }
 
 // The last scan of a progressive file repeated: libjpeg only warns about
@@ -176,7 +177,7 @@ Bytes WithLastScanRepeated(const Bytes& jpeg, int copies) {
 TEST(JpegScans, AFileOfThousandsOfScansIsRefused) {
   const Bytes jpeg = JpegOf(16, 16, true);
   auto some = test::Load(WithLastScanRepeated(jpeg, 50));
-  EXPECT_TRUE(some) << some.Error();
+  EXPECT_TRUE(some) << EnglishText(some);
   test::ExpectRefused(WithLastScanRepeated(jpeg, 1200), "too many scans");
 }
 

@@ -2,15 +2,9 @@
 
 #include <stdexcept>
 
+#include "platform/event_merge.h"
+
 namespace vundral::testing {
-namespace {
-
-bool Merges(gui::EventId id) {
-  return id == gui::EventId::kTimerTick || id == gui::EventId::kAction ||
-         id == gui::EventId::kPaint;
-}
-
-}  // namespace
 
 ScriptedToolkit::ScriptedToolkit() {
   RequestFile = [this](const gui::FileRequest& request) {
@@ -305,11 +299,7 @@ void ScriptedToolkit::ClearLogs() {
 }
 
 void ScriptedToolkit::PushEvent(const gui::Event& event) {
-  if (Merges(event.Id)) {
-    for (const gui::Event& queued : queue_) {
-      if (queued.Id == event.Id && queued.Source == event.Source) return;
-    }
-  }
+  if (gui::MergesIntoWaiting(queue_, event)) return;
   queue_.push_back(event);
 }
 

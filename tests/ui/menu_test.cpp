@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "app/cli/error_text.h"
 #include "platform/image/image_io.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -186,7 +187,7 @@ TEST_F(MenuTest, DefaultTextureDrawnAsHeightmapSavesAsAStripOfEightFrames) {
   Choose(TMenu::cFileSaveStrip);
   EXPECT_EQ(dir.Files(), std::vector<std::string>{"wave.png"});
   auto strip = LoadImage(dir / "wave.png");
-  ASSERT_TRUE(strip.Ok()) << strip.Error();
+  ASSERT_TRUE(strip.Ok()) << EnglishText(strip);
   EXPECT_EQ(strip.Value()->Width(), 1024);
   EXPECT_EQ(strip.Value()->Height(), 128);
   // Frame 3 sits in its own columns of the strip, grey and opaque.

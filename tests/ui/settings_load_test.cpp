@@ -190,20 +190,21 @@ TEST_F(SettingsLoadTest, AFileThatCannotBeUsedIsReportedInGermanAndChangesNothin
     const char* Message;
   };
   const Case cases[] = {
-      {"missing", nullptr, "konnte nicht gelesen werden"},
-      {"not JSON", "{\"width\": 64,", "ist keine Einstellungsdatei (kein gültiges JSON"},
-      {"not an object", "[1, 2]", "das JSON ist kein Objekt"},
-      {"unknown key", "{\"width\": 64, \"wave\": 3}", "steht der unbekannte Schlüssel \"wave\"."},
+      {"missing", nullptr, "ist nicht lesbar"},
+      {"not JSON", "{\"width\": 64,", "ist keine gültige JSON-Datei ("},
+      {"not an object", "[1, 2]", "kein JSON-Objekt mit Schlüsseln"},
+      {"unknown key", "{\"width\": 64, \"wave\": 3}", "Den Schlüssel \u201Ewave\u201C gibt es nicht."},
       {"out of range after a good key", "{\"width\": 64, \"frames\": 0}",
-       "verlangt \"frames\" eine ganze Zahl von 1 bis 256, nicht 0."},
-      {"wrong type", "{\"speed_min\": \"fast\"}", "verlangt \"speed_min\" eine Zahl von 0 bis 100, nicht \"fast\"."},
-      {"bad choice", "{\"blur\": \"box\"}", "verlangt \"blur\" none, average oder gauss, nicht \"box\"."},
-      {"bad colour", "{\"ambient\": \"#12345\"}", "verlangt \"ambient\" eine Farbe \"#RRGGBB\""},
+       "\u201Eframes\u201C nimmt eine ganze Zahl von 1 bis 256, nicht 0."},
+      {"wrong type", "{\"speed_min\": \"fast\"}", "\u201Espeed_min\u201C nimmt eine Zahl von 0 bis 100, nicht \"fast\"."},
+      {"bad choice", "{\"blur\": \"box\"}", "\u201Eblur\u201C nimmt none, average oder gauss, nicht \"box\"."},
+      {"bad colour", "{\"ambient\": \"#12345\"}", "\u201Eambient\u201C nimmt eine Farbe als \u201E#RRGGBB\u201C"},
       {"intensity below its range", "{\"intensity\": 0.05}", "eine Zahl von 0,1 bis 20, nicht 0.05."},
-      {"reference without a picture", "{\"mode\": \"reference\"}", "ein Referenzbild"},
+      {"reference without a picture", "{\"mode\": \"reference\"}", "braucht ein Referenzbild"},
       {"reference picture missing", "{\"mode\": \"reference\", \"reference\": \"/no/such/picture.png\"}",
        "Das Referenzbild \"/no/such/picture.png\""},
-      {"16 bits outside the heightmap", "{\"mode\": \"texture\", \"depth\": 16}", "\"depth\" 16 den Modus"},
+      {"16 bits outside the heightmap", "{\"mode\": \"texture\", \"depth\": 16}",
+       "\u201Edepth\u201C 16 gibt es nur im Modus \u201Eheightmap\u201C."},
   };
   MakeDrawnTexture();
   random_source::SetState(99);

@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "app/cli/error_text.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/settings_export.h"
 
@@ -11,9 +12,9 @@ namespace {
 // A texture with an animation image, made straight through the engine.
 std::unique_ptr<TWaterTexture> DrawnTexture(int width, int height, int frames) {
   auto created = TWaterTexture::Create(width, height, frames, 1, 1, 1, 1.0, 1.0, 0, 0);
-  EXPECT_TRUE(created.Ok()) << created.Error();
+  EXPECT_TRUE(created.Ok()) << EnglishText(created);
   std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
-  texture->RenderHeightmap();
+  EXPECT_TRUE(texture->RenderHeightmap());
   EXPECT_TRUE(texture->BlurNone().Ok());
   EXPECT_TRUE(texture->DrawHeightmap(1.0).Ok());
   return texture;

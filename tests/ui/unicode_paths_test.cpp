@@ -3,6 +3,7 @@
 // a path and both save commands write there.
 #include <gtest/gtest.h>
 
+#include "app/cli/error_text.h"
 #include "platform/image/image_io.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -38,7 +39,7 @@ TEST_F(UnicodePathTest, PictureLoadsAndBothSaveCommandsWrite) {
   EXPECT_EQ(dir.Files(), (std::vector<std::string>{"Wasser Übung/Bild ä.png", "Wasser Übung/wäve.png",
                                                    "Wasser Übung/wäve_0.png", "Wasser Übung/wäve_1.png"}));
   auto strip = LoadImage(folder + "/wäve.png");
-  ASSERT_TRUE(strip.Ok()) << strip.Error();
+  ASSERT_TRUE(strip.Ok()) << EnglishText(strip);
   EXPECT_EQ(strip.Value()->Width(), 16);
 }
 
