@@ -1,123 +1,152 @@
 #include "ui/error_text.h"
 
-#include <system_error>
-
 #include "core/available_memory.h"
+#include "platform/translation.h"
+#include "ui/system_reason.h"
 
 namespace vundral::ui {
 namespace {
 
-std::string Size(const Error& e) { return std::to_string(e.Width) + " x " + std::to_string(e.Height); }
+using gui::Arg;
+using gui::Tr;
+
+std::string Number(std::int64_t value) { return std::to_string(value); }
 
 std::string MemoryFor(const Error& e) {
   switch (e.Memory) {
-    case MemoryUse::kUnnamed: return "";
+    case MemoryUse::kUnnamed: return Tr("ErrorText", "nicht genug Speicher");
     case MemoryUse::kTexture:
-      return " für eine Textur von " + Size(e) + " Texel und " + std::to_string(e.Frames) + " Frames";
-    case MemoryUse::kPicture: return " für ein Bild von " + Size(e);
-    case MemoryUse::kFilteredHeights: return " für die gefilterten Höhen";
-    case MemoryUse::kFilter: return " zum Weichzeichnen";
-    case MemoryUse::kWaves: return " zum Berechnen der Wellen";
-    case MemoryUse::kSlopeMap: return " für die Steigungskarte";
-    case MemoryUse::kAnimationImage: return " für das Animationsbild";
-    case MemoryUse::kStrip: return e.Path.empty() ? " für den Strip" : " für den Strip " + e.Path;
-    case MemoryUse::kFrames: return " zum Schreiben der Frames " + e.Path + "*.png";
-    case MemoryUse::kPngDecode: return " zum Lesen des PNG-Bildes";
-    case MemoryUse::kJpegDecode: return " zum Dekodieren des JPEG-Bildes";
-    case MemoryUse::kBmpDecode: return " für das BMP-Bild";
-    case MemoryUse::kExportImage: return " für das Exportbild";
-    case MemoryUse::kHeightSamples16: return " für die 16-Bit-Höhenkarte";
-    case MemoryUse::kGrid: return e.Path.empty() ? " für das Raster" : " für das Raster " + e.Path;
-    case MemoryUse::kGrey16Sheet: return e.Path.empty() ? " für das 16-Bit-Bild" : " für das 16-Bit-Bild " + e.Path;
+      return Arg(Tr("ErrorText", "nicht genug Speicher für eine Textur von %1 × %2 Texeln mit %3 Frames"),
+                 {Number(e.Width), Number(e.Height), Number(e.Frames)});
+    case MemoryUse::kPicture:
+      return Arg(Tr("ErrorText", "nicht genug Speicher für ein Bild von %1 × %2 Pixeln"),
+                 {Number(e.Width), Number(e.Height)});
+    case MemoryUse::kFilteredHeights: return Tr("ErrorText", "nicht genug Speicher für die gefilterten Höhen");
+    case MemoryUse::kFilter: return Tr("ErrorText", "nicht genug Speicher zum Weichzeichnen");
+    case MemoryUse::kWaves: return Tr("ErrorText", "nicht genug Speicher zum Berechnen der Wellen");
+    case MemoryUse::kSlopeMap: return Tr("ErrorText", "nicht genug Speicher für die Steigungskarte");
+    case MemoryUse::kAnimationImage: return Tr("ErrorText", "nicht genug Speicher für das Animationsbild");
+    case MemoryUse::kStrip:
+      return e.Path.empty() ? Tr("ErrorText", "nicht genug Speicher für den Strip")
+                            : Arg(Tr("ErrorText", "nicht genug Speicher für den Strip \"%1\""), {e.Path});
+    case MemoryUse::kFrames:
+      return Arg(Tr("ErrorText", "nicht genug Speicher zum Schreiben der Frames \"%1*.png\""), {e.Path});
+    case MemoryUse::kPngDecode: return Tr("ErrorText", "nicht genug Speicher zum Lesen des PNG-Bildes");
+    case MemoryUse::kJpegDecode: return Tr("ErrorText", "nicht genug Speicher zum Lesen des JPEG-Bildes");
+    case MemoryUse::kBmpDecode: return Tr("ErrorText", "nicht genug Speicher zum Lesen des BMP-Bildes");
+    case MemoryUse::kExportImage: return Tr("ErrorText", "nicht genug Speicher für das Exportbild");
+    case MemoryUse::kHeightSamples16: return Tr("ErrorText", "nicht genug Speicher für die 16-Bit-Höhenkarte");
+    case MemoryUse::kGrid:
+      return e.Path.empty() ? Tr("ErrorText", "nicht genug Speicher für das Raster")
+                            : Arg(Tr("ErrorText", "nicht genug Speicher für das Raster \"%1\""), {e.Path});
+    case MemoryUse::kGrey16Sheet:
+      return e.Path.empty() ? Tr("ErrorText", "nicht genug Speicher für das 16-Bit-Bild")
+                            : Arg(Tr("ErrorText", "nicht genug Speicher für das 16-Bit-Bild \"%1\""), {e.Path});
   }
-  return "";
+  return Tr("ErrorText", "nicht genug Speicher");
+}
+
+// "beschädigte PNG-Datei" or "beschädigte PNG-Datei (libpng's words)".
+std::string WithLibraryText(const std::string& text, const Error& e) {
+  return e.LibraryText.empty() ? text : text + " (" + e.LibraryText + ")";
 }
 
 std::string PictureText(const Error& e) {
   const bool corrupt = e.Code == ErrorCode::kCorruptPicture;
   switch (e.Picture) {
-    case PictureDetail::kNone: return corrupt ? "beschädigtes Bild" : "nicht unterstütztes Bild";
-    case PictureDetail::kBmpHeader: return corrupt ? "beschädigter BMP-Dateikopf" : "nicht unterstützter BMP-Dateikopf";
-    case PictureDetail::kBmpCompression: return "nicht unterstützte BMP-Kompression";
-    case PictureDetail::kBmpBitDepth: return "nicht unterstützte BMP-Farbtiefe: " + std::to_string(e.Count);
-    case PictureDetail::kBmpLayout: return "nicht unterstützter BMP-Aufbau: Pixel nicht direkt nach dem Dateikopf";
-    case PictureDetail::kBmpPalette: return "beschädigte BMP-Palette";
-    case PictureDetail::kBmpColourIndex: return "BMP-Farbindex ausserhalb der Palette";
-    case PictureDetail::kBmpPixels: return "beschädigtes BMP-Bild (" + e.LibraryText + ")";
-    case PictureDetail::kBmpFileSize: return "Bilddatei zu gross";
-    case PictureDetail::kPngHeader: return "beschädigter PNG-Dateikopf";
-    case PictureDetail::kPngMissingHeader: return "beschädigte PNG-Datei: IHDR-Block fehlt";
-    case PictureDetail::kPngPixelLayout: return "nicht unterstütztes PNG-Pixelformat";
-    case PictureDetail::kPngData:
-      return e.LibraryText.empty() ? "beschädigte PNG-Datei" : "beschädigte PNG-Datei: " + e.LibraryText;
-    case PictureDetail::kJpegColourSpace: return "nicht unterstützter JPEG-Farbraum";
-    case PictureDetail::kJpegPixelLayout: return "nicht unterstütztes JPEG-Pixelformat";
-    case PictureDetail::kJpegTooManyScans: return "beschädigte JPEG-Datei: zu viele Scans";
-    case PictureDetail::kJpegData:
-      return e.LibraryText.empty() ? "beschädigte JPEG-Datei" : "beschädigte JPEG-Datei: " + e.LibraryText;
+    case PictureDetail::kNone:
+      return corrupt ? Tr("ErrorText", "beschädigtes Bild") : Tr("ErrorText", "nicht unterstütztes Bild");
+    case PictureDetail::kBmpHeader:
+      return corrupt ? Tr("ErrorText", "beschädigter BMP-Dateikopf") : Tr("ErrorText", "nicht unterstützter BMP-Dateikopf");
+    case PictureDetail::kBmpCompression: return Tr("ErrorText", "nicht unterstützte BMP-Kompression");
+    case PictureDetail::kBmpBitDepth:
+      return Arg(Tr("ErrorText", "nicht unterstützte BMP-Farbtiefe von %1 Bit"), {Number(e.Count)});
+    case PictureDetail::kBmpLayout:
+      return Tr("ErrorText", "nicht unterstützter BMP-Aufbau: die Pixel folgen nicht direkt auf den Dateikopf");
+    case PictureDetail::kBmpPalette: return Tr("ErrorText", "beschädigte BMP-Palette");
+    case PictureDetail::kBmpColourIndex: return Tr("ErrorText", "BMP-Farbindex ausserhalb der Palette");
+    case PictureDetail::kBmpPixels: return WithLibraryText(Tr("ErrorText", "beschädigtes BMP-Bild"), e);
+    case PictureDetail::kBmpFileSize: return Tr("ErrorText", "Bilddatei zu gross");
+    case PictureDetail::kPngHeader: return Tr("ErrorText", "beschädigter PNG-Dateikopf");
+    case PictureDetail::kPngMissingHeader: return Tr("ErrorText", "beschädigte PNG-Datei: der IHDR-Block fehlt");
+    case PictureDetail::kPngPixelLayout: return Tr("ErrorText", "nicht unterstütztes PNG-Pixelformat");
+    case PictureDetail::kPngData: return WithLibraryText(Tr("ErrorText", "beschädigte PNG-Datei"), e);
+    case PictureDetail::kJpegColourSpace: return Tr("ErrorText", "nicht unterstützter JPEG-Farbraum");
+    case PictureDetail::kJpegPixelLayout: return Tr("ErrorText", "nicht unterstütztes JPEG-Pixelformat");
+    case PictureDetail::kJpegTooManyScans: return Tr("ErrorText", "beschädigte JPEG-Datei: zu viele Scans");
+    case PictureDetail::kJpegData: return WithLibraryText(Tr("ErrorText", "beschädigte JPEG-Datei"), e);
   }
-  return "";
+  return Tr("ErrorText", "beschädigtes Bild");
 }
 
-// The reason after "nicht lesbar/schreibbar: <path>: ".
+// Why a file could not be read or written: the system's reason, a nested
+// error, or the library's words.
 std::string PathReason(const Error& e) {
-  if (e.SystemError != 0) return GermanSystemReason(e.SystemError);
-  if (!e.Causes.empty()) return GermanText(e.Causes.front());
-  return e.LibraryText;
+  if (e.SystemError != 0) return SystemReason(e.SystemError);
+  if (!e.Causes.empty()) return ErrorText(e.Causes.front(), e.Path);
+  if (!e.LibraryText.empty()) return e.LibraryText;
+  return Tr("ErrorText", "unbekannter Grund");
 }
+
 
 }  // namespace
 
-std::string GermanSystemReason(int errorNumber) { return std::generic_category().message(errorNumber); }
+std::string ByteCountText(std::uint64_t bytes) { return gui::DecimalText(FormatByteCount(bytes)); }
 
-std::string GermanText(const Error& e) {
+std::string ErrorText(const Error& e, const std::string& namedPath) {
   switch (e.Code) {
-    case ErrorCode::kOutOfMemory: {
-      std::string text = "nicht genug Speicher" + MemoryFor(e);
-      if (e.Needed != 0) {
-        text += ": benötigt " + FormatByteCount(e.Needed) + ", " + FormatByteCount(e.Available) + " verfügbar";
-      }
-      return text;
-    }
-    case ErrorCode::kCannotRead: return "nicht lesbar: " + e.Path + ": " + PathReason(e);
-    case ErrorCode::kCannotWrite: return "nicht schreibbar: " + e.Path + ": " + PathReason(e);
-    case ErrorCode::kFileTooLarge: return "Datei zu gross für ein Bild";
-    case ErrorCode::kEmptyFile: return "leere Datei";
-    case ErrorCode::kTruncatedFile: return "Datei unvollständig";
-    case ErrorCode::kNotAPicture: return "kein BMP-, PNG- oder JPEG-Bild";
-    case ErrorCode::kEmptyPicture: return "das Bild ist leer";
-    case ErrorCode::kNotAFileName: return "kein Dateiname";
-    case ErrorCode::kReferencePicture: return "Vorlagebild nicht lesbar: " + e.Path + ": " + PathReason(e);
+    case ErrorCode::kOutOfMemory:
+      if (e.Needed == 0) return MemoryFor(e);
+      return Arg(Tr("ErrorText", "%1: benötigt %2, verfügbar %3"),
+                 {MemoryFor(e), ByteCountText(e.Needed), ByteCountText(e.Available)});
+    case ErrorCode::kCannotRead:
+      if (!namedPath.empty() && e.Path == namedPath) return PathReason(e);
+      return Arg(Tr("ErrorText", "\"%1\" ist nicht lesbar: %2"), {e.Path, PathReason(e)});
+    case ErrorCode::kCannotWrite:
+      if (!namedPath.empty() && e.Path == namedPath) return PathReason(e);
+      return Arg(Tr("ErrorText", "\"%1\" ist nicht schreibbar: %2"), {e.Path, PathReason(e)});
+    case ErrorCode::kFileTooLarge: return Tr("ErrorText", "die Datei ist zu gross für ein Bild");
+    case ErrorCode::kEmptyFile: return Tr("ErrorText", "die Datei ist leer");
+    case ErrorCode::kTruncatedFile: return Tr("ErrorText", "die Datei ist unvollständig");
+    case ErrorCode::kNotAPicture: return Tr("ErrorText", "kein BMP-, PNG- oder JPEG-Bild");
+    case ErrorCode::kEmptyPicture: return Tr("ErrorText", "das Bild ist leer");
+    case ErrorCode::kNotAFileName: return Tr("ErrorText", "kein Dateiname");
+    case ErrorCode::kReferencePicture:
+      return Arg(Tr("ErrorText", "das Vorlagebild \"%1\" ist nicht lesbar: %2"), {e.Path, PathReason(e)});
     case ErrorCode::kUnsupportedPicture:
     case ErrorCode::kCorruptPicture: return PictureText(e);
-    case ErrorCode::kInvalidPictureSize: return "ungültige Bildgrösse: " + Size(e);
-    case ErrorCode::kPictureTooLarge: return "Bild zu gross: " + Size(e);
-    case ErrorCode::kNotDrawnYet: return "die Textur wurde noch nicht gezeichnet";
+    case ErrorCode::kInvalidPictureSize:
+      return Arg(Tr("ErrorText", "ungültige Bildgrösse von %1 × %2 Pixeln"), {Number(e.Width), Number(e.Height)});
+    case ErrorCode::kPictureTooLarge:
+      return Arg(Tr("ErrorText", "das Bild ist mit %1 × %2 Pixeln zu gross"), {Number(e.Width), Number(e.Height)});
+    case ErrorCode::kNotDrawnYet: return Tr("ErrorText", "die Textur wurde noch nicht gezeichnet");
     case ErrorCode::kFramesNotWritten: {
-      std::string text = std::to_string(e.Count) + " von " + std::to_string(e.Total) +
-                         " Frames konnten nicht geschrieben werden: ";
-      for (std::size_t i = 0; i < e.Causes.size(); ++i) text += (i ? "; " : "") + GermanText(e.Causes[i]);
-      if (e.Count > std::int64_t(e.Causes.size())) {
-        text += "; und " + std::to_string(e.Count - std::int64_t(e.Causes.size())) + " weitere";
-      }
-      return text;
+      // Every failure the error holds, then how many more there were.
+      std::string causes;
+      for (std::size_t i = 0; i < e.Causes.size(); ++i) causes += (i ? "; " : "") + ErrorText(e.Causes[i]);
+      const std::int64_t more = e.Count - std::int64_t(e.Causes.size());
+      if (more > 0) causes += Arg(Tr("ErrorText", "; und %1 weitere"), {Number(more)});
+      return Arg(Tr("ErrorText", "%1 von %2 Frames nicht geschrieben: %3"), {Number(e.Count), Number(e.Total), causes});
     }
-    case ErrorCode::kNoReferencePicture: return "kein Vorlagebild";
-    case ErrorCode::kUnknownFilter: return "unbekannter Filter";
-    case ErrorCode::kUnknownDrawingMode: return "unbekannte Zeichenart";
-    case ErrorCode::kHeightsNotKept: return "die Höhen der Textur sind nicht mehr vorhanden";
-    case ErrorCode::kInvalidDepth: return "die Farbtiefe muss 8 oder 16 Bit betragen";
-    case ErrorCode::kDepthOutsideHeightmap: return "16-Bit-Bilder gibt es nur in der Zeichenart Höhenkarte";
-    case ErrorCode::kCompressorFailed: return "die Kompression ist fehlgeschlagen";
-    case ErrorCode::kEncoderFailed:
-      return e.LibraryText.empty() ? "das Kodieren ist fehlgeschlagen"
-                                   : "das Kodieren ist fehlgeschlagen (" + e.LibraryText + ")";
-    case ErrorCode::kTooLargeForWebp: return "zu gross für WebP: " + Size(e);
-    case ErrorCode::kTooLargeForGif: return "zu gross für GIF: " + Size(e);
+    case ErrorCode::kNoReferencePicture: return Tr("ErrorText", "kein Vorlagebild geladen");
+    case ErrorCode::kUnknownFilter: return Tr("ErrorText", "unbekannter Weichzeichner");
+    case ErrorCode::kUnknownDrawingMode: return Tr("ErrorText", "unbekannte Zeichenart");
+    case ErrorCode::kHeightsNotKept: return Tr("ErrorText", "die Höhen der Textur sind nicht mehr vorhanden");
+    case ErrorCode::kInvalidDepth: return Tr("ErrorText", "die Farbtiefe muss 8 oder 16 Bit betragen");
+    case ErrorCode::kDepthOutsideHeightmap:
+      return Tr("ErrorText", "16-Bit-Bilder gibt es nur in der Zeichenart Heightmap");
+    case ErrorCode::kCompressorFailed: return Tr("ErrorText", "die Kompression ist fehlgeschlagen");
+    case ErrorCode::kEncoderFailed: return WithLibraryText(Tr("ErrorText", "das Kodieren ist fehlgeschlagen"), e);
+    case ErrorCode::kTooLargeForWebp:
+      return Arg(Tr("ErrorText", "zu gross für WebP: %1 × %2 Pixel"), {Number(e.Width), Number(e.Height)});
+    case ErrorCode::kTooLargeForGif:
+      return Arg(Tr("ErrorText", "zu gross für GIF: %1 × %2 Pixel"), {Number(e.Width), Number(e.Height)});
   }
-  return "";
+  return Tr("ErrorText", "unbekannter Fehler");
 }
 
-std::string GermanText(const Status& status) { return status.Ok() ? std::string() : GermanText(status.Details()); }
+std::string ErrorText(const Status& status, const std::string& namedPath) {
+  return status.Ok() ? std::string() : ErrorText(status.Details(), namedPath);
+}
 
 }  // namespace vundral::ui

@@ -1,9 +1,12 @@
 #include "ui/settings_export.h"
 
+#include <vector>
+
 #include "platform/translation.h"
 #include "settings/export_run.h"
 #include "ui/error_text.h"
 #include "ui/long_step.h"
+#include "ui/replace_question.h"
 #include "ui/save_path.h"
 
 namespace vundral::ui {
@@ -139,6 +142,14 @@ int TSettingsExport::Export() {
       gui::FileRequest{.Title = Tr("TSettingsExport", "Exportieren"), .Extensions = "png", .Save = true, .StartPath = ""});
   if (path.empty()) return 0;
   const TextureSettings wanted = Wanted();
+  const std::string stem = WithoutExtension(path);
+  // One question, before anything is written, about the files that will be
+  // replaced; "Nein" leaves the dialog open with its choices.
+  const std::vector<std::string> existing = ExistingFiles(settings::ExportFiles(wanted, stem));
+  if (!existing.empty() &&
+      !gui.AskYesNo(program_.MainWindow, Tr("TSettingsExport", "Exportieren"), ReplaceQuestion(existing))) {
+    return 0;
+  }
   // Gone from the screen before the long step; the menus come back with it.
   Close();
   LongStep step(gui, program_.MainWindow, Tr("TSettingsExport", "Exportiere. Bitte warten..."));
@@ -146,12 +157,12 @@ int TSettingsExport::Export() {
   // convention are shaded into an image of the export's own.
   const auto written =
       settings::ExportWithSettings(*program_.CurrentTexture, program_.Made.Pipeline.Draw, wanted,
-                                   program_.ReferenceImage.get(), WithoutExtension(path), step.Sink());
+                                   program_.ReferenceImage.get(), stem, step.Sink());
   step.Finish();
   if (!written) {
     gui.ShowMessage(program_.MainWindow, Tr("TSettingsExport", "Fehler beim Exportieren"),
                     gui::Arg(Tr("TSettingsExport", "Die Dateien zu \"%1\" konnten nicht gespeichert werden: %2"),
-                             {path, GermanText(written)}));
+                             {path, ErrorText(written)}));
   }
   return 0;
 }

@@ -44,7 +44,7 @@ bool LoadSettingsFile(Program& program, const std::string& path) {
     if (!loaded) {
       return refuse(gui::Arg(
           Tr("LoadSettings", "Das Referenzbild \"%1\" der Einstellungsdatei \"%2\" konnte nicht geladen werden: %3"),
-          {read.ReferencePath, path, GermanText(loaded)}));
+          {read.ReferencePath, path, ErrorText(loaded, read.ReferencePath)}));
     }
     picture = std::move(loaded).Value();
   }

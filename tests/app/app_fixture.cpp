@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
+#include <QPointer>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +16,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <memory>
 
 #include "app/cli/error_text.h"
 #include "engine/random_source.h"
@@ -28,7 +32,7 @@ void PrintTo(const MenuStates& m, std::ostream* os) {
       << ", Zeichnen " << m.Draw << ")}";
 }
 
-AppTest::AppTest() {
+AppTest::AppTest(gui::Language language) : language_(language) {
   // The program never reseeds; a test process starts each case where the
   // program starts, so its first texture is the program's first texture.
   random_source::Reset();
@@ -42,6 +46,10 @@ AppTest::AppTest() {
   };
   gui.ShowMessage = [](gui::Gadget, const std::string& title, const std::string& text) {
     ADD_FAILURE() << "unexpected message \"" << title << "\": " << text;
+  };
+  gui.AskYesNo = [](gui::Gadget, const std::string& title, const std::string& text) {
+    ADD_FAILURE() << "unexpected question \"" << title << "\": " << text;
+    return false;
   };
   dir_ = fs::temp_directory_path() / ("vundral-app-" + std::to_string(::getpid()) + "-" +
                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -196,6 +204,33 @@ void AppTest::ActivateMainWindow() {
                                        << ", active: "
                                        << (active != nullptr ? active->windowTitle().toStdString() : "none")
                                        << ")";
+}
+
+std::shared_ptr<bool> AppTest::WhenModalOpens(std::function<void(QWidget* dialog)> inspect) {
+  auto inspected = std::make_shared<bool>(false);
+  const QPointer<QWidget> openNow = QApplication::activeModalWidget();
+  auto* poll = new QTimer(MainWindow());
+  poll->setInterval(5);
+  auto started = std::make_shared<QElapsedTimer>();
+  started->start();
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, started, inspected, openNow, inspect = std::move(inspect)] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr || !dialog->isVisible() || dialog == openNow.data()) {
+      if (started->elapsed() > 10000) poll->deleteLater();  // no dialog came
+      return;
+    }
+    poll->stop();
+    poll->deleteLater();
+    const QPointer<QWidget> guard = dialog;
+    inspect(dialog);
+    *inspected = true;
+    if (guard && guard->isVisible()) {
+      ADD_FAILURE() << "the dialog \"" << guard->windowTitle().toStdString() << "\" stayed open";
+      if (auto* modal = qobject_cast<QDialog*>(guard.data())) modal->reject();
+    }
+  });
+  poll->start();
+  return inspected;
 }
 
 // --- files ---

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "engine/random_source.h"
@@ -246,6 +247,41 @@ TEST_F(ExportDialogTest, TheSettingsFileDescribesTheDrawingShownNotAFilterApplie
   ASSERT_FALSE(settings::ReadSettingsFile(dir / "b.json", written));
   EXPECT_EQ(written.Pipeline.Blur, BlurKind::kGauss);
   EXPECT_EQ(written.Pipeline.Radius, 4);
+}
+
+TEST_F(ExportDialogTest, AsksOnceAboutTheFilesItWouldReplace) {
+  TempDir dir;
+  MakeDrawnTexture();
+  Choose(TMenu::cFileExport);
+  Click(Export().ExportFramesRadio);
+  tk.ScriptFileAnswer(dir / "sea.png");
+  Click(Export().ExportButton);
+  EXPECT_TRUE(tk.Questions().empty()) << "nothing there yet";
+  const std::vector<std::string> written = dir.Files();
+  ASSERT_EQ(written, (std::vector<std::string>{"sea.json", "sea_0.png", "sea_1.png"}));
+
+  // "Nein": nothing is written, the dialog stays open.
+  std::filesystem::remove(dir / "sea_1.png");
+  Choose(TMenu::cFileExport);
+  tk.ScriptFileAnswer(dir / "sea.png");
+  tk.ScriptQuestionAnswer(false);
+  Click(Export().ExportButton);
+  ASSERT_EQ(tk.Questions().size(), 1u);
+  const std::string& question = tk.Questions()[0].Text;
+  EXPECT_NE(question.find("sea_0.png"), std::string::npos) << question;
+  EXPECT_NE(question.find("sea.json"), std::string::npos) << question;
+  EXPECT_EQ(question.find("sea_1.png"), std::string::npos) << "only what exists: " << question;
+  EXPECT_EQ(question.find("sea.png"), std::string::npos) << "never the name typed: " << question;
+  EXPECT_TRUE(Shown(Export().ExportWindow));
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"sea.json", "sea_0.png"}));
+
+  // "Ja": written.
+  tk.ScriptFileAnswer(dir / "sea.png");
+  tk.ScriptQuestionAnswer(true);
+  Click(Export().ExportButton);
+  EXPECT_EQ(tk.Questions().size(), 2u);
+  EXPECT_FALSE(Shown(Export().ExportWindow));
+  EXPECT_EQ(dir.Files(), written);
 }
 
 TEST_F(ExportDialogTest, ACancelledRequesterWritesNothingAndKeepsTheDialogOpen) {

@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "settings/settings_file.h"
-#include "ui/error_text.h"
+#include "ui/system_reason.h"
 #include "ui/settings_problem_text.h"
 
 namespace vundral::ui {
@@ -61,7 +61,7 @@ TEST(GermanSettingsProblemText, BrokenAndMissingFiles) {
   const auto missing = settings::ReadSettingsFile("/nonexistent-vundral-dir/c.json", settings);
   ASSERT_TRUE(missing);
   EXPECT_EQ(GermanSettingsProblemText(*missing, "c.json"),
-            "Die Einstellungsdatei \u201Ec.json\u201C ist nicht lesbar: " + GermanSystemReason(ENOENT) + ".");
+            "Die Einstellungsdatei \u201Ec.json\u201C ist nicht lesbar: " + SystemReason(ENOENT) + ".");
 }
 
 }  // namespace

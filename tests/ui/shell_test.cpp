@@ -136,6 +136,16 @@ TEST_F(ShellTest, LargerWindowTilesTheLargerCanvas) {
   EXPECT_EQ(FrameDraws(tk).size(), 6u * 3u);  // cols 5, rows 2
 }
 
+TEST_F(ShellTest, TheMainWindowShrinksNoFurtherThanItsSmallestSize) {
+  EXPECT_EQ(tk.State(program.MainWindow).MinimumClientSize, (gui::Size{TMain::cMinWidth, TMain::cMinHeight}));
+  EXPECT_GE(TMain::cMinWidth, 160);
+  EXPECT_GE(TMain::cMinHeight, 100);
+  tk.ResizeWindow(program.MainWindow, 60, 40);
+  Pump();
+  EXPECT_EQ(tk.GadgetSize(program.PreviewCanvas), (gui::Size{TMain::cMinWidth, TMain::cMinHeight}))
+      << "the preview keeps the smallest client area";
+}
+
 TEST_F(ShellTest, AdvancesOneFrameOnlyAfterEachHundredMilliseconds) {
   program.CurrentTexture = DrawnTexture(300, 200, 4);
   struct Step {
