@@ -25,7 +25,8 @@ TSettingsExport::TSettingsExport(Program& program) : program_(program) {
   const int check = gui::ButtonStyle::kCheckBox;
   const int group = gui::PanelStyle::kGroup;
 
-  ExportWindow = gui.CreateWindow(Tr("TSettingsExport", "Exportieren"), 0, 0, 240, 400, program.MainWindow, kDialogStyle);
+  ExportWindow =
+      gui.CreateWindow(Tr("TSettingsExport", "Exportieren"), 0, 0, 240, 400, program.MainWindow, kDialogStyle);
   const int cw = gui.ClientSize(ExportWindow).Width;
 
   // Each group's radios choose among themselves; 22 pixels high, 20 apart,
@@ -139,7 +140,8 @@ void TSettingsExport::SetChoice(const ExportSettings& settings, NormalConvention
 int TSettingsExport::Export() {
   gui::Toolkit& gui = program_.Gui;
   const std::string path = gui.RequestFile(
-      gui::FileRequest{.Title = Tr("TSettingsExport", "Exportieren"), .Extensions = "png", .Save = true, .StartPath = ""});
+      gui::FileRequest{.Title = Tr("TSettingsExport", "Exportieren"), .Extensions = "png", .Save = true,
+                       .StartPath = ""});
   if (path.empty()) return 0;
   const TextureSettings wanted = Wanted();
   const std::string stem = WithoutExtension(path);
@@ -161,7 +163,7 @@ int TSettingsExport::Export() {
   step.Finish();
   if (!written) {
     gui.ShowMessage(program_.MainWindow, Tr("TSettingsExport", "Fehler beim Exportieren"),
-                    gui::Arg(Tr("TSettingsExport", "Die Dateien zu \"%1\" konnten nicht gespeichert werden: %2"),
+                    gui::Arg(Tr("TSettingsExport", "Die Dateien zu \"%1\" konnten nicht gespeichert werden: %2."),
                              {path, ErrorText(written)}));
   }
   return 0;

@@ -43,7 +43,7 @@ bool LoadSettingsFile(Program& program, const std::string& path) {
     auto loaded = LoadImage(read.ReferencePath);
     if (!loaded) {
       return refuse(gui::Arg(
-          Tr("LoadSettings", "Das Referenzbild \"%1\" der Einstellungsdatei \"%2\" konnte nicht geladen werden: %3"),
+          Tr("LoadSettings", "Das Referenzbild \"%1\" der Einstellungsdatei \"%2\" konnte nicht geladen werden: %3."),
           {read.ReferencePath, path, ErrorText(loaded, read.ReferencePath)}));
     }
     picture = std::move(loaded).Value();

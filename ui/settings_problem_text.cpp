@@ -50,7 +50,7 @@ std::string Accepts(const settings::SettingsProblem& problem) {
     case settings::ValueKind::kChoice:
       return Listed(p->Choices);
     case settings::ValueKind::kColor:
-      return Tr("SettingsFile", "eine Farbe als \u201E#RRGGBB\u201C");
+      return Tr("SettingsFile", "eine Farbe als „#RRGGBB“");
     case settings::ValueKind::kFileName:
       return Tr("SettingsFile", "einen Dateinamen als Text");
     case settings::ValueKind::kSwitch:
@@ -66,43 +66,43 @@ std::string GermanSettingsProblemText(const settings::SettingsProblem& problem, 
   switch (problem.What) {
     case Kind::kUnreadable:
       if (problem.SystemError == 0) {
-        return Arg(Tr("SettingsFile", "Die Einstellungsdatei \u201E%1\u201C ist nicht lesbar."), {path});
+        return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist nicht lesbar."), {path});
       }
-      return Arg(Tr("SettingsFile", "Die Einstellungsdatei \u201E%1\u201C ist nicht lesbar: %2."),
+      return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist nicht lesbar: %2."),
                  {path, SystemReason(problem.SystemError)});
     case Kind::kNotJson:
       // The JSON reader's own words say where the text breaks off.
-      return Arg(Tr("SettingsFile", "Die Einstellungsdatei \u201E%1\u201C ist keine gültige JSON-Datei (%2)."),
+      return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist keine gültige JSON-Datei (%2)."),
                  {path, problem.Detail});
     case Kind::kNotAnObject:
       return Arg(Tr("SettingsFile",
-                    "Die Einstellungsdatei \u201E%1\u201C ist ungültig: Sie enthält kein JSON-Objekt mit Schlüsseln."),
+                    "Die Einstellungsdatei „%1“ ist ungültig: Sie enthält kein JSON-Objekt mit Schlüsseln."),
                  {path});
     case Kind::kUnknownKey:
       return Arg(Tr("SettingsFile",
-                    "Die Einstellungsdatei \u201E%1\u201C ist ungültig: Den Schlüssel \u201E%2\u201C gibt es nicht."),
+                    "Die Einstellungsdatei „%1“ ist ungültig: Den Schlüssel „%2“ gibt es nicht."),
                  {path, problem.Key});
     case Kind::kWrongType:
     case Kind::kOutOfRange:
-      return Arg(Tr("SettingsFile", "Die Einstellungsdatei \u201E%1\u201C ist ungültig: \u201E%2\u201C nimmt %3, nicht %4."),
+      return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist ungültig: „%2“ nimmt %3, nicht %4."),
                  {path, problem.Key, Accepts(problem), problem.Found});
   }
-  return Arg(Tr("SettingsFile", "Die Einstellungsdatei \u201E%1\u201C ist ungültig."), {path});
+  return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist ungültig."), {path});
 }
 
 std::string GermanSettingsConflictText(const settings::Conflict& conflict, const std::string& path) {
   const std::string key = conflict.Key;
   if (key == "reference") {
-    return Arg(Tr("SettingsFile", "Die Einstellungsdatei \u201E%1\u201C ist ungültig: Der Modus \u201Ereference\u201C "
-                                  "braucht ein Referenzbild unter \u201Ereference\u201C."),
+    return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist ungültig: Der Modus „reference“ "
+                                  "braucht ein Referenzbild unter „reference“."),
                {path});
   }
   if (key == "depth") {
-    return Arg(Tr("SettingsFile", "Die Einstellungsdatei \u201E%1\u201C ist ungültig: \u201Edepth\u201C 16 gibt es "
-                                  "nur im Modus \u201Eheightmap\u201C."),
+    return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist ungültig: „depth“ 16 gibt es "
+                                  "nur im Modus „heightmap“."),
                {path});
   }
-  return Arg(Tr("SettingsFile", "Die Einstellungsdatei \u201E%1\u201C ist ungültig: \u201E%2\u201C passt nicht zu "
+  return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist ungültig: „%2“ passt nicht zu "
                                 "den anderen Werten."),
              {path, key});
 }

@@ -219,8 +219,9 @@ TEST_F(ExportTest, ABadSettingsFileIsReportedInGermanAndChangesNothing) {
   std::ofstream(Path("bad.json")) << R"({"width": 64, "radius": 500})";
   LoadSettings(Path("bad.json"));
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "Fehler beim Laden: Die Einstellungsdatei \u201E" + Path("bad.json") +
-                             "\u201C ist ungültig: \u201Eradius\u201C nimmt eine ganze Zahl von 1 bis 100, nicht 500.");
+  EXPECT_EQ(messages[0],
+            "Fehler beim Laden: Die Einstellungsdatei \u201E" + Path("bad.json") +
+                "\u201C ist ungültig: \u201Eradius\u201C nimmt eine ganze Zahl von 1 bis 100, nicht 500.");
   LoadSettings(Path("missing.json"));
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_NE(messages[1].find("ist nicht lesbar"), std::string::npos) << messages[1];
