@@ -41,6 +41,19 @@ TEST(EnglishText, KeepsTheToolsWording) {
        "unsupported BMP bit depth: 2"},
       {PictureProblem(ErrorCode::kCorruptPicture, PictureDetail::kJpegData, "Bogus marker length"),
        "Bogus marker length"},
+      // The export's messages.
+      {Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kGrid).At("g.png")),
+       "not enough memory for the grid of g.png"},
+      {Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kGrey16Sheet).Bytes(2 << 20, 1 << 20)),
+       "not enough memory for the 16-bit sheet: needs 2.0 MiB, 1.0 MiB available"},
+      {WithPath(ErrorCode::kCannotWrite, "p.webp", OutOfMemory(MemoryUse::kUnnamed)),
+       "cannot write p.webp: not enough memory"},
+      {WithPath(ErrorCode::kCannotWrite, "p.gif", Status::Failure(Error(ErrorCode::kTooLargeForGif).Sized(70000, 1))),
+       "cannot write p.gif: too large for GIF"},
+      {WithPath(ErrorCode::kCannotWrite, "p.webp", EncoderFailed("OUT_OF_MEMORY")),
+       "cannot write p.webp: OUT_OF_MEMORY"},
+      {Fail(ErrorCode::kDepthOutsideHeightmap), "16-bit pictures are made in the heightmap mode only"},
+      {Fail(ErrorCode::kHeightsNotKept), "the texture's heights are no longer kept"},
   };
   for (const auto& c : cases) EXPECT_EQ(EnglishText(c.status), c.english);
 }
