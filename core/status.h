@@ -123,7 +123,27 @@ inline constexpr PictureDetail kAllPictureDetails[] = {
     PictureDetail::kJpegTooManyScans, PictureDetail::kJpegData,
 };
 
-class Status;
+struct Error;
+
+// Success, or one Error. The Error is defined below: it holds Statuses of
+// its own (its causes), so Status comes first and its members that need a
+// whole Error follow the Error.
+class [[nodiscard]] Status {
+ public:
+  Status() = default;
+  static Status Success() { return Status(); }
+  static Status Failure(Error error);
+
+  bool Ok() const { return error_ == nullptr; }
+  explicit operator bool() const { return Ok(); }
+  // Must not be called on a success.
+  const Error& Details() const { return *error_; }
+  ErrorCode Code() const;
+
+ private:
+  explicit Status(Error error);
+  std::shared_ptr<const Error> error_;  // shared: an error never changes once made
+};
 
 // One failure: the code and the facts its message needs. Fields a code does
 // not use stay at their defaults. Made by chaining, e.g.
@@ -157,29 +177,15 @@ struct Error {
   std::vector<Status> Causes;   // the reasons behind this one, in order
 };
 
-class [[nodiscard]] Status {
- public:
-  Status() = default;
-  static Status Success() { return Status(); }
-  static Status Failure(Error error) { return Status(std::move(error)); }
-
-  bool Ok() const { return error_ == nullptr; }
-  explicit operator bool() const { return Ok(); }
-  // Must not be called on a success.
-  const Error& Details() const { return *error_; }
-  ErrorCode Code() const { return error_->Code; }
-
- private:
-  explicit Status(Error error) : error_(std::make_shared<const Error>(std::move(error))) {}
-  std::shared_ptr<const Error> error_;  // shared: an error never changes once made
-};
-
-// Short makers for the common failures.
+inline Status::Status(Error error) : error_(std::make_shared<const Error>(std::move(error))) {}
+inline Status Status::Failure(Error error) { return Status(std::move(error)); }
+inline ErrorCode Status::Code() const { return error_->Code; }
 inline Error& Error::Because(Status cause) {
   Causes.push_back(std::move(cause));
   return *this;
 }
 
+// Short makers for the common failures.
 inline Status Fail(ErrorCode code) { return Status::Failure(Error(code)); }
 inline Status OutOfMemory(MemoryUse use) { return Status::Failure(Error(ErrorCode::kOutOfMemory).For(use)); }
 inline Status PictureProblem(ErrorCode code, PictureDetail detail, std::string libraryText = {}) {

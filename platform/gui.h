@@ -34,6 +34,7 @@ constexpr int kCentered = 512;   // centred once, at creation, on the parent or 
 
 namespace ButtonStyle {
 constexpr int kPush = 0;
+constexpr int kCheckBox = 2;  // a click turns it on or off; ButtonState reads it
 constexpr int kRadio = 3;   // choosing one clears the other radios of its parent
 constexpr int kOk = 4;      // the window's default button (Enter)
 constexpr int kCancel = 5;  // the window's cancel button (Escape)
@@ -133,7 +134,8 @@ class Toolkit {
   virtual void Disable(Gadget gadget) = 0;
   virtual std::string GetText(Gadget gadget) = 0;
   virtual void SetText(Gadget gadget, const std::string& text) = 0;
-  // 1 when checked, else 0. Setting the state does not touch the other radios.
+  // Radios and check boxes: 1 when checked, else 0. Setting the state does
+  // not touch the other radios.
   virtual int ButtonState(Gadget radio) = 0;
   virtual void SetButtonState(Gadget radio, int checked) = 0;
   virtual void SetGadgetColor(Gadget panel, int red, int green, int blue) = 0;

@@ -138,9 +138,9 @@ std::string ErrorText(const Error& e, const std::string& namedPath) {
     case ErrorCode::kCompressorFailed: return Tr("ErrorText", "die Kompression ist fehlgeschlagen");
     case ErrorCode::kEncoderFailed: return WithLibraryText(Tr("ErrorText", "das Kodieren ist fehlgeschlagen"), e);
     case ErrorCode::kTooLargeForWebp:
-      return Arg(Tr("ErrorText", "für WebP zu gross: %1 × %2 Pixel"), {Number(e.Width), Number(e.Height)});
+      return Arg(Tr("ErrorText", "zu gross für WebP: %1 × %2 Pixel"), {Number(e.Width), Number(e.Height)});
     case ErrorCode::kTooLargeForGif:
-      return Arg(Tr("ErrorText", "für GIF zu gross: %1 × %2 Pixel"), {Number(e.Width), Number(e.Height)});
+      return Arg(Tr("ErrorText", "zu gross für GIF: %1 × %2 Pixel"), {Number(e.Width), Number(e.Height)});
   }
   return Tr("ErrorText", "unbekannter Fehler");
 }

@@ -3,9 +3,12 @@
 #include <vector>
 
 #include "engine/frame_names.h"
+#include "platform/translation.h"
 #include "ui/error_text.h"
 #include "ui/long_step.h"
 #include "ui/replace_question.h"
+#include "ui/settings_export.h"
+#include "ui/settings_load.h"
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
 #include "ui/settings_water.h"
@@ -25,6 +28,10 @@ TMenu::TMenu(Program& program) : program_(program) {
   program.MenuItemSaveStrip =
       gui.CreateMenuItem(Tr("TMenu", "&Strip Speichern..."), cFileSaveStrip, program.MenuFile);
   gui.Disable(program.MenuItemSaveStrip);
+  program.MenuItemExport = gui.CreateMenuItem(gui::Tr("TMenu", "E&xportieren..."), cFileExport, program.MenuFile);
+  gui.Disable(program.MenuItemExport);
+  program.MenuItemLoadSettings =
+      gui.CreateMenuItem(gui::Tr("TMenu", "Einstellungen &laden..."), cFileLoadSettings, program.MenuFile);
   gui.CreateMenuItem("", 0, program.MenuFile);
   gui.CreateMenuItem(Tr("TMenu", "Be&enden"), cFileExit, program.MenuFile);
 
@@ -47,6 +54,12 @@ int TMenu::Update() {
       break;
     case cFileSaveStrip:
       SaveStrip();
+      break;
+    case cFileExport:
+      program_.ExportDialog->PopUp();
+      break;
+    case cFileLoadSettings:
+      LoadSettings(program_);
       break;
     case cFileExit:
       gui.Exit(0);  // ends the program at once, without asking

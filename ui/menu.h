@@ -1,7 +1,7 @@
-// The menu bar of the main window: the two export commands, the exit command
-// and the commands that open the settings dialogs. The dialogs enable and
-// disable the menus and items made here, so that only the commands that make
-// sense at the moment can be given.
+// The menu bar of the main window: the two save commands, the export, loading
+// a settings file, the exit command and the commands that open the settings
+// dialogs. The dialogs enable and disable the menus and items made here, so
+// that only the commands that make sense at the moment can be given.
 #pragma once
 
 #include <string>
@@ -17,6 +17,8 @@ class TMenu {
   // Tags of the command items; a menu action event carries the tag.
   static constexpr int cFileSaveFrames = 256;
   static constexpr int cFileSaveStrip = 257;
+  static constexpr int cFileExport = 258;
+  static constexpr int cFileLoadSettings = 259;
   static constexpr int cFileExit = 511;
   static constexpr int cSettingsWater = 512;
   static constexpr int cSettingsBlur = 513;

@@ -3,6 +3,7 @@
 #include "ui/menu.h"
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
+#include "ui/settings_export.h"
 #include "ui/settings_water.h"
 
 namespace vundral::ui {
@@ -11,5 +12,15 @@ Program::Program(gui::Toolkit& gui) : Gui(gui) {}
 
 // Out of line: the dialogs are complete types only here.
 Program::~Program() = default;
+
+void Program::EnableSaving(bool enabled) {
+  for (const gui::Gadget item : {MenuItemSaveStrip, MenuItemSaveFrames, MenuItemExport}) {
+    if (enabled) {
+      Gui.Enable(item);
+    } else {
+      Gui.Disable(item);
+    }
+  }
+}
 
 }  // namespace vundral::ui

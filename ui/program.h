@@ -4,10 +4,12 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/water_texture.h"
 #include "platform/gui.h"
 #include "core/pixmap.h"
+#include "settings/texture_settings.h"
 
 namespace vundral::ui {
 
@@ -15,6 +17,7 @@ class TMenu;
 class TSettingsWater;
 class TSettingsBlur;
 class TSettingsDraw;
+class TSettingsExport;
 
 struct Program {
   explicit Program(gui::Toolkit& gui);
@@ -31,6 +34,7 @@ struct Program {
   std::unique_ptr<TSettingsWater> WaterDialog;
   std::unique_ptr<TSettingsBlur> BlurDialog;
   std::unique_ptr<TSettingsDraw> DrawDialog;
+  std::unique_ptr<TSettingsExport> ExportDialog;
 
   // The only owner of the current texture; null until the first creation.
   std::unique_ptr<TWaterTexture> CurrentTexture;
@@ -39,6 +43,9 @@ struct Program {
   gui::Gadget MenuFile = gui::kNoGadget;
   gui::Gadget MenuItemSaveFrames = gui::kNoGadget;
   gui::Gadget MenuItemSaveStrip = gui::kNoGadget;
+  // Enabled and disabled together with the two save items.
+  gui::Gadget MenuItemExport = gui::kNoGadget;
+  gui::Gadget MenuItemLoadSettings = gui::kNoGadget;
   gui::Gadget MenuTexture = gui::kNoGadget;
   gui::Gadget MenuItemBlur = gui::kNoGadget;
   gui::Gadget MenuItemDraw = gui::kNoGadget;
@@ -48,6 +55,24 @@ struct Program {
   Argb DrawAmbientColor = 0;
   Argb DrawLightColor = 0;
   std::unique_ptr<TImage> ReferenceImage;
+  // Where ReferenceImage was loaded from.
+  std::string ReferencePath;
+
+  // What made the current texture's pictures, recorded as each step
+  // succeeds: the random state just before the texture was created (Seed),
+  // the water parameters, the filter last applied, the last drawing and, in
+  // the reference mode, its picture's path. The export writes it into the
+  // settings file, so that the command-line tool makes the same pictures.
+  // Its Export part is unused.
+  TextureSettings Made;
+  // The filter the blur dialog last applied to the current heights; it goes
+  // into Made with the next drawing, as the image shown was made before it.
+  BlurKind HeightsBlur = BlurKind::kNone;
+  int HeightsRadius = 4;
+
+  // Sets the enabled state of the commands that need a drawn texture: the
+  // two save items and the export.
+  void EnableSaving(bool enabled);
 };
 
 }  // namespace vundral::ui

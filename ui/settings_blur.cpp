@@ -1,5 +1,6 @@
 #include "ui/settings_blur.h"
 
+#include "engine/pipeline.h"
 #include "ui/error_text.h"
 #include "ui/long_step.h"
 #include "ui/settings_draw.h"
@@ -63,13 +64,16 @@ int TSettingsBlur::BlurWater() {
   gui.Hide(BlurWindow);
 
   Status filtered;
+  BlurKind kind = BlurKind::kNone;
   if (gui.ButtonState(BlurNoneRadio) != 0) {
     // Shares the raw heights: quick, so no wait message.
     filtered = texture.BlurNone();
   } else if (gui.ButtonState(BlurGaussRadio) != 0) {
+    kind = BlurKind::kGauss;
     LongStep step(gui, program_.MainWindow, WaitMessage());
     filtered = texture.BlurGauss(BlurRadiusField.Value, step.Sink());
   } else if (gui.ButtonState(BlurAverageRadio) != 0) {
+    kind = BlurKind::kAverage;
     LongStep step(gui, program_.MainWindow, WaitMessage());
     filtered = texture.BlurAV(BlurRadiusField.Value, step.Sink());
   }
@@ -81,9 +85,20 @@ int TSettingsBlur::BlurWater() {
     return 0;
   }
 
+  program_.HeightsBlur = kind;
+  program_.HeightsRadius = BlurRadiusField.Value;
   program_.DrawDialog->PopUp();
   gui.RequestRedraw(program_.MainWindow);
   return 0;
+}
+
+void TSettingsBlur::SetChoice(BlurKind kind, int radius) {
+  gui::Toolkit& gui = program_.Gui;
+  // Setting a radio's state does not clear the others of its group.
+  gui.SetButtonState(BlurNoneRadio, kind == BlurKind::kNone ? 1 : 0);
+  gui.SetButtonState(BlurAverageRadio, kind == BlurKind::kAverage ? 1 : 0);
+  gui.SetButtonState(BlurGaussRadio, kind == BlurKind::kGauss ? 1 : 0);
+  BlurRadiusField.Set(radius);
 }
 
 int TSettingsBlur::Update() {

@@ -3,6 +3,7 @@
 // "Weiter" filters every frame and hands over to the draw dialog.
 #pragma once
 
+#include "engine/pipeline.h"
 #include "platform/gui.h"
 #include "ui/numeric_fields.h"
 #include "ui/program.h"
@@ -21,6 +22,8 @@ class TSettingsBlur {
   // fails leaves the texture as it was and the dialog open.
   int BlurWater();
   int Update();
+  // Selects the filter and fills the radius (a settings file's values).
+  void SetChoice(BlurKind kind, int radius);
 
   gui::Gadget BlurWindow = gui::kNoGadget;
   gui::Gadget BlurPanel = gui::kNoGadget;

@@ -163,20 +163,20 @@ int TSettingsDraw::Draw() {
     return 0;
   }
 
+  program_.Made.Pipeline.Blur = program_.HeightsBlur;
+  program_.Made.Pipeline.Radius = program_.HeightsRadius;
+  program_.Made.Pipeline.Draw = settings;
+  program_.Made.ReferencePath = settings.Mode == DrawMode::kReference ? program_.ReferencePath : std::string();
   gui.Enable(program_.MenuFile);
   gui.Enable(program_.MenuTexture);
-  gui.Enable(program_.MenuItemSaveStrip);
-  gui.Enable(program_.MenuItemSaveFrames);
+  program_.EnableSaving(true);
   gui.RequestRedraw(window);
   return 0;
 }
 
 void TSettingsDraw::ReportDrawFailure(const Status& status) {
   // A pass that failed after releasing the previous image leaves nothing to save.
-  if (!program_.CurrentTexture->Image) {
-    program_.Gui.Disable(program_.MenuItemSaveStrip);
-    program_.Gui.Disable(program_.MenuItemSaveFrames);
-  }
+  if (!program_.CurrentTexture->Image) program_.EnableSaving(false);
   program_.Gui.Show(DrawWindow);
   program_.Gui.ShowMessage(program_.MainWindow, Tr("TSettingsDraw", "Fehler beim Zeichnen"),
                            gui::Arg(Tr("TSettingsDraw", "Die Textur konnte nicht gezeichnet werden: %1."),
@@ -235,16 +235,53 @@ void TSettingsDraw::LoadReferencePicture() {
                              {path, ErrorText(loaded, path)}));
     return;
   }
-  program_.ReferenceImage = std::move(loaded).Value();
-  TImage& picture = *program_.ReferenceImage;
-  gui.SetPanelPixmap(DrawReferencePreview, picture.LockFrame(0));
-  picture.UnlockFrame(0);
+  SetReferencePicture(std::move(loaded).Value(), path);
+  SelectMode(DrawMode::kReference);
+}
+
+void TSettingsDraw::SetReferencePicture(std::unique_ptr<TImage> picture, const std::string& path) {
+  gui::Toolkit& gui = program_.Gui;
+  program_.ReferenceImage = std::move(picture);
+  program_.ReferencePath = path;
+  TImage& shown = *program_.ReferenceImage;
+  gui.SetPanelPixmap(DrawReferencePreview, shown.LockFrame(0));
+  shown.UnlockFrame(0);
   gui.Enable(DrawReferenceRadio);
+}
+
+void TSettingsDraw::SelectMode(DrawMode mode) {
+  gui::Toolkit& gui = program_.Gui;
   // Setting a radio's state does not clear the others of its group.
-  gui.SetButtonState(DrawHeightmapRadio, 0);
-  gui.SetButtonState(DrawNormalMapRadio, 0);
-  gui.SetButtonState(DrawTextureRadio, 0);
-  gui.SetButtonState(DrawReferenceRadio, 1);
+  gui.SetButtonState(DrawHeightmapRadio, mode == DrawMode::kHeightmap ? 1 : 0);
+  gui.SetButtonState(DrawNormalMapRadio, mode == DrawMode::kNormalMap ? 1 : 0);
+  gui.SetButtonState(DrawTextureRadio, mode == DrawMode::kTexture ? 1 : 0);
+  gui.SetButtonState(DrawReferenceRadio, mode == DrawMode::kReference ? 1 : 0);
+}
+
+void TSettingsDraw::SetChoice(const DrawSettings& draw) {
+  SelectMode(draw.Mode);
+  // The strength belongs to the mode's own field; the others keep theirs.
+  switch (draw.Mode) {
+    case DrawMode::kHeightmap:
+      DrawMaxHeightField.Set(draw.Strength);
+      break;
+    case DrawMode::kNormalMap:
+      DrawNormalDeviationField.Set(draw.Strength);
+      break;
+    case DrawMode::kTexture:
+      DrawTextureDeviationField.Set(draw.Strength);
+      break;
+    case DrawMode::kReference:
+      DrawReferenceDeviationField.Set(draw.Strength);
+      break;
+  }
+  DrawLightXField.Set(draw.LightX);
+  DrawLightYField.Set(draw.LightY);
+  DrawLightIntensityField.Set(draw.LightIntensity);
+  // Colours as the colour requester gives them: alpha 255.
+  program_.DrawAmbientColor = draw.Ambient | 0xFF000000u;
+  program_.DrawLightColor = draw.Light | 0xFF000000u;
+  SetValues();
 }
 
 }  // namespace vundral::ui

@@ -3,8 +3,10 @@
 // current texture into a new animation image and enables the save commands.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "engine/pipeline.h"
 #include "platform/gui.h"
 #include "ui/numeric_fields.h"
 #include "ui/program.h"
@@ -25,6 +27,12 @@ class TSettingsDraw {
   // leaves the previous image and the dialog open.
   int Draw();
   int Update();
+  // Selects the mode and fills its strength, the light and both colours (a
+  // settings file's values); the other modes' strengths stay.
+  void SetChoice(const DrawSettings& draw);
+  // Makes the picture the reference picture (loaded from path) and enables
+  // Referenztextur, selecting nothing.
+  void SetReferencePicture(std::unique_ptr<TImage> picture, const std::string& path);
 
   gui::Gadget DrawWindow = gui::kNoGadget;
   gui::Gadget DrawHeightmapRadio = gui::kNoGadget;
@@ -56,6 +64,8 @@ class TSettingsDraw {
   // and selects Referenztextur, one that does not changes nothing.
   void LoadReferencePicture();
   void ShowColor(gui::Gadget swatch, Argb color);
+  // Selects the mode's radio and clears the others.
+  void SelectMode(DrawMode mode);
   void ReportDrawFailure(const Status& status);
 
   Program& program_;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "settings/parameters.h"
 #include "settings/settings_file.h"
 
 namespace vundral::ui {
@@ -13,5 +14,9 @@ namespace vundral::ui {
 // e.g. "Die Einstellungsdatei „a.json“ ist ungültig: „width“ nimmt eine ganze
 // Zahl von 1 bis 4096, nicht 0."
 std::string GermanSettingsProblemText(const settings::SettingsProblem& problem, const std::string& path);
+// A combination of values the file holds that cannot make pictures (the
+// reference mode without a picture, 16 bits outside the heightmap mode), in
+// the same form.
+std::string GermanSettingsConflictText(const settings::Conflict& conflict, const std::string& path);
 
 }  // namespace vundral::ui

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/random_source.h"
 #include "ui/error_text.h"
 #include "ui/long_step.h"
 #include "ui/settings_blur.h"
@@ -71,7 +72,9 @@ TSettingsWater::TSettingsWater(Program& program) : program_(program) {
 
 int TSettingsWater::PopUp() {
   gui::Toolkit& gui = program_.Gui;
-  if (const TWaterTexture* texture = program_.CurrentTexture.get()) {
+  // Values loaded from a settings file stay until they have made a texture.
+  const TWaterTexture* texture = program_.CurrentTexture.get();
+  if (texture != nullptr && !fieldsFromFile_) {
     WaterWidthField.Set(texture->Width);
     WaterHeightField.Set(texture->Height);
     WaterFramesField.Set(texture->Frames);
@@ -102,6 +105,8 @@ int TSettingsWater::CreateWater() {
   gui::Toolkit& gui = program_.Gui;
   gui.Hide(WaterWindow);
   LongStep step(gui, program_.MainWindow, Tr("TSettingsWater", "Berechne Wasser. Bitte warten..."));
+  // The state the waves are drawn from, for the settings file.
+  const std::int32_t seed = random_source::State();
   // Values as the fields hold them: a minimum above its maximum is passed on
   // unchanged, the engine draws from such a range as well.
   auto created = TWaterTexture::Create(
@@ -137,14 +142,30 @@ int TSettingsWater::CreateWater() {
   if (Status rendered = texture->RenderHeightmap(step.Sink()); !rendered) return refuse(rendered);
   // The previous texture goes with its last owner only now.
   program_.CurrentTexture = std::move(texture);
+  program_.Made.Seed = seed;
+  program_.Made.Pipeline.Water = program_.CurrentTexture->Parameters();
+  fieldsFromFile_ = false;
   step.Finish();
 
   program_.BlurDialog->PopUp();
   gui.Disable(program_.MenuItemDraw);
-  gui.Disable(program_.MenuItemSaveStrip);
-  gui.Disable(program_.MenuItemSaveFrames);
+  program_.EnableSaving(false);
   gui.RequestRedraw(program_.MainWindow);
   return 0;
+}
+
+void TSettingsWater::SetValues(const WaterParameters& p) {
+  WaterWidthField.Set(p.Width);
+  WaterHeightField.Set(p.Height);
+  WaterFramesField.Set(p.Frames);
+  WaterWavesField.Set(p.Waves);
+  WaterWaveSizeMinField.Set(p.WaveSizeMin);
+  WaterWaveSizeMaxField.Set(p.WaveSizeMax);
+  WaterWaveSpeedMinField.Set(p.WaveSpeedMin);
+  WaterWaveSpeedMaxField.Set(p.WaveSpeedMax);
+  WaterWaveDirectionMinField.Set(p.WaveDirectionMin);
+  WaterWaveDirectionMaxField.Set(p.WaveDirectionMax);
+  fieldsFromFile_ = true;
 }
 
 int TSettingsWater::Update() {

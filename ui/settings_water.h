@@ -14,7 +14,8 @@ class TSettingsWater {
   // Builds the dialog hidden, centred on the main window as it is now.
   explicit TSettingsWater(Program& program);
 
-  // Shows the dialog, refilled from the current texture if there is one.
+  // Shows the dialog, refilled from the current texture if there is one
+  // (and no settings file was loaded since it was made).
   int PopUp();
   // Leaves the dialog without creating anything; the fields keep their text.
   int Close();
@@ -23,6 +24,9 @@ class TSettingsWater {
   // stays open with the values typed.
   int CreateWater();
   int Update();
+  // Fills the fields (a settings file's values); PopUp keeps them, rather
+  // than refilling from the current texture, until they made a texture.
+  void SetValues(const WaterParameters& parameters);
 
   gui::Gadget WaterWindow = gui::kNoGadget;
   gui::Gadget WaterAnimationPanel = gui::kNoGadget;
@@ -43,6 +47,7 @@ class TSettingsWater {
 
  private:
   Program& program_;
+  bool fieldsFromFile_ = false;
 };
 
 }  // namespace vundral::ui

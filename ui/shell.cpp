@@ -3,6 +3,7 @@
 #include "ui/menu.h"
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
+#include "ui/settings_export.h"
 #include "ui/settings_water.h"
 
 namespace vundral::ui {
@@ -34,6 +35,7 @@ TMain::TMain(Program& program) : program_(program) {
   program.WaterDialog = std::make_unique<TSettingsWater>(program);
   program.BlurDialog = std::make_unique<TSettingsBlur>(program);
   program.DrawDialog = std::make_unique<TSettingsDraw>(program);
+  program.ExportDialog = std::make_unique<TSettingsExport>(program);
   const gui::Size client = gui.ClientSize(program.MainWindow);
   program.PreviewCanvas =
       gui.CreateCanvas(0, 0, client.Width, client.Height, program.MainWindow, 0);
@@ -67,6 +69,7 @@ void TMain::RunOnce() {
   program_.WaterDialog->Update();
   program_.BlurDialog->Update();
   program_.DrawDialog->Update();
+  program_.ExportDialog->Update();
 }
 
 void TMain::DrawPreview() {

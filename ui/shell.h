@@ -1,6 +1,6 @@
 // The application shell: builds the main window with its preview canvas, the
-// menu and the three dialogs, and runs the one main loop that hands every
-// event, in a fixed order, to the menu and the dialogs.
+// menu, the three dialogs and the export dialog, and runs the one main loop
+// that hands every event, in a fixed order, to the menu and the dialogs.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,7 @@ class TMain {
   [[noreturn]] void Run();
   // Waits for one event and handles it: a tick repaints the preview canvas,
   // a paint draws the preview, the main window's close box ends the program;
-  // then, for every event, the menu and the three dialogs look at it.
+  // then, for every event, the menu and the dialogs look at it.
   void RunOnce();
 
   gui::Gadget Timer = gui::kNoGadget;

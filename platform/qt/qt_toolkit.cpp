@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLabel>
@@ -236,6 +237,8 @@ Gadget QtToolkit::CreateButton(const std::string& text, int x, int y, int width,
     radio->setAutoExclusive(false);
     RadioGroup::Of(client).addButton(radio);
     button = radio;
+  } else if (style == ButtonStyle::kCheckBox) {
+    button = new QCheckBox(ToQt(text), client);
   } else {
     auto* push = new QPushButton(ToQt(text), client);
     push->setAutoDefault(false);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QPointer>
@@ -168,9 +169,11 @@ void AppTest::Choose(const QString& menu, const QString& item) {
 void AppTest::Click(QAbstractButton* button) {
   ASSERT_NE(button, nullptr);
   ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->text().toStdString();
-  // A radio reacts only on its indicator and text, not on the rest of its row.
-  const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
-  const QPoint at = radio ? QPoint(8, button->height() / 2) : button->rect().center();
+  // A radio or check box reacts only on its indicator and text, not on the
+  // rest of its row.
+  const bool indicator =
+      qobject_cast<QRadioButton*>(button) != nullptr || qobject_cast<QCheckBox*>(button) != nullptr;
+  const QPoint at = indicator ? QPoint(8, button->height() / 2) : button->rect().center();
   QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
   Settle();
 }

@@ -1,7 +1,8 @@
 // Pictures of the real windows along the default road, kept in
-// build/artifacts for looking at; scripts/screenshots.sh copies two of them
-// into docs/images for the README.
+// build/artifacts for looking at; scripts/screenshots.sh copies three of
+// them into docs/images for the README.
 #include "app_fixture.h"
+#include "ui/settings_export.h"
 
 namespace vundral::app {
 namespace {
@@ -35,6 +36,21 @@ TEST_F(Screenshots, EveryDialogAndTheMainWindowWithATexture) {
 
   ASSERT_TRUE(RunUntil([this] { return ShownFrame(Canvas()) >= 0; })) << "the preview shows the texture";
   Shoot(program.MainWindow, "main_window_texture");
+}
+
+TEST_F(Screenshots, TheExportDialogAfterANormalMap) {
+  Choose("&Textur", "&Wasser");
+  Click(Button(Widget(Water().WaterWindow), "Weiter"));
+  Click(Button(Widget(Blur().BlurWindow), "Weiter"));
+  Click(Button(Widget(Draw().DrawWindow), "Normalmap"));
+  Click(Button(Widget(Draw().DrawWindow), "Fertig"));
+  ActivateMainWindow();
+  Choose("&Datei", "E&xportieren...");
+  QWidget* dialog = Widget(program.ExportDialog->ExportWindow);
+  Click(Button(dialog, "OpenGL"));
+  Click(Button(dialog, "WebP"));
+  Shoot(program.ExportDialog->ExportWindow, "export_dialog");
+  EXPECT_FALSE(Button(dialog, "16 Bit")->isEnabled()) << "16 bits only after a heightmap";
 }
 
 // The same road in the English interface (vundral --lang en).

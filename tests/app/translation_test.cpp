@@ -14,6 +14,7 @@
 #include <QXmlStreamReader>
 
 #include "app_fixture.h"
+#include "ui/settings_export.h"
 
 namespace vundral::app {
 namespace {
@@ -176,6 +177,15 @@ TEST_F(EnglishTest, MenuBarAndDialogsAreEnglish) {
   EXPECT_NE(Button(Widget(Draw().DrawWindow), "Reference texture"), nullptr);
   Click(Button(Widget(Draw().DrawWindow), "Done"));
   EXPECT_TRUE(MenuAction("&File", "Save &Frames...")->isEnabled());
+
+  ASSERT_NE(MenuAction("&File", "&Load Settings..."), nullptr);
+  ActivateMainWindow();
+  Choose("&File", "E&xport...");
+  QWidget* exportWindow = Widget(program.ExportDialog->ExportWindow);
+  ASSERT_TRUE(WaitActive(program.ExportDialog->ExportWindow));
+  EXPECT_EQ(exportWindow->windowTitle(), QStringLiteral("Export"));
+  EXPECT_EQ(GermanTextsIn(exportWindow), std::vector<std::string>{});
+  EXPECT_NE(Button(exportWindow, "Save settings (JSON)"), nullptr);
 }
 
 }  // namespace

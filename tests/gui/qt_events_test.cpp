@@ -1,6 +1,7 @@
 // Qt's input and window events as they arrive in the toolkit's queue.
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -165,6 +166,31 @@ TEST_F(EventsTest, RadiosOfOneParentExcludeEachOtherWhenChosen) {
 
   QTest::mouseClick(W(a), Qt::LeftButton);
   EXPECT_EQ(states(), (std::vector<int>{1, 0, 0, 1}));
+}
+
+TEST_F(EventsTest, ACheckBoxTurnsOnAndOffByItselfBesideRadios) {
+  const Gadget radio = gui.CreateButton("Strip", 0, 0, 180, 22, panel, ButtonStyle::kRadio);
+  const Gadget box = gui.CreateButton("16 Bit", 0, 20, 180, 22, panel, ButtonStyle::kCheckBox);
+  ASSERT_NE(qobject_cast<QCheckBox*>(W(box)), nullptr);
+  EXPECT_EQ(qobject_cast<QCheckBox*>(W(box))->text(), QStringLiteral("16 Bit"));
+  gui.SetButtonState(radio, 1);
+  EXPECT_EQ(gui.ButtonState(box), 0);
+  Focus(ok);
+
+  // Clicked on its indicator, as a user does.
+  const QPoint indicator(8, W(box)->height() / 2);
+  QTest::mouseClick(W(box), Qt::LeftButton, Qt::NoModifier, indicator);
+  EXPECT_EQ(gui.ButtonState(box), 1);
+  EXPECT_EQ(gui.ButtonState(radio), 1) << "a check box is no radio of the group";
+  EXPECT_EQ(DrainInput(), (std::vector<Event>{{EventId::kAction, box}}));
+  QTest::mouseClick(W(box), Qt::LeftButton, Qt::NoModifier, indicator);
+  EXPECT_EQ(gui.ButtonState(box), 0);
+  EXPECT_EQ(DrainInput(), (std::vector<Event>{{EventId::kAction, box}}));
+
+  gui.SetButtonState(box, 1);
+  EXPECT_EQ(gui.ButtonState(box), 1);
+  EXPECT_TRUE(qobject_cast<QCheckBox*>(W(box))->isChecked());
+  EXPECT_TRUE(DrainInput().empty()) << "setting a state is no action";
 }
 
 TEST_F(EventsTest, TimerTicksWaitingUnreadAreOne) {

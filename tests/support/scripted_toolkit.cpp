@@ -341,6 +341,8 @@ void ScriptedToolkit::Click(gui::Gadget button) {
       if (IsRadio(other) && other.Parent == s.Parent) other.Checked = 0;
     }
     s.Checked = 1;
+  } else if (s.Style == gui::ButtonStyle::kCheckBox) {
+    s.Checked = s.Checked != 0 ? 0 : 1;
   }
   PushEvent({gui::EventId::kAction, button, 0});
 }

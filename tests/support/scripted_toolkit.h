@@ -45,7 +45,7 @@ struct GadgetState {
   int TicksPerSecond = 0;               // timers
   bool Enabled = true;
   bool Shown = true;                    // windows made with the hidden style start hidden
-  int Checked = 0;                      // radio buttons
+  int Checked = 0;                      // radio buttons and check boxes
   std::optional<gui::Rgb> Color;        // panels
   std::optional<EdgeLocks> Layout;
   std::optional<TPixmap> PanelPixmap;   // the copy a panel shows
@@ -164,7 +164,8 @@ class ScriptedToolkit : public gui::Toolkit {
   // Moves the focus away from the field being edited: queues its lost focus.
   void LeaveField();
   // The focus moves to the button first (lost focus of the field being
-  // edited), then the button acts; a radio is chosen, clearing the others.
+  // edited), then the button acts; a radio is chosen, clearing the others;
+  // a check box turns on or off.
   void Click(gui::Gadget button);
   void ChooseMenu(int tag);
   void CloseBox(gui::Gadget window);

@@ -14,7 +14,7 @@ namespace {
 
 using MenuTest = UiTest;
 
-TEST_F(MenuTest, BuildsTheMenuBarWithOnlyExitAndWaterChoosableAtStart) {
+TEST_F(MenuTest, BuildsTheMenuBarWithOnlyExitLoadingAndWaterChoosableAtStart) {
   struct Item {
     const char* Text;
     int Tag;
@@ -25,6 +25,8 @@ TEST_F(MenuTest, BuildsTheMenuBarWithOnlyExitAndWaterChoosableAtStart) {
       {"&Datei", 0, "", true},
       {"&Frames Speichern...", TMenu::cFileSaveFrames, "&Datei", false},
       {"&Strip Speichern...", TMenu::cFileSaveStrip, "&Datei", false},
+      {"E&xportieren...", TMenu::cFileExport, "&Datei", false},
+      {"Einstellungen &laden...", TMenu::cFileLoadSettings, "&Datei", true},
       {"", 0, "&Datei", true},
       {"Be&enden", TMenu::cFileExit, "&Datei", true},
       {"&Textur", 0, "", true},
@@ -51,9 +53,11 @@ TEST_F(MenuTest, BuildsTheMenuBarWithOnlyExitAndWaterChoosableAtStart) {
   EXPECT_EQ(program.MenuFile, menuItems[0]);
   EXPECT_EQ(program.MenuItemSaveFrames, menuItems[1]);
   EXPECT_EQ(program.MenuItemSaveStrip, menuItems[2]);
-  EXPECT_EQ(program.MenuTexture, menuItems[5]);
-  EXPECT_EQ(program.MenuItemBlur, menuItems[7]);
-  EXPECT_EQ(program.MenuItemDraw, menuItems[8]);
+  EXPECT_EQ(program.MenuItemExport, menuItems[3]);
+  EXPECT_EQ(program.MenuItemLoadSettings, menuItems[4]);
+  EXPECT_EQ(program.MenuTexture, menuItems[7]);
+  EXPECT_EQ(program.MenuItemBlur, menuItems[9]);
+  EXPECT_EQ(program.MenuItemDraw, menuItems[10]);
   EXPECT_EQ(tk.State(program.MainWindow).MenuUpdates, 1);
 }
 

@@ -41,6 +41,23 @@ TEST_F(ScriptedToolkitTest, ChoosingARadioClearsOnlyTheRadiosOfItsParent) {
   EXPECT_EQ(tk.ButtonState(other), 1);
 }
 
+TEST_F(ScriptedToolkitTest, ACheckBoxTurnsOnAndOffWithoutTouchingTheRadios) {
+  const gui::Gadget radio = tk.CreateButton("a", 0, 0, 10, 10, panel, gui::ButtonStyle::kRadio);
+  const gui::Gadget box = tk.CreateButton("b", 0, 0, 10, 10, panel, gui::ButtonStyle::kCheckBox);
+  tk.SetButtonState(radio, 1);
+  tk.Click(box);
+  EXPECT_EQ(tk.ButtonState(box), 1);
+  EXPECT_EQ(tk.ButtonState(radio), 1);
+  tk.Click(box);
+  EXPECT_EQ(tk.ButtonState(box), 0);
+  EXPECT_EQ(tk.ButtonState(radio), 1);
+  // The two clicks' actions merge while they wait, as a button's do.
+  ASSERT_EQ(tk.PendingEvents(), 1u);
+  tk.WaitEvent();
+  EXPECT_EQ(tk.EventKind(), gui::EventId::kAction);
+  EXPECT_EQ(tk.EventSource(), box);
+}
+
 TEST_F(ScriptedToolkitTest, ClickTakesTheFocusFromTheEditedFieldFirst) {
   const gui::Gadget field = tk.CreateTextField("", 0, 0, 10, 10, panel, 0);
   const gui::Gadget button = tk.CreateButton("ok", 0, 0, 10, 10, window, gui::ButtonStyle::kOk);

@@ -5,7 +5,6 @@
 #include <cerrno>
 
 #include "settings/settings_file.h"
-#include "ui/error_text.h"
 #include "ui/system_reason.h"
 #include "ui/settings_problem_text.h"
 

@@ -4,6 +4,7 @@
 
 #include "app/cli/error_text.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/settings_export.h"
 
 namespace vundral::ui {
 namespace {
@@ -227,7 +228,7 @@ TEST_F(ShellTest, CloseBoxesOfTheDialogsChangeNothing) {
   EXPECT_EQ(program.CurrentTexture->Image, nullptr);
 }
 
-TEST_F(ShellTest, OneLostFocusNormalisesEveryFieldWaterFirstThenBlurThenDraw) {
+TEST_F(ShellTest, OneLostFocusNormalisesEveryFieldWaterFirstThenBlurThenDrawThenExport) {
   Choose(TMenu::cSettingsWater);
   tk.Type(Water().WaterWidthField.Gadget, "5000");
   tk.ClearTextLog();
@@ -245,6 +246,7 @@ TEST_F(ShellTest, OneLostFocusNormalisesEveryFieldWaterFirstThenBlurThenDraw) {
       Draw().DrawTextureDeviationField.Gadget,  Draw().DrawReferenceDeviationField.Gadget,
       Draw().DrawLightXField.Gadget,            Draw().DrawLightYField.Gadget,
       Draw().DrawLightIntensityField.Gadget,
+      program.ExportDialog->ExportColumnsField.Gadget,
   };
   std::vector<gui::Gadget> written;
   for (const auto& [gadget, text] : tk.TextLog()) written.push_back(gadget);

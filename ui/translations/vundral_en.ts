@@ -225,11 +225,11 @@
     </message>
     <message>
         <source>nicht genug Speicher für das Raster</source>
-        <translation>not enough memory for the grid sheet</translation>
+        <translation>not enough memory for the grid</translation>
     </message>
     <message>
         <source>nicht genug Speicher für das Raster &quot;%1&quot;</source>
-        <translation>not enough memory for the grid sheet &quot;%1&quot;</translation>
+        <translation>not enough memory for the grid &quot;%1&quot;</translation>
     </message>
     <message>
         <source>nicht genug Speicher für das 16-Bit-Bild</source>
@@ -241,7 +241,7 @@
     </message>
     <message>
         <source>die Höhen der Textur sind nicht mehr vorhanden</source>
-        <translation>the texture's heights are no longer kept</translation>
+        <translation>the texture&apos;s heights are no longer kept</translation>
     </message>
     <message>
         <source>die Farbtiefe muss 8 oder 16 Bit betragen</source>
@@ -253,19 +253,34 @@
     </message>
     <message>
         <source>die Kompression ist fehlgeschlagen</source>
-        <translation>compression failed</translation>
+        <translation>the compression failed</translation>
     </message>
     <message>
         <source>das Kodieren ist fehlgeschlagen</source>
-        <translation>encoding failed</translation>
+        <translation>the encoding failed</translation>
     </message>
     <message>
-        <source>für WebP zu gross: %1 × %2 Pixel</source>
+        <source>zu gross für WebP: %1 × %2 Pixel</source>
         <translation>too large for WebP: %1 × %2 pixels</translation>
     </message>
     <message>
-        <source>für GIF zu gross: %1 × %2 Pixel</source>
+        <source>zu gross für GIF: %1 × %2 Pixel</source>
         <translation>too large for GIF: %1 × %2 pixels</translation>
+    </message>
+</context>
+<context>
+    <name>LoadSettings</name>
+    <message>
+        <source>Einstellungen laden</source>
+        <translation>Load settings</translation>
+    </message>
+    <message>
+        <source>Fehler beim Laden</source>
+        <translation>Error while loading</translation>
+    </message>
+    <message>
+        <source>Das Referenzbild &quot;%1&quot; der Einstellungsdatei &quot;%2&quot; konnte nicht geladen werden: %3.</source>
+        <translation>The reference picture &quot;%1&quot; of the settings file &quot;%2&quot; could not be loaded: %3.</translation>
     </message>
 </context>
 <context>
@@ -300,6 +315,85 @@ Do you want to replace it?</translation>
     <message>
         <source>Farbe wählen</source>
         <translation>Choose a colour</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsFile</name>
+    <message>
+        <source> oder </source>
+        <translation> or </translation>
+    </message>
+    <message>
+        <source>ein Objekt</source>
+        <translation>an object</translation>
+    </message>
+    <message>
+        <source>einen Text</source>
+        <translation>a text</translation>
+    </message>
+    <message>
+        <source>eine ganze Zahl von 0 bis %1 (0: automatisch)</source>
+        <translation>an integer from 0 to %1 (0: automatic)</translation>
+    </message>
+    <message>
+        <source>eine ganze Zahl von %1 bis %2</source>
+        <translation>an integer from %1 to %2</translation>
+    </message>
+    <message>
+        <source>eine Zahl von %1 bis %2</source>
+        <translation>a number from %1 to %2</translation>
+    </message>
+    <message>
+        <source>eine Farbe als „#RRGGBB“</source>
+        <translation>a colour as &quot;#RRGGBB&quot;</translation>
+    </message>
+    <message>
+        <source>einen Dateinamen als Text</source>
+        <translation>a file name as text</translation>
+    </message>
+    <message>
+        <source>keinen Wert</source>
+        <translation>no value</translation>
+    </message>
+    <message>
+        <source>Die Einstellungsdatei „%1“ ist nicht lesbar.</source>
+        <translation>The settings file &quot;%1&quot; cannot be read.</translation>
+    </message>
+    <message>
+        <source>Die Einstellungsdatei „%1“ ist nicht lesbar: %2.</source>
+        <translation>The settings file &quot;%1&quot; cannot be read: %2.</translation>
+    </message>
+    <message>
+        <source>Die Einstellungsdatei „%1“ ist keine gültige JSON-Datei (%2).</source>
+        <translation>The settings file &quot;%1&quot; is not a valid JSON file (%2).</translation>
+    </message>
+    <message>
+        <source>Die Einstellungsdatei „%1“ ist ungültig: Sie enthält kein JSON-Objekt mit Schlüsseln.</source>
+        <translation>The settings file &quot;%1&quot; is invalid: it holds no JSON object of keys.</translation>
+    </message>
+    <message>
+        <source>Die Einstellungsdatei „%1“ ist ungültig: Den Schlüssel „%2“ gibt es nicht.</source>
+        <translation>The settings file &quot;%1&quot; is invalid: there is no key &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>Die Einstellungsdatei „%1“ ist ungültig: „%2“ nimmt %3, nicht %4.</source>
+        <translation>The settings file &quot;%1&quot; is invalid: &quot;%2&quot; takes %3, not %4.</translation>
+    </message>
+    <message>
+        <source>Die Einstellungsdatei „%1“ ist ungültig.</source>
+        <translation>The settings file &quot;%1&quot; is invalid.</translation>
+    </message>
+    <message>
+        <source>Die Einstellungsdatei „%1“ ist ungültig: Der Modus „reference“ braucht ein Referenzbild unter „reference“.</source>
+        <translation>The settings file &quot;%1&quot; is invalid: the mode &quot;reference&quot; needs a reference picture under &quot;reference&quot;.</translation>
+    </message>
+    <message>
+        <source>Die Einstellungsdatei „%1“ ist ungültig: „depth“ 16 gibt es nur im Modus „heightmap“.</source>
+        <translation>The settings file &quot;%1&quot; is invalid: &quot;depth&quot; 16 exists only in the mode &quot;heightmap&quot;.</translation>
+    </message>
+    <message>
+        <source>Die Einstellungsdatei „%1“ ist ungültig: „%2“ passt nicht zu den anderen Werten.</source>
+        <translation>The settings file &quot;%1&quot; is invalid: &quot;%2&quot; does not go with the other values.</translation>
     </message>
 </context>
 <context>
@@ -362,6 +456,14 @@ Do you want to replace it?</translation>
     <message>
         <source>Die Datei &quot;%1&quot; konnte nicht gespeichert werden: %2.</source>
         <translation>The file &quot;%1&quot; could not be saved: %2.</translation>
+    </message>
+    <message>
+        <source>E&amp;xportieren...</source>
+        <translation>E&amp;xport...</translation>
+    </message>
+    <message>
+        <source>Einstellungen &amp;laden...</source>
+        <translation>&amp;Load Settings...</translation>
     </message>
 </context>
 <context>
@@ -488,6 +590,93 @@ Do you want to replace it?</translation>
     <message>
         <source>Das Bild &quot;%1&quot; konnte nicht geladen werden: %2.</source>
         <translation>The picture &quot;%1&quot; could not be loaded: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>TSettingsExport</name>
+    <message>
+        <source>Exportieren</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Anordnung</source>
+        <translation>Arrangement</translation>
+    </message>
+    <message>
+        <source>Strip</source>
+        <translation>Strip</translation>
+    </message>
+    <message>
+        <source>Raster</source>
+        <translation>Grid</translation>
+    </message>
+    <message>
+        <source>Einzelbilder</source>
+        <translation>Single frames</translation>
+    </message>
+    <message>
+        <source>Spalten:</source>
+        <translation>Columns:</translation>
+    </message>
+    <message>
+        <source>Normalen</source>
+        <translation>Normals</translation>
+    </message>
+    <message>
+        <source>Klassisch</source>
+        <translation>Classic</translation>
+    </message>
+    <message>
+        <source>OpenGL</source>
+        <translation>OpenGL</translation>
+    </message>
+    <message>
+        <source>DirectX</source>
+        <translation>DirectX</translation>
+    </message>
+    <message>
+        <source>Vorschau</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>keine</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>WebP</source>
+        <translation>WebP</translation>
+    </message>
+    <message>
+        <source>GIF</source>
+        <translation>GIF</translation>
+    </message>
+    <message>
+        <source>Dateien</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>16 Bit</source>
+        <translation>16 bits</translation>
+    </message>
+    <message>
+        <source>Einstellungen speichern (JSON)</source>
+        <translation>Save settings (JSON)</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Exportiere. Bitte warten...</source>
+        <translation>Exporting. Please wait...</translation>
+    </message>
+    <message>
+        <source>Fehler beim Exportieren</source>
+        <translation>Error while exporting</translation>
+    </message>
+    <message>
+        <source>Die Dateien zu &quot;%1&quot; konnten nicht gespeichert werden: %2.</source>
+        <translation>The files for &quot;%1&quot; could not be saved: %2.</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,187 @@
+#include "ui/settings_export.h"
+
+#include <vector>
+
+#include "platform/translation.h"
+#include "settings/export_run.h"
+#include "ui/error_text.h"
+#include "ui/long_step.h"
+#include "ui/replace_question.h"
+#include "engine/frame_names.h"
+
+namespace vundral::ui {
+
+using gui::Tr;
+namespace {
+
+constexpr int kDialogStyle = gui::WindowStyle::kTitleBar | gui::WindowStyle::kClientSize |
+                             gui::WindowStyle::kHidden | gui::WindowStyle::kCentered;
+
+}  // namespace
+
+TSettingsExport::TSettingsExport(Program& program) : program_(program) {
+  gui::Toolkit& gui = program.Gui;
+  const int radio = gui::ButtonStyle::kRadio;
+  const int check = gui::ButtonStyle::kCheckBox;
+  const int group = gui::PanelStyle::kGroup;
+
+  ExportWindow =
+      gui.CreateWindow(Tr("TSettingsExport", "Exportieren"), 0, 0, 240, 400, program.MainWindow, kDialogStyle);
+  const int cw = gui.ClientSize(ExportWindow).Width;
+
+  // Each group's radios choose among themselves; 22 pixels high, 20 apart,
+  // as in the blur dialog. Wider than the other dialogs, so that the settings
+  // file's check box shows its whole text.
+  ExportLayoutPanel = gui.CreatePanel(Tr("TSettingsExport", "Anordnung"), 5, 5, cw - 10, 110, ExportWindow, group);
+  const int pw = gui.ClientSize(ExportLayoutPanel).Width;
+  ExportStripRadio = gui.CreateButton(Tr("TSettingsExport", "Strip"), 0, 0, pw, 22, ExportLayoutPanel, radio);
+  ExportGridRadio = gui.CreateButton(Tr("TSettingsExport", "Raster"), 0, 20, pw, 22, ExportLayoutPanel, radio);
+  gui.SetButtonState(ExportGridRadio, 1);
+  ExportFramesRadio = gui.CreateButton(Tr("TSettingsExport", "Einzelbilder"), 0, 40, pw, 22, ExportLayoutPanel, radio);
+  gui.CreateLabel(Tr("TSettingsExport", "Spalten:"), 0, 70, 80, 22, ExportLayoutPanel, 0);
+  // 0 is "automatisch": the smallest square grid that holds every frame.
+  ExportColumnsField = TIntTextField::Create(gui, 0, 256, 180, 65, 40, 22, ExportLayoutPanel, 0);
+  ExportColumnsField.Set(0);
+
+  ExportNormalsPanel = gui.CreatePanel(Tr("TSettingsExport", "Normalen"), 5, 120, cw - 10, 85, ExportWindow, group);
+  ExportClassicRadio = gui.CreateButton(Tr("TSettingsExport", "Klassisch"), 0, 0, pw, 22, ExportNormalsPanel, radio);
+  gui.SetButtonState(ExportClassicRadio, 1);
+  ExportOpenGlRadio = gui.CreateButton(Tr("TSettingsExport", "OpenGL"), 0, 20, pw, 22, ExportNormalsPanel, radio);
+  ExportDirectXRadio = gui.CreateButton(Tr("TSettingsExport", "DirectX"), 0, 40, pw, 22, ExportNormalsPanel, radio);
+
+  ExportPreviewPanel = gui.CreatePanel(Tr("TSettingsExport", "Vorschau"), 5, 210, cw - 10, 85, ExportWindow, group);
+  ExportNoPreviewRadio = gui.CreateButton(Tr("TSettingsExport", "keine"), 0, 0, pw, 22, ExportPreviewPanel, radio);
+  gui.SetButtonState(ExportNoPreviewRadio, 1);
+  ExportWebpRadio = gui.CreateButton(Tr("TSettingsExport", "WebP"), 0, 20, pw, 22, ExportPreviewPanel, radio);
+  ExportGifRadio = gui.CreateButton(Tr("TSettingsExport", "GIF"), 0, 40, pw, 22, ExportPreviewPanel, radio);
+
+  ExportFilesPanel = gui.CreatePanel(Tr("TSettingsExport", "Dateien"), 5, 300, cw - 10, 65, ExportWindow, group);
+  ExportDepth16Check = gui.CreateButton(Tr("TSettingsExport", "16 Bit"), 0, 0, pw, 22, ExportFilesPanel, check);
+  ExportSettingsFileCheck =
+      gui.CreateButton(Tr("TSettingsExport", "Einstellungen speichern (JSON)"), 0, 20, pw, 22, ExportFilesPanel, check);
+  gui.SetButtonState(ExportSettingsFileCheck, 1);
+
+  ExportCancelButton =
+      gui.CreateButton(Tr("TSettingsExport", "Abbrechen"), 5, 370, 115, 22, ExportWindow, gui::ButtonStyle::kCancel);
+  ExportButton =
+      gui.CreateButton(Tr("TSettingsExport", "Exportieren"), 120, 370, 115, 22, ExportWindow, gui::ButtonStyle::kOk);
+}
+
+bool TSettingsExport::Checked(gui::Gadget button) const { return program_.Gui.ButtonState(button) != 0; }
+
+void TSettingsExport::UpdateEnabled() {
+  gui::Toolkit& gui = program_.Gui;
+  const DrawMode drawn = program_.Made.Pipeline.Draw.Mode;
+  auto enable = [&gui](gui::Gadget gadget, bool enabled) {
+    if (enabled) {
+      gui.Enable(gadget);
+    } else {
+      gui.Disable(gadget);
+    }
+  };
+  enable(ExportColumnsField.Gadget, Checked(ExportGridRadio));
+  enable(ExportNormalsPanel, drawn == DrawMode::kNormalMap);
+  enable(ExportDepth16Check, drawn == DrawMode::kHeightmap);
+}
+
+int TSettingsExport::PopUp() {
+  gui::Toolkit& gui = program_.Gui;
+  UpdateEnabled();
+  gui.Show(ExportWindow);
+  gui.Disable(program_.MenuFile);
+  gui.Disable(program_.MenuTexture);
+  return 0;
+}
+
+int TSettingsExport::Close() {
+  gui::Toolkit& gui = program_.Gui;
+  gui.Hide(ExportWindow);
+  gui.Enable(program_.MenuFile);
+  gui.Enable(program_.MenuTexture);
+  gui.RequestRedraw(program_.MainWindow);
+  return 0;
+}
+
+TextureSettings TSettingsExport::Wanted() const {
+  TextureSettings wanted = program_.Made;
+  const DrawMode drawn = wanted.Pipeline.Draw.Mode;
+  if (drawn == DrawMode::kNormalMap) {
+    wanted.Pipeline.Draw.Normals = Checked(ExportOpenGlRadio)    ? NormalConvention::kOpenGl
+                                   : Checked(ExportDirectXRadio) ? NormalConvention::kDirectX
+                                                                 : NormalConvention::kClassic;
+  }
+  ExportSettings& e = wanted.Export;
+  e.Layout = Checked(ExportStripRadio)    ? ExportLayout::kStrip
+             : Checked(ExportFramesRadio) ? ExportLayout::kFrames
+                                          : ExportLayout::kGrid;
+  e.Columns = ExportColumnsField.Value;
+  e.Depth = drawn == DrawMode::kHeightmap && Checked(ExportDepth16Check) ? 16 : 8;
+  e.Preview = Checked(ExportWebpRadio) ? PreviewFormat::kWebp
+              : Checked(ExportGifRadio) ? PreviewFormat::kGif
+                                        : PreviewFormat::kNone;
+  e.WriteSettingsFile = Checked(ExportSettingsFileCheck);
+  return wanted;
+}
+
+void TSettingsExport::SetChoice(const ExportSettings& settings, NormalConvention normals) {
+  gui::Toolkit& gui = program_.Gui;
+  // Setting a radio's state does not clear the others of its group.
+  gui.SetButtonState(ExportStripRadio, settings.Layout == ExportLayout::kStrip ? 1 : 0);
+  gui.SetButtonState(ExportGridRadio, settings.Layout == ExportLayout::kGrid ? 1 : 0);
+  gui.SetButtonState(ExportFramesRadio, settings.Layout == ExportLayout::kFrames ? 1 : 0);
+  ExportColumnsField.Set(settings.Columns);
+  gui.SetButtonState(ExportDepth16Check, settings.Depth == 16 ? 1 : 0);
+  gui.SetButtonState(ExportClassicRadio, normals == NormalConvention::kClassic ? 1 : 0);
+  gui.SetButtonState(ExportOpenGlRadio, normals == NormalConvention::kOpenGl ? 1 : 0);
+  gui.SetButtonState(ExportDirectXRadio, normals == NormalConvention::kDirectX ? 1 : 0);
+  UpdateEnabled();
+}
+
+int TSettingsExport::Export() {
+  gui::Toolkit& gui = program_.Gui;
+  const std::string path = gui.RequestFile(
+      gui::FileRequest{.Title = Tr("TSettingsExport", "Exportieren"), .Extensions = "png", .Save = true,
+                       .StartPath = ""});
+  if (path.empty()) return 0;
+  const TextureSettings wanted = Wanted();
+  const std::string stem = WithoutExtension(path);
+  // One question, before anything is written, about the files that will be
+  // replaced; "Nein" leaves the dialog open with its choices.
+  const std::vector<std::string> existing = ExistingFiles(settings::ExportFiles(wanted, stem));
+  if (!existing.empty() &&
+      !gui.AskYesNo(program_.MainWindow, Tr("TSettingsExport", "Exportieren"), ReplaceQuestion(existing))) {
+    return 0;
+  }
+  // Gone from the screen before the long step; the menus come back with it.
+  Close();
+  LongStep step(gui, program_.MainWindow, Tr("TSettingsExport", "Exportiere. Bitte warten..."));
+  // The texture's own image stays as the preview shows it: frames in another
+  // convention are shaded into an image of the export's own.
+  const auto written =
+      settings::ExportWithSettings(*program_.CurrentTexture, program_.Made.Pipeline.Draw, wanted,
+                                   program_.ReferenceImage.get(), stem, step.Sink());
+  step.Finish();
+  if (!written) {
+    gui.ShowMessage(program_.MainWindow, Tr("TSettingsExport", "Fehler beim Exportieren"),
+                    gui::Arg(Tr("TSettingsExport", "Die Dateien zu \"%1\" konnten nicht gespeichert werden: %2."),
+                             {path, ErrorText(written)}));
+  }
+  return 0;
+}
+
+int TSettingsExport::Update() {
+  ExportColumnsField.Update();
+  gui::Toolkit& gui = program_.Gui;
+  if (gui.EventKind() != gui::EventId::kAction) return 0;
+  const gui::Gadget source = gui.EventSource();
+  if (source == ExportCancelButton) {
+    Close();
+  } else if (source == ExportButton) {
+    Export();
+  } else if (source == ExportStripRadio || source == ExportGridRadio || source == ExportFramesRadio) {
+    UpdateEnabled();
+  }
+  return 0;
+}
+
+}  // namespace vundral::ui

@@ -1,0 +1,68 @@
+// The export dialog: how the drawn texture leaves the program for a game
+// engine. The arrangement of the pictures (strip, grid with its columns,
+// single frames), the normal-map convention, 16-bit heightmaps, an animated
+// preview and the settings file. "Exportieren" asks for a name and writes
+// the files through the same export as the command-line tool; the preview
+// on screen stays as it is. The choices are kept while the program runs.
+#pragma once
+
+#include <string>
+
+#include "engine/pipeline.h"
+#include "platform/gui.h"
+#include "settings/texture_settings.h"
+#include "ui/numeric_fields.h"
+#include "ui/program.h"
+
+namespace vundral::ui {
+
+class TSettingsExport {
+ public:
+  explicit TSettingsExport(Program& program);
+
+  // Shows the dialog; the normal conventions are offered only after a normal
+  // map, 16 bits only after a heightmap.
+  int PopUp();
+  int Close();
+  // Asks for the name and exports; a cancelled requester leaves the dialog open.
+  int Export();
+  int Update();
+
+  // What the choices say for the current texture: the settings that made it,
+  // with the normal convention and the export's form; a choice that is
+  // greyed out gives its default.
+  TextureSettings Wanted() const;
+  // Takes a settings file's layout, columns, depth and normal convention.
+  void SetChoice(const ExportSettings& settings, NormalConvention normals);
+
+  gui::Gadget ExportWindow = gui::kNoGadget;
+  gui::Gadget ExportLayoutPanel = gui::kNoGadget;
+  gui::Gadget ExportStripRadio = gui::kNoGadget;
+  gui::Gadget ExportGridRadio = gui::kNoGadget;
+  gui::Gadget ExportFramesRadio = gui::kNoGadget;
+  TIntTextField ExportColumnsField;
+  gui::Gadget ExportNormalsPanel = gui::kNoGadget;
+  gui::Gadget ExportClassicRadio = gui::kNoGadget;
+  gui::Gadget ExportOpenGlRadio = gui::kNoGadget;
+  gui::Gadget ExportDirectXRadio = gui::kNoGadget;
+  gui::Gadget ExportPreviewPanel = gui::kNoGadget;
+  gui::Gadget ExportNoPreviewRadio = gui::kNoGadget;
+  gui::Gadget ExportWebpRadio = gui::kNoGadget;
+  gui::Gadget ExportGifRadio = gui::kNoGadget;
+  gui::Gadget ExportFilesPanel = gui::kNoGadget;
+  gui::Gadget ExportDepth16Check = gui::kNoGadget;
+  gui::Gadget ExportSettingsFileCheck = gui::kNoGadget;
+  gui::Gadget ExportCancelButton = gui::kNoGadget;
+  gui::Gadget ExportButton = gui::kNoGadget;
+
+ private:
+  // Greys out what does not apply: the columns outside the grid, the
+  // conventions after anything but a normal map, 16 bits after anything but
+  // a heightmap.
+  void UpdateEnabled();
+  bool Checked(gui::Gadget button) const;
+
+  Program& program_;
+};
+
+}  // namespace vundral::ui

@@ -1,0 +1,62 @@
+#include "ui/settings_load.h"
+
+#include "engine/random_source.h"
+#include "platform/image/image_io.h"
+#include "platform/translation.h"
+#include "settings/parameters.h"
+#include "settings/settings_file.h"
+#include "ui/error_text.h"
+#include "ui/settings_blur.h"
+#include "ui/settings_draw.h"
+#include "ui/settings_export.h"
+#include "ui/settings_problem_text.h"
+#include "ui/settings_water.h"
+
+namespace vundral::ui {
+
+using gui::Tr;
+
+void LoadSettings(Program& program) {
+  const std::string path = program.Gui.RequestFile(
+      gui::FileRequest{.Title = Tr("LoadSettings", "Einstellungen laden"), .Extensions = "json", .Save = false,
+                       .StartPath = ""});
+  if (path.empty()) return;
+  LoadSettingsFile(program, path);
+}
+
+bool LoadSettingsFile(Program& program, const std::string& path) {
+  gui::Toolkit& gui = program.Gui;
+  auto refuse = [&](const std::string& text) {
+    gui.ShowMessage(program.MainWindow, Tr("LoadSettings", "Fehler beim Laden"), text);
+    return false;
+  };
+
+  // Keys the file leaves out take their defaults, as on the command line.
+  TextureSettings read;
+  if (auto problem = settings::ReadSettingsFile(path, read)) return refuse(GermanSettingsProblemText(*problem, path));
+  if (auto conflict = settings::FindConflict(read)) return refuse(GermanSettingsConflictText(*conflict, path));
+
+  // Everything that can fail comes before the first change: the picture of
+  // the reference mode.
+  std::unique_ptr<TImage> picture;
+  if (read.Pipeline.Draw.Mode == DrawMode::kReference) {
+    auto loaded = LoadImage(read.ReferencePath);
+    if (!loaded) {
+      return refuse(gui::Arg(
+          Tr("LoadSettings", "Das Referenzbild \"%1\" der Einstellungsdatei \"%2\" konnte nicht geladen werden: %3."),
+          {read.ReferencePath, path, ErrorText(loaded, read.ReferencePath)}));
+    }
+    picture = std::move(loaded).Value();
+  }
+
+  program.WaterDialog->SetValues(read.Pipeline.Water);
+  program.BlurDialog->SetChoice(read.Pipeline.Blur, read.Pipeline.Radius);
+  if (picture) program.DrawDialog->SetReferencePicture(std::move(picture), read.ReferencePath);
+  program.DrawDialog->SetChoice(read.Pipeline.Draw);
+  program.ExportDialog->SetChoice(read.Export, read.Pipeline.Draw.Normals);
+  // The next "Weiter" of the water dialog draws its waves from here.
+  if (read.Seed) random_source::SetState(*read.Seed);
+  return true;
+}
+
+}  // namespace vundral::ui
