@@ -27,7 +27,7 @@ Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progres
   if (!Image) return Status::Failure("the texture has not been drawn yet");
   const std::uint64_t bytes =
       std::uint64_t(Width) * std::uint64_t(Frames) * std::uint64_t(Height) * 4;
-  if (Status s = memory_budget::Check(bytes, "the strip"); !s) return s;
+  if (Status s = CheckAvailableMemory(bytes, "the strip"); !s) return s;
   try {
     const std::string file = path + ".png";
     TPixmap strip(Width * Frames, Height);

@@ -1,17 +1,8 @@
 #include "engine/memory_budget.h"
 
 #include "engine/water_texture.h"
-#include "platform/image/available_memory.h"
 
 namespace vundral::memory_budget {
-
-std::uint64_t AvailableBytes() { return AvailableMemoryBytes(); }
-
-void SetAvailableBytesForTesting(std::optional<std::uint64_t> bytes) {
-  SetAvailableMemoryForTesting(bytes);
-}
-
-Status Check(std::uint64_t bytes, std::string_view what) { return CheckAvailableMemory(bytes, what); }
 
 std::uint64_t TextureBytes(const WaterParameters& p) {
   const std::uint64_t texels = std::uint64_t(p.Width > 0 ? p.Width : 0) *
@@ -22,7 +13,5 @@ std::uint64_t TextureBytes(const WaterParameters& p) {
   // texture that is accepted can also be exported.
   return texels * 40;
 }
-
-std::string FormatBytes(std::uint64_t bytes) { return FormatByteCount(bytes); }
 
 }  // namespace vundral::memory_budget

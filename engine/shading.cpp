@@ -36,7 +36,7 @@ Status ShadingPass(TWaterTexture& t, const FrameMethod& method, const Progress& 
   // The old image will be released before the new one is made, so its bytes
   // count as available; when even that is not enough, the old one stays.
   const std::uint64_t oldBytes = t.Image ? bytes : 0;
-  if (Status s = memory_budget::Check(bytes > oldBytes ? bytes - oldBytes : 0, "the animation image"); !s)
+  if (Status s = CheckAvailableMemory(bytes > oldBytes ? bytes - oldBytes : 0, "the animation image"); !s)
     return s;
   t.Image.reset();
   try {

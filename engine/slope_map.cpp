@@ -47,7 +47,7 @@ void TFrame::RenderDeviationmap() {
 Status TWaterTexture::RenderDeviationmap(const Progress& progress) {
   const std::uint64_t bytes =
       std::uint64_t(Width) * std::uint64_t(Height) * std::uint64_t(Frames) * 2 * sizeof(double);
-  if (Status s = memory_budget::Check(bytes, "the slope map"); !s) return s;
+  if (Status s = CheckAvailableMemory(bytes, "the slope map"); !s) return s;
   // The old slope maps go first: nothing reads them once new ones are asked for.
   for (TFrame& f : Frame) SlopeMap().swap(f.Deviationmap);
   std::vector<double> largest;

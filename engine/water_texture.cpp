@@ -27,7 +27,7 @@ Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(
                     waveSizeMax,  waveSpeedMin, waveSpeedMax,     waveDirectionMin, waveDirectionMax};
   const std::uint64_t waveBytes = std::uint64_t(waves > 0 ? waves : 0) * sizeof(TWave);
   try {
-    if (Status s = memory_budget::Check(memory_budget::TextureBytes(p) + waveBytes,
+    if (Status s = CheckAvailableMemory(memory_budget::TextureBytes(p) + waveBytes,
                                         "a texture of " + std::to_string(width) + " x " +
                                             std::to_string(height) + " texels and " +
                                             std::to_string(frames) + " frames");
@@ -97,7 +97,7 @@ Status TWaterTexture::BlurNone() {
 // is prepared once for all frames (for the FFT method: plans and spectrum).
 static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel,
                               const Progress& progress) {
-  if (Status s = memory_budget::Check(FieldBytes(t), "the filtered heights"); !s) return s;
+  if (Status s = CheckAvailableMemory(FieldBytes(t), "the filtered heights"); !s) return s;
   try {
     // Preparing the FFT method costs about half a frame; it reports first.
     const bool fft =

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "engine/progress.h"
-#include "platform/image/pixmap.h"
-#include "platform/status.h"
+#include "core/pixmap.h"
+#include "core/status.h"
 
 namespace vundral {
 

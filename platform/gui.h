@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/image/pixmap.h"
+#include "core/pixmap.h"
 
 namespace vundral::gui {
 

@@ -7,7 +7,7 @@
 
 #include "engine/water_texture.h"
 #include "platform/gui.h"
-#include "platform/image/pixmap.h"
+#include "core/pixmap.h"
 
 namespace vundral::ui {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/image/pixmap.h"
-#include "platform/status.h"
+#include "core/pixmap.h"
+#include "core/status.h"
 
 namespace vundral {
 

@@ -15,7 +15,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "platform/image/available_memory.h"
+#include "core/available_memory.h"
 #include "platform/image/image_io.h"
 #include "platform/image/picture_decoders.h"
 

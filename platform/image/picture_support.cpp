@@ -1,7 +1,7 @@
 #include <new>
 #include <system_error>
 
-#include "platform/image/available_memory.h"
+#include "core/available_memory.h"
 #include "platform/image/image_io.h"
 #include "platform/image/picture_decoders.h"
 

@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/status.h"
+#include "core/status.h"
 
 namespace vundral::png {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <list>
 
-#include "platform/image/pixmap.h"
+#include "core/pixmap.h"
 
 namespace vundral::gui {
 

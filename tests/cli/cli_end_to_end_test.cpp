@@ -238,8 +238,8 @@ TEST_F(CliRun, TextureBeyondTheMachinesMemoryIsRefusedAtOnce) {
   WaterParameters largest;
   largest.Width = largest.Height = 4096;
   largest.Frames = 256;
-  if (memory_budget::Check(memory_budget::TextureBytes(largest), "").Ok())
-    GTEST_SKIP() << "this machine has " << memory_budget::FormatBytes(memory_budget::AvailableBytes());
+  if (CheckAvailableMemory(memory_budget::TextureBytes(largest), "").Ok())
+    GTEST_SKIP() << "this machine has " << FormatByteCount(AvailableMemoryBytes());
   const auto start = std::chrono::steady_clock::now();
   const Outcome o = Run("--width 4096 --height 4096 --frames 256 -o '" + P("big.png") + "'");
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

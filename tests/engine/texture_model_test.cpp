@@ -74,10 +74,10 @@ TEST(TextureModel, SecondTextureContinuesTheSequence) {
 
 TEST(TextureModel, RefusesATextureThatDoesNotFitInMemoryWithoutDrawing) {
   random_source::Reset();
-  memory_budget::SetAvailableBytesForTesting(std::uint64_t(1) << 30);
+  SetAvailableMemoryForTesting(std::uint64_t(1) << 30);
   auto refused = TWaterTexture::Create(4096, 4096, 256, 50, 32, 64, 1.0, 2.0, 0, 360);
   auto accepted = TWaterTexture::Create(128, 128, 8, 50, 32, 64, 1.0, 2.0, 0, 360);
-  memory_budget::SetAvailableBytesForTesting(std::nullopt);
+  SetAvailableMemoryForTesting(std::nullopt);
   ASSERT_FALSE(refused.Ok());
   EXPECT_NE(refused.Error().find("4096 x 4096"), std::string::npos) << refused.Error();
   ASSERT_TRUE(accepted.Ok());
@@ -105,10 +105,10 @@ namespace {
 TEST(TextureModel, StepsRefusedForMemoryLeaveTheTextureUsable) {
   auto t = testing::DefaultTexture();
   ASSERT_TRUE(t->BlurNone());
-  memory_budget::SetAvailableBytesForTesting(1024);
+  SetAvailableMemoryForTesting(1024);
   const Status blurred = t->BlurGauss(2);
   const Status drawn = t->DrawHeightmap(1.0);
-  memory_budget::SetAvailableBytesForTesting(std::nullopt);
+  SetAvailableMemoryForTesting(std::nullopt);
   EXPECT_FALSE(blurred.Ok());
   EXPECT_NE(blurred.Message().find("not enough memory"), std::string::npos);
   // The refused filter kept the shared raw heights.
@@ -121,9 +121,9 @@ TEST(TextureModel, StepsRefusedForMemoryLeaveTheTextureUsable) {
 
   // With an image already there, a new pass of the same size always fits.
   ASSERT_TRUE(t->DrawHeightmap(1.0));
-  memory_budget::SetAvailableBytesForTesting(1024);
+  SetAvailableMemoryForTesting(1024);
   EXPECT_TRUE(t->DrawHeightmap(0.5));
-  memory_budget::SetAvailableBytesForTesting(std::nullopt);
+  SetAvailableMemoryForTesting(std::nullopt);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 #include <zlib.h>
 
-#include "platform/image/available_memory.h"
+#include "core/available_memory.h"
 #include "platform/image/image_io.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/image/available_memory.h"
+#include "core/available_memory.h"
 #include "platform/image/image_io.h"
 #include "tests/image/picture_test_support.h"
 #include "tests/image/test_encoders.h"

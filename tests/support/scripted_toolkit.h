@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/gui.h"
-#include "platform/image/pixmap.h"
+#include "core/pixmap.h"
 
 namespace vundral::testing {
 

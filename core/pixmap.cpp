@@ -1,4 +1,4 @@
-#include "platform/image/pixmap.h"
+#include "core/pixmap.h"
 
 #include <algorithm>
 #include <cstring>

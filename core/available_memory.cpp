@@ -1,4 +1,4 @@
-#include "platform/image/available_memory.h"
+#include "core/available_memory.h"
 
 #include <unistd.h>
 
