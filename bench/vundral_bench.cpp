@@ -147,7 +147,7 @@ void FilterCases() {
   struct Kernel {
     const char* name;
     DiscKernel kernel;
-    HeightField (*literal)(const std::vector<double>&, int, int, int);
+    std::vector<double> (*literal)(const std::vector<double>&, int, int, int);
   };
   const Kernel kernels[] = {{"BlurGauss", DiscKernel::kGauss, literal::BlurGauss},
                             {"BlurAV", DiscKernel::kAverage, literal::BlurAV}};

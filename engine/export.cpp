@@ -1,5 +1,6 @@
 // Export of the animation image: one PNG per frame, or one strip of all
 // frames side by side.
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
@@ -30,13 +31,17 @@ Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progres
   if (Status s = CheckAvailableMemory(bytes, "the strip"); !s) return s;
   try {
     const std::string file = path + ".png";
-    TPixmap strip(Width * Frames, Height);
-    for (int i = 0; i < Frames; ++i) {
-      const TPixmap& frame = Image->Frame(i);
-      strip.Paste(frame, i * Width, 0);
-    }
     if (progress) progress(0.1);
-    Status saved = SavePixmapAsPng(strip, file, kCompressionLevel);
+    // The strip is never assembled: each of its rows is put together from
+    // the frames' rows when the writer asks for it.
+    const std::size_t frameRow = std::size_t(Width) * TPixmap::kBytesPerPixel;
+    Status saved = SaveRgbaRowsAsPng(
+        Width * Frames, Height,
+        [&](int y, std::uint8_t* out) {
+          for (int i = 0; i < Frames; ++i)
+            std::memcpy(out + std::size_t(i) * frameRow, Image->Frame(i).Row(y), frameRow);
+        },
+        file, kCompressionLevel);
     if (progress) progress(1.0);
     return saved;
   } catch (const std::bad_alloc&) {

@@ -97,10 +97,9 @@ HeightField FilterDirect(const HeightField& raw, int width, int height, int radi
   // still adds its taps in the disc's order, starting from 0.0, so each sum
   // is the plain loops' to the last bit, while the inner loop runs over
   // consecutive columns without a remainder.
-  // The result grows row by row: no zero-filled field ahead of the sums.
-  HeightField out;
-  out.reserve(raw.size());
+  // Every element is written below, so the field is not filled first.
   std::vector<double> sums(w);
+  HeightField out(raw.size());
   for (int y = 0; y < height; ++y) {
     std::fill(sums.begin(), sums.end(), 0.0);
     double* s = sums.data();
@@ -118,7 +117,6 @@ HeightField FilterDirect(const HeightField& raw, int width, int height, int radi
         for (std::size_t x = split; x < w; ++x) s[x] += weight * wrapped[x];
       }
     }
-    out.resize(out.size() + w);
     double* target = out.data() + std::size_t(y) * w;
     for (std::size_t x = 0; x < w; ++x) target[x] = s[x] / n;
     if (progress) progress(double(y + 1) / double(height));
@@ -193,18 +191,18 @@ HeightField DiscFilterPlan::Apply(const HeightField& raw,
   if (method_ == DiscFilterMethod::kDirect)
     return FilterDirect(raw, width_, height_, radius_, kernel_, progress);
   const double n = double(fft_->WeightSum);
-  // Grows row batch by row batch: no zero-filled field ahead of the results.
-  HeightField out;
-  out.reserve(raw.size());
+  // Every element is written below, so the field is not filled first.
+  HeightField out(raw.size());
   fft_->Correlation.Correlate(
       raw.data(),
-      [&](const double* sums, int, int rows) {
+      [&](const double* sums, int firstRow, int rows) {
         const std::size_t count = std::size_t(rows) * std::size_t(width_);
+        double* target = out.data() + std::size_t(firstRow) * std::size_t(width_);
         for (std::size_t i = 0; i < count; ++i) {
           // A weighted mean of heights that are 0 or more is 0 or more; the
           // transforms' rounding can leave a tiny negative value where it is 0.
           const double h = sums[i] / n;
-          out.push_back(h > 0.0 ? h : 0.0);
+          target[i] = h > 0.0 ? h : 0.0;
         }
       },
       progress);

@@ -33,14 +33,17 @@ template <class FrameMethod>
 Status ShadingPass(TWaterTexture& t, const FrameMethod& method, const Progress& progress) {
   const std::uint64_t bytes =
       std::uint64_t(t.Width) * std::uint64_t(t.Height) * std::uint64_t(t.Frames) * 4;
-  // The old image will be released before the new one is made, so its bytes
-  // count as available; when even that is not enough, the old one stays.
+  // The old image is drawn over or released before the new one is made, so
+  // its bytes count as available; when even that is not enough, it stays.
   const std::uint64_t oldBytes = t.Image ? bytes : 0;
   if (Status s = CheckAvailableMemory(bytes > oldBytes ? bytes - oldBytes : 0, "the animation image"); !s)
     return s;
-  t.Image.reset();
+  // Every pass writes every pixel, so an image of the same size is reused.
+  const bool sameSize = t.Image && t.Image->Width() == t.Width && t.Image->Height() == t.Height &&
+                        t.Image->Frames() == t.Frames;
+  if (!sameSize) t.Image.reset();
   try {
-    t.Image = std::make_unique<TImage>(t.Width, t.Height, t.Frames);
+    if (!sameSize) t.Image = std::make_unique<TImage>(t.Width, t.Height, t.Frames);
     ParallelFor(t.Frames, [&](std::int64_t i) { method(t.Frame[std::size_t(i)]); }, progress);
   } catch (const std::bad_alloc&) {
     t.Image.reset();

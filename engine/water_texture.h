@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/big_buffer.h"
 #include "engine/progress.h"
 #include "core/pixmap.h"
 #include "core/status.h"
@@ -28,8 +29,9 @@ namespace vundral {
 class TWaterTexture;
 struct TFrame;
 
-using HeightField = std::vector<double>;
-using SlopeMap = std::vector<double>;
+// Big arrays: see core/big_buffer.h.
+using HeightField = BigArray<double>;
+using SlopeMap = BigArray<double>;
 
 struct TWave {
   const TWaterTexture* Texture = nullptr;  // does not own
