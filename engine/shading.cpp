@@ -66,13 +66,16 @@ void TFrame::DrawHeightmap(double s) {
   });
 }
 
-void TFrame::DrawDeviationmapAsNormalMap(double s) {
-  const TWaterTexture& t = *Texture;
-  const SlopeMap& slopes = Deviationmap;
-  const double root2 = std::sqrt(2.0);
-  ShadeFrame(*this, [&](int, int, std::size_t i) -> Argb {
-    const double a = (slopes[2 * i] / t.MaxDeviation) * s;
-    const double b = (slopes[2 * i + 1] / t.MaxDeviation) * s;
+namespace {
+
+// The slope-based pixel rules, as functions of a texel's two slopes.
+struct NormalRule {
+  const TWaterTexture& t;
+  double s;
+  double root2 = std::sqrt(2.0);
+  Argb operator()(double dX, double dY) const {
+    const double a = (dX / t.MaxDeviation) * s;
+    const double b = (dY / t.MaxDeviation) * s;
     const double nx = -a / root2;
     const double ny = -b / root2;
     const double nz = std::sqrt(1 - nx * nx - ny * ny);
@@ -80,15 +83,14 @@ void TFrame::DrawDeviationmapAsNormalMap(double s) {
     const std::uint32_t green = ChannelByte(127.0 + ny * 127.0);
     const std::uint32_t blue = ChannelByte(127.0 + nz * 127.0);
     return 0xFF000000u | red << 16 | green << 8 | blue;
-  });
-}
+  }
+};
 
-void TFrame::DrawDeviationmapByValues() {
-  const TWaterTexture& t = *Texture;
-  const SlopeMap& slopes = Deviationmap;
-  ShadeFrame(*this, [&](int, int, std::size_t i) -> Argb {
-    const double p = (slopes[2 * i] / t.MaxDeviation) * t.DeviationFactor - t.LightX;
-    const double q = (slopes[2 * i + 1] / t.MaxDeviation) * t.DeviationFactor - t.LightY;
+struct ReflectionRule {
+  const TWaterTexture& t;
+  Argb operator()(double dX, double dY) const {
+    const double p = (dX / t.MaxDeviation) * t.DeviationFactor - t.LightX;
+    const double q = (dY / t.MaxDeviation) * t.DeviationFactor - t.LightY;
     const double d = std::sqrt(p * p + q * q);
     double e;
     if (d > 1) {
@@ -103,27 +105,63 @@ void TFrame::DrawDeviationmapByValues() {
     const std::uint32_t green = ChannelByte(t.ColorBaseGreen + t.ColorDeltaGreen * e);
     const std::uint32_t blue = ChannelByte(t.ColorBaseBlue + t.ColorDeltaBlue * e);
     return alpha << 24 | red << 16 | green << 8 | blue;
-  });
-}
+  }
+};
 
-void TFrame::DrawDeviationmapByTexture(double s, const TImage& picture) {
-  const TWaterTexture& t = *Texture;
-  const SlopeMap& slopes = Deviationmap;
-  const int wmax = picture.Width() - 1;
-  const int hmax = picture.Height() - 1;
-  const TPixmap& source = picture.Frame(0);
-  auto clamp01 = [](double v) {
+struct PictureRule {
+  const TWaterTexture& t;
+  double s;
+  const TImage& picture;
+  static double Clamp01(double v) {
     if (!(v >= 0)) v = 0;
     if (v > 1) v = 1;
     return v;
-  };
-  ShadeFrame(*this, [&](int, int, std::size_t i) -> Argb {
-    const double u = clamp01(((slopes[2 * i] / t.MaxDeviation) * s + 1) / 2.0);
-    const double v = clamp01(((slopes[2 * i + 1] / t.MaxDeviation) * s + 1) / 2.0);
-    const int px = int(u * wmax);
-    const int py = int(v * hmax);
-    return source.ReadPixel(px, py);
+  }
+  Argb operator()(double dX, double dY) const {
+    const double u = Clamp01(((dX / t.MaxDeviation) * s + 1) / 2.0);
+    const double v = Clamp01(((dY / t.MaxDeviation) * s + 1) / 2.0);
+    const int px = int(u * (picture.Width() - 1));
+    const int py = int(v * (picture.Height() - 1));
+    return picture.Frame(0).ReadPixel(px, py);
+  }
+};
+
+// A slope rule over the frame's slope map.
+template <class Rule>
+void ShadeFromSlopeMap(TFrame& frame, const Rule& rule) {
+  const SlopeMap& slopes = frame.Deviationmap;
+  ShadeFrame(frame, [&](int, int, std::size_t i) -> Argb { return rule(slopes[2 * i], slopes[2 * i + 1]); });
+}
+
+// A slope rule over slopes made from the heights where they are used: the
+// same differences as the slope map's, never stored.
+template <class Rule>
+void ShadeFromHeights(TFrame& frame, const Rule& rule) {
+  const HeightField& heights = *frame.Heightmap;
+  const std::size_t w = std::size_t(frame.Texture->Width);
+  const std::size_t h = std::size_t(frame.Texture->Height);
+  ShadeFrame(frame, [&](int x, int y, std::size_t i) -> Argb {
+    const double here = heights[i];
+    const double* below = heights.data() + ((std::size_t(y) + 1) % h) * w;
+    const double dX = here - heights[i - std::size_t(x) + (std::size_t(x) + 1) % w];
+    const double dY = here - below[x];
+    return rule(dX, dY);
   });
+}
+
+// From the slope map when the frame has one, otherwise from the heights.
+template <class Rule>
+void ShadeSlopes(TFrame& frame, const Rule& rule) {
+  if (frame.Deviationmap.empty()) ShadeFromHeights(frame, rule);
+  else ShadeFromSlopeMap(frame, rule);
+}
+
+}  // namespace
+
+void TFrame::DrawDeviationmapAsNormalMap(double s) { ShadeSlopes(*this, NormalRule{*Texture, s}); }
+void TFrame::DrawDeviationmapByValues() { ShadeSlopes(*this, ReflectionRule{*Texture}); }
+void TFrame::DrawDeviationmapByTexture(double s, const TImage& picture) {
+  ShadeSlopes(*this, PictureRule{*Texture, s, picture});
 }
 
 Status TWaterTexture::DrawHeightmap(double s, const Progress& progress) {

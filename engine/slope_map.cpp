@@ -41,6 +41,42 @@ double ComputeDeviationmap(TFrame& frame) {
 
 }  // namespace
 
+double TFrame::LargestSlope() const {
+  const TWaterTexture& t = *Texture;
+  const std::size_t w = std::size_t(t.Width);
+  const std::size_t h = std::size_t(t.Height);
+  const HeightField& heights = *Heightmap;
+  double largest = 0.0;
+  for (std::size_t y = 0; y < h; ++y) {
+    const double* row = heights.data() + y * w;
+    const double* below = heights.data() + ((y + 1) % h) * w;
+    for (std::size_t x = 0; x < w; ++x) {
+      const double here = row[x];
+      const double m = std::fmax(std::fabs(here - row[(x + 1) % w]), std::fabs(here - below[x]));
+      if (m > largest) largest = m;
+    }
+  }
+  return largest;
+}
+
+Status TWaterTexture::MeasureSlopes(const Progress& progress) {
+  for (TFrame& f : Frame) SlopeMap().swap(f.Deviationmap);
+  std::vector<double> largest;
+  try {
+    largest.assign(Frame.size(), 0.0);
+    ParallelFor(
+        Frames, [&](std::int64_t i) { largest[std::size_t(i)] = Frame[std::size_t(i)].LargestSlope(); },
+        progress);
+  } catch (const std::bad_alloc&) {
+    return Status::Failure("not enough memory to measure the slopes");
+  }
+  // Frames fold into the maximum in index order, as RenderDeviationmap does.
+  MaxDeviation = 0.0;
+  for (double m : largest)
+    if (m > MaxDeviation) MaxDeviation = m;
+  return Status::Success();
+}
+
 void TFrame::RenderDeviationmap() {
   const double largest = ComputeDeviationmap(*this);
   if (largest > Texture->MaxDeviation) Texture->MaxDeviation = largest;

@@ -4,7 +4,7 @@
 //
 // Pipeline of one texture:
 //   1 Create  2 RenderHeightmap  3 BlurNone/BlurGauss/BlurAV
-//   4 RenderDeviationmap (before every slope-based shading)
+//   4 RenderDeviationmap or MeasureSlopes (before every slope-based shading)
 //   5 DrawHeightmap / DrawNormalMap / DrawReflection / DrawTexture
 //   6 SaveStrip / SaveFrames
 // The engine does not check that the steps before an operation have run.
@@ -66,6 +66,8 @@ struct TFrame {
   void GetMinMaxHeight();
   // Makes the slope map and raises the texture's MaxDeviation.
   void RenderDeviationmap();
+  // The largest absolute slope component of the frame, from the heights.
+  double LargestSlope() const;
   void DrawHeightmap(double s);
   void DrawDeviationmapAsNormalMap(double s);
   void DrawDeviationmapByValues();
@@ -136,6 +138,11 @@ class TWaterTexture {
   Status BlurGauss(int radius, const Progress& progress = {});
   Status BlurAV(int radius, const Progress& progress = {});
   Status RenderDeviationmap(const Progress& progress = {});
+  // What RenderDeviationmap finds (MaxDeviation) without keeping the slope
+  // maps: it releases them, and the slope-based shadings then make each
+  // texel's slopes from the heights where they shade it (the same values,
+  // so the same pixels), which saves writing and reading 16 bytes per texel.
+  Status MeasureSlopes(const Progress& progress = {});
   Status DrawHeightmap(double s, const Progress& progress = {});
   Status DrawNormalMap(double s, const Progress& progress = {});
   Status DrawReflection(double deviationFactor, double lightX, double lightY,
