@@ -140,12 +140,13 @@ void ShadeFromHeights(TFrame& frame, const Rule& rule) {
   const HeightField& heights = *frame.Heightmap;
   const std::size_t w = std::size_t(frame.Texture->Width);
   const std::size_t h = std::size_t(frame.Texture->Height);
+  // The right and lower neighbours wrap around without a division per texel.
+  const std::size_t wrapBelow = (h - 1) * w;
   ShadeFrame(frame, [&](int x, int y, std::size_t i) -> Argb {
     const double here = heights[i];
-    const double* below = heights.data() + ((std::size_t(y) + 1) % h) * w;
-    const double dX = here - heights[i - std::size_t(x) + (std::size_t(x) + 1) % w];
-    const double dY = here - below[x];
-    return rule(dX, dY);
+    const double right = std::size_t(x) + 1 < w ? heights[i + 1] : heights[i + 1 - w];
+    const double below = std::size_t(y) + 1 < h ? heights[i + w] : heights[i - wrapBelow];
+    return rule(here - right, here - below);
   });
 }
 
