@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/error_text.h"
 #include "bench_support.h"
 #include "engine/disc_filter.h"
 #include "engine/parallel.h"
@@ -52,16 +53,10 @@ std::unique_ptr<TWaterTexture> NewTexture(const WaterParameters& p) {
   random_source::Reset();
   auto created = TWaterTexture::Create(p);
   if (!created) {
-    std::fprintf(stderr, "cannot make the texture: %s\n", created.Error().c_str());
+    std::fprintf(stderr, "cannot make the texture: %s\n", EnglishText(created).c_str());
     std::exit(1);
   }
   return std::move(created).Value();
-}
-
-std::unique_ptr<TWaterTexture> Synthesised(const WaterParameters& p) {
-  auto t = NewTexture(p);
-  t->RenderHeightmap();
-  return t;
 }
 
 void Check(bool ok, const std::string& what) {
@@ -70,17 +65,22 @@ void Check(bool ok, const std::string& what) {
   std::exit(1);
 }
 
+std::unique_ptr<TWaterTexture> Synthesised(const WaterParameters& p) {
+  auto t = NewTexture(p);
+  Check(t->RenderHeightmap().Ok(), "rendering the waves");
+  return t;
+}
+
 // Times f with the given thread count and the case's own memory peak.
 template <class F>
 Row Measure(const std::string& name, int threads, int repetitions, F&& f) {
-  SetThreadCount(threads);
+  ScopedThreadCount scoped(threads);
   ResetPeakMemory();
   Row row;
   row.Case = name;
   row.Threads = threads;
   row.Seconds = FastestSeconds(repetitions, f);
   row.PeakBytes = PeakMemoryBytes();
-  SetThreadCount(0);
   return row;
 }
 
@@ -100,7 +100,7 @@ void SynthesisCases() {
   // raw fields already allocated) outside the clock.
   std::unique_ptr<TWaterTexture> result;
   auto timeRender = [&](int threads) {
-    SetThreadCount(threads);
+    ScopedThreadCount scoped(threads);
     ResetPeakMemory();
     Row row;
     row.Case = "engine RenderHeightmap";
@@ -108,10 +108,11 @@ void SynthesisCases() {
     row.Seconds = 1e300;
     for (int i = 0; i < 5; ++i) {
       result = NewTexture(p);
-      row.Seconds = std::min(row.Seconds, FastestSeconds(1, [&] { result->RenderHeightmap(); }));
+      row.Seconds = std::min(row.Seconds, FastestSeconds(1, [&] {
+                               Check(result->RenderHeightmap().Ok(), "rendering the waves");
+                             }));
     }
     row.PeakBytes = PeakMemoryBytes();
-    SetThreadCount(0);
     return row;
   };
   Row one = timeRender(1);
@@ -339,7 +340,6 @@ void ShadingCases() {
     }
   }
 
-#ifdef VUNDRAL_BENCH_EXPORT
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vundral_bench_export";
   std::filesystem::create_directories(dir);
   double single = 0.0;
@@ -357,9 +357,6 @@ void ShadingCases() {
   strip.Note = rate(strip.Seconds) + "; the strip itself is another 128 MiB";
   Print(strip);
   std::filesystem::remove_all(dir);
-#else
-  PrintNote("export: skipped, the PNG writer is not part of this build");
-#endif
 }
 
 // ------------------------------------------------------------------- memory

@@ -74,15 +74,16 @@ void SetAvailableMemoryForTesting(std::optional<std::uint64_t> bytes) {
   g_testBytes.store(bytes ? std::min(*bytes, UINT64_MAX - 1) : UINT64_MAX, std::memory_order_relaxed);
 }
 
-Status CheckAvailableMemory(std::uint64_t bytes, std::string_view what) {
+Status CheckAvailableMemory(std::uint64_t bytes, MemoryUse use, std::int64_t width, std::int64_t height,
+                            std::int64_t frames) {
   try {
     const std::uint64_t available = AvailableMemoryBytes();
     const std::uint64_t usable = available - available / 10;
     if (bytes <= usable) return Status::Success();
-    return Status::Failure("not enough memory for " + std::string(what) + ": needs " +
-                           FormatByteCount(bytes) + ", " + FormatByteCount(available) + " available");
+    return Status::Failure(
+        Error(ErrorCode::kOutOfMemory).For(use).Bytes(bytes, available).Sized(width, height).WithFrames(frames));
   } catch (const std::bad_alloc&) {
-    return Status::Failure("not enough memory");
+    return OutOfMemory(MemoryUse::kUnnamed);
   }
 }
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "core/status.h"
 
@@ -22,12 +21,13 @@ std::uint64_t AvailableMemoryBytes();
 // real figure.
 void SetAvailableMemoryForTesting(std::optional<std::uint64_t> bytes);
 
-// Fails with "not enough memory for <what>: needs <bytes>, <available>
-// available" when bytes exceed the available memory less a tenth of it,
-// which is left to the rest of the system and of the program. Throws
+// Fails with kOutOfMemory for use (and the size it names), the bytes needed
+// and those available, when bytes exceed the available memory less a tenth
+// of it, which is left to the rest of the system and of the program. Throws
 // nothing, so it can be called before a handler for std::bad_alloc is in
 // place.
-Status CheckAvailableMemory(std::uint64_t bytes, std::string_view what);
+Status CheckAvailableMemory(std::uint64_t bytes, MemoryUse use, std::int64_t width = 0,
+                            std::int64_t height = 0, std::int64_t frames = 0);
 
 // "1.5 GiB", "512 KiB", "12 bytes".
 std::string FormatByteCount(std::uint64_t bytes);

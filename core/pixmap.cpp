@@ -21,9 +21,19 @@ void TPixmap::Paste(const TPixmap& source, int x, int y) {
   }
 }
 
-TImage::TImage(int width, int height, int frames) : width_(width), height_(height) {
+TImage::TImage(int width, int height, int frames)
+    : width_(width), height_(height), generations_(std::size_t(frames)) {
   frames_.reserve(std::size_t(frames));
-  for (int i = 0; i < frames; ++i) frames_.emplace_back(width, height);
+  for (int i = 0; i < frames; ++i) {
+    frames_.emplace_back(width, height);
+    Touch(i);
+  }
+}
+
+std::uint64_t TImage::NewGeneration() {
+  // Shared by all images and threads; 2^64 increments never wrap in practice.
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace vundral

@@ -3,6 +3,7 @@
 // 4 bytes); every read and write goes through a 32-bit ARGB word.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -73,22 +74,33 @@ class TImage {
   int Frames() const { return int(frames_.size()); }
 
   // Read-and-write access to one frame; the same pixmap at every lock. Every
-  // lock counts as a change, so a view that caches converted pixels knows to
-  // convert them again.
+  // lock and every unlock gives the frame a new generation, so a view that
+  // caches converted pixels knows to convert them again. Frames may be
+  // locked from several threads at once, each frame by one thread.
   TPixmap& LockFrame(int index) {
-    ++revision_;
+    Touch(index);
     return frames_[std::size_t(index)];
   }
-  void UnlockFrame(int /*index*/) const {}
+  void UnlockFrame(int index) { Touch(index); }
 
   const TPixmap& Frame(int index) const { return frames_[std::size_t(index)]; }
-  std::uint64_t Revision() const { return revision_; }
+  // A number that no other frame of any image of this process has had, nor
+  // this frame before its last lock or unlock: a freed image's successor at
+  // the same address never shows an old frame's generation.
+  std::uint64_t FrameGeneration(int index) const {
+    return generations_[std::size_t(index)].load(std::memory_order_relaxed);
+  }
 
  private:
+  void Touch(int index) {
+    generations_[std::size_t(index)].store(NewGeneration(), std::memory_order_relaxed);
+  }
+  static std::uint64_t NewGeneration();
+
   int width_;
   int height_;
   std::vector<TPixmap> frames_;
-  std::uint64_t revision_ = 0;
+  std::vector<std::atomic<std::uint64_t>> generations_;
 };
 
 }  // namespace vundral

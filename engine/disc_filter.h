@@ -13,7 +13,12 @@
 //           transforms of exactly the field's size compute for any radius.
 //           Work: about c x texels x log2(texels), whatever the radius; the
 //           results differ from the direct ones in the last bits only (well
-//           below 1e-12 of the largest height) and are never negative.
+//           below 1e-12 of the largest height) and are never negative; where
+//           no non-zero height lies under a positive weight they are exactly
+//           0, as the direct ones are (an exact integer test, nonzero_reach.h),
+//           and neighbouring means that are exactly equal come out equal
+//           (plateaus.h), so that flat water and plateaus shade as on the
+//           direct path.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +38,10 @@ enum class DiscFilterMethod { kDirect, kFft };
 // The integer weight of offset (dx, dy); 0 outside the disc and for a
 // radius below 1.
 std::int64_t DiscWeight(DiscKernel kernel, int radius, int dx, int dy);
+
+// The offsets with a weight above 0 are those with dx^2 + dy^2 <= this
+// (R^2 for kAverage, R^2 - R for kGauss).
+std::int64_t SupportReach(DiscKernel kernel, int radius);
 
 // Offsets of the disc with a weight above 0.
 std::int64_t DiscTapCount(DiscKernel kernel, int radius);

@@ -1,13 +1,14 @@
-// Export of the animation image: one PNG per frame, or one strip of all
-// frames side by side.
+// Export of the animation image: one PNG per frame, or one sheet of all
+// frames (the strip is the sheet of one row).
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "engine/export.h"
 #include "engine/frame_names.h"
-#include "engine/memory_budget.h"
+#include "core/available_memory.h"
 #include "engine/parallel.h"
 #include "engine/water_texture.h"
 #include "platform/image/image_io.h"
@@ -24,60 +25,92 @@ std::string FrameFileName(const std::string& prefix, int index, int frames) {
   return prefix + number + ".png";
 }
 
-Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progress) const {
-  if (!Image) return Status::Failure("the texture has not been drawn yet");
-  const std::uint64_t bytes =
-      std::uint64_t(Width) * std::uint64_t(Frames) * std::uint64_t(Height) * 4;
-  if (Status s = CheckAvailableMemory(bytes, "the strip"); !s) return s;
+std::string WithoutExtension(const std::string& path) {
+  std::size_t end = path.size();
+  for (int characters = 0; characters < 4; ++characters) {
+    if (end == 0) return std::string();
+    // Back over the continuation bytes (10xxxxxx) to the character's first.
+    do {
+      --end;
+    } while (end > 0 && (static_cast<unsigned char>(path[end]) & 0xC0) == 0x80);
+  }
+  return path.substr(0, end);
+}
+
+Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string& path, MemoryUse use,
+                      const Progress& progress) {
+  // Every allocation, the message's included, happens inside the handler.
   try {
-    const std::string file = path + ".png";
     if (progress) progress(0.1);
-    // The strip is never assembled: each of its rows is put together from
-    // the frames' rows when the writer asks for it.
-    const std::size_t frameRow = std::size_t(Width) * TPixmap::kBytesPerPixel;
+    // The sheet is never assembled: each of its rows is put together from
+    // the frames' rows when the writer asks for it; cells without a frame
+    // stay transparent black.
+    const int frameWidth = frames.Width();
+    const int frameHeight = frames.Height();
+    const int cells = shape.Columns * shape.Rows;
+    const std::size_t frameRow = std::size_t(frameWidth) * TPixmap::kBytesPerPixel;
     Status saved = SaveRgbaRowsAsPng(
-        Width * Frames, Height,
+        frameWidth * shape.Columns, frameHeight * shape.Rows,
         [&](int y, std::uint8_t* out) {
-          for (int i = 0; i < Frames; ++i)
-            std::memcpy(out + std::size_t(i) * frameRow, Image->Frame(i).Row(y), frameRow);
+          const int sheetRow = y / frameHeight;
+          const int frameY = y % frameHeight;
+          for (int c = 0; c < shape.Columns; ++c) {
+            const int i = sheetRow * shape.Columns + c;
+            std::uint8_t* cell = out + std::size_t(c) * frameRow;
+            if (i < frames.Frames() && i < cells) std::memcpy(cell, frames.Frame(i).Row(frameY), frameRow);
+            else std::memset(cell, 0, frameRow);
+          }
         },
-        file, kCompressionLevel);
+        path, kCompressionLevel);
     if (progress) progress(1.0);
     return saved;
   } catch (const std::bad_alloc&) {
-    return Status::Failure("not enough memory for the strip of " + path + ".png");
+    return Status::Failure(Error(ErrorCode::kOutOfMemory).For(use).At(path));
+  }
+}
+
+Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const Progress& progress) {
+  // Each file's own failures come back as values; what is caught here is
+  // running out of memory for the names and the list of results.
+  const int count = frames.Frames();
+  try {
+    std::vector<Status> results(std::size_t(count > 0 ? count : 0));
+    ParallelFor(
+        count,
+        [&](std::int64_t i) {
+          const int index = int(i);
+          results[std::size_t(i)] =
+              SavePixmapAsPng(frames.Frame(index), FrameFileName(prefix, index, count), kCompressionLevel);
+        },
+        progress);
+
+    // The first three failures are kept; a message names them and counts
+    // the rest.
+    Error failure(ErrorCode::kFramesNotWritten);
+    failure.Total = count;
+    for (const Status& r : results) {
+      if (r) continue;
+      if (++failure.Count <= 3) failure.Because(r);
+    }
+    if (failure.Count == 0) return Status::Success();
+    return Status::Failure(std::move(failure));
+  } catch (const std::bad_alloc&) {
+    return Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kFrames).At(prefix));
+  }
+}
+
+Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progress) const {
+  if (!Image) return Fail(ErrorCode::kNotDrawnYet);
+  try {
+    return SaveSheetAsPng(*Image, SheetShape{Frames, 1}, path + ".png", MemoryUse::kStrip, progress);
+  } catch (const std::bad_alloc&) {
+    return Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kStrip).At(path + ".png"));
   }
 }
 
 Status TWaterTexture::SaveFrames(const std::string& prefix, const Progress& progress) const {
-  if (!Image) return Status::Failure("the texture has not been drawn yet");
-  // Each file's own failures come back as values; what is caught here is
-  // running out of memory for the names and the list of results.
-  try {
-    std::vector<Status> results(std::size_t(Frames > 0 ? Frames : 0));
-    ParallelFor(
-        Frames,
-        [&](std::int64_t i) {
-          const int index = int(i);
-          results[std::size_t(i)] = SavePixmapAsPng(Image->Frame(index),
-                                                    FrameFileName(prefix, index, Frames),
-                                                    kCompressionLevel);
-        },
-        progress);
-
-    std::string failures;
-    int failed = 0;
-    for (const Status& r : results) {
-      if (r) continue;
-      if (++failed <= 3) failures += (failures.empty() ? "" : "; ") + r.Message();
-    }
-    if (failed == 0) return Status::Success();
-    if (failed > 3) failures += "; and " + std::to_string(failed - 3) + " more";
-    return Status::Failure(std::to_string(failed) + " of " + std::to_string(Frames) +
-                           " frames could not be written: " + failures);
-  } catch (const std::bad_alloc&) {
-    return Status::Failure("not enough memory to write the frames " + prefix + "*.png");
-  }
+  if (!Image) return Fail(ErrorCode::kNotDrawnYet);
+  return SaveFramesAsPng(*Image, prefix, progress);
 }
 
 }  // namespace vundral

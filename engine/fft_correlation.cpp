@@ -129,8 +129,9 @@ FftCircularCorrelation::FftCircularCorrelation(int width, int height, const Kern
     DestroyPlans();
     throw;
   }
-  // Correlation multiplies by the kernel's conjugate spectrum. It stays in
-  // the scratch's spectrum array, which the first Correlate replaces.
+  // Correlation multiplies by the kernel's conjugate spectrum, scaled by the
+  // round trip's factor. It moves into spectrum_; the scratch that computed
+  // it is dropped here, and every Correlate works in a scratch of its own.
   const double roundTrip = double(texels_);
   for (std::size_t i = 0; i < spectrumSize_; ++i)
     scratch->Spectrum[i] = std::conj(scratch->Spectrum[i]) / roundTrip;

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 #include "engine/fft_correlation.h"
+#include "engine/nonzero_reach.h"
+#include "engine/plateaus.h"
 
 namespace vundral {
 
@@ -61,9 +64,7 @@ std::vector<TapRow> DiscRows(int radius, DiscKernel kernel, int width, int heigh
 std::int64_t DiscTapCount(DiscKernel kernel, int radius) {
   if (radius < 1) return 0;
   std::int64_t taps = 0;
-  const std::int64_t r2 = std::int64_t(radius) * radius;
-  // Gaussian weights are 0 where R^2 - k < R.
-  const std::int64_t reach = kernel == DiscKernel::kGauss ? r2 - radius : r2;
+  const std::int64_t reach = SupportReach(kernel, radius);
   std::int64_t dx = radius;
   for (std::int64_t dy = 0; dy <= radius; ++dy) {
     while (dx >= 0 && dx * dx + dy * dy > reach) --dx;
@@ -71,6 +72,13 @@ std::int64_t DiscTapCount(DiscKernel kernel, int radius) {
     taps += (dy == 0 ? 1 : 2) * (2 * dx + 1);
   }
   return taps;
+}
+
+std::int64_t SupportReach(DiscKernel kernel, int radius) {
+  if (radius < 1) return 0;
+  const std::int64_t r2 = std::int64_t(radius) * radius;
+  // Gaussian weights are 0 where R^2 - k < R.
+  return kernel == DiscKernel::kGauss ? r2 - radius : r2;
 }
 
 DiscFilterMethod ChooseDiscFilterMethod(int width, int height, int radius, DiscKernel kernel) {
@@ -97,9 +105,10 @@ HeightField FilterDirect(const HeightField& raw, int width, int height, int radi
   // still adds its taps in the disc's order, starting from 0.0, so each sum
   // is the plain loops' to the last bit, while the inner loop runs over
   // consecutive columns without a remainder.
-  // Every element is written below, so the field is not filled first.
+  // The result grows row by row: no zero-filled field ahead of the sums.
+  HeightField out;
+  out.reserve(raw.size());
   std::vector<double> sums(w);
-  HeightField out(raw.size());
   for (int y = 0; y < height; ++y) {
     std::fill(sums.begin(), sums.end(), 0.0);
     double* s = sums.data();
@@ -117,6 +126,7 @@ HeightField FilterDirect(const HeightField& raw, int width, int height, int radi
         for (std::size_t x = split; x < w; ++x) s[x] += weight * wrapped[x];
       }
     }
+    out.resize(out.size() + w);
     double* target = out.data() + std::size_t(y) * w;
     for (std::size_t x = 0; x < w; ++x) target[x] = s[x] / n;
     if (progress) progress(double(y + 1) / double(height));
@@ -191,21 +201,40 @@ HeightField DiscFilterPlan::Apply(const HeightField& raw,
   if (method_ == DiscFilterMethod::kDirect)
     return FilterDirect(raw, width_, height_, radius_, kernel_, progress);
   const double n = double(fft_->WeightSum);
-  // Every element is written below, so the field is not filled first.
-  HeightField out(raw.size());
+  // Where no non-zero height lies under a positive weight the mean is
+  // exactly 0; the transforms' rounding would leave noise of either sign
+  // there, which truncation turns into wrong pixels on flat water. That noise
+  // stays below 1e-13 of the largest height, so a mean of 1e-8 of it or more
+  // is certainly not such a texel: only rows with smaller means need the
+  // exact test, and fields without any (dense waves) skip it.
+  const double tiny = 1e-8 * (raw.empty() ? 0.0 : *std::max_element(raw.begin(), raw.end()));
+  std::optional<NonZeroReach> reach;
+  std::vector<std::uint8_t> covered(static_cast<std::size_t>(width_));
+  // Grows row batch by row batch: no zero-filled field ahead of the results.
+  HeightField out;
+  out.reserve(raw.size());
   fft_->Correlation.Correlate(
       raw.data(),
-      [&](const double* sums, int firstRow, int rows) {
-        const std::size_t count = std::size_t(rows) * std::size_t(width_);
-        double* target = out.data() + std::size_t(firstRow) * std::size_t(width_);
-        for (std::size_t i = 0; i < count; ++i) {
-          // A weighted mean of heights that are 0 or more is 0 or more; the
-          // transforms' rounding can leave a tiny negative value where it is 0.
-          const double h = sums[i] / n;
-          target[i] = h > 0.0 ? h : 0.0;
+      [&](const double* sums, int first, int rows) {
+        for (int y = first; y < first + rows; ++y) {
+          const double* rowSums = sums + std::size_t(y - first) * std::size_t(width_);
+          const std::size_t start = out.size();
+          bool doubtful = false;
+          for (std::size_t x = 0; x < covered.size(); ++x) {
+            // A weighted mean of heights that are 0 or more is 0 or more.
+            const double h = rowSums[x] / n;
+            out.push_back(h > 0.0 ? h : 0.0);
+            doubtful = doubtful || h < tiny;
+          }
+          if (!doubtful) continue;
+          if (!reach) reach.emplace(raw.data(), width_, height_, SupportReach(kernel_, radius_));
+          reach->Row(y, covered.data());
+          for (std::size_t x = 0; x < covered.size(); ++x)
+            if (covered[x] == 0) out[start + x] = 0.0;
         }
       },
       progress);
+  JoinPlateaus(out, width_, height_);
   return out;
 }
 

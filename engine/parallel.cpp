@@ -8,6 +8,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/image/image_io.h"
@@ -29,9 +30,15 @@ void SetThreadCount(int threads) {
   SetPngWriterThreads(g_threads);
 }
 
-int ThreadCount() { return g_threads > 0 ? g_threads : omp_get_num_procs(); }
+// By default OpenMP's own choice: OMP_NUM_THREADS when it is set, otherwise
+// the cores this process may run on.
+int ThreadCount() { return g_threads > 0 ? g_threads : omp_get_max_threads(); }
 
-ProgressThrottle::ProgressThrottle(const Progress& sink) : sink_(sink) {}
+ScopedThreadCount::ScopedThreadCount(int threads) : previous_(g_threads) { SetThreadCount(threads); }
+
+ScopedThreadCount::~ScopedThreadCount() { g_threads = previous_; }
+
+ProgressThrottle::ProgressThrottle(Progress sink) : sink_(std::move(sink)) {}
 
 void ProgressThrottle::Report(double fraction) {
   if (!sink_) return;
@@ -77,6 +84,20 @@ void ParallelForWithItemProgress(
     throttle.Report(reported);
   };
 
+  // An exception must not leave the parallel region (that ends the process):
+  // one from the sink is kept like a body's and rethrown at the end.
+  auto keepFailure = [&] {
+    std::lock_guard<std::mutex> lock(failureMutex);
+    if (!failure) failure = std::current_exception();
+  };
+  auto reportInRegion = [&] {
+    try {
+      report();
+    } catch (...) {
+      keepFailure();
+    }
+  };
+
   // Made here, on the calling thread: nothing may throw inside the parallel
   // region but the bodies, whose exceptions are caught and passed on.
   std::vector<ItemProgress> itemProgresses(static_cast<std::size_t>(threads));
@@ -98,18 +119,17 @@ void ParallelForWithItemProgress(
       try {
         body(i, itemProgress);
       } catch (...) {
-        std::lock_guard<std::mutex> lock(failureMutex);
-        if (!failure) failure = std::current_exception();
+        keepFailure();
       }
       mine.store(0.0, std::memory_order_relaxed);
       done.fetch_add(1, std::memory_order_relaxed);
-      if (thread == 0 && progress) report();
+      if (thread == 0 && progress) reportInRegion();
     }
 
     if (thread == 0 && progress)
       while (done.load(std::memory_order_relaxed) < count) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        report();
+        reportInRegion();
       }
   }
 

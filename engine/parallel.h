@@ -10,14 +10,28 @@
 
 namespace vundral {
 
-// Threads used by engine loops; 0 means all cores.
+// Threads used by engine loops; 0 means OMP_NUM_THREADS when set, otherwise
+// all cores.
 void SetThreadCount(int threads);
 int ThreadCount();
 
+// Sets the thread count for a scope (a command-line run, a benchmark, a
+// test) and puts the previous setting back at its end.
+class ScopedThreadCount {
+ public:
+  explicit ScopedThreadCount(int threads);
+  ~ScopedThreadCount();
+  ScopedThreadCount(const ScopedThreadCount&) = delete;
+  ScopedThreadCount& operator=(const ScopedThreadCount&) = delete;
+
+ private:
+  int previous_;
+};
+
 // Runs body(i) for every i in [0, count), each idle thread taking the next
 // item (a thread slowed by other work on the machine then takes fewer).
-// An exception thrown by a body (std::bad_alloc above all) is rethrown on the
-// calling thread after every thread has stopped.
+// An exception thrown by a body (std::bad_alloc above all) or by the progress
+// sink is rethrown on the calling thread after every thread has stopped.
 void ParallelFor(std::int64_t count, const std::function<void(std::int64_t)>& body,
                  const Progress& progress = {});
 
@@ -37,12 +51,13 @@ void ParallelForWithItemProgress(
 // about ten times a second (always passing 0 first and 1 last).
 class ProgressThrottle {
  public:
-  explicit ProgressThrottle(const Progress& sink);
+  // The sink is kept by value: a temporary passed in stays valid.
+  explicit ProgressThrottle(Progress sink);
   void Report(double fraction);
   void Finish();
 
  private:
-  const Progress& sink_;
+  Progress sink_;
   std::int64_t lastReportNs_ = -1;
 };
 

@@ -11,7 +11,7 @@ Status ApplyBlur(TWaterTexture& texture, BlurKind kind, int radius, const Progre
     case BlurKind::kGauss:
       return texture.BlurGauss(radius, progress);
   }
-  return Status::Failure("unknown filter");
+  return Fail(ErrorCode::kUnknownFilter);
 }
 
 Status ApplyDraw(TWaterTexture& texture, const DrawSettings& draw, const TImage* reference,
@@ -24,12 +24,12 @@ Status ApplyDraw(TWaterTexture& texture, const DrawSettings& draw, const TImage*
   if (draw.Mode == DrawMode::kHeightmap) return texture.DrawHeightmap(draw.Strength, progress);
 
   if (draw.Mode == DrawMode::kReference && reference == nullptr)
-    return Status::Failure("no reference picture");
+    return Fail(ErrorCode::kNoReferencePicture);
   // The slopes are made where they are shaded: no slope map is stored.
   if (Status s = texture.MeasureSlopes(part(0.0, 0.2)); !s) return s;
   switch (draw.Mode) {
     case DrawMode::kNormalMap:
-      return texture.DrawNormalMap(draw.Strength, part(0.2, 1.0));
+      return texture.DrawNormalMap(draw.Strength, draw.Normals, part(0.2, 1.0));
     case DrawMode::kTexture:
       return texture.DrawReflection(draw.Strength, draw.LightX, draw.LightY, draw.LightIntensity,
                                     draw.Ambient, draw.Light, part(0.2, 1.0));
@@ -38,7 +38,7 @@ Status ApplyDraw(TWaterTexture& texture, const DrawSettings& draw, const TImage*
     case DrawMode::kHeightmap:
       break;
   }
-  return Status::Failure("unknown drawing mode");
+  return Fail(ErrorCode::kUnknownDrawingMode);
 }
 
 }  // namespace vundral

@@ -24,6 +24,10 @@ struct DrawSettings {
   double LightIntensity = 4.0;
   Argb Ambient = 0xFF0088FFu;
   Argb Light = 0xFFFFFFFFu;
+  // Used by the normal-map mode only.
+  NormalConvention Normals = NormalConvention::kClassic;
+
+  bool operator==(const DrawSettings&) const = default;
 };
 
 struct PipelineSettings {
@@ -32,6 +36,27 @@ struct PipelineSettings {
   int Radius = 4;
   DrawSettings Draw;
 };
+
+// How the frames leave the program: the arrangement of the pictures, their
+// depth, an animated preview beside them and the settings file.
+enum class ExportLayout { kStrip, kGrid, kFrames };
+enum class PreviewFormat { kNone, kWebp, kGif };
+
+struct ExportSettings {
+  ExportLayout Layout = ExportLayout::kStrip;
+  // Grid only: 1..256, or 0 for the smallest C with C * C >= frames.
+  int Columns = 0;
+  // 8, or 16 for a 16-bit greyscale heightmap (heightmap mode only).
+  int Depth = 8;
+  PreviewFormat Preview = PreviewFormat::kNone;
+  // <stem>.json with every setting that made the pictures.
+  bool WriteSettingsFile = false;
+
+  bool operator==(const ExportSettings&) const = default;
+};
+
+// The previews play at 10 frames per second.
+constexpr int kPreviewFrameMilliseconds = 100;
 
 // The blur dialog's "Weiter": one of the three filters.
 Status ApplyBlur(TWaterTexture& texture, BlurKind kind, int radius, const Progress& progress = {});

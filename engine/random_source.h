@@ -16,6 +16,19 @@ std::int32_t State();
 void SetState(std::int32_t state);
 inline void Reset() { SetState(kInitialState); }
 
+// Sets the state for a scope (a command-line run, a benchmark, a test) and
+// puts the previous one back at its end.
+class ScopedState {
+ public:
+  explicit ScopedState(std::int32_t state = kInitialState) : previous_(State()) { SetState(state); }
+  ~ScopedState() { SetState(previous_); }
+  ScopedState(const ScopedState&) = delete;
+  ScopedState& operator=(const ScopedState&) = delete;
+
+ private:
+  std::int32_t previous_;
+};
+
 // One generator step: the new state.
 std::int32_t Step();
 // A multiple of 2^-53 in [0, 1); two steps.

@@ -6,6 +6,7 @@
 #include "engine/memory_budget.h"
 #include "engine/parallel.h"
 #include "engine/pixel_rules.h"
+#include "engine/shading.h"
 #include "engine/water_texture.h"
 
 namespace vundral {
@@ -14,10 +15,10 @@ namespace {
 constexpr double kDegree = 0.017453292519943295;
 
 // The frame loop: rows outside, columns inside; pixel(x, y, i) gives the word
-// of texel i = x + y * Width.
+// of texel i = x + y * Width. The target is the texture's own image or one
+// made for an export.
 template <class PixelWord>
-void ShadeFrame(TFrame& frame, const PixelWord& pixel) {
-  TImage& image = *frame.Texture->Image;
+void ShadeFrame(const TFrame& frame, TImage& image, const PixelWord& pixel) {
   TPixmap& target = image.LockFrame(frame.Index);
   const int w = frame.Texture->Width;
   const int h = frame.Texture->Height;
@@ -36,9 +37,10 @@ Status ShadingPass(TWaterTexture& t, const FrameMethod& method, const Progress& 
   // The old image is drawn over or released before the new one is made, so
   // its bytes count as available; when even that is not enough, it stays.
   const std::uint64_t oldBytes = t.Image ? bytes : 0;
-  if (Status s = CheckAvailableMemory(bytes > oldBytes ? bytes - oldBytes : 0, "the animation image"); !s)
+  if (Status s = CheckAvailableMemory(bytes > oldBytes ? bytes - oldBytes : 0, MemoryUse::kAnimationImage); !s)
     return s;
-  // Every pass writes every pixel, so an image of the same size is reused.
+  // Every pass writes every pixel, so an image of the same size is reused
+  // (each frame's unlock gives it a new generation, so no view keeps the old).
   const bool sameSize = t.Image && t.Image->Width() == t.Width && t.Image->Height() == t.Height &&
                         t.Image->Frames() == t.Frames;
   if (!sameSize) t.Image.reset();
@@ -47,17 +49,47 @@ Status ShadingPass(TWaterTexture& t, const FrameMethod& method, const Progress& 
     ParallelFor(t.Frames, [&](std::int64_t i) { method(t.Frame[std::size_t(i)]); }, progress);
   } catch (const std::bad_alloc&) {
     t.Image.reset();
-    return Status::Failure("not enough memory for the animation image");
+    return OutOfMemory(MemoryUse::kAnimationImage);
   }
   return Status::Success();
 }
 
+// A slope rule, rule(dX, dY) -> pixel word, over the frame's slope map when
+// it has one, otherwise over slopes made from the heights where they are
+// used: the same differences as the slope map's (toward the right and the
+// lower neighbour, wrapping), never stored, so the same pixels.
+template <class SlopeRule>
+void ShadeSlopes(const TFrame& frame, TImage& image, const SlopeRule& rule) {
+  const std::size_t texels = std::size_t(frame.Texture->Width) * std::size_t(frame.Texture->Height);
+  if (frame.Deviationmap.size() == texels * 2) {
+    const SlopeMap& slopes = frame.Deviationmap;
+    ShadeFrame(frame, image, [&](int, int, std::size_t i) -> Argb { return rule(slopes[2 * i], slopes[2 * i + 1]); });
+    return;
+  }
+  const HeightField& heights = *frame.Heightmap;
+  const std::size_t w = std::size_t(frame.Texture->Width);
+  const std::size_t h = std::size_t(frame.Texture->Height);
+  // The right and lower neighbours wrap around without a division per texel.
+  const std::size_t wrapBelow = (h - 1) * w;
+  ShadeFrame(frame, image, [&](int x, int y, std::size_t i) -> Argb {
+    const double here = heights[i];
+    const double right = std::size_t(x) + 1 < w ? heights[i + 1] : heights[i + 1 - w];
+    const double below = std::size_t(y) + 1 < h ? heights[i + w] : heights[i - wrapBelow];
+    return rule(here - right, here - below);
+  });
+}
+
 }  // namespace
 
-void TFrame::DrawHeightmap(double s) {
-  const TWaterTexture& t = *Texture;
-  const HeightField& heights = *Heightmap;
-  ShadeFrame(*this, [&](int, int, std::size_t i) -> Argb {
+// The pixel rules, one per shading, each reading one frame's fields. They are
+// shared by the texture's own passes and by the export's shading into a
+// separate image.
+namespace shading {
+
+void Heightmap(const TFrame& frame, double s, TImage& image) {
+  const TWaterTexture& t = *frame.Texture;
+  const HeightField& heights = *frame.Heightmap;
+  ShadeFrame(frame, image, [&](int, int, std::size_t i) -> Argb {
     double v = (heights[i] - t.MinHeight) / (t.MaxHeight - t.MinHeight);
     if (!(v >= 0)) v = 0;
     if (v > 1) v = 1;
@@ -66,103 +98,159 @@ void TFrame::DrawHeightmap(double s) {
   });
 }
 
-namespace {
-
-// The slope-based pixel rules, as functions of a texel's two slopes.
-struct NormalRule {
-  const TWaterTexture& t;
-  double s;
-  double root2 = std::sqrt(2.0);
-  Argb operator()(double dX, double dY) const {
+void NormalMap(const TFrame& frame, double s, NormalConvention convention, TImage& image) {
+  const TWaterTexture& t = *frame.Texture;
+  const double root2 = std::sqrt(2.0);
+  // The conventions flip a component's sign after nz is made from both, so
+  // blue is the same in all three.
+  const bool flipX = convention != NormalConvention::kClassic;
+  const bool flipY = convention == NormalConvention::kDirectX;
+  ShadeSlopes(frame, image, [&](double dX, double dY) -> Argb {
     const double a = (dX / t.MaxDeviation) * s;
     const double b = (dY / t.MaxDeviation) * s;
     const double nx = -a / root2;
     const double ny = -b / root2;
     const double nz = std::sqrt(1 - nx * nx - ny * ny);
-    const std::uint32_t red = ChannelByte(127.0 + nx * 127.0);
-    const std::uint32_t green = ChannelByte(127.0 + ny * 127.0);
+    const std::uint32_t red = ChannelByte(127.0 + (flipX ? -nx : nx) * 127.0);
+    const std::uint32_t green = ChannelByte(127.0 + (flipY ? -ny : ny) * 127.0);
     const std::uint32_t blue = ChannelByte(127.0 + nz * 127.0);
     return 0xFF000000u | red << 16 | green << 8 | blue;
-  }
-};
+  });
+}
 
-struct ReflectionRule {
-  const TWaterTexture& t;
-  Argb operator()(double dX, double dY) const {
-    const double p = (dX / t.MaxDeviation) * t.DeviationFactor - t.LightX;
-    const double q = (dY / t.MaxDeviation) * t.DeviationFactor - t.LightY;
+ReflectionLight ReflectionLight::From(double deviationFactor, double lightX, double lightY,
+                                      double lightIntensity, Argb colorAmbient, Argb colorLight) {
+  ReflectionLight l;
+  l.DeviationFactor = deviationFactor;
+  l.LightX = lightX;
+  l.LightY = lightY;
+  l.LightIntensity = lightIntensity;
+  l.BaseAlpha = std::int32_t(AlphaOf(colorAmbient));
+  l.BaseRed = std::int32_t(RedOf(colorAmbient));
+  l.BaseGreen = std::int32_t(GreenOf(colorAmbient));
+  l.BaseBlue = std::int32_t(BlueOf(colorAmbient));
+  l.DeltaAlpha = std::int32_t(AlphaOf(colorLight)) - l.BaseAlpha;
+  l.DeltaRed = std::int32_t(RedOf(colorLight)) - l.BaseRed;
+  l.DeltaGreen = std::int32_t(GreenOf(colorLight)) - l.BaseGreen;
+  l.DeltaBlue = std::int32_t(BlueOf(colorLight)) - l.BaseBlue;
+  return l;
+}
+
+void Reflection(const TFrame& frame, const ReflectionLight& l, TImage& image) {
+  const TWaterTexture& t = *frame.Texture;
+  ShadeSlopes(frame, image, [&](double dX, double dY) -> Argb {
+    const double p = (dX / t.MaxDeviation) * l.DeviationFactor - l.LightX;
+    const double q = (dY / t.MaxDeviation) * l.DeviationFactor - l.LightY;
     const double d = std::sqrt(p * p + q * q);
     double e;
     if (d > 1) {
       e = 0;
     } else {
-      const double g = std::pow(1 - d, t.LightIntensity);
+      const double g = std::pow(1 - d, l.LightIntensity);
       e = (1 - std::cos(g * 180.0 * kDegree)) * 0.5;
       if (e > 1) e = 1;
     }
-    const std::uint32_t alpha = ChannelByte(t.ColorBaseAlpha + t.ColorDeltaAlpha * e);
-    const std::uint32_t red = ChannelByte(t.ColorBaseRed + t.ColorDeltaRed * e);
-    const std::uint32_t green = ChannelByte(t.ColorBaseGreen + t.ColorDeltaGreen * e);
-    const std::uint32_t blue = ChannelByte(t.ColorBaseBlue + t.ColorDeltaBlue * e);
+    const std::uint32_t alpha = ChannelByte(l.BaseAlpha + l.DeltaAlpha * e);
+    const std::uint32_t red = ChannelByte(l.BaseRed + l.DeltaRed * e);
+    const std::uint32_t green = ChannelByte(l.BaseGreen + l.DeltaGreen * e);
+    const std::uint32_t blue = ChannelByte(l.BaseBlue + l.DeltaBlue * e);
     return alpha << 24 | red << 16 | green << 8 | blue;
-  }
-};
-
-struct PictureRule {
-  const TWaterTexture& t;
-  double s;
-  const TImage& picture;
-  static double Clamp01(double v) {
-    if (!(v >= 0)) v = 0;
-    if (v > 1) v = 1;
-    return v;
-  }
-  Argb operator()(double dX, double dY) const {
-    const double u = Clamp01(((dX / t.MaxDeviation) * s + 1) / 2.0);
-    const double v = Clamp01(((dY / t.MaxDeviation) * s + 1) / 2.0);
-    const int px = int(u * (picture.Width() - 1));
-    const int py = int(v * (picture.Height() - 1));
-    return picture.Frame(0).ReadPixel(px, py);
-  }
-};
-
-// A slope rule over the frame's slope map.
-template <class Rule>
-void ShadeFromSlopeMap(TFrame& frame, const Rule& rule) {
-  const SlopeMap& slopes = frame.Deviationmap;
-  ShadeFrame(frame, [&](int, int, std::size_t i) -> Argb { return rule(slopes[2 * i], slopes[2 * i + 1]); });
-}
-
-// A slope rule over slopes made from the heights where they are used: the
-// same differences as the slope map's, never stored.
-template <class Rule>
-void ShadeFromHeights(TFrame& frame, const Rule& rule) {
-  const HeightField& heights = *frame.Heightmap;
-  const std::size_t w = std::size_t(frame.Texture->Width);
-  const std::size_t h = std::size_t(frame.Texture->Height);
-  // The right and lower neighbours wrap around without a division per texel.
-  const std::size_t wrapBelow = (h - 1) * w;
-  ShadeFrame(frame, [&](int x, int y, std::size_t i) -> Argb {
-    const double here = heights[i];
-    const double right = std::size_t(x) + 1 < w ? heights[i + 1] : heights[i + 1 - w];
-    const double below = std::size_t(y) + 1 < h ? heights[i + w] : heights[i - wrapBelow];
-    return rule(here - right, here - below);
   });
 }
 
-// From the slope map when the frame has one, otherwise from the heights.
-template <class Rule>
-void ShadeSlopes(TFrame& frame, const Rule& rule) {
-  if (frame.Deviationmap.empty()) ShadeFromHeights(frame, rule);
-  else ShadeFromSlopeMap(frame, rule);
+void Reference(const TFrame& frame, double s, const TImage& picture, TImage& image) {
+  const TWaterTexture& t = *frame.Texture;
+  const int wmax = picture.Width() - 1;
+  const int hmax = picture.Height() - 1;
+  const TPixmap& source = picture.Frame(0);
+  auto clamp01 = [](double v) {
+    if (!(v >= 0)) v = 0;
+    if (v > 1) v = 1;
+    return v;
+  };
+  ShadeSlopes(frame, image, [&](double dX, double dY) -> Argb {
+    const double u = clamp01(((dX / t.MaxDeviation) * s + 1) / 2.0);
+    const double v = clamp01(((dY / t.MaxDeviation) * s + 1) / 2.0);
+    const int px = int(u * wmax);
+    const int py = int(v * hmax);
+    return source.ReadPixel(px, py);
+  });
 }
 
-}  // namespace
+}  // namespace shading
 
-void TFrame::DrawDeviationmapAsNormalMap(double s) { ShadeSlopes(*this, NormalRule{*Texture, s}); }
-void TFrame::DrawDeviationmapByValues() { ShadeSlopes(*this, ReflectionRule{*Texture}); }
+void TFrame::DrawHeightmap(double s) { shading::Heightmap(*this, s, *Texture->Image); }
+
+void TFrame::DrawDeviationmapAsNormalMap(double s) {
+  DrawDeviationmapAsNormalMap(s, NormalConvention::kClassic);
+}
+
+void TFrame::DrawDeviationmapAsNormalMap(double s, NormalConvention convention) {
+  shading::NormalMap(*this, s, convention, *Texture->Image);
+}
+
+void TFrame::DrawDeviationmapByValues() {
+  const TWaterTexture& t = *Texture;
+  shading::ReflectionLight l;
+  l.DeviationFactor = t.DeviationFactor;
+  l.LightX = t.LightX;
+  l.LightY = t.LightY;
+  l.LightIntensity = t.LightIntensity;
+  l.BaseAlpha = t.ColorBaseAlpha;
+  l.BaseRed = t.ColorBaseRed;
+  l.BaseGreen = t.ColorBaseGreen;
+  l.BaseBlue = t.ColorBaseBlue;
+  l.DeltaAlpha = t.ColorDeltaAlpha;
+  l.DeltaRed = t.ColorDeltaRed;
+  l.DeltaGreen = t.ColorDeltaGreen;
+  l.DeltaBlue = t.ColorDeltaBlue;
+  shading::Reflection(*this, l, *Texture->Image);
+}
+
 void TFrame::DrawDeviationmapByTexture(double s, const TImage& picture) {
-  ShadeSlopes(*this, PictureRule{*Texture, s, picture});
+  shading::Reference(*this, s, picture, *Texture->Image);
+}
+
+Expected<std::unique_ptr<TImage>> ShadeNewImage(const TWaterTexture& t, const DrawSettings& draw,
+                                                const TImage* reference, const Progress& progress) {
+  // Every mode can shade from the heights; the slope-based ones use a kept
+  // slope map instead when there is one (the same slopes).
+  const std::size_t texels = std::size_t(t.Width) * std::size_t(t.Height);
+  const bool needsSlopes = draw.Mode != DrawMode::kHeightmap;
+  for (const TFrame& f : t.Frame) {
+    const bool slopesKept = needsSlopes && f.Deviationmap.size() == texels * 2;
+    const bool heightsKept = f.Heightmap && f.Heightmap->size() == texels;
+    if (!slopesKept && !heightsKept) return Fail(ErrorCode::kHeightsNotKept);
+  }
+  if (draw.Mode == DrawMode::kReference && reference == nullptr)
+    return Fail(ErrorCode::kNoReferencePicture);
+  const std::uint64_t bytes =
+      std::uint64_t(t.Width) * std::uint64_t(t.Height) * std::uint64_t(t.Frames) * 4;
+  if (Status s = CheckAvailableMemory(bytes, MemoryUse::kExportImage); !s) return s;
+  const shading::ReflectionLight light = shading::ReflectionLight::From(
+      draw.Strength, draw.LightX, draw.LightY, draw.LightIntensity, draw.Ambient, draw.Light);
+  try {
+    auto image = std::make_unique<TImage>(t.Width, t.Height, t.Frames);
+    ParallelFor(
+        t.Frames,
+        [&](std::int64_t i) {
+          const TFrame& f = t.Frame[std::size_t(i)];
+          switch (draw.Mode) {
+            case DrawMode::kHeightmap:
+              return shading::Heightmap(f, draw.Strength, *image);
+            case DrawMode::kNormalMap:
+              return shading::NormalMap(f, draw.Strength, draw.Normals, *image);
+            case DrawMode::kTexture:
+              return shading::Reflection(f, light, *image);
+            case DrawMode::kReference:
+              return shading::Reference(f, draw.Strength, *reference, *image);
+          }
+        },
+        progress);
+    return image;
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(MemoryUse::kExportImage);
+  }
 }
 
 Status TWaterTexture::DrawHeightmap(double s, const Progress& progress) {
@@ -170,26 +258,33 @@ Status TWaterTexture::DrawHeightmap(double s, const Progress& progress) {
 }
 
 Status TWaterTexture::DrawNormalMap(double s, const Progress& progress) {
-  return ShadingPass(*this, [s](TFrame& f) { f.DrawDeviationmapAsNormalMap(s); }, progress);
+  return DrawNormalMap(s, NormalConvention::kClassic, progress);
+}
+
+Status TWaterTexture::DrawNormalMap(double s, NormalConvention convention, const Progress& progress) {
+  return ShadingPass(*this, [s, convention](TFrame& f) { f.DrawDeviationmapAsNormalMap(s, convention); },
+                     progress);
 }
 
 Status TWaterTexture::DrawReflection(double deviationFactor, double lightX, double lightY,
                                      double lightIntensity, Argb colorAmbient, Argb colorLight,
                                      const Progress& progress) {
-  DeviationFactor = deviationFactor;
-  LightX = lightX;
-  LightY = lightY;
-  LightIntensity = lightIntensity;
+  const shading::ReflectionLight l = shading::ReflectionLight::From(
+      deviationFactor, lightX, lightY, lightIntensity, colorAmbient, colorLight);
+  DeviationFactor = l.DeviationFactor;
+  LightX = l.LightX;
+  LightY = l.LightY;
+  LightIntensity = l.LightIntensity;
   ColorAmbient = colorAmbient;
   ColorLight = colorLight;
-  ColorBaseAlpha = std::int32_t(AlphaOf(colorAmbient));
-  ColorBaseRed = std::int32_t(RedOf(colorAmbient));
-  ColorBaseGreen = std::int32_t(GreenOf(colorAmbient));
-  ColorBaseBlue = std::int32_t(BlueOf(colorAmbient));
-  ColorDeltaAlpha = std::int32_t(AlphaOf(colorLight)) - ColorBaseAlpha;
-  ColorDeltaRed = std::int32_t(RedOf(colorLight)) - ColorBaseRed;
-  ColorDeltaGreen = std::int32_t(GreenOf(colorLight)) - ColorBaseGreen;
-  ColorDeltaBlue = std::int32_t(BlueOf(colorLight)) - ColorBaseBlue;
+  ColorBaseAlpha = l.BaseAlpha;
+  ColorBaseRed = l.BaseRed;
+  ColorBaseGreen = l.BaseGreen;
+  ColorBaseBlue = l.BaseBlue;
+  ColorDeltaAlpha = l.DeltaAlpha;
+  ColorDeltaRed = l.DeltaRed;
+  ColorDeltaGreen = l.DeltaGreen;
+  ColorDeltaBlue = l.DeltaBlue;
   return ShadingPass(*this, [](TFrame& f) { f.DrawDeviationmapByValues(); }, progress);
 }
 

@@ -68,7 +68,7 @@ Status TWaterTexture::MeasureSlopes(const Progress& progress) {
         Frames, [&](std::int64_t i) { largest[std::size_t(i)] = Frame[std::size_t(i)].LargestSlope(); },
         progress);
   } catch (const std::bad_alloc&) {
-    return Status::Failure("not enough memory to measure the slopes");
+    return OutOfMemory(MemoryUse::kSlopeMap);
   }
   // Frames fold into the maximum in index order, as RenderDeviationmap does.
   MaxDeviation = 0.0;
@@ -92,7 +92,7 @@ Status TWaterTexture::RenderDeviationmap(const Progress& progress) {
     else SlopeMap().swap(f.Deviationmap);
   }
   const std::uint64_t bytes = std::uint64_t(size) * std::uint64_t(Frames) * sizeof(double);
-  if (Status s = CheckAvailableMemory(bytes - reused, "the slope map"); !s) return s;
+  if (Status s = CheckAvailableMemory(bytes - reused, MemoryUse::kSlopeMap); !s) return s;
   std::vector<double> largest;
   try {
     largest.assign(Frame.size(), 0.0);
@@ -101,7 +101,7 @@ Status TWaterTexture::RenderDeviationmap(const Progress& progress) {
         progress);
   } catch (const std::bad_alloc&) {
     for (TFrame& f : Frame) SlopeMap().swap(f.Deviationmap);
-    return Status::Failure("not enough memory for the slope map");
+    return OutOfMemory(MemoryUse::kSlopeMap);
   }
   // Frames fold into the maximum in index order, as if run one after another.
   MaxDeviation = 0.0;

@@ -194,7 +194,7 @@ Status TWaterTexture::RenderHeightmap(const Progress& progress) {
     }
     throttle.Finish();
   } catch (const std::bad_alloc&) {
-    return Status::Failure("not enough memory to render the waves");
+    return OutOfMemory(MemoryUse::kWaves);
   }
   return Status::Success();
 }

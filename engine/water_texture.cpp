@@ -27,10 +27,8 @@ Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(
                     waveSizeMax,  waveSpeedMin, waveSpeedMax,     waveDirectionMin, waveDirectionMax};
   const std::uint64_t waveBytes = std::uint64_t(waves > 0 ? waves : 0) * sizeof(TWave);
   try {
-    if (Status s = CheckAvailableMemory(memory_budget::TextureBytes(p) + waveBytes,
-                                        "a texture of " + std::to_string(width) + " x " +
-                                            std::to_string(height) + " texels and " +
-                                            std::to_string(frames) + " frames");
+    if (Status s = CheckAvailableMemory(memory_budget::TextureBytes(p) + waveBytes, MemoryUse::kTexture, width,
+                                        height, frames);
         !s)
       return s;
 
@@ -61,9 +59,8 @@ Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(
     }
     return t;
   } catch (const std::bad_alloc&) {
-    return Status::Failure("not enough memory for a texture of " + std::to_string(width) + " x " +
-                           std::to_string(height) + " texels and " + std::to_string(frames) +
-                           " frames");
+    return Status::Failure(
+        Error(ErrorCode::kOutOfMemory).For(MemoryUse::kTexture).Sized(width, height).WithFrames(frames));
   }
 }
 
@@ -73,10 +70,6 @@ WaterParameters TWaterTexture::Parameters() const {
 }
 
 namespace {
-
-Status OutOfMemory(const std::string& step) {
-  return Status::Failure("not enough memory to " + step);
-}
 
 std::uint64_t FieldBytes(const TWaterTexture& t) {
   return std::uint64_t(t.Width) * std::uint64_t(t.Height) * std::uint64_t(t.Frames) *
@@ -98,7 +91,7 @@ Status TWaterTexture::BlurNone() {
 // is prepared once for all frames (for the FFT method: plans and spectrum).
 static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel,
                               const Progress& progress) {
-  if (Status s = CheckAvailableMemory(FieldBytes(t), "the filtered heights"); !s) return s;
+  if (Status s = CheckAvailableMemory(FieldBytes(t), MemoryUse::kFilteredHeights); !s) return s;
   try {
     // Preparing the FFT method costs about half a frame; it reports first.
     const bool fft =
@@ -123,7 +116,7 @@ static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel,
         frameProgress);
     for (std::size_t i = 0; i < filtered.size(); ++i) t.Frame[i].Heightmap = std::move(filtered[i]);
   } catch (const std::bad_alloc&) {
-    return OutOfMemory("filter the heights");
+    return OutOfMemory(MemoryUse::kFilter);
   }
   t.MinHeight = -1.0;
   t.MaxHeight = 0.0;

@@ -29,6 +29,11 @@ namespace vundral {
 class TWaterTexture;
 struct TFrame;
 
+// Which way a normal map's red and green point. kClassic is the draw
+// dialog's own; kOpenGl flips x (+X right, +Y up: OpenGL engines, Blender,
+// Unity, Godot), kDirectX flips x and y (+Y down: DirectX engines, Unreal).
+enum class NormalConvention { kClassic, kOpenGl, kDirectX };
+
 // Big arrays: see core/big_buffer.h.
 using HeightField = BigArray<double>;
 using SlopeMap = BigArray<double>;
@@ -70,6 +75,7 @@ struct TFrame {
   double LargestSlope() const;
   void DrawHeightmap(double s);
   void DrawDeviationmapAsNormalMap(double s);
+  void DrawDeviationmapAsNormalMap(double s, NormalConvention convention);
   void DrawDeviationmapByValues();
   void DrawDeviationmapByTexture(double s, const TImage& picture);
 };
@@ -130,9 +136,12 @@ class TWaterTexture {
 
   WaterParameters Parameters() const;
 
-  // Operations that allocate return a failure (and leave the texture as it
-  // was) when memory does not suffice. After a failed RenderHeightmap the raw
-  // heights are incomplete: such a texture is to be discarded.
+  // Operations that allocate return a failure when memory does not suffice.
+  // A failed filter or slope map leaves the texture as it was. A failed
+  // shading pass leaves it without an animation image (the old image is
+  // released first, so that the new one fits where both would not). After a
+  // failed RenderHeightmap the raw heights are incomplete: such a texture is
+  // to be discarded.
   Status RenderHeightmap(const Progress& progress = {});
   Status BlurNone();
   Status BlurGauss(int radius, const Progress& progress = {});
@@ -145,6 +154,7 @@ class TWaterTexture {
   Status MeasureSlopes(const Progress& progress = {});
   Status DrawHeightmap(double s, const Progress& progress = {});
   Status DrawNormalMap(double s, const Progress& progress = {});
+  Status DrawNormalMap(double s, NormalConvention convention, const Progress& progress = {});
   Status DrawReflection(double deviationFactor, double lightX, double lightY,
                         double lightIntensity, Argb colorAmbient, Argb colorLight,
                         const Progress& progress = {});

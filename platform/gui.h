@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/pixmap.h"
+#include "platform/translation.h"
 
 namespace vundral::gui {
 
@@ -53,7 +54,7 @@ enum class EventId {
   kLostFocus,    // source: text field that lost the keyboard focus
   kWindowClose,  // source: window whose close box was used; it stays open
   kMenuAction,   // source: menu item; data: its tag
-  kMouseUp,      // source: swatch panel; any mouse button
+  kMouseUp,      // source: swatch panel; any mouse button, or Space/Enter while it has the focus
   kWindowResize, // source: window
 };
 
@@ -84,12 +85,16 @@ struct FileRequest {
 };
 
 // Asks for a file. Returns the full path, "" when cancelled. When saving it
-// asks before overwriting and appends the first extension when none was typed.
+// appends the first extension when none was typed, and it does not ask about
+// overwriting: the caller knows which files it will write and asks about those.
 using FileRequester = std::function<std::string(const FileRequest&)>;
 // Asks for a colour, starting from the given one; nullopt when cancelled.
 using ColorRequester = std::function<std::optional<Rgb>(const Rgb& start)>;
 // Shows a modal message (German error texts) over the given window.
 using MessageBox = std::function<void(Gadget parent, const std::string& title, const std::string& text)>;
+// Asks a modal question with the answers yes and no (no is the default) over
+// the given window; true for yes.
+using Question = std::function<bool(Gadget parent, const std::string& title, const std::string& text)>;
 
 // Thrown by Exit: the program ends by unwinding to main, which returns the code.
 struct ExitRequest {
@@ -121,6 +126,8 @@ class Toolkit {
 
   // --- state ---
   virtual void Show(Gadget gadget) = 0;
+  // A hidden dialog is gone from the screen at once: the window it belongs
+  // to is drawn again before Hide returns, also before a long computation.
   virtual void Hide(Gadget gadget) = 0;
   virtual void Enable(Gadget gadget) = 0;
   virtual void Disable(Gadget gadget) = 0;
@@ -133,6 +140,8 @@ class Toolkit {
   // A locked edge keeps its distance to the parent's edge.
   virtual void SetLayout(Gadget gadget, bool left, bool top, bool right, bool bottom) = 0;
   virtual Size ClientSize(Gadget window) = 0;
+  // The smallest client area the user can resize the window to.
+  virtual void SetMinimumClientSize(Gadget window, int width, int height) = 0;
   virtual Size GadgetSize(Gadget gadget) = 0;
   // Visible at once, also before a long computation.
   virtual void SetStatusText(Gadget window, const std::string& text) = 0;
@@ -173,6 +182,7 @@ class Toolkit {
   FileRequester RequestFile;
   ColorRequester RequestColor;
   MessageBox ShowMessage;
+  Question AskYesNo;
 };
 
 }  // namespace vundral::gui

@@ -6,7 +6,7 @@
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #
 # SECONDS per target (default 30); TARGETs from fuzz_png, fuzz_jpeg, fuzz_bmp,
-# fuzz_number_text, fuzz_cli_options (default all). Fails when a target finds
+# fuzz_number_text, fuzz_cli_options, fuzz_settings_file (default all). Fails when a target finds
 # a crash, a sanitizer report, a leak, a broken property, an input slower
 # than 10 s, one needing more than 2 GiB in all or more than 128 MiB in one
 # allocation; the input is kept in
@@ -16,19 +16,20 @@ cd "$(dirname "$0")/.."
 
 seconds="${1:-30}"
 if [ $# -gt 0 ]; then shift; fi
-all=(fuzz_png fuzz_jpeg fuzz_bmp fuzz_number_text fuzz_cli_options)
+all=(fuzz_png fuzz_jpeg fuzz_bmp fuzz_number_text fuzz_cli_options fuzz_settings_file)
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then targets=("${all[@]}"); fi
 
 declare -A seeds=([fuzz_png]=png [fuzz_jpeg]=jpeg [fuzz_bmp]=bmp
-                  [fuzz_number_text]=number_text [fuzz_cli_options]=cli_options)
+                  [fuzz_number_text]=number_text [fuzz_cli_options]=cli_options
+                  [fuzz_settings_file]=settings_file)
 declare -A maxlen=([fuzz_png]=16384 [fuzz_jpeg]=16384 [fuzz_bmp]=16384
-                   [fuzz_number_text]=128 [fuzz_cli_options]=512)
+                   [fuzz_number_text]=128 [fuzz_cli_options]=512 [fuzz_settings_file]=4096)
 
 scripts/install-deps.sh
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g" \
-  -DVUNDRAL_FUZZ=ON -DVUNDRAL_BUILD_GUI=OFF -DVUNDRAL_BUILD_TESTS=OFF -DVUNDRAL_BUILD_BENCH=OFF >/dev/null
+  -DVUNDRAL_FUZZ=ON -DVUNDRAL_BUILD_GUI=OFF -DVUNDRAL_BUILD_TESTS=OFF -DVUNDRAL_BUILD_BENCH=OFF -DVUNDRAL_WERROR=ON >/dev/null
 cmake --build build-fuzz --parallel "$(nproc)" --target "${targets[@]}"
 
 mkdir -p build-fuzz/findings

@@ -6,12 +6,16 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libgl-dev libxkbcommon-dev
+  qt6-translations-l10n qt6-l10n-tools qt6-tools-dev libc-l10n
   libpng-dev zlib1g-dev libjpeg-dev libstb-dev
-  libfftw3-dev libcli11-dev
+  libfftw3-dev libcli11-dev nlohmann-json3-dev
+  libwebp-dev libgif-dev libimagequant-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev libomp-dev
+  clang libclang-rt-dev libomp-dev
   xvfb xauth time
   locales
+  help2man gzip librsvg2-bin
+  desktop-file-utils appstream man-db binutils dpkg-dev apt
 )
 
 missing=()
@@ -31,7 +35,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The tests check that numbers read and show the same under a German locale,
-# where the decimal separator is a comma.
+# where the decimal separator is a comma; the desktop program takes the German
+# texts of system errors from this locale (with libc-l10n's catalogue).
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   "${SUDO[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

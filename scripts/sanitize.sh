@@ -9,6 +9,6 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g" \
-  -DVUNDRAL_SANITIZE=ON -DVUNDRAL_BUILD_BENCH=OFF >/dev/null
+  -DVUNDRAL_SANITIZE=ON -DVUNDRAL_BUILD_BENCH=OFF -DVUNDRAL_WERROR=ON >/dev/null
 cmake --build build-asan --parallel "$(nproc)"
 ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" "$@"

@@ -1,42 +1,38 @@
 #include "ui/menu.h"
 
-#include "ui/german_reason.h"
+#include <vector>
+
+#include "engine/frame_names.h"
+#include "ui/error_text.h"
 #include "ui/long_step.h"
+#include "ui/replace_question.h"
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
 #include "ui/settings_water.h"
 
 namespace vundral::ui {
-namespace {
 
-// The save requester appends ".png" when no extension was typed, so the last
-// four characters are the extension: cutting them, whatever they are, gives
-// the prefix (wave.png and wave both give wave, wave.bmp gives wave too).
-std::string WithoutExtension(const std::string& path) {
-  return path.size() > 4 ? path.substr(0, path.size() - 4) : std::string();
-}
-
-}  // namespace
+using gui::Tr;
 
 TMenu::TMenu(Program& program) : program_(program) {
   gui::Toolkit& gui = program.Gui;
   const gui::Gadget window = program.MainWindow;
 
-  program.MenuFile = gui.CreateMenuItem("&Datei", 0, window);
+  program.MenuFile = gui.CreateMenuItem(Tr("TMenu", "&Datei"), 0, window);
   program.MenuItemSaveFrames =
-      gui.CreateMenuItem("&Frames Speichern...", cFileSaveFrames, program.MenuFile);
+      gui.CreateMenuItem(Tr("TMenu", "&Frames Speichern..."), cFileSaveFrames, program.MenuFile);
   gui.Disable(program.MenuItemSaveFrames);
   program.MenuItemSaveStrip =
-      gui.CreateMenuItem("&Strip Speichern...", cFileSaveStrip, program.MenuFile);
+      gui.CreateMenuItem(Tr("TMenu", "&Strip Speichern..."), cFileSaveStrip, program.MenuFile);
   gui.Disable(program.MenuItemSaveStrip);
   gui.CreateMenuItem("", 0, program.MenuFile);
-  gui.CreateMenuItem("Be&enden", cFileExit, program.MenuFile);
+  gui.CreateMenuItem(Tr("TMenu", "Be&enden"), cFileExit, program.MenuFile);
 
-  program.MenuTexture = gui.CreateMenuItem("&Textur", 0, window);
-  gui.CreateMenuItem("&Wasser", cSettingsWater, program.MenuTexture);
-  program.MenuItemBlur = gui.CreateMenuItem("&Weichzeichner", cSettingsBlur, program.MenuTexture);
+  program.MenuTexture = gui.CreateMenuItem(Tr("TMenu", "&Textur"), 0, window);
+  gui.CreateMenuItem(Tr("TMenu", "&Wasser"), cSettingsWater, program.MenuTexture);
+  program.MenuItemBlur = gui.CreateMenuItem(Tr("TMenu", "&Weichzeichner"), cSettingsBlur, program.MenuTexture);
   gui.Disable(program.MenuItemBlur);
-  program.MenuItemDraw = gui.CreateMenuItem("&Zeichnen", cSettingsDraw, program.MenuTexture);
+  program.MenuItemDraw = gui.CreateMenuItem(Tr("TMenu", "&Zeichnen"), cSettingsDraw, program.MenuTexture);
   gui.Disable(program.MenuItemDraw);
 
   gui.UpdateWindowMenu(window);
@@ -75,29 +71,49 @@ std::string TMenu::AskSavePath(const std::string& title) {
       gui::FileRequest{.Title = title, .Extensions = "png", .Save = true, .StartPath = ""});
 }
 
+bool TMenu::MayWrite(const std::string& title, const std::vector<std::string>& files) {
+  const std::vector<std::string> existing = ExistingFiles(files);
+  if (existing.empty()) return true;
+  return program_.Gui.AskYesNo(program_.MainWindow, title, ReplaceQuestion(existing));
+}
+
 void TMenu::SaveFrames() {
-  const std::string path = AskSavePath("Frames speichern");
+  const std::string title = Tr("TMenu", "Frames speichern");
+  const std::string path = AskSavePath(title);
   if (path.empty()) return;
+  // The save requester appends ".png" when no extension was typed, so the
+  // last four characters are the extension: wave.png and wave both give wave.
   const std::string prefix = WithoutExtension(path) + "_";
+  const int frames = program_.CurrentTexture->Frames;
+  std::vector<std::string> files;
+  for (int i = 0; i < frames; ++i) files.push_back(FrameFileName(prefix, i, frames));
+  if (!MayWrite(title, files)) return;
   LongStep step(program_.Gui, program_.MainWindow, "");
   const Status saved = program_.CurrentTexture->SaveFrames(prefix, step.Sink());
   step.Finish();
-  if (!saved) ReportSaveFailure("Die Frames zu \"" + path + "\" konnten", saved);
+  if (!saved) {
+    ReportSaveFailure(gui::Arg(Tr("TMenu", "Die Frames zu \"%1\" konnten nicht gespeichert werden: %2."),
+                               {path, ErrorText(saved)}));
+  }
 }
 
 void TMenu::SaveStrip() {
-  const std::string path = AskSavePath("Strip speichern");
+  const std::string title = Tr("TMenu", "Strip speichern");
+  const std::string path = AskSavePath(title);
   if (path.empty()) return;
   const std::string name = WithoutExtension(path);
+  if (!MayWrite(title, {name + ".png"})) return;
   LongStep step(program_.Gui, program_.MainWindow, "");
   const Status saved = program_.CurrentTexture->SaveStrip(name, step.Sink());
   step.Finish();
-  if (!saved) ReportSaveFailure("Die Datei \"" + name + ".png\" konnte", saved);
+  if (!saved) {
+    ReportSaveFailure(gui::Arg(Tr("TMenu", "Die Datei \"%1\" konnte nicht gespeichert werden: %2."),
+                               {name + ".png", ErrorText(saved, name + ".png")}));
+  }
 }
 
-void TMenu::ReportSaveFailure(const std::string& what, const Status& status) {
-  program_.Gui.ShowMessage(program_.MainWindow, "Fehler beim Speichern",
-                           what + " nicht gespeichert werden: " + GermanReason(status.Message()));
+void TMenu::ReportSaveFailure(const std::string& text) {
+  program_.Gui.ShowMessage(program_.MainWindow, Tr("TMenu", "Fehler beim Speichern"), text);
 }
 
 }  // namespace vundral::ui

@@ -4,6 +4,9 @@
 // sense at the moment can be given.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/gui.h"
 #include "ui/program.h"
 
@@ -30,7 +33,10 @@ class TMenu {
   void SaveStrip();
   // Asks for a PNG file to save to; "" when cancelled.
   std::string AskSavePath(const std::string& title);
-  void ReportSaveFailure(const std::string& what, const Status& status);
+  // Asks once, before anything is written, whether the files of the export
+  // that exist already may be replaced; true when there are none or yes.
+  bool MayWrite(const std::string& title, const std::vector<std::string>& files);
+  void ReportSaveFailure(const std::string& text);
 
   Program& program_;
 };

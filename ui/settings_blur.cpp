@@ -1,15 +1,17 @@
 #include "ui/settings_blur.h"
 
-#include "ui/german_reason.h"
+#include "ui/error_text.h"
 #include "ui/long_step.h"
 #include "ui/settings_draw.h"
 
 namespace vundral::ui {
+
+using gui::Tr;
 namespace {
 
 constexpr int kDialogStyle = gui::WindowStyle::kTitleBar | gui::WindowStyle::kClientSize |
                              gui::WindowStyle::kHidden | gui::WindowStyle::kCentered;
-constexpr const char* kWaitMessage = "Weichzeichnen. Bitte warten...";
+std::string WaitMessage() { return gui::Tr("TSettingsBlur", "Weichzeichnen. Bitte warten..."); }
 
 }  // namespace
 
@@ -18,23 +20,23 @@ TSettingsBlur::TSettingsBlur(Program& program) : program_(program) {
   const int radio = gui::ButtonStyle::kRadio;
 
   BlurWindow =
-      gui.CreateWindow("Weichzeichner", 0, 0, 210, 155, program.MainWindow, kDialogStyle);
+      gui.CreateWindow(Tr("TSettingsBlur", "Weichzeichner"), 0, 0, 210, 155, program.MainWindow, kDialogStyle);
   const int cw = gui.ClientSize(BlurWindow).Width;
-  BlurPanel = gui.CreatePanel("Weichzeichner", 5, 5, cw - 10, 110, BlurWindow,
+  BlurPanel = gui.CreatePanel(Tr("TSettingsBlur", "Weichzeichner"), 5, 5, cw - 10, 110, BlurWindow,
                               gui::PanelStyle::kGroup);
   const int pw = gui.ClientSize(BlurPanel).Width;
   // 22 pixels high, 20 apart: the rows overlap a little, as laid out.
-  BlurNoneRadio = gui.CreateButton("Kein Weichzeichner", 0, 0, pw, 22, BlurPanel, radio);
+  BlurNoneRadio = gui.CreateButton(Tr("TSettingsBlur", "Kein Weichzeichner"), 0, 0, pw, 22, BlurPanel, radio);
   gui.SetButtonState(BlurNoneRadio, 1);
-  BlurAverageRadio = gui.CreateButton("Durchschnitt", 0, 20, pw, 22, BlurPanel, radio);
-  BlurGaussRadio = gui.CreateButton("Gaussisch", 0, 40, pw, 22, BlurPanel, radio);
-  gui.CreateLabel("Radius:", 0, 70, 80, 22, BlurPanel, 0);
+  BlurAverageRadio = gui.CreateButton(Tr("TSettingsBlur", "Durchschnitt"), 0, 20, pw, 22, BlurPanel, radio);
+  BlurGaussRadio = gui.CreateButton(Tr("TSettingsBlur", "Gaussisch"), 0, 40, pw, 22, BlurPanel, radio);
+  gui.CreateLabel(Tr("TSettingsBlur", "Radius:"), 0, 70, 80, 22, BlurPanel, 0);
   BlurRadiusField = TIntTextField::Create(gui, 1, 100, 150, 65, 40, 22, BlurPanel, 0);
   BlurRadiusField.Set(4);
   BlurCancelButton =
-      gui.CreateButton("Abbrechen", 5, 125, 100, 22, BlurWindow, gui::ButtonStyle::kCancel);
+      gui.CreateButton(Tr("TSettingsBlur", "Abbrechen"), 5, 125, 100, 22, BlurWindow, gui::ButtonStyle::kCancel);
   BlurNextButton =
-      gui.CreateButton("Weiter", 105, 125, 100, 22, BlurWindow, gui::ButtonStyle::kOk);
+      gui.CreateButton(Tr("TSettingsBlur", "Weiter"), 105, 125, 100, 22, BlurWindow, gui::ButtonStyle::kOk);
 }
 
 int TSettingsBlur::PopUp() {
@@ -65,16 +67,17 @@ int TSettingsBlur::BlurWater() {
     // Shares the raw heights: quick, so no wait message.
     filtered = texture.BlurNone();
   } else if (gui.ButtonState(BlurGaussRadio) != 0) {
-    LongStep step(gui, program_.MainWindow, kWaitMessage);
+    LongStep step(gui, program_.MainWindow, WaitMessage());
     filtered = texture.BlurGauss(BlurRadiusField.Value, step.Sink());
   } else if (gui.ButtonState(BlurAverageRadio) != 0) {
-    LongStep step(gui, program_.MainWindow, kWaitMessage);
+    LongStep step(gui, program_.MainWindow, WaitMessage());
     filtered = texture.BlurAV(BlurRadiusField.Value, step.Sink());
   }
   if (!filtered) {
     gui.Show(BlurWindow);
-    gui.ShowMessage(program_.MainWindow, "Fehler beim Weichzeichnen",
-                    "Die Textur konnte nicht weichgezeichnet werden: " + GermanReason(filtered.Message()));
+    gui.ShowMessage(program_.MainWindow, Tr("TSettingsBlur", "Fehler beim Weichzeichnen"),
+                    gui::Arg(Tr("TSettingsBlur", "Die Textur konnte nicht weichgezeichnet werden: %1."),
+                             {ErrorText(filtered)}));
     return 0;
   }
 

@@ -2,10 +2,12 @@
 
 #include "engine/pipeline.h"
 #include "platform/image/image_io.h"
-#include "ui/german_reason.h"
+#include "ui/error_text.h"
 #include "ui/long_step.h"
 
 namespace vundral::ui {
+
+using gui::Tr;
 namespace {
 
 constexpr int kDialogStyle = gui::WindowStyle::kTitleBar | gui::WindowStyle::kClientSize |
@@ -27,64 +29,64 @@ TSettingsDraw::TSettingsDraw(Program& program) : program_(program) {
   program.DrawAmbientColor = kStartAmbientColor;
   program.DrawLightColor = kStartLightColor;
 
-  DrawWindow = gui.CreateWindow("Zeichnen", 0, 0, 210, 490, program.MainWindow, kDialogStyle);
+  DrawWindow = gui.CreateWindow(Tr("TSettingsDraw", "Zeichnen"), 0, 0, 210, 490, program.MainWindow, kDialogStyle);
   const int cw = gui.ClientSize(DrawWindow).Width;
 
   // Each radio heads its panel, overlapping the panel's top edge.
-  DrawHeightmapRadio = gui.CreateButton("Heightmap", 5, 5, cw, 20, DrawWindow, radio);
+  DrawHeightmapRadio = gui.CreateButton(Tr("TSettingsDraw", "Heightmap"), 5, 5, cw, 20, DrawWindow, radio);
   DrawHeightmapPanel = gui.CreatePanel("", 5, 20, cw - 10, 45, DrawWindow, group);
-  gui.CreateLabel("Max. Höhe:", 0, 5, 80, 22, DrawHeightmapPanel, 0);
+  gui.CreateLabel(Tr("TSettingsDraw", "Max. Höhe:"), 0, 5, 80, 22, DrawHeightmapPanel, 0);
   DrawMaxHeightField =
       TDoubleTextField::Create(gui, 0.0, 1.0, 150, 0, 40, 22, DrawHeightmapPanel, 0);
   DrawMaxHeightField.Set(1.0);
 
-  DrawNormalMapRadio = gui.CreateButton("Normalmap", 5, 80, cw, 20, DrawWindow, radio);
+  DrawNormalMapRadio = gui.CreateButton(Tr("TSettingsDraw", "Normalmap"), 5, 80, cw, 20, DrawWindow, radio);
   DrawNormalMapPanel = gui.CreatePanel("", 5, 95, cw - 10, 45, DrawWindow, group);
-  gui.CreateLabel("Max. Ablenkung:", 0, 5, 100, 22, DrawNormalMapPanel, 0);
+  gui.CreateLabel(Tr("TSettingsDraw", "Max. Ablenkung:"), 0, 5, 100, 22, DrawNormalMapPanel, 0);
   DrawNormalDeviationField =
       TDoubleTextField::Create(gui, 0.0, 1.0, 150, 0, 40, 22, DrawNormalMapPanel, 0);
   DrawNormalDeviationField.Set(1.0);
 
-  DrawTextureRadio = gui.CreateButton("Textur", 5, 155, cw, 20, DrawWindow, radio);
+  DrawTextureRadio = gui.CreateButton(Tr("TSettingsDraw", "Textur"), 5, 155, cw, 20, DrawWindow, radio);
   gui.SetButtonState(DrawTextureRadio, 1);
   DrawTexturePanel = gui.CreatePanel("", 5, 170, cw - 10, 135, DrawWindow, group);
-  gui.CreateLabel("Max. Ablenkung:", 0, 5, 100, 22, DrawTexturePanel, 0);
+  gui.CreateLabel(Tr("TSettingsDraw", "Max. Ablenkung:"), 0, 5, 100, 22, DrawTexturePanel, 0);
   DrawTextureDeviationField =
       TDoubleTextField::Create(gui, 0.0, 1.0, 150, 0, 40, 22, DrawTexturePanel, 0);
   DrawTextureDeviationField.Set(1.0);
-  gui.CreateLabel("Lichtposition:", 0, 35, 80, 22, DrawTexturePanel, 0);
+  gui.CreateLabel(Tr("TSettingsDraw", "Lichtposition:"), 0, 35, 80, 22, DrawTexturePanel, 0);
   gui.CreateLabel(",", 140, 35, 10, 22, DrawTexturePanel, 0);
   DrawLightXField = TDoubleTextField::Create(gui, -1.0, 1.0, 95, 30, 40, 22, DrawTexturePanel, 0);
   DrawLightXField.Set(kLightPositionDefault);
   DrawLightYField = TDoubleTextField::Create(gui, -1.0, 1.0, 150, 30, 40, 22, DrawTexturePanel, 0);
   DrawLightYField.Set(kLightPositionDefault);
-  gui.CreateLabel("Invertierte Lichtstärke:", 0, 65, 130, 22, DrawTexturePanel, 0);
+  gui.CreateLabel(Tr("TSettingsDraw", "Invertierte Lichtstärke:"), 0, 65, 130, 22, DrawTexturePanel, 0);
   DrawLightIntensityField =
       TDoubleTextField::Create(gui, kLightIntensityMin, 20.0, 150, 60, 40, 22, DrawTexturePanel, 0);
   DrawLightIntensityField.Set(4.0);
-  gui.CreateLabel("Farben:", 0, 95, 80, 22, DrawTexturePanel, 0);
+  gui.CreateLabel(Tr("TSettingsDraw", "Farben:"), 0, 95, 80, 22, DrawTexturePanel, 0);
   DrawAmbientSwatch =
       gui.CreatePanel("", 95, 90, 40, 22, DrawTexturePanel, gui::PanelStyle::kSwatch);
   DrawLightSwatch =
       gui.CreatePanel("", 150, 90, 40, 22, DrawTexturePanel, gui::PanelStyle::kSwatch);
 
-  DrawReferenceRadio = gui.CreateButton("Referenztextur", 5, 320, cw, 20, DrawWindow, radio);
+  DrawReferenceRadio = gui.CreateButton(Tr("TSettingsDraw", "Referenztextur"), 5, 320, cw, 20, DrawWindow, radio);
   // Enabled by the first picture that loads, so that the mode always has one.
   gui.Disable(DrawReferenceRadio);
   DrawReferencePanel = gui.CreatePanel("", 5, 335, cw - 10, 115, DrawWindow, group);
-  gui.CreateLabel("Max. Ablenkung:", 0, 5, 100, 22, DrawReferencePanel, 0);
+  gui.CreateLabel(Tr("TSettingsDraw", "Max. Ablenkung:"), 0, 5, 100, 22, DrawReferencePanel, 0);
   DrawReferenceDeviationField =
       TDoubleTextField::Create(gui, 0.0, 1.0, 150, 0, 40, 22, DrawReferencePanel, 0);
   DrawReferenceDeviationField.Set(1.0);
   DrawReferencePreview =
       gui.CreatePanel("", 5, 30, 60, 60, DrawReferencePanel, gui::PanelStyle::kSunken);
   DrawLoadButton =
-      gui.CreateButton("Laden", 70, 30, 120, 22, DrawReferencePanel, gui::ButtonStyle::kPlain);
+      gui.CreateButton(Tr("TSettingsDraw", "Laden"), 70, 30, 120, 22, DrawReferencePanel, gui::ButtonStyle::kPlain);
 
   DrawCancelButton =
-      gui.CreateButton("Abbrechen", 5, 460, 100, 22, DrawWindow, gui::ButtonStyle::kCancel);
+      gui.CreateButton(Tr("TSettingsDraw", "Abbrechen"), 5, 460, 100, 22, DrawWindow, gui::ButtonStyle::kCancel);
   DrawFinishButton =
-      gui.CreateButton("Fertig", 105, 460, 100, 22, DrawWindow, gui::ButtonStyle::kOk);
+      gui.CreateButton(Tr("TSettingsDraw", "Fertig"), 105, 460, 100, 22, DrawWindow, gui::ButtonStyle::kOk);
 }
 
 void TSettingsDraw::ShowColor(gui::Gadget swatch, Argb color) {
@@ -125,15 +127,15 @@ int TSettingsDraw::Draw() {
   // The radio buttons are tested in this order and the first selected one
   // decides; its fields are passed by their current values.
   DrawSettings settings;
-  const char* message = "Zeichne Textur. Bitte warten...";
+  std::string message = Tr("TSettingsDraw", "Zeichne Textur. Bitte warten...");
   if (gui.ButtonState(DrawHeightmapRadio) != 0) {
     settings.Mode = DrawMode::kHeightmap;
     settings.Strength = DrawMaxHeightField.Value;
-    message = "Zeichne Heightmap. Bitte warten...";
+    message = Tr("TSettingsDraw", "Zeichne Heightmap. Bitte warten...");
   } else if (gui.ButtonState(DrawNormalMapRadio) != 0) {
     settings.Mode = DrawMode::kNormalMap;
     settings.Strength = DrawNormalDeviationField.Value;
-    message = "Zeichne Normalmap. Bitte warten...";
+    message = Tr("TSettingsDraw", "Zeichne Normalmap. Bitte warten...");
   } else if (gui.ButtonState(DrawTextureRadio) != 0) {
     settings = DrawSettings{DrawMode::kTexture,          DrawTextureDeviationField.Value,
                             DrawLightXField.Value,       DrawLightYField.Value,
@@ -176,8 +178,9 @@ void TSettingsDraw::ReportDrawFailure(const Status& status) {
     program_.Gui.Disable(program_.MenuItemSaveFrames);
   }
   program_.Gui.Show(DrawWindow);
-  program_.Gui.ShowMessage(program_.MainWindow, "Fehler beim Zeichnen",
-                           "Die Textur konnte nicht gezeichnet werden: " + GermanReason(status.Message()));
+  program_.Gui.ShowMessage(program_.MainWindow, Tr("TSettingsDraw", "Fehler beim Zeichnen"),
+                           gui::Arg(Tr("TSettingsDraw", "Die Textur konnte nicht gezeichnet werden: %1."),
+                                    {ErrorText(status)}));
 }
 
 int TSettingsDraw::Update() {
@@ -222,13 +225,14 @@ void TSettingsDraw::ChooseColor(gui::Gadget swatch, Argb& color) {
 void TSettingsDraw::LoadReferencePicture() {
   gui::Toolkit& gui = program_.Gui;
   const std::string path = gui.RequestFile(
-      gui::FileRequest{.Title = "Laden", .Extensions = "bmp,png,jpg", .Save = false, .StartPath = ""});
+      gui::FileRequest{.Title = Tr("TSettingsDraw", "Laden"), .Extensions = "bmp,png,jpg,jpeg", .Save = false, .StartPath = ""});
   if (path.empty()) return;
   auto loaded = LoadImage(path);
   if (!loaded) {
     // The earlier picture, its preview and the radio buttons stay as they were.
-    gui.ShowMessage(DrawWindow, "Fehler beim Laden",
-                    "Das Bild \"" + path + "\" konnte nicht geladen werden: " + GermanReason(loaded.Error()));
+    gui.ShowMessage(DrawWindow, Tr("TSettingsDraw", "Fehler beim Laden"),
+                    gui::Arg(Tr("TSettingsDraw", "Das Bild \"%1\" konnte nicht geladen werden: %2."),
+                             {path, ErrorText(loaded, path)}));
     return;
   }
   program_.ReferenceImage = std::move(loaded).Value();

@@ -2,11 +2,13 @@
 
 #include <string>
 
-#include "ui/german_reason.h"
+#include "ui/error_text.h"
 #include "ui/long_step.h"
 #include "ui/settings_blur.h"
 
 namespace vundral::ui {
+
+using gui::Tr;
 namespace {
 
 constexpr int kDialogStyle = gui::WindowStyle::kTitleBar | gui::WindowStyle::kClientSize |
@@ -18,33 +20,33 @@ TSettingsWater::TSettingsWater(Program& program) : program_(program) {
   gui::Toolkit& gui = program.Gui;
   const int group = gui::PanelStyle::kGroup;
 
-  WaterWindow = gui.CreateWindow("Wasser", 0, 0, 210, 290, program.MainWindow, kDialogStyle);
+  WaterWindow = gui.CreateWindow(Tr("TSettingsWater", "Wasser"), 0, 0, 210, 290, program.MainWindow, kDialogStyle);
   const int cw = gui.ClientSize(WaterWindow).Width;
 
-  WaterAnimationPanel = gui.CreatePanel("Animation", 5, 5, cw - 10, 80, WaterWindow, group);
-  gui.CreateLabel("Grösse:", 0, 5, 80, 22, WaterAnimationPanel, 0);
+  WaterAnimationPanel = gui.CreatePanel(Tr("TSettingsWater", "Animation"), 5, 5, cw - 10, 80, WaterWindow, group);
+  gui.CreateLabel(Tr("TSettingsWater", "Grösse:"), 0, 5, 80, 22, WaterAnimationPanel, 0);
   gui.CreateLabel("x", 140, 5, 10, 22, WaterAnimationPanel, 0);
   WaterWidthField = TIntTextField::Create(gui, 1, 4096, 95, 0, 40, 22, WaterAnimationPanel, 0);
   WaterWidthField.Set(128);
   WaterHeightField = TIntTextField::Create(gui, 1, 4096, 150, 0, 40, 22, WaterAnimationPanel, 0);
   WaterHeightField.Set(128);
-  gui.CreateLabel("Frames:", 0, 35, 80, 22, WaterAnimationPanel, 0);
+  gui.CreateLabel(Tr("TSettingsWater", "Frames:"), 0, 35, 80, 22, WaterAnimationPanel, 0);
   WaterFramesField = TIntTextField::Create(gui, 1, 256, 150, 30, 40, 22, WaterAnimationPanel, 0);
   WaterFramesField.Set(8);
 
-  WaterWavesPanel = gui.CreatePanel("Wellen", 5, 90, cw - 10, 80, WaterWindow, group);
-  gui.CreateLabel("Anzahl:", 0, 5, 80, 22, WaterWavesPanel, 0);
+  WaterWavesPanel = gui.CreatePanel(Tr("TSettingsWater", "Wellen"), 5, 90, cw - 10, 80, WaterWindow, group);
+  gui.CreateLabel(Tr("TSettingsWater", "Anzahl:"), 0, 5, 80, 22, WaterWavesPanel, 0);
   WaterWavesField = TIntTextField::Create(gui, 1, 99999, 150, 0, 40, 22, WaterWavesPanel, 0);
   WaterWavesField.Set(50);
-  gui.CreateLabel("Grösse:", 0, 35, 80, 22, WaterWavesPanel, 0);
+  gui.CreateLabel(Tr("TSettingsWater", "Grösse:"), 0, 35, 80, 22, WaterWavesPanel, 0);
   gui.CreateLabel("-", 140, 35, 10, 22, WaterWavesPanel, 0);
   WaterWaveSizeMinField = TIntTextField::Create(gui, 1, 4096, 95, 30, 40, 22, WaterWavesPanel, 0);
   WaterWaveSizeMinField.Set(32);
   WaterWaveSizeMaxField = TIntTextField::Create(gui, 1, 4096, 150, 30, 40, 22, WaterWavesPanel, 0);
   WaterWaveSizeMaxField.Set(64);
 
-  WaterMotionPanel = gui.CreatePanel("Bewegung", 5, 175, cw - 10, 80, WaterWindow, group);
-  gui.CreateLabel("Geschwindigkeit:", 0, 5, 90, 22, WaterMotionPanel, 0);
+  WaterMotionPanel = gui.CreatePanel(Tr("TSettingsWater", "Bewegung"), 5, 175, cw - 10, 80, WaterWindow, group);
+  gui.CreateLabel(Tr("TSettingsWater", "Geschwindigkeit:"), 0, 5, 90, 22, WaterMotionPanel, 0);
   gui.CreateLabel("-", 140, 5, 10, 22, WaterMotionPanel, 0);
   WaterWaveSpeedMinField =
       TDoubleTextField::Create(gui, 0.0, 100.0, 95, 0, 40, 22, WaterMotionPanel, 0);
@@ -52,7 +54,7 @@ TSettingsWater::TSettingsWater(Program& program) : program_(program) {
   WaterWaveSpeedMaxField =
       TDoubleTextField::Create(gui, 0.0, 100.0, 150, 0, 40, 22, WaterMotionPanel, 0);
   WaterWaveSpeedMaxField.Set(2.0);
-  gui.CreateLabel("Richtung:", 0, 35, 80, 22, WaterMotionPanel, 0);
+  gui.CreateLabel(Tr("TSettingsWater", "Richtung:"), 0, 35, 80, 22, WaterMotionPanel, 0);
   gui.CreateLabel("-", 140, 35, 10, 22, WaterMotionPanel, 0);
   WaterWaveDirectionMinField =
       TIntTextField::Create(gui, -360, 360, 95, 30, 40, 22, WaterMotionPanel, 0);
@@ -62,9 +64,9 @@ TSettingsWater::TSettingsWater(Program& program) : program_(program) {
   WaterWaveDirectionMaxField.Set(360);
 
   WaterCancelButton =
-      gui.CreateButton("Abbrechen", 5, 265, 100, 22, WaterWindow, gui::ButtonStyle::kCancel);
+      gui.CreateButton(Tr("TSettingsWater", "Abbrechen"), 5, 265, 100, 22, WaterWindow, gui::ButtonStyle::kCancel);
   WaterNextButton =
-      gui.CreateButton("Weiter", 105, 265, 100, 22, WaterWindow, gui::ButtonStyle::kOk);
+      gui.CreateButton(Tr("TSettingsWater", "Weiter"), 105, 265, 100, 22, WaterWindow, gui::ButtonStyle::kOk);
 }
 
 int TSettingsWater::PopUp() {
@@ -99,7 +101,7 @@ int TSettingsWater::Close() {
 int TSettingsWater::CreateWater() {
   gui::Toolkit& gui = program_.Gui;
   gui.Hide(WaterWindow);
-  LongStep step(gui, program_.MainWindow, "Berechne Wasser. Bitte warten...");
+  LongStep step(gui, program_.MainWindow, Tr("TSettingsWater", "Berechne Wasser. Bitte warten..."));
   // Values as the fields hold them: a minimum above its maximum is passed on
   // unchanged, the engine draws from such a range as well.
   auto created = TWaterTexture::Create(
@@ -110,19 +112,29 @@ int TSettingsWater::CreateWater() {
   // Memory that cannot be had changes nothing: the previous texture stays
   // current, and the dialog is shown again so that the user can lower the
   // values and retry.
-  auto refuse = [&](const std::string& reason) {
+  auto refuse = [&](const Status& reason) {
     step.Finish();
     gui.Show(WaterWindow);
-    gui.ShowMessage(program_.MainWindow, "Zu wenig Speicher",
-                    "Für eine Textur von " + std::to_string(WaterWidthField.Value) + " × " +
-                        std::to_string(WaterHeightField.Value) + " Texeln mit " +
-                        std::to_string(WaterFramesField.Value) +
-                        " Frames reicht der Speicher nicht.\n" + GermanReason(reason));
+    const std::string width = std::to_string(WaterWidthField.Value);
+    const std::string height = std::to_string(WaterHeightField.Value);
+    const std::string frames = std::to_string(WaterFramesField.Value);
+    std::string text;
+    if (!reason.Ok() && reason.Code() == ErrorCode::kOutOfMemory && reason.Details().Needed != 0) {
+      // Checked before anything was allocated: how much it needs and has.
+      text = gui::Arg(Tr("TSettingsWater", "Für eine Textur von %1 × %2 Texeln mit %3 Frames reicht der "
+                                           "Speicher nicht: benötigt %4, verfügbar %5."),
+                      {width, height, frames, ByteCountText(reason.Details().Needed),
+                       ByteCountText(reason.Details().Available)});
+    } else {
+      text = gui::Arg(Tr("TSettingsWater", "Für eine Textur von %1 × %2 Texeln mit %3 Frames reicht der Speicher nicht."),
+                      {width, height, frames});
+    }
+    gui.ShowMessage(program_.MainWindow, Tr("TSettingsWater", "Zu wenig Speicher"), text);
     return 0;
   };
-  if (!created) return refuse(created.Error());
+  if (!created) return refuse(created.AsStatus());
   std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
-  if (Status rendered = texture->RenderHeightmap(step.Sink()); !rendered) return refuse(rendered.Message());
+  if (Status rendered = texture->RenderHeightmap(step.Sink()); !rendered) return refuse(rendered);
   // The previous texture goes with its last owner only now.
   program_.CurrentTexture = std::move(texture);
   step.Finish();

@@ -6,6 +6,8 @@
 #include "ui/settings_water.h"
 
 namespace vundral::ui {
+
+using gui::Tr;
 namespace {
 
 constexpr int kTicksPerSecond = 60;
@@ -37,6 +39,7 @@ TMain::TMain(Program& program) : program_(program) {
       gui.CreateCanvas(0, 0, client.Width, client.Height, program.MainWindow, 0);
   // The canvas keeps filling the client area when the window is resized.
   gui.SetLayout(program.PreviewCanvas, true, true, true, true);
+  gui.SetMinimumClientSize(program.MainWindow, cMinWidth, cMinHeight);
 }
 
 void TMain::Run() {
@@ -76,7 +79,7 @@ void TMain::DrawPreview() {
 
   const TWaterTexture* texture = program_.CurrentTexture.get();
   if (texture == nullptr || texture->Image == nullptr) {
-    gui.DrawText("Noch keine Textur erzeugt", 0, 0);
+    gui.DrawText(Tr("TMain", "Noch keine Textur erzeugt"), 0, 0);
     gui.Present();
     return;
   }

@@ -14,6 +14,10 @@ class TMain {
  public:
   static constexpr int cWidth = 300;
   static constexpr int cHeight = 200;
+  // The smallest client area: both menus stay in the bar and some of the
+  // preview stays in sight.
+  static constexpr int cMinWidth = 200;
+  static constexpr int cMinHeight = 120;
 
   // Builds the user interface into program (whose variables must be empty).
   explicit TMain(Program& program);

@@ -1,30 +1,29 @@
-// The command line of vundral-cli: options into a pipeline description.
+// The command line of vundral-cli: options into texture settings. The
+// texture's parameters come from the parameter table (settings/parameters.h);
+// only the tool's own options (output, threads, quiet, --from) are declared
+// here.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/pipeline.h"
+#include "settings/texture_settings.h"
+#include "settings/value_text.h"
 
 namespace vundral::cli {
 
-enum class Layout { kStrip, kFrames };
-
-struct CliOptions {
-  PipelineSettings Pipeline;
-  std::string ReferencePath;
-  Layout OutputLayout = Layout::kStrip;
+struct CliOptions : TextureSettings {
   std::string Output;  // always ends in ".png"
-  std::optional<std::int32_t> Seed;
-  int Threads = 0;  // 0: all cores
+  int Threads = 0;     // 0: all cores
   bool Quiet = false;
 };
 
-// What the command line asks for: a run, a text to print (help, version), or
-// a usage error with its one-line message.
+// What the command line asks for: a run, a text to print (help, version), a
+// usage error with its one-line message, or a failure before the run (an
+// unreadable settings file) with its one-line message.
 struct ParsedCommandLine {
-  enum class Kind { kRun, kPrint, kUsageError } What = Kind::kRun;
+  enum class Kind { kRun, kPrint, kUsageError, kFailure } What = Kind::kRun;
   CliOptions Options;
   std::string Text;
 };
@@ -32,10 +31,8 @@ struct ParsedCommandLine {
 // args excludes the program name.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-// Strict number and colour parsers used for the options; nullopt when the
-// whole text is not one such value.
-std::optional<long long> ParseInteger(const std::string& text);
-std::optional<double> ParseReal(const std::string& text);
-std::optional<Argb> ParseColor(const std::string& text);
+using vundral::ParseColor;
+using vundral::ParseInteger;
+using vundral::ParseReal;
 
 }  // namespace vundral::cli

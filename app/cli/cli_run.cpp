@@ -2,27 +2,23 @@
 
 #include <new>
 
+#include "app/cli/error_text.h"
 #include "engine/frame_names.h"
 #include "engine/parallel.h"
 #include "engine/random_source.h"
 #include "platform/image/image_io.h"
+#include "settings/export_run.h"
 
 namespace vundral::cli {
 namespace {
 
-// The prefix that the GUI's save commands make of the chosen file: the last
+// The stem that the GUI's save commands make of the chosen file: the last
 // four characters (".png") cut off.
-std::string Prefix(const CliOptions& o) { return o.Output.substr(0, o.Output.size() - 4); }
+std::string Stem(const CliOptions& o) { return WithoutExtension(o.Output); }
 
 }  // namespace
 
-std::vector<std::string> OutputFiles(const CliOptions& o) {
-  if (o.OutputLayout == Layout::kStrip) return {o.Output};
-  std::vector<std::string> files;
-  const int frames = o.Pipeline.Water.Frames;
-  for (int i = 0; i < frames; ++i) files.push_back(FrameFileName(Prefix(o) + "_", i, frames));
-  return files;
-}
+std::vector<std::string> OutputFiles(const CliOptions& o) { return settings::ExportFiles(o, Stem(o)); }
 
 RunResult Run(const CliOptions& o, StageProgress* progress) {
   RunResult result;
@@ -37,15 +33,19 @@ RunResult Run(const CliOptions& o, StageProgress* progress) {
     return result;
   };
 
-  SetThreadCount(o.Threads);
-  if (o.Seed) random_source::SetState(*o.Seed);
+  // Both are process-wide; a run sets them for itself only.
+  ScopedThreadCount threads(o.Threads);
+  random_source::ScopedState seed(o.Seed ? *o.Seed : random_source::State());
+  // The settings file records the state the texture is made from, also when
+  // no seed was given.
+  TextureSettings made = o;
+  made.Seed = random_source::State();
 
   // The picture is read first, so that an unreadable one fails at once.
   std::unique_ptr<TImage> reference;
   if (o.Pipeline.Draw.Mode == DrawMode::kReference) {
     auto loaded = LoadImage(o.ReferencePath);
-    if (!loaded) return fail(Status::Failure("cannot read the reference picture " + o.ReferencePath +
-                                             ": " + loaded.Error()));
+    if (!loaded) return fail(WithPath(ErrorCode::kReferencePicture, o.ReferencePath, loaded.AsStatus()));
     reference = std::move(loaded).Value();
   }
 
@@ -59,23 +59,26 @@ RunResult Run(const CliOptions& o, StageProgress* progress) {
     const Progress filterProgress = o.Pipeline.Blur == BlurKind::kNone ? Progress() : stage("Filter");
     if (Status s = ApplyBlur(*texture, o.Pipeline.Blur, o.Pipeline.Radius, filterProgress); !s)
       return fail(s);
+    // Drawn as the export wants it (normal convention included), so the
+    // export writes the animation image as it is.
     if (Status s = ApplyDraw(*texture, o.Pipeline.Draw, reference.get(), stage("Shading")); !s)
       return fail(s);
-    // Neither the picture nor the heights are needed past the shading; the
-    // strip gets their memory.
-    reference.reset();
-    texture->ReleaseFields();
+    // Past the shading only a 16-bit export reads the heights again; the
+    // strip gets their memory otherwise.
+    if (o.Export.Depth != 16) {
+      reference.reset();
+      texture->ReleaseFields();
+    }
 
     const Progress exportProgress = stage("Export");
-    Status saved = o.OutputLayout == Layout::kStrip
-                       ? texture->SaveStrip(Prefix(o), exportProgress)
-                       : texture->SaveFrames(Prefix(o) + "_", exportProgress);
-    if (!saved) return fail(saved);
+    auto written = settings::ExportWithSettings(*texture, o.Pipeline.Draw, made, reference.get(), Stem(o),
+                                                exportProgress);
+    if (!written) return fail(written.AsStatus());
+    result.Written = std::move(written).Value();
   } catch (const std::bad_alloc&) {
-    return fail(Status::Failure("not enough memory"));
+    return fail(OutOfMemory(MemoryUse::kUnnamed));
   }
   if (progress) progress->Done();
-  result.Written = OutputFiles(o);
   return result;
 }
 
@@ -90,12 +93,15 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
       case ParsedCommandLine::Kind::kUsageError:
         err << parsed.Text << std::endl;
         return 2;
+      case ParsedCommandLine::Kind::kFailure:
+        err << parsed.Text << std::endl;
+        return 1;
       case ParsedCommandLine::Kind::kRun:
         break;
     }
     const RunResult result = Run(parsed.Options, parsed.Options.Quiet ? nullptr : progress);
     if (!result.Outcome) {
-      err << "vundral-cli: " << result.Outcome.Message() << std::endl;
+      err << "vundral-cli: " << EnglishText(result.Outcome) << std::endl;
       return 1;
     }
     for (const std::string& path : result.Written) out << path << '\n';

@@ -34,13 +34,13 @@ struct BmpLayout {
 };
 
 Expected<BmpLayout> ParseHeader(const std::uint8_t* data, std::size_t size) {
-  if (size < kFileHeaderSize + 4) return Status::Failure("truncated file");
+  if (size < kFileHeaderSize + 4) return Fail(ErrorCode::kTruncatedFile);
   const std::uint32_t headerSize = Le32(data + kFileHeaderSize);
   // The core header of OS/2 and Windows 2, and Windows' info headers V1, V3, V4 and V5.
   if (headerSize != 12 && headerSize != 40 && headerSize != 56 && headerSize != 108 && headerSize != 124) {
-    return Status::Failure("unsupported BMP header");
+    return PictureProblem(ErrorCode::kUnsupportedPicture, PictureDetail::kBmpHeader);
   }
-  if (size < kFileHeaderSize + headerSize) return Status::Failure("truncated file");
+  if (size < kFileHeaderSize + headerSize) return Fail(ErrorCode::kTruncatedFile);
   const std::uint8_t* info = data + kFileHeaderSize;
   const bool core = headerSize == 12;
 
@@ -62,7 +62,7 @@ Expected<BmpLayout> ParseHeader(const std::uint8_t* data, std::size_t size) {
   }
   // A negative height marks rows stored top row first.
   layout.rows = storedHeight < 0 ? -storedHeight : storedHeight;
-  if (planes != 1) return Status::Failure("corrupt BMP header");
+  if (planes != 1) return PictureProblem(ErrorCode::kCorruptPicture, PictureDetail::kBmpHeader);
   // stb decodes into a buffer of its own that is copied into the picture.
   if (Status fits = CheckSize(layout.width, layout.rows,
                               std::uint64_t(std::max<std::int64_t>(layout.width, 0)) *
@@ -70,34 +70,35 @@ Expected<BmpLayout> ParseHeader(const std::uint8_t* data, std::size_t size) {
       !fits)
     return fits;
 
-  if (compression == kRle8 || compression == kRle4) return Status::Failure("unsupported BMP compression");
-  if (compression != kRgb && compression != kBitFields) return Status::Failure("unsupported BMP compression");
+  if (compression == kRle8 || compression == kRle4) return PictureProblem(ErrorCode::kUnsupportedPicture, PictureDetail::kBmpCompression);
+  if (compression != kRgb && compression != kBitFields) return PictureProblem(ErrorCode::kUnsupportedPicture, PictureDetail::kBmpCompression);
   const unsigned bpp = layout.bitsPerPixel;
   // stb miscounts the three-byte palette of the OS/2 core header, so of that
   // old layout only true colour is taken.
   const bool knownDepth =
       core ? bpp == 24 : bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
-  if (!knownDepth) return Status::Failure("unsupported BMP bit depth: " + std::to_string(bpp));
-  if (compression == kBitFields && bpp != 16 && bpp != 32) return Status::Failure("corrupt BMP header");
+  if (!knownDepth) return Status::Failure(
+        Error(ErrorCode::kUnsupportedPicture).About(PictureDetail::kBmpBitDepth).Counted(std::int64_t(bpp)));
+  if (compression == kBitFields && bpp != 16 && bpp != 32) return PictureProblem(ErrorCode::kCorruptPicture, PictureDetail::kBmpHeader);
 
   // stb reads the three colour masks of BI_BITFIELDS after the short
   // headers, and for a palette every entry between the header and the pixels.
   std::uint64_t headerEnd = kFileHeaderSize + headerSize;
   if (compression == kBitFields && (headerSize == 40 || headerSize == 56)) headerEnd += 12;
-  if (size < headerEnd) return Status::Failure("truncated file");
+  if (size < headerEnd) return Fail(ErrorCode::kTruncatedFile);
   layout.pixelOffset = Le32(data + 10);
   if (bpp <= 8) {
     const std::int64_t gap = std::int64_t(layout.pixelOffset) - std::int64_t(headerEnd);
     layout.paletteEntries = gap / 4;
-    if (layout.paletteEntries < 1 || layout.paletteEntries > 256) return Status::Failure("corrupt BMP palette");
+    if (layout.paletteEntries < 1 || layout.paletteEntries > 256) return PictureProblem(ErrorCode::kCorruptPicture, PictureDetail::kBmpPalette);
   } else if (layout.pixelOffset != headerEnd) {
-    return Status::Failure("unsupported BMP layout: pixels not right after the header");
+    return PictureProblem(ErrorCode::kUnsupportedPicture, PictureDetail::kBmpLayout);
   }
 
   layout.stride = (std::uint64_t(layout.width) * bpp + 31) / 32 * 4;
   const std::uint64_t end = layout.pixelOffset + layout.stride * std::uint64_t(layout.rows);
-  if (end > size) return Status::Failure("truncated file");
-  if (end > 0x7FFFFFFF) return Status::Failure("picture file too large");
+  if (end > size) return Fail(ErrorCode::kTruncatedFile);
+  if (end > 0x7FFFFFFF) return PictureProblem(ErrorCode::kUnsupportedPicture, PictureDetail::kBmpFileSize);
   return layout;
 }
 
@@ -123,7 +124,7 @@ Result DecodeBmp(const std::uint8_t* data, std::size_t size) {
   if (!parsed) return parsed.AsStatus();
   const BmpLayout& layout = parsed.Value();
   if (layout.bitsPerPixel <= 8 && !IndicesInPalette(data, layout)) {
-    return Status::Failure("BMP colour index outside the palette");
+    return PictureProblem(ErrorCode::kCorruptPicture, PictureDetail::kBmpColourIndex);
   }
 
   const std::uint64_t end = layout.pixelOffset + layout.stride * std::uint64_t(layout.rows);
@@ -132,10 +133,10 @@ Result DecodeBmp(const std::uint8_t* data, std::size_t size) {
   const char* reason = nullptr;
   StbPixels pixels = DecodeBmpWithStb(data, int(end), &width, &height, &reason);
   if (!pixels) {
-    if (reason && std::strcmp(reason, "outofmem") == 0) return Status::Failure("not enough memory for the BMP picture");
-    return Status::Failure(std::string("corrupt BMP picture (") + (reason ? reason : "unknown") + ")");
+    if (reason && std::strcmp(reason, "outofmem") == 0) return OutOfMemory(MemoryUse::kBmpDecode);
+    return PictureProblem(ErrorCode::kCorruptPicture, PictureDetail::kBmpPixels, reason ? reason : "unknown");
   }
-  if (width != layout.width || height != layout.rows) return Status::Failure("corrupt BMP header");
+  if (width != layout.width || height != layout.rows) return PictureProblem(ErrorCode::kCorruptPicture, PictureDetail::kBmpHeader);
 
   Result picture = NewPicture(width, height);
   if (!picture) return picture;

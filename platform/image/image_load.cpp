@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "core/available_memory.h"
 #include "platform/image/image_io.h"
 #include "platform/image/picture_decoders.h"
 
@@ -46,7 +47,7 @@ class FileDescriptor {
 
 Expected<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
   auto failure = [&path](int errorNumber) {
-    return Status::Failure("cannot read " + path + ": " + picture::SystemReason(errorNumber));
+    return WithSystemError(ErrorCode::kCannotRead, path, errorNumber);
   };
   FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.Get() < 0) return failure(errno);
@@ -54,18 +55,42 @@ Expected<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
   if (::fstat(file.Get(), &info) != 0) return failure(errno);
   if (S_ISDIR(info.st_mode)) return failure(EISDIR);
   if (S_ISREG(info.st_mode) && std::uint64_t(info.st_size) > kMaxFileBytes) {
-    return Status::Failure("cannot read " + path + ": file too large for a picture");
+    return WithPath(ErrorCode::kCannotRead, path, Fail(ErrorCode::kFileTooLarge));
   }
 
+  // The file's bytes are held beside the picture decoded from them.
+  auto memoryFor = [&path](std::uint64_t fileBytes) -> Status {
+    Status available = CheckAvailableMemory(fileBytes, MemoryUse::kPicture);
+    return available ? available : WithPath(ErrorCode::kCannotRead, path, available);
+  };
   std::vector<std::uint8_t> bytes;
   try {
-    // Regular files are read in one piece; anything else (a pipe) grows.
-    bytes.resize(S_ISREG(info.st_mode) ? std::size_t(info.st_size) : 0);
+    // A regular file is read into one buffer of its size, checked against
+    // the available memory first; only a pipe, whose size is unknown, grows.
+    if (S_ISREG(info.st_mode)) {
+      if (Status s = memoryFor(std::uint64_t(info.st_size)); !s) return s;
+      bytes.resize(std::size_t(info.st_size));
+    }
     std::size_t used = 0;
     for (;;) {
       if (used == bytes.size()) {
-        if (bytes.size() >= kMaxFileBytes) return Status::Failure("cannot read " + path + ": file too large for a picture");
-        bytes.resize(std::max<std::size_t>(bytes.size() * 2, 1 << 16));
+        // Full: one byte more tells the end of the file (the usual case for
+        // a regular file) from a file that grew since its size was taken.
+        std::uint8_t probe;
+        const ssize_t got = ::read(file.Get(), &probe, 1);
+        if (got < 0) {
+          if (errno == EINTR) continue;
+          return failure(errno);
+        }
+        if (got == 0) break;
+        if (bytes.size() >= kMaxFileBytes) {
+          return WithPath(ErrorCode::kCannotRead, path, Fail(ErrorCode::kFileTooLarge));
+        }
+        const std::size_t grown = std::min<std::size_t>(std::max<std::size_t>(bytes.size() * 2, 1 << 16), kMaxFileBytes);
+        if (Status s = memoryFor(grown); !s) return s;
+        bytes.resize(grown);
+        bytes[used++] = probe;
+        continue;
       }
       const ssize_t got = ::read(file.Get(), bytes.data() + used, bytes.size() - used);
       if (got < 0) {
@@ -77,7 +102,7 @@ Expected<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
     }
     bytes.resize(used);
   } catch (const std::bad_alloc&) {
-    return Status::Failure("cannot read " + path + ": not enough memory");
+    return WithPath(ErrorCode::kCannotRead, path, OutOfMemory(MemoryUse::kUnnamed));
   }
   return bytes;
 }
@@ -85,7 +110,7 @@ Expected<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
 }  // namespace
 
 Expected<std::unique_ptr<TImage>> LoadImageFromMemory(const std::uint8_t* data, std::size_t size) {
-  if (size == 0 || data == nullptr) return Status::Failure("empty file");
+  if (size == 0 || data == nullptr) return Fail(ErrorCode::kEmptyFile);
   // The decoders check the big allocation before they make it; this catches
   // the small ones (texts, library structs) that fail when memory is short.
   try {
@@ -93,9 +118,9 @@ Expected<std::unique_ptr<TImage>> LoadImageFromMemory(const std::uint8_t* data, 
     if (StartsWith(data, size, kJpegMagic)) return picture::DecodeJpeg(data, size);
     if (StartsWith(data, size, kBmpMagic)) return picture::DecodeBmp(data, size);
   } catch (const std::bad_alloc&) {
-    return Status::Failure("not enough memory");
+    return OutOfMemory(MemoryUse::kUnnamed);
   }
-  return Status::Failure("not a BMP, PNG or JPEG picture");
+  return Fail(ErrorCode::kNotAPicture);
 }
 
 Expected<std::unique_ptr<TImage>> LoadImage(const std::string& path) {
@@ -104,7 +129,7 @@ Expected<std::unique_ptr<TImage>> LoadImage(const std::string& path) {
     if (!bytes) return bytes.AsStatus();
     return LoadImageFromMemory(bytes.Value().data(), bytes.Value().size());
   } catch (const std::bad_alloc&) {
-    return Status::Failure("cannot read " + path + ": not enough memory");
+    return WithPath(ErrorCode::kCannotRead, path, OutOfMemory(MemoryUse::kUnnamed));
   }
 }
 

@@ -27,11 +27,27 @@ namespace {
 // decoder busy for minutes.
 constexpr int kMaxScans = 1000;
 
+// Why decoding stopped; zero (the library's own error, in message) is what
+// a zeroed ErrorManager says.
+enum class Stop : int { kLibraryError = 0, kOutOfMemory, kTooManyScans, kTruncated, kPixelLayout };
+
 struct ErrorManager {
   jpeg_error_mgr base;  // first, so that cinfo->err points at the whole
   std::jmp_buf jump;
+  Stop stop;
   char message[JMSG_LENGTH_MAX];
 };
+
+Status Failure(const ErrorManager& errors) {
+  switch (errors.stop) {
+    case Stop::kOutOfMemory: return OutOfMemory(MemoryUse::kJpegDecode);
+    case Stop::kTooManyScans: return PictureProblem(ErrorCode::kCorruptPicture, PictureDetail::kJpegTooManyScans);
+    case Stop::kTruncated: return Fail(ErrorCode::kTruncatedFile);
+    case Stop::kPixelLayout: return PictureProblem(ErrorCode::kUnsupportedPicture, PictureDetail::kJpegPixelLayout);
+    case Stop::kLibraryError: break;
+  }
+  return PictureProblem(ErrorCode::kCorruptPicture, PictureDetail::kJpegData, errors.message);
+}
 
 [[noreturn]] void OnError(j_common_ptr cinfo) {
   auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
@@ -39,7 +55,7 @@ struct ErrorManager {
   if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE) {
     // The second one: the whole-picture buffers of a progressive picture
     // would exceed max_memory_to_use.
-    std::snprintf(errors->message, sizeof errors->message, "not enough memory to decode the JPEG picture");
+    errors->stop = Stop::kOutOfMemory;
   } else {
     (*cinfo->err->format_message)(cinfo, errors->message);
   }
@@ -52,7 +68,7 @@ void OnProgress(j_common_ptr cinfo) {
   auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
   if (d->input_scan_number > kMaxScans) {
     auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
-    std::snprintf(errors->message, sizeof errors->message, "corrupt JPEG: too many scans");
+    errors->stop = Stop::kTooManyScans;
     std::longjmp(errors->jump, 1);
   }
 }
@@ -64,7 +80,7 @@ void OnProgress(j_common_ptr cinfo) {
 void OnMessage(j_common_ptr cinfo, int level) {
   if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
     auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
-    std::snprintf(errors->message, sizeof errors->message, "truncated file");
+    errors->stop = Stop::kTruncated;
     std::longjmp(errors->jump, 1);
   }
 }
@@ -109,7 +125,7 @@ bool ReadRows(Decompressor* d, TPixmap* pixmap) {
   jpeg_start_decompress(&d->cinfo);
   if (int(d->cinfo.output_width) != pixmap->Width() || int(d->cinfo.output_height) != pixmap->Height() ||
       d->cinfo.output_components != TPixmap::kBytesPerPixel) {
-    std::snprintf(d->errors.message, sizeof d->errors.message, "unsupported JPEG pixel layout");
+    d->errors.stop = Stop::kPixelLayout;
     return false;
   }
   while (d->cinfo.output_scanline < d->cinfo.output_height) {
@@ -149,7 +165,7 @@ void CmykToRgba(TPixmap* pixmap, bool inverted) {
 // it up to the end-of-image marker is not read.
 Result DecodeJpeg(const std::uint8_t* data, std::size_t size) {
   DecompressorGuard d;
-  if (!ReadHeader(d.Get(), data, size)) return Status::Failure(d->errors.message);
+  if (!ReadHeader(d.Get(), data, size)) return Failure(d->errors);
   // Huffman coding spends at least one bit on every block of a component
   // (its DC code), so a file shorter than that for every component cannot
   // hold the picture its header announces: refused before the picture is
@@ -162,7 +178,7 @@ Result DecodeJpeg(const std::uint8_t* data, std::size_t size) {
       const jpeg_component_info& component = d->cinfo.comp_info[c];
       fewestBlocks = std::min(fewestBlocks, std::uint64_t(component.width_in_blocks) * component.height_in_blocks);
     }
-    if (fewestBlocks / 8 > size) return Status::Failure("truncated file");
+    if (fewestBlocks / 8 > size) return Fail(ErrorCode::kTruncatedFile);
   }
   if (Status fits = CheckSize(d->cinfo.image_width, d->cinfo.image_height); !fits) return fits;
 
@@ -179,7 +195,7 @@ Result DecodeJpeg(const std::uint8_t* data, std::size_t size) {
       cmyk = true;
       break;
     default:
-      return Status::Failure("unsupported JPEG colour space");
+      return PictureProblem(ErrorCode::kUnsupportedPicture, PictureDetail::kJpegColourSpace);
   }
   d->cinfo.do_fancy_upsampling = TRUE;
   d->cinfo.dct_method = JDCT_ISLOW;
@@ -201,7 +217,7 @@ Result DecodeJpeg(const std::uint8_t* data, std::size_t size) {
   Result picture = NewPicture(int(d->cinfo.image_width), int(d->cinfo.image_height));
   if (!picture) return picture;
   TPixmap& pixmap = picture.Value()->LockFrame(0);
-  if (!ReadRows(d.Get(), &pixmap)) return Status::Failure(d->errors.message);
+  if (!ReadRows(d.Get(), &pixmap)) return Failure(d->errors);
   if (cmyk) CmykToRgba(&pixmap, d->cinfo.saw_Adobe_marker != 0);
   return picture;
 }

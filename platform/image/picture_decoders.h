@@ -29,7 +29,5 @@ Status CheckSize(std::int64_t width, std::int64_t height, std::uint64_t workingB
 // std::bad_alloc; call CheckSize first.
 Result NewPicture(int width, int height);
 
-// The operating system's text for an errno value (thread-safe).
-std::string SystemReason(int errorNumber);
 
 }  // namespace vundral::picture

@@ -266,8 +266,8 @@ int ThreadsFor(int bands) {
   return std::max(1, std::min(wanted, bands));
 }
 
-// The compressed picture into the IDAT stream; "" or the reason of failure.
-std::string EncodeImageData(const Picture& picture, const Layout& layout, IdatStream& idat) {
+// The compressed picture into the IDAT stream, or the reason it failed.
+Status EncodeImageData(const Picture& picture, const Layout& layout, IdatStream& idat) {
   std::uint8_t header[2];
   if (layout.Bands > 1) {
     ZlibHeader(layout.Level, layout.Strategy, header);
@@ -305,26 +305,25 @@ std::string EncodeImageData(const Picture& picture, const Layout& layout, IdatSt
       outOfMemory = true;
     }
   }
-  if (outOfMemory) return "not enough memory";
-  if (zlibFailed) return "the compressor failed";
+  if (outOfMemory) return OutOfMemory(MemoryUse::kUnnamed);
+  if (zlibFailed) return Fail(ErrorCode::kCompressorFailed);
   if (layout.Bands > 1) {
     std::uint8_t trailer[4];
     PutBigEndian32(trailer, std::uint32_t(adler));
     idat.Append(trailer, 4);
   }
   idat.Finish();
-  return "";
+  return Status::Success();
 }
 
 Status Encode(const Picture& picture, const std::string& path, int level) {
-  const auto failure = [&path](const std::string& reason) {
-    return Status::Failure("cannot write " + path + ": " + reason);
-  };
-  if (picture.Width <= 0 || picture.Height <= 0) return failure("the picture is empty");
+  const auto failure = [&path](Status reason) { return WithPath(ErrorCode::kCannotWrite, path, std::move(reason)); };
+  const auto systemFailure = [&path](int error) { return WithSystemError(ErrorCode::kCannotWrite, path, error); };
+  if (picture.Width <= 0 || picture.Height <= 0) return failure(Fail(ErrorCode::kEmptyPicture));
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return failure("not a file name");
+  if (name.empty() || name == "." || name == "..") return failure(Fail(ErrorCode::kNotAFileName));
 
   Layout layout;
   layout.Bpp = std::size_t(picture.Channels) * std::size_t(picture.BitDepth / 8);
@@ -338,7 +337,7 @@ Status Encode(const Picture& picture, const std::string& path, int level) {
   layout.SingleWindowBits = SingleBandWindowBits(std::size_t(picture.Height) * (layout.RowBytes + 1));
 
   ReplacingFile file;
-  if (int error = file.Create(folder, name); error != 0) return failure(picture::SystemReason(error));
+  if (int error = file.Create(folder, name); error != 0) return systemFailure(error);
   Output out(&file);
   static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   out.Put(kSignature, 8);
@@ -353,11 +352,11 @@ Status Encode(const Picture& picture, const std::string& path, int level) {
   out.Chunk("IHDR", ihdr, sizeof ihdr);
 
   IdatStream idat(&out);
-  if (std::string reason = EncodeImageData(picture, layout, idat); !reason.empty()) return failure(reason);
+  if (Status encoded = EncodeImageData(picture, layout, idat); !encoded) return failure(encoded);
   out.Chunk("IEND", nullptr, 0);
-  if (int error = out.Drain(); error != 0) return failure(picture::SystemReason(error));
-  if (int error = file.Close(); error != 0) return failure(picture::SystemReason(error));
-  if (int error = file.RenameTo(path); error != 0) return failure(picture::SystemReason(error));
+  if (int error = out.Drain(); error != 0) return systemFailure(error);
+  if (int error = file.Close(); error != 0) return systemFailure(error);
+  if (int error = file.RenameTo(path); error != 0) return systemFailure(error);
   return Status::Success();
 }
 
@@ -374,7 +373,7 @@ Status Write(const Picture& picture, const std::string& path, int level) {
   try {
     return Encode(picture, path, level);
   } catch (const std::bad_alloc&) {
-    return Status::Failure("cannot write " + path + ": not enough memory");
+    return WithPath(ErrorCode::kCannotWrite, path, OutOfMemory(MemoryUse::kUnnamed));
   }
 }
 

@@ -28,8 +28,14 @@ struct PngSource {
   const std::uint8_t* data = nullptr;
   std::size_t size = 0;
   std::size_t offset = 0;
+  bool truncated = false;  // the data ran out; otherwise error holds libpng's words
   char error[160] = {};
 };
+
+Status Failure(const PngSource& source) {
+  if (source.truncated) return Fail(ErrorCode::kTruncatedFile);
+  return PictureProblem(ErrorCode::kCorruptPicture, PictureDetail::kPngData, source.error);
+}
 
 void OnError(png_structp png, png_const_charp message) {
   auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
@@ -43,7 +49,10 @@ void OnWarning(png_structp, png_const_charp) {}
 
 void ReadBytes(png_structp png, png_bytep out, std::size_t count) {
   auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-  if (source->size - source->offset < count) png_error(png, "truncated file");
+  if (source->size - source->offset < count) {
+    source->truncated = true;
+    png_error(png, "truncated file");
+  }
   std::memcpy(out, source->data + source->offset, count);
   source->offset += count;
 }
@@ -133,9 +142,9 @@ bool ReadRows(png_structp png, TPixmap* pixmap, int passes) {
 // image data (text, IEND) are not looked at, so a file cut off after its
 // image data still loads.
 Result DecodePng(const std::uint8_t* data, std::size_t size) {
-  if (size < kIhdrSizeEnd) return Status::Failure("truncated file");
+  if (size < kIhdrSizeEnd) return Fail(ErrorCode::kTruncatedFile);
   if (std::memcmp(data + kSignatureSize + 4, "IHDR", 4) != 0) {
-    return Status::Failure("corrupt PNG: IHDR chunk missing");
+    return PictureProblem(ErrorCode::kCorruptPicture, PictureDetail::kPngMissingHeader);
   }
   // Refused here, before libpng allocates anything for the rows. A file too
   // short to inflate to the rows its header announces is cut off (or
@@ -145,32 +154,32 @@ Result DecodePng(const std::uint8_t* data, std::size_t size) {
   if (size >= kIhdrColorTypeEnd && width * height <= kMaxPicturePixels) {
     const std::uint64_t bits = StoredBitsPerPixel(data[kSignatureSize + 16], data[kSignatureSize + 17]);
     if (width * height * bits / 8 > std::uint64_t(size) * kMaxInflateRatio) {
-      return Status::Failure("truncated file");
+      return Fail(ErrorCode::kTruncatedFile);
     }
   }
   if (Status fits = CheckSize(std::int64_t(width), std::int64_t(height)); !fits) return fits;
 
-  PngSource source{data, size, 0, {}};
+  PngSource source{data, size, 0, false, {}};
   ReadStruct reader(&source);
-  if (!reader.Png() || !reader.Info()) return Status::Failure("not enough memory to read the PNG picture");
+  if (!reader.Png() || !reader.Info()) return OutOfMemory(MemoryUse::kPngDecode);
   png_set_read_fn(reader.Png(), &source, ReadBytes);
   int passes = 1;
-  if (!ReadHeader(reader.Png(), reader.Info(), &passes)) return Status::Failure(source.error);
+  if (!ReadHeader(reader.Png(), reader.Info(), &passes)) return Failure(source);
 
   // libpng has read the same IHDR; it is checked again so that nothing
   // below relies on the bytes having been parsed alike twice.
   const png_uint_32 pngWidth = png_get_image_width(reader.Png(), reader.Info());
   const png_uint_32 pngHeight = png_get_image_height(reader.Png(), reader.Info());
-  if (pngWidth != width || pngHeight != height) return Status::Failure("corrupt PNG header");
+  if (pngWidth != width || pngHeight != height) return PictureProblem(ErrorCode::kCorruptPicture, PictureDetail::kPngHeader);
   if (png_get_rowbytes(reader.Png(), reader.Info()) != std::size_t(width) * TPixmap::kBytesPerPixel ||
       png_get_bit_depth(reader.Png(), reader.Info()) != 8) {
-    return Status::Failure("unsupported PNG pixel layout");
+    return PictureProblem(ErrorCode::kUnsupportedPicture, PictureDetail::kPngPixelLayout);
   }
 
   Result picture = NewPicture(int(width), int(height));
   if (!picture) return picture;
   if (!ReadRows(reader.Png(), &picture.Value()->LockFrame(0), passes)) {
-    return Status::Failure(source.error);
+    return Failure(source);
   }
   return picture;
 }

@@ -58,10 +58,12 @@ void CanvasWidget::DrawText(const QString& text, int x, int y) {
 
 void CanvasWidget::DrawFrame(const ConvertedFrame& frame, int x, int y) {
   // Called thousands of times per paint for tiny frames: no painter, no
-  // allocation, just the rows that fall inside the viewport.
+  // allocation, just the rows that fall inside the viewport. The back buffer
+  // takes the widget's size first: the clip area follows it, and a clip
+  // from before a shrink would reach past the buffer.
+  if (back_.size() != size().expandedTo(QSize(1, 1))) FitBackBuffer();
   const QRect target = QRect(x, y, frame.Pixels.width(), frame.Pixels.height()).intersected(clip_);
   if (target.isEmpty()) return;
-  if (back_.size() != size().expandedTo(QSize(1, 1))) FitBackBuffer();
   const int width = target.width();
   for (int row = target.top(); row <= target.bottom(); ++row) {
     const auto* source = reinterpret_cast<const std::uint32_t*>(frame.Pixels.constScanLine(row - y)) +

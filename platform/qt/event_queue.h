@@ -12,8 +12,8 @@ namespace vundral::gui {
 
 class EventQueue {
  public:
-  // Timer ticks, actions and paints of a source that already has one waiting
-  // are dropped: the waiting one stands for both. Every other event is kept.
+  // Drops what platform/event_merge.h merges into a waiting event; keeps
+  // every other event.
   void Post(const Event& event);
 
   bool Empty() const { return events_.empty(); }

@@ -6,22 +6,6 @@ namespace vundral::gui {
 
 namespace {
 
-std::uint64_t SampleFingerprint(const TPixmap& pixmap) {
-  const std::size_t pixels = std::size_t(pixmap.Width()) * std::size_t(pixmap.Height());
-  if (pixels == 0) return 0;
-  constexpr std::size_t kSamples = 64;
-  const std::size_t step = std::max<std::size_t>(1, pixels / kSamples);
-  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
-  const std::uint8_t* data = pixmap.Data();
-  for (std::size_t i = 0; i < pixels; i += step) {
-    for (int b = 0; b < TPixmap::kBytesPerPixel; ++b) {
-      hash ^= data[i * TPixmap::kBytesPerPixel + std::size_t(b)];
-      hash *= 1099511628211ull;
-    }
-  }
-  return hash;
-}
-
 std::size_t ByteSize(const ConvertedFrame& frame) { return std::size_t(frame.Pixels.sizeInBytes()); }
 
 }  // namespace
@@ -47,15 +31,12 @@ ConvertedFrame ConvertFrame(const TPixmap& pixmap) {
 
 const ConvertedFrame& FrameCache::Get(const TImage& image, int frame) {
   const TPixmap& pixmap = image.Frame(frame);
-  const std::uint64_t fingerprint = SampleFingerprint(pixmap);
+  const std::uint64_t generation = image.FrameGeneration(frame);
   auto hit = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
     return e.Image == &image && e.Frame == frame;
   });
   if (hit != entries_.end()) {
-    const bool current = hit->Revision == image.Revision() && hit->Fingerprint == fingerprint &&
-                         hit->Converted.Pixels.width() == pixmap.Width() &&
-                         hit->Converted.Pixels.height() == pixmap.Height();
-    if (current) {
+    if (hit->Generation == generation) {
       if (hit != entries_.begin()) entries_.splice(entries_.begin(), entries_, hit);
       return entries_.front().Converted;
     }
@@ -63,7 +44,7 @@ const ConvertedFrame& FrameCache::Get(const TImage& image, int frame) {
     entries_.erase(hit);
   }
 
-  entries_.push_front(Entry{&image, frame, image.Revision(), fingerprint, ConvertFrame(pixmap)});
+  entries_.push_front(Entry{&image, frame, generation, ConvertFrame(pixmap)});
   bytes_ += ByteSize(entries_.front().Converted);
   // The frame just converted stays even when it alone exceeds the budget.
   while (bytes_ > byteBudget_ && entries_.size() > 1) {

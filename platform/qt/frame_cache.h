@@ -3,7 +3,9 @@
 // The preview draws the same frame many times per paint (a 1 x 1 texture is
 // drawn 301 x 201 times) and the same frames over and over from paint to
 // paint, so converting the RGBA pixmap on every draw would dominate. A frame
-// is converted again only when its image reports a new revision.
+// is converted again only when its generation changes: every lock of a frame
+// gives it a new one, and no two images ever share one, so neither a redraw
+// nor a new image at a freed one's address can show stale pixels.
 #pragma once
 
 #include <QImage>
@@ -37,12 +39,11 @@ class FrameCache {
 
  private:
   struct Entry {
+    // Where the frame was last seen: its successor there replaces the entry.
     const TImage* Image = nullptr;
     int Frame = 0;
-    std::uint64_t Revision = 0;
-    // A few sampled pixels. A freed image's address may be reused by a new
-    // image that has reached the same revision; the samples tell them apart.
-    std::uint64_t Fingerprint = 0;
+    // What the entry holds: the frame's generation when it was converted.
+    std::uint64_t Generation = 0;
     ConvertedFrame Converted;
   };
 

@@ -1,6 +1,7 @@
 #include "platform/qt/gadget_widgets.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -22,6 +23,8 @@ PanelWidget::PanelWidget(QWidget* parent, bool sunken, std::function<void()> mou
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
   }
+  // Tab only: a click keeps reporting just the release, as before.
+  if (mouseReleased_) setFocusPolicy(Qt::TabFocus);
 }
 
 void PanelWidget::SetPicture(QImage picture) {
@@ -39,15 +42,37 @@ QRect PanelWidget::PictureRect() const {
 
 void PanelWidget::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
-  if (picture_.isNull()) return;
   QPainter painter(this);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(PictureRect(), picture_);
+  if (!picture_.isNull()) {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(PictureRect(), picture_);
+  }
+  if (hasFocus()) {
+    // A swatch can have any colour, the style's focus colour included: a
+    // black line with a dashed white one on it shows on every background.
+    const QRect frame = contentsRect().adjusted(1, 1, -2, -2);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawRect(frame);
+    painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
+    painter.drawRect(frame);
+  }
 }
 
 void PanelWidget::mouseReleaseEvent(QMouseEvent* event) {
   QFrame::mouseReleaseEvent(event);
   if (mouseReleased_) mouseReleased_();
+}
+
+void PanelWidget::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const bool activates = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (!mouseReleased_ || !activates || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    QFrame::keyPressEvent(event);
+    return;
+  }
+  // Taken here, so that Enter does not also reach the window's default button.
+  event->accept();
+  if (!event->isAutoRepeat()) mouseReleased_();
 }
 
 GroupPanel::GroupPanel(const QString& title, QWidget* parent) : QGroupBox(title, parent), inner_(new QWidget(this)) {

@@ -29,7 +29,9 @@ class TextField : public QLineEdit {
 };
 
 // Panel styles 0 (plain), 1 (sunken) and 3 (sunken swatch that reports mouse
-// releases). It can show a picture, scaled to fit and centred.
+// releases). It can show a picture, scaled to fit and centred. A swatch also
+// takes the keyboard focus by Tab, shows it with a frame that stands
+// out on any colour, and reports Space and Enter as a mouse release.
 class PanelWidget : public QFrame {
  public:
   PanelWidget(QWidget* parent, bool sunken, std::function<void()> mouseReleased);
@@ -41,6 +43,7 @@ class PanelWidget : public QFrame {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   std::function<void()> mouseReleased_;

@@ -80,6 +80,18 @@ void FitLabelText(QLabel* label) {
   label->setFont(font);
 }
 
+// Every lost focus rewrites the text of every numeric field, also of the
+// field the focus has just gone to. The same text is left alone, so that
+// what the focus did there stays: Tab selected the whole text (typing then
+// replaces it), a click placed the cursor. A field whose text was wholly
+// selected keeps it selected under a new text as well.
+void SetFieldText(QLineEdit* field, const QString& text) {
+  if (field->text() == text) return;
+  const bool allSelected = field->hasSelectedText() && field->selectedText() == field->text();
+  field->setText(text);
+  if (allSelected) field->selectAll();
+}
+
 }  // namespace
 
 QtToolkit::QtToolkit(int& argc, char** argv) {
@@ -88,10 +100,12 @@ QtToolkit::QtToolkit(int& argc, char** argv) {
   clock_.start();
   RequestFile = QtFileRequester([this] { return ActiveWindowWidget(); });
   RequestColor = QtColorRequester([this] { return ActiveWindowWidget(); });
-  ShowMessage = QtMessageBox([this](Gadget parent) {
+  auto windowOf = [this](Gadget parent) {
     QWidget* widget = WidgetOf(parent);
     return widget != nullptr ? widget->window() : ActiveWindowWidget();
-  });
+  };
+  ShowMessage = QtMessageBox(windowOf);
+  AskYesNo = QtQuestion(windowOf);
 }
 
 QtToolkit::~QtToolkit() {
@@ -329,10 +343,21 @@ void QtToolkit::SetShown(Gadget gadget, bool shown) {
   if (shown) {
     widget->raise();
     widget->activateWindow();
-  } else if (wasActive && widget->parentWidget() != nullptr) {
+  } else if (QWidget* owner = widget->parentWidget(); owner != nullptr) {
     // Without a window manager nobody else would give the keyboard back to
     // the main window when a dialog goes.
-    widget->parentWidget()->window()->activateWindow();
+    if (wasActive) owner->window()->activateWindow();
+    // A dialog often goes just before a long step, during which the loop
+    // takes no events. Without a compositor the X server leaves the
+    // dialog's picture on the main window until the main window paints
+    // itself again, so it does so now; no input is taken by this.
+    QWidget* beneath = owner->window();
+    beneath->repaint();
+    // Qt leaves opaque children such as the preview canvas out of their
+    // window's repaint; they draw their last picture themselves.
+    for (const auto& [id, other] : gadgets_) {
+      if (other.kind == Kind::kCanvas && other.widget && other.widget->window() == beneath) other.widget->repaint();
+    }
   }
 }
 
@@ -386,7 +411,7 @@ void QtToolkit::SetText(Gadget gadget, const std::string& text) {
       label->setText(value);
       FitLabelText(label);
     } else if (auto* field = qobject_cast<QLineEdit*>(widget)) {
-      field->setText(value);
+      SetFieldText(field, value);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
       button->setText(value);
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
@@ -439,6 +464,10 @@ Size QtToolkit::ClientSize(Gadget gadget) {
   return {client->width(), client->height()};
 }
 
+void QtToolkit::SetMinimumClientSize(Gadget window, int width, int height) {
+  if (ToolkitWindow* target = WindowOf(window)) target->SetMinimumClientSize(QSize(width, height));
+}
+
 Size QtToolkit::GadgetSize(Gadget gadget) {
   QWidget* widget = WidgetOf(gadget);
   if (widget == nullptr) return {};
@@ -449,7 +478,7 @@ Size QtToolkit::GadgetSize(Gadget gadget) {
 void QtToolkit::SetStatusText(Gadget window, const std::string& text) {
   ToolkitWindow* target = WindowOf(window);
   if (target == nullptr || target->StatusText() == nullptr) return;
-  target->StatusText()->setText(ToQt(text));
+  target->StatusText()->SetFullText(ToQt(text));
   target->RepaintStatusBar();
 }
 

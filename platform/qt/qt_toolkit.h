@@ -67,6 +67,7 @@ class QtToolkit : public Toolkit {
   void SetGadgetColor(Gadget panel, int red, int green, int blue) override;
   void SetLayout(Gadget gadget, bool left, bool top, bool right, bool bottom) override;
   Size ClientSize(Gadget window) override;
+  void SetMinimumClientSize(Gadget window, int width, int height) override;
   Size GadgetSize(Gadget gadget) override;
   void SetStatusText(Gadget window, const std::string& text) override;
   void SetProgress(Gadget window, double fraction) override;

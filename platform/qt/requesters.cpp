@@ -8,6 +8,8 @@
 
 #include <utility>
 
+#include "platform/translation.h"
+
 namespace vundral::gui {
 
 namespace {
@@ -21,21 +23,15 @@ QStringList SplitExtensions(const std::string& extensions) {
   return list;
 }
 
-bool ConfirmOverwrite(QWidget* parent, const QString& path) {
-  const auto answer = QMessageBox::question(
-      parent, QStringLiteral("Speichern"),
-      QStringLiteral("%1 existiert bereits.\nMöchten Sie die Datei ersetzen?").arg(QFileInfo(path).fileName()),
-      QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-  return answer == QMessageBox::Yes;
-}
+QString AllFilesFilter() { return QString::fromStdString(Tr("Requesters", "Alle Dateien (*)")); }
 
 }  // namespace
 
 QString PictureFilter(const std::string& extensions) {
   QStringList patterns;
   for (const QString& extension : SplitExtensions(extensions)) patterns << QStringLiteral("*.") + extension;
-  if (patterns.isEmpty()) return QStringLiteral("Alle Dateien (*)");
-  return QStringLiteral("Bilder (%1)").arg(patterns.join(u' '));
+  if (patterns.isEmpty()) return AllFilesFilter();
+  return QString::fromStdString(Tr("Requesters", "Bilder (%1)")).arg(patterns.join(u' '));
 }
 
 std::string FirstExtension(const std::string& extensions) {
@@ -58,13 +54,15 @@ FileRequester QtFileRequester(std::function<QWidget*()> parentOf) {
     QWidget* parent = parentOf ? parentOf() : nullptr;
     QFileDialog dialog(parent, QString::fromStdString(request.Title));
     QStringList filters{PictureFilter(request.Extensions)};
-    if (!request.Save) filters << QStringLiteral("Alle Dateien (*)");
+    if (!request.Save) filters << AllFilesFilter();
     dialog.setNameFilters(filters);
     if (request.Save) {
       dialog.setAcceptMode(QFileDialog::AcceptSave);
       dialog.setFileMode(QFileDialog::AnyFile);
-      // Lets Qt's own dialog add the extension before it asks about
-      // overwriting; a platform dialog may ignore it, see below.
+      // The chosen name is not always the file written (the menu cuts the
+      // last four characters and may write several files), so the caller asks.
+      dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+      // A platform dialog may ignore the suffix, see below.
       dialog.setDefaultSuffix(QString::fromStdString(FirstExtension(request.Extensions)));
     } else {
       dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -82,22 +80,25 @@ FileRequester QtFileRequester(std::function<QWidget*()> parentOf) {
 
     const std::string chosen = dialog.selectedFiles().front().toStdString();
     if (!request.Save) return chosen;
-    const std::string completed = WithDefaultExtension(chosen, request.Extensions);
-    // The dialog confirmed the name as typed; the completed name is new to it.
-    if (completed != chosen && QFileInfo::exists(QString::fromStdString(completed)) &&
-        !ConfirmOverwrite(parent, QString::fromStdString(completed))) {
-      return {};
-    }
-    return completed;
+    return WithDefaultExtension(chosen, request.Extensions);
   };
 }
 
 ColorRequester QtColorRequester(std::function<QWidget*()> parentOf) {
   return [parentOf = std::move(parentOf)](const Rgb& start) -> std::optional<Rgb> {
     const QColor chosen = QColorDialog::getColor(QColor(start.Red, start.Green, start.Blue),
-                                                 parentOf ? parentOf() : nullptr, QStringLiteral("Farbe wählen"));
+                                                 parentOf ? parentOf() : nullptr, QString::fromStdString(Tr("Requesters", "Farbe wählen")));
     if (!chosen.isValid()) return std::nullopt;
     return Rgb{chosen.red(), chosen.green(), chosen.blue()};
+  };
+}
+
+Question QtQuestion(std::function<QWidget*(Gadget)> widgetOf) {
+  return [widgetOf = std::move(widgetOf)](Gadget parent, const std::string& title, const std::string& text) {
+    const auto answer =
+        QMessageBox::question(widgetOf ? widgetOf(parent) : nullptr, QString::fromStdString(title),
+                              QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
   };
 }
 

@@ -25,5 +25,6 @@ std::string WithDefaultExtension(const std::string& path, const std::string& ext
 FileRequester QtFileRequester(std::function<QWidget*()> parentOf);
 ColorRequester QtColorRequester(std::function<QWidget*()> parentOf);
 MessageBox QtMessageBox(std::function<QWidget*(Gadget)> widgetOf);
+Question QtQuestion(std::function<QWidget*(Gadget)> widgetOf);
 
 }  // namespace vundral::gui

@@ -23,6 +23,26 @@ bool Press(QAbstractButton* button) {
 
 }  // namespace
 
+StatusLabel::StatusLabel(QWidget* parent) : QLabel(parent) {}
+
+void StatusLabel::SetFullText(const QString& text) {
+  full_ = text;
+  Elide();
+}
+
+QSize StatusLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+
+void StatusLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  Elide();
+}
+
+void StatusLabel::Elide() {
+  const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, contentsRect().width());
+  setToolTip(shown == full_ ? QString() : full_);
+  if (text() != shown) setText(shown);
+}
+
 ToolkitWindow::ToolkitWindow(QWidget* parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags), client_(new QWidget(this)) {
   setCentralWidget(client_);
@@ -54,15 +74,22 @@ void ToolkitWindow::FitClientSize(QSize client) {
   SettleLayout();
 }
 
+void ToolkitWindow::SetMinimumClientSize(QSize client) {
+  SettleLayout();
+  setMinimumSize(size() - client_->size() + client);
+}
+
 void ToolkitWindow::AddStatusBar(bool sizeGrip) {
   QStatusBar* bar = statusBar();
   bar->setSizeGripEnabled(sizeGrip);
-  statusText_ = new QLabel(bar);
+  statusText_ = new StatusLabel(bar);
   progress_ = new QProgressBar(bar);
   progress_->setRange(0, 100);
   progress_->setFormat(QStringLiteral("%p%"));
   progress_->setTextVisible(true);
-  progress_->setMaximumWidth(72);
+  // Narrow enough to leave the wait messages their room beside it in the
+  // window's first size, wide enough for "100%".
+  progress_->setMaximumWidth(50);
   // The bar is taller than the text; keeping its room while it is hidden
   // keeps the client area from shrinking when a long step starts.
   QSizePolicy policy = progress_->sizePolicy();

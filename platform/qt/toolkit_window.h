@@ -2,6 +2,7 @@
 // in which gadgets are placed by pixel position.
 #pragma once
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -9,10 +10,29 @@
 
 #include <functional>
 
-class QLabel;
 class QProgressBar;
 
 namespace vundral::gui {
+
+// The status bar's text: in full when it fits, otherwise cut at the end with
+// "…" (the whole text then shows as a tooltip). It never asks the window for
+// more width, so a long text cannot push the progress bar aside or keep the
+// window from shrinking.
+class StatusLabel : public QLabel {
+ public:
+  explicit StatusLabel(QWidget* parent);
+  void SetFullText(const QString& text);
+  const QString& FullText() const { return full_; }
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override { return minimumSizeHint(); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void Elide();
+  QString full_;
+};
 
 class ToolkitWindow : public QMainWindow {
  public:
@@ -25,11 +45,13 @@ class ToolkitWindow : public QMainWindow {
   void FitClientSize(QSize client);
   // The client size asked for at creation, kept while the menu bar fills up.
   QSize DesignClientSize() const { return designClientSize_; }
+  // The smallest client area, with the menu and status bars as they are now.
+  void SetMinimumClientSize(QSize client);
 
   // A status bar with a text on the left and a progress bar, hidden until
   // a fraction is set, on the right.
   void AddStatusBar(bool sizeGrip);
-  QLabel* StatusText() const { return statusText_; }
+  StatusLabel* StatusText() const { return statusText_; }
   QProgressBar* Progress() const { return progress_; }
   // Makes status bar changes visible now, without taking user input, so that
   // it works from inside a long computation.
@@ -53,7 +75,7 @@ class ToolkitWindow : public QMainWindow {
   void SettleLayout();
 
   QWidget* client_;
-  QLabel* statusText_ = nullptr;
+  StatusLabel* statusText_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QSize designClientSize_;
 };

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QPointer>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,7 +15,9 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <memory>
 
+#include "app/cli/error_text.h"
 #include "engine/random_source.h"
 #include "platform/image/image_io.h"
 
@@ -26,7 +31,7 @@ void PrintTo(const MenuStates& m, std::ostream* os) {
       << ", Zeichnen " << m.Draw << ")}";
 }
 
-AppTest::AppTest() {
+AppTest::AppTest(gui::Language language) : language_(language) {
   // The program never reseeds; a test process starts each case where the
   // program starts, so its first texture is the program's first texture.
   random_source::Reset();
@@ -40,6 +45,10 @@ AppTest::AppTest() {
   };
   gui.ShowMessage = [](gui::Gadget, const std::string& title, const std::string& text) {
     ADD_FAILURE() << "unexpected message \"" << title << "\": " << text;
+  };
+  gui.AskYesNo = [](gui::Gadget, const std::string& title, const std::string& text) {
+    ADD_FAILURE() << "unexpected question \"" << title << "\": " << text;
+    return false;
   };
   dir_ = fs::temp_directory_path() / ("vundral-app-" + std::to_string(::getpid()) + "-" +
                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -194,6 +203,33 @@ void AppTest::ActivateMainWindow() {
                                        << ")";
 }
 
+std::shared_ptr<bool> AppTest::WhenModalOpens(std::function<void(QWidget* dialog)> inspect) {
+  auto inspected = std::make_shared<bool>(false);
+  const QPointer<QWidget> openNow = QApplication::activeModalWidget();
+  auto* poll = new QTimer(MainWindow());
+  poll->setInterval(5);
+  auto started = std::make_shared<QElapsedTimer>();
+  started->start();
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, started, inspected, openNow, inspect = std::move(inspect)] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr || !dialog->isVisible() || dialog == openNow.data()) {
+      if (started->elapsed() > 10000) poll->deleteLater();  // no dialog came
+      return;
+    }
+    poll->stop();
+    poll->deleteLater();
+    const QPointer<QWidget> guard = dialog;
+    inspect(dialog);
+    *inspected = true;
+    if (guard && guard->isVisible()) {
+      ADD_FAILURE() << "the dialog \"" << guard->windowTitle().toStdString() << "\" stayed open";
+      if (auto* modal = qobject_cast<QDialog*>(guard.data())) modal->reject();
+    }
+  });
+  poll->start();
+  return inspected;
+}
+
 // --- files ---
 
 int AppTest::RunCli(const std::string& args) const {
@@ -212,8 +248,8 @@ void AppTest::SaveArtifact(const QImage& picture, const std::string& name) const
 void ExpectSamePicture(const std::string& made, const std::string& expected, int width, int height) {
   auto a = LoadImage(made);
   auto b = LoadImage(expected);
-  ASSERT_TRUE(a.Ok()) << a.Error();
-  ASSERT_TRUE(b.Ok()) << b.Error();
+  ASSERT_TRUE(a.Ok()) << EnglishText(a);
+  ASSERT_TRUE(b.Ok()) << EnglishText(b);
   const TImage& got = *a.Value();
   const TImage& want = *b.Value();
   ASSERT_EQ(got.Width(), width);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/language.h"
 #include "platform/gui.h"
 #include "platform/qt/qt_toolkit.h"
 #include "ui/menu.h"
@@ -43,7 +44,9 @@ void PrintTo(const MenuStates& m, std::ostream* os);
 
 class AppTest : public ::testing::Test {
  protected:
-  AppTest();
+  // The program in the language given, set up before its first widget as
+  // the vundral main does.
+  explicit AppTest(gui::Language language = gui::Language::kGerman);
   ~AppTest() override;
 
   // --- the main loop ---
@@ -84,6 +87,11 @@ class AppTest : public ::testing::Test {
   void ActivateMainWindow();
   // Runs the loop until the window is shown and has the keyboard focus.
   ::testing::AssertionResult WaitActive(gui::Gadget window);
+  // Calls inspect with the next modal dialog that opens (other than the one
+  // open now), from inside the dialog's own loop; inspect reads it and closes
+  // it. A dialog still open afterwards is rejected, so that nothing waits for
+  // a person. The flag turns true once inspect has run.
+  std::shared_ptr<bool> WhenModalOpens(std::function<void(QWidget* dialog)> inspect);
 
   // --- files ---
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
@@ -106,6 +114,7 @@ class AppTest : public ::testing::Test {
 
  private:
   std::filesystem::path dir_;
+  InterfaceLanguage language_;
   int argc_ = 1;
   char name_[8] = "vundral";
   char* argv_[2] = {name_, nullptr};

@@ -2,6 +2,9 @@
 // fits its gadget.
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
 
 #include "app_fixture.h"
 
@@ -32,6 +35,61 @@ TEST_F(LayoutTest, NoTextInTheDialogsIsClipped) {
     }
     window->hide();
   }
+}
+
+// Every wait message the program shows, at the window size given, read in
+// full or elided with "…", never cut off at the progress bar.
+void ExpectStatusTextsReadable(AppTest& test, gui::QtToolkit& gui, gui::Gadget window, const char* size) {
+  const char* messages[] = {
+      "Berechne Wasser. Bitte warten...",   "Weichzeichnen. Bitte warten...",
+      "Zeichne Heightmap. Bitte warten...", "Zeichne Normalmap. Bitte warten...",
+      "Zeichne Textur. Bitte warten...",
+  };
+  auto* main = qobject_cast<QMainWindow*>(gui.WidgetOf(window));
+  QLabel* label = main->statusBar()->findChild<QLabel*>();
+  ASSERT_NE(label, nullptr);
+  for (const char* message : messages) {
+    gui.SetStatusText(window, message);
+    gui.SetProgress(window, 0.5);
+    const QString shown = label->text();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width())
+        << size << ": \"" << shown.toStdString() << "\" is cut off";
+    EXPECT_TRUE(shown == QString::fromUtf8(message) || shown.endsWith(QChar(0x2026)))
+        << size << ": \"" << shown.toStdString() << "\"";
+    EXPECT_LE(label->geometry().right(), main->statusBar()->findChild<QProgressBar*>()->geometry().left())
+        << "the text stays left of the progress bar";
+  }
+  gui.SetProgress(window, -1.0);
+  gui.SetStatusText(window, "");
+  (void)test;
+}
+
+TEST_F(LayoutTest, WaitMessagesFitTheStatusBarOfTheFirstWindowInFull) {
+  Settle();
+  auto* main = MainWindow();
+  QLabel* label = main->statusBar()->findChild<QLabel*>();
+  ASSERT_NE(label, nullptr);
+  ExpectStatusTextsReadable(*this, gui, program.MainWindow, "300 x 200");
+  gui.SetStatusText(program.MainWindow, "Zeichne Normalmap. Bitte warten...");
+  gui.SetProgress(program.MainWindow, 0.5);
+  EXPECT_EQ(label->text(), QStringLiteral("Zeichne Normalmap. Bitte warten...")) << "not elided at the first size";
+}
+
+TEST_F(LayoutTest, TheMainWindowKeepsAUsefulSmallestSize) {
+  Settle();
+  auto* main = MainWindow();
+  main->resize(60, 40);
+  Settle();
+  QWidget* canvas = Widget(program.PreviewCanvas);
+  EXPECT_GE(canvas->width(), 160) << "the preview stays";
+  EXPECT_GE(canvas->height(), 100) << "the preview stays";
+  // Both menus stay in the bar, none behind the overflow arrow.
+  for (QAction* menu : main->menuBar()->actions()) {
+    const QRect at = main->menuBar()->actionGeometry(menu);
+    EXPECT_FALSE(at.isEmpty()) << menu->text().toStdString();
+    EXPECT_LE(at.right(), main->menuBar()->width()) << menu->text().toStdString();
+  }
+  ExpectStatusTextsReadable(*this, gui, program.MainWindow, "smallest");
 }
 
 }  // namespace

@@ -8,6 +8,8 @@ namespace {
 
 class Screenshots : public AppTest {
  protected:
+  explicit Screenshots(gui::Language language = gui::Language::kGerman) : AppTest(language) {}
+
   // Lets the window paint itself, then keeps its picture.
   void Shoot(gui::Gadget window, const std::string& name) {
     QWidget* widget = Widget(window);
@@ -33,6 +35,23 @@ TEST_F(Screenshots, EveryDialogAndTheMainWindowWithATexture) {
 
   ASSERT_TRUE(RunUntil([this] { return ShownFrame(Canvas()) >= 0; })) << "the preview shows the texture";
   Shoot(program.MainWindow, "main_window_texture");
+}
+
+// The same road in the English interface (vundral --lang en).
+class EnglishScreenshots : public Screenshots {
+ protected:
+  EnglishScreenshots() : Screenshots(gui::Language::kEnglish) {}
+};
+
+TEST_F(EnglishScreenshots, TheDrawDialogAndTheMainWindowInEnglish) {
+  Choose("&Texture", "&Water");
+  Click(Button(Widget(Water().WaterWindow), "Next"));
+  Click(Button(Widget(Blur().BlurWindow), "Gaussian"));
+  Click(Button(Widget(Blur().BlurWindow), "Next"));
+  Shoot(Draw().DrawWindow, "draw_dialog_en");
+  Click(Button(Widget(Draw().DrawWindow), "Done"));
+  ASSERT_TRUE(RunUntil([this] { return ShownFrame(Canvas()) >= 0; })) << "the preview shows the texture";
+  Shoot(program.MainWindow, "main_window_texture_en");
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ std::unique_ptr<TWaterTexture> HeightmapTexture() {
   auto created = TWaterTexture::Create(WaterParameters{});
   EXPECT_TRUE(created.Ok());
   std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
-  texture->RenderHeightmap();
+  EXPECT_TRUE(texture->RenderHeightmap());
   EXPECT_TRUE(texture->BlurGauss(4).Ok());
   EXPECT_TRUE(texture->DrawHeightmap(1.0).Ok());
   return texture;

@@ -14,6 +14,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "app/cli/error_text.h"
+#include "engine/disc_filter.h"
 #include "engine/memory_budget.h"
 #include "engine/random_source.h"
 #include "engine/water_texture.h"
@@ -74,7 +76,7 @@ std::uint32_t BigEndian(const std::string& b, std::size_t at) {
 
 std::unique_ptr<TImage> Decode(const std::string& path) {
   auto loaded = LoadImage(path);
-  EXPECT_TRUE(loaded.Ok()) << path << ": " << loaded.Error();
+  EXPECT_TRUE(loaded.Ok()) << path << ": " << EnglishText(loaded);
   return loaded.Ok() ? std::move(loaded).Value() : nullptr;
 }
 
@@ -194,6 +196,65 @@ TEST_F(CliRun, HeightmapMatchesAnIndependentComputation) {
       }
 }
 
+// Sparse waves under filters wide enough for the FFT method, in all four
+// modes: what the tool writes equals the plain loops of synthesis, filter
+// and shading, but for a few channels per 100,000 where a value lies within
+// rounding of a truncation step. Flat water shades as flat: a normal of
+// 127, 127, 254, the reference picture's centre.
+TEST_F(CliRun, SparseWavesUnderWideFiltersMatchThePlainLoopsInEveryMode) {
+  TPixmap reference(129, 129);
+  for (int y = 0; y < 129; ++y)
+    for (int x = 0; x < 129; ++x) reference.WritePixel(x, y, MakeArgb(255, unsigned(x), unsigned(y), unsigned(x ^ y)));
+  ASSERT_TRUE(SavePixmapAsPng(reference, P("reference.png"), 5));
+  auto picture = Decode(P("reference.png"));
+  ASSERT_TRUE(picture);
+
+  const struct {
+    const char* blur;
+    int radius;
+  } filters[] = {{"average", 5}, {"average", 20}, {"gauss", 14}};
+  const char* modes[] = {"heightmap", "normalmap", "texture", "reference"};
+  const int size = 128;
+  for (const auto& f : filters) {
+    random_source::Reset();
+    auto t = std::move(TWaterTexture::Create(size, size, 1, 2, 16, 16, 1.0, 2.0, 0, 360)).Value();
+    std::vector<std::vector<double>> heights;
+    for (const auto& raw : literal::Synthesis(*t))
+      heights.push_back(std::string(f.blur) == "gauss" ? literal::BlurGauss(raw, size, size, f.radius)
+                                                       : literal::BlurAV(raw, size, size, f.radius));
+    for (int mode = 0; mode < 4; ++mode) {
+      const std::string what = std::string(f.blur) + " " + std::to_string(f.radius) + " " + modes[mode];
+      const std::string out = P(std::string("water-") + modes[mode] + ".png");
+      const Outcome o = Run("--width 128 --height 128 --frames 1 --waves 2 --size-min 16 --size-max 16 --blur " +
+                            std::string(f.blur) + " --radius " + std::to_string(f.radius) + " --mode " +
+                            modes[mode] + " --reference '" + P("reference.png") + "' -o '" + out + "'");
+      ASSERT_EQ(o.Exit, 0) << what << ": " << o.Err;
+      auto written = Decode(out);
+      ASSERT_TRUE(written) << what;
+      const auto expected = literal::Shade(heights, size, size, mode, 1.0, picture.get());
+      int differing = 0, flat = 0;
+      for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+          const Argb got = written->Frame(0).ReadPixel(x, y), want = expected[0][std::size_t(x + y * size)];
+          for (int shift = 0; shift < 32; shift += 8) differing += ((got >> shift) & 0xFF) != ((want >> shift) & 0xFF);
+          if (heights[0][std::size_t(x + y * size)] == 0.0 && heights[0][std::size_t((x + 1) % size + y * size)] == 0.0 &&
+              heights[0][std::size_t(x + ((y + 1) % size) * size)] == 0.0) {
+            ++flat;
+            if (mode == 1) {
+              ASSERT_EQ(got, MakeArgb(255, 127, 127, 254)) << what << " flat at " << x << "," << y;
+            }
+            if (mode == 3) {
+              ASSERT_EQ(got, reference.ReadPixel(64, 64)) << what << " flat at " << x << "," << y;
+            }
+          }
+        }
+      }
+      EXPECT_GT(flat, size * size / 4) << what << ": the waves are sparse";
+      EXPECT_LE(differing * 100000, 12 * size * size * 4) << what << ": " << differing << " channels differ";
+    }
+  }
+}
+
 // One small picture per mode, kept in the repository; any change to a pixel
 // of any mode shows up here. VUNDRAL_UPDATE_GOLDENS=1 rewrites them.
 TEST_F(CliRun, GoldenImagesPerMode) {
@@ -212,10 +273,17 @@ TEST_F(CliRun, GoldenImagesPerMode) {
       {"texture", "--mode texture --blur gauss --radius 2 --ambient 203040 --light-color F0E0D0"},
       {"texture-defaults", "--mode texture"},
       {"reference", "--mode reference --reference '" + P("reference.png") + "' --strength 0.9"},
+      // Filters wide enough for the FFT method.
+      {"normalmap-fft", "--mode normalmap --blur average --radius 6"},
+      {"reference-fft", "--mode reference --reference '" + P("reference.png") + "' --blur gauss --radius 9"},
   };
+  ASSERT_EQ(ChooseDiscFilterMethod(16, 16, 6, DiscKernel::kAverage), DiscFilterMethod::kFft);
+  ASSERT_EQ(ChooseDiscFilterMethod(16, 16, 9, DiscKernel::kGauss), DiscFilterMethod::kFft);
+  ASSERT_EQ(ChooseDiscFilterMethod(16, 16, 3, DiscKernel::kGauss), DiscFilterMethod::kDirect);
   const bool update = std::getenv("VUNDRAL_UPDATE_GOLDENS") != nullptr;
   for (const auto& m : modes) {
-    const std::string out = P(std::string(m.name) + ".png");
+    // Not P("reference.png"): that is the reference picture itself.
+    const std::string out = P(std::string("out-") + m.name + ".png");
     const Outcome o = Run("--width 16 --height 16 --frames 2 --waves 12 --size-min 3 --size-max 14 " + m.args +
                           " -o '" + out + "'");
     ASSERT_EQ(o.Exit, 0) << m.name << ": " << o.Err;
@@ -238,7 +306,7 @@ TEST_F(CliRun, TextureBeyondTheMachinesMemoryIsRefusedAtOnce) {
   WaterParameters largest;
   largest.Width = largest.Height = 4096;
   largest.Frames = 256;
-  if (CheckAvailableMemory(memory_budget::TextureBytes(largest), "").Ok())
+  if (CheckAvailableMemory(memory_budget::TextureBytes(largest), MemoryUse::kTexture).Ok())
     GTEST_SKIP() << "this machine has " << FormatByteCount(AvailableMemoryBytes());
   const auto start = std::chrono::steady_clock::now();
   const Outcome o = Run("--width 4096 --height 4096 --frames 256 -o '" + P("big.png") + "'");

@@ -2,6 +2,8 @@
 
 #include "app/cli/cli_options.h"
 #include "app/cli/cli_run.h"
+#include "engine/frame_names.h"
+#include "settings/parameters.h"
 
 namespace vundral::cli {
 namespace {
@@ -26,7 +28,7 @@ TEST(CliOptions, DefaultsAreTheDialogs) {
   EXPECT_EQ(s.Draw.Ambient, 0xFF0088FFu);
   EXPECT_EQ(s.Draw.Light, 0xFFFFFFFFu);
   EXPECT_FALSE(p.Options.Seed.has_value());
-  EXPECT_EQ(p.Options.OutputLayout, Layout::kStrip);
+  EXPECT_EQ(p.Options.Export.Layout, ExportLayout::kStrip);
 }
 
 TEST(CliOptions, ValuesAreTaken) {
@@ -52,7 +54,7 @@ TEST(CliOptions, ValuesAreTaken) {
   EXPECT_EQ(o.Pipeline.Draw.LightIntensity, 0.10000000149011612);
   EXPECT_EQ(o.Pipeline.Draw.Ambient, 0xFF102030u);
   EXPECT_EQ(o.Pipeline.Draw.Light, 0xFFA0B0C0u);
-  EXPECT_EQ(o.OutputLayout, Layout::kFrames);
+  EXPECT_EQ(o.Export.Layout, ExportLayout::kFrames);
   EXPECT_EQ(o.Seed, 2147483646);
   EXPECT_EQ(o.Threads, 2);
   EXPECT_TRUE(o.Quiet);
@@ -82,7 +84,7 @@ TEST(CliOptions, UsageErrorsNameTheOption) {
       {{"--light-color", "GGGGGG", "-o", "a.png"}, "--light-color"},
       {{"--blur", "box", "-o", "a.png"}, "--blur"},
       {{"--mode", "shiny", "-o", "a.png"}, "--mode"},
-      {{"--layout", "grid", "-o", "a.png"}, "--layout"},
+      {{"--layout", "sheet", "-o", "a.png"}, "--layout"},
       {{"--seed", "0", "-o", "a.png"}, "--seed"},
       {{"--seed", "2147483647", "-o", "a.png"}, "--seed"},
       {{"--threads", "0", "-o", "a.png"}, "--threads"},
@@ -109,12 +111,38 @@ TEST(CliOptions, HelpAndVersion) {
   EXPECT_NE(version.Text.find("1.0"), std::string::npos);
 }
 
+// Every parameter of the table reaches the command line, its help line and
+// its range check; the export options land in the export settings.
+TEST(CliOptions, TheParameterTableDrivesParserAndHelp) {
+  const std::string help = Parse({"--help"}).Text;
+  for (const settings::Parameter& p : settings::Parameters()) {
+    EXPECT_NE(help.find(p.Flag), std::string::npos) << p.Flag;
+    if (p.Key != nullptr) {
+      EXPECT_NE(help.find(std::string("\"") + p.Key + "\""), std::string::npos) << p.Key;
+    }
+  }
+  const auto p = Parse({"--layout", "grid", "--columns", "7", "--normals", "directx", "--mode", "heightmap",
+                        "--depth", "16", "--preview", "gif", "--metadata", "-o", "x"});
+  ASSERT_EQ(p.What, Kind::kRun) << p.Text;
+  EXPECT_EQ(p.Options.Export.Layout, ExportLayout::kGrid);
+  EXPECT_EQ(p.Options.Export.Columns, 7);
+  EXPECT_EQ(p.Options.Export.Depth, 16);
+  EXPECT_EQ(p.Options.Export.Preview, PreviewFormat::kGif);
+  EXPECT_TRUE(p.Options.Export.WriteSettingsFile);
+  EXPECT_EQ(p.Options.Pipeline.Draw.Normals, NormalConvention::kDirectX);
+  EXPECT_EQ(OutputFiles(p.Options), (std::vector<std::string>{"x.png", "x.gif", "x.json"}));
+}
+
 TEST(CliOptions, FrameFileNamesMatchTheSaveCommand) {
   const struct {
     int frames;
     std::string first, last;
   } cases[] = {{1, "dir/wave_0.png", "dir/wave_0.png"},
+               // The digits are those of Frames - 1: 10 and 100 frames keep
+               // one digit fewer than their own count.
+               {10, "dir/wave_0.png", "dir/wave_9.png"},
                {11, "dir/wave_00.png", "dir/wave_10.png"},
+               {100, "dir/wave_00.png", "dir/wave_99.png"},
                {101, "dir/wave_000.png", "dir/wave_100.png"}};
   for (const auto& c : cases) {
     auto p = Parse({"--frames", std::to_string(c.frames), "--layout", "frames", "-o", "dir/wave"});
@@ -124,6 +152,26 @@ TEST(CliOptions, FrameFileNamesMatchTheSaveCommand) {
     EXPECT_EQ(files.front(), c.first);
     EXPECT_EQ(files.back(), c.last);
   }
+}
+
+// The save commands' prefix: four characters cut, counted as UTF-8 code
+// points, never bytes.
+TEST(SaveNames, TheLastFourCharactersAreCutWhateverTheyAre) {
+  const struct {
+    std::string path, prefix;
+  } cases[] = {
+      {"wave.png", "wave"},
+      {"dir/wave.bmp", "dir/wave"},
+      {"w\xC3\xA4ve.png", "w\xC3\xA4ve"},                 // wäve.png
+      {"Welle.\xE2\x82\xAC" "ab", "Welle"},                // Welle.€ab: bytes would split the €
+      {"Meer.\xC3\xA4\xC3\xB6\xC3\xBC", "Meer"},         // Meer.äöü
+      {"x\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", "x"},        // xäöüß
+      {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", ""},          // four characters, eight bytes
+      {"\xF0\x9F\x8C\x8A.png", "\xF0\x9F\x8C\x8A"},     // a four-byte character before .png
+      {"a.pn", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithoutExtension(c.path), c.prefix) << c.path;
 }
 
 }  // namespace

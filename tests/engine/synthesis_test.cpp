@@ -65,11 +65,11 @@ TEST(Synthesis, EqualsLiteralLoopsBitForBit) {
       {40, 30, 6, 8, 12, 30, 2.0, 2.0, 90, 90},   // a multiple of 90 degrees
   };
   for (int threads : {1, 2}) {
-    SetThreadCount(threads);
+    ScopedThreadCount scoped(threads);
     for (const WaterParameters& p : cases) {
       random_source::Reset();
       auto t = std::move(TWaterTexture::Create(p)).Value();
-      t->RenderHeightmap();
+      EXPECT_TRUE(t->RenderHeightmap());
       const auto expected = literal::Synthesis(*t);
       for (int f = 0; f < p.Frames; ++f) {
         const HeightField& got = *t->Frame[std::size_t(f)].RawData;
@@ -78,7 +78,6 @@ TEST(Synthesis, EqualsLiteralLoopsBitForBit) {
       }
     }
   }
-  SetThreadCount(0);
 }
 
 TEST(Synthesis, FrameByFrameEqualsTextureWide) {
@@ -86,7 +85,7 @@ TEST(Synthesis, FrameByFrameEqualsTextureWide) {
   auto a = std::move(TWaterTexture::Create(WaterParameters{})).Value();
   random_source::Reset();
   auto b = std::move(TWaterTexture::Create(WaterParameters{})).Value();
-  a->RenderHeightmap();
+  EXPECT_TRUE(a->RenderHeightmap());
   for (TFrame& f : b->Frame) f.RenderHeightmap();
   for (int f = 0; f < 8; ++f) EXPECT_EQ(*a->Frame[std::size_t(f)].RawData, *b->Frame[std::size_t(f)].RawData);
 }
@@ -100,13 +99,13 @@ TEST(Synthesis, DiscCoverage) {
   // rim gets exactly 0, so 9 texels are non-zero but 13 are written).
   random_source::Reset();
   auto one = std::move(TWaterTexture::Create(32, 32, 4, 1, 1, 1, 1.0, 1.0, 0, 360)).Value();
-  one->RenderHeightmap();
+  EXPECT_TRUE(one->RenderHeightmap());
   for (const TFrame& f : one->Frame)
-    EXPECT_LE(NonZeroTexels(*f.RawData), 1);
+    EXPECT_EQ(NonZeroTexels(*f.RawData), 1);
 
   random_source::Reset();
   auto five = std::move(TWaterTexture::Create(32, 32, 2, 1, 5, 5, 0.0, 0.0, 0, 0)).Value();
-  five->RenderHeightmap();
+  EXPECT_TRUE(five->RenderHeightmap());
   // Odd size: the bump is cut before it reaches 0, so all 13 texels count.
   const TFrame& f = five->Frame[1];
   EXPECT_EQ(NonZeroTexels(*f.RawData), 13);
@@ -115,7 +114,7 @@ TEST(Synthesis, DiscCoverage) {
 TEST(Synthesis, OneColumnCollectsEveryOffset) {
   random_source::Reset();
   auto t = std::move(TWaterTexture::Create(1, 64, 1, 1, 9, 9, 0.0, 0.0, 0, 0)).Value();
-  t->RenderHeightmap();
+  EXPECT_TRUE(t->RenderHeightmap());
   const auto expected = literal::Synthesis(*t);
   EXPECT_EQ(*t->Frame[0].RawData, expected[0]);
   const TWave& w = t->Wave[0];
@@ -126,7 +125,7 @@ TEST(Synthesis, OneColumnCollectsEveryOffset) {
 TEST(Synthesis, StillWaveStaysAtItsStartPoint) {
   random_source::Reset();
   auto t = std::move(TWaterTexture::Create(16, 16, 4, 1, 1, 1, 0.0, 0.0, 0, 360)).Value();
-  t->RenderHeightmap();
+  EXPECT_TRUE(t->RenderHeightmap());
   const TWave& w = t->Wave[0];
   for (const TFrame& f : t->Frame) {
     for (int y = 0; y < 16; ++y) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/cli/error_text.h"
 #include "engine/random_source.h"
 #include "engine/water_texture.h"
 
@@ -16,7 +17,7 @@ namespace vundral::testing {
 inline std::unique_ptr<TWaterTexture> TextureWithHeights(int width, int height,
                                                          const std::vector<std::vector<double>>& frames) {
   auto created = TWaterTexture::Create(width, height, int(frames.size()), 1, 1, 1, 0.0, 0.0, 0, 0);
-  EXPECT_TRUE(created.Ok()) << created.Error();
+  EXPECT_TRUE(created.Ok()) << EnglishText(created);
   auto t = std::move(created).Value();
   for (std::size_t i = 0; i < frames.size(); ++i) *t->Frame[i].RawData = frames[i];
   return t;
@@ -25,9 +26,9 @@ inline std::unique_ptr<TWaterTexture> TextureWithHeights(int width, int height,
 inline std::unique_ptr<TWaterTexture> DefaultTexture() {
   random_source::Reset();
   auto created = TWaterTexture::Create(WaterParameters{});
-  EXPECT_TRUE(created.Ok()) << created.Error();
+  EXPECT_TRUE(created.Ok()) << EnglishText(created);
   auto t = std::move(created).Value();
-  t->RenderHeightmap();
+  EXPECT_TRUE(t->RenderHeightmap());
   return t;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/cli/error_text.h"
 #include "engine/memory_budget.h"
 #include "engine/random_source.h"
 #include "engine/water_texture.h"
@@ -79,7 +80,7 @@ TEST(TextureModel, RefusesATextureThatDoesNotFitInMemoryWithoutDrawing) {
   auto accepted = TWaterTexture::Create(128, 128, 8, 50, 32, 64, 1.0, 2.0, 0, 360);
   SetAvailableMemoryForTesting(std::nullopt);
   ASSERT_FALSE(refused.Ok());
-  EXPECT_NE(refused.Error().find("4096 x 4096"), std::string::npos) << refused.Error();
+  EXPECT_NE(EnglishText(refused).find("4096 x 4096"), std::string::npos) << EnglishText(refused);
   ASSERT_TRUE(accepted.Ok());
   // The refused texture drew nothing: the accepted one is the first after start.
   EXPECT_EQ(accepted.Value()->Wave[0].PosX, 53);
@@ -88,7 +89,7 @@ TEST(TextureModel, RefusesATextureThatDoesNotFitInMemoryWithoutDrawing) {
 TEST(TextureModel, OneTexelTextureGoesThroughThePipeline) {
   random_source::Reset();
   auto t = std::move(TWaterTexture::Create(1, 1, 1, 1, 1, 1, 0.0, 0.0, 0, 0)).Value();
-  t->RenderHeightmap();
+  EXPECT_TRUE(t->RenderHeightmap());
   ASSERT_TRUE(t->BlurGauss(4));
   ASSERT_TRUE(t->RenderDeviationmap());
   EXPECT_EQ(t->MaxDeviation, 0.0);
@@ -110,7 +111,7 @@ TEST(TextureModel, StepsRefusedForMemoryLeaveTheTextureUsable) {
   const Status drawn = t->DrawHeightmap(1.0);
   SetAvailableMemoryForTesting(std::nullopt);
   EXPECT_FALSE(blurred.Ok());
-  EXPECT_NE(blurred.Message().find("not enough memory"), std::string::npos);
+  EXPECT_NE(EnglishText(blurred).find("not enough memory"), std::string::npos);
   // The refused filter kept the shared raw heights.
   EXPECT_EQ(t->Frame[0].Heightmap.get(), t->Frame[0].RawData.get());
   EXPECT_FALSE(drawn.Ok());

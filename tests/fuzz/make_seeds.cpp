@@ -211,6 +211,23 @@ void CommandLineSeeds(const fs::path& folder) {
   }
 }
 
+// --- Settings files ----------------------------------------------------------
+
+void SettingsFileSeeds(const fs::path& folder) {
+  const char* texts[] = {
+      R"({"width": 64, "height": 32, "frames": 16, "layout": "grid", "columns": 4, "seed": 77})",
+      R"({"mode": "normalmap", "normals": "directx", "strength": 0.5, "blur": "gauss", "radius": 6})",
+      R"({"mode": "heightmap", "depth": 16, "layout": "frames", "speed_min": 0.25, "direction_max": -90})",
+      R"({"mode": "texture", "ambient": "#102030", "light_color": "#F0E0D0", "light_x": -0.2, "intensity": 0.1})",
+      R"({"program": "Vundral", "version": "1.0", "reference": "Bild ä.png", "sheet": {"rows": 2}})",
+      R"({"width": 0})",
+      R"({"colour": "#FFFFFF"})",
+      R"([1, 2, 3])",
+  };
+  int i = 0;
+  for (const char* text : texts) WriteText(folder, "settings" + std::to_string(i++) + ".json", text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -224,5 +241,6 @@ int main(int argc, char** argv) {
   BmpSeeds(root / "bmp");
   NumberTextSeeds(root / "number_text");
   CommandLineSeeds(root / "cli_options");
+  SettingsFileSeeds(root / "settings_file");
   return 0;
 }

@@ -14,6 +14,7 @@
 
 #include <zlib.h>
 
+#include "app/cli/error_text.h"
 #include "core/available_memory.h"
 #include "platform/image/image_io.h"
 
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // An exact-size copy: ASan reports a read one byte past the input.
   auto loaded = vundral::LoadImageFromMemory(bytes.data(), bytes.size());
   if (!loaded) {
-    Require(!loaded.Error().empty(), "a refusal gives a reason");
+    Require(!EnglishText(loaded).empty(), "a refusal gives a reason");
     return 0;
   }
   const vundral::TImage& image = *loaded.Value();

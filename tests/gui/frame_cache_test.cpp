@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace vundral::gui {
 namespace {
 
@@ -54,11 +56,29 @@ TEST_F(FrameCacheTest, ALockedFrameIsConvertedAgain) {
   EXPECT_EQ(Converted(cache.Get(image, 1), 0, 0), MakeArgb(255, 0, 99, 0));
 }
 
-TEST_F(FrameCacheTest, DifferentPixelsAtTheSameAddressAndRevisionAreConvertedAgain) {
-  // What a new image at a freed image's address looks like to the cache.
-  EXPECT_EQ(Converted(cache.Get(image, 0), 0, 0), MakeArgb(255, 0, 0, 0));
-  const_cast<TPixmap&>(image.Frame(0)).WritePixel(0, 0, MakeArgb(255, 0, 0, 77));
-  EXPECT_EQ(Converted(cache.Get(image, 0), 0, 0), MakeArgb(255, 0, 0, 77));
+// What a new shading pass looks like to the cache: the old image is freed
+// and a new one of the same size is made, here at the very same address,
+// locked as often as the old one was, and drawn anew. Only one pixel
+// differs, one that a sample of every fourth pixel would miss.
+TEST(FrameCache, ANewImageAtAFreedImagesAddressIsConvertedAgain) {
+  auto draw = [](std::optional<TImage>& slot, Argb odd) {
+    slot.emplace(16, 16, 1);
+    TPixmap& pixmap = slot->LockFrame(0);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) pixmap.WritePixel(x, y, MakeArgb(255, 10, 20, 30));
+    pixmap.WritePixel(1, 0, odd);
+    slot->UnlockFrame(0);
+  };
+  FrameCache cache;
+  std::optional<TImage> slot;
+  draw(slot, MakeArgb(255, 10, 20, 30));
+  const TImage* first = &*slot;
+  EXPECT_EQ(Converted(cache.Get(*slot, 0), 1, 0), MakeArgb(255, 10, 20, 30));
+  slot.reset();
+  draw(slot, MakeArgb(255, 200, 0, 0));
+  ASSERT_EQ(&*slot, first);
+  EXPECT_EQ(Converted(cache.Get(*slot, 0), 1, 0), MakeArgb(255, 200, 0, 0));
+  EXPECT_EQ(cache.Entries(), 1u) << "the stale entry is replaced, not kept";
 }
 
 TEST_F(FrameCacheTest, OldestFramesAreDroppedBeyondTheBudget) {

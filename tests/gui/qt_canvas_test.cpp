@@ -1,4 +1,5 @@
 // Drawing on the canvas, read back from what the widget shows.
+#include "platform/qt/canvas_widget.h"
 #include "qt_fixture.h"
 
 namespace vundral::gui {
@@ -128,6 +129,27 @@ TEST_F(CanvasTest, ATinyFrameTilesTheWholeCanvas) {
   for (const QPoint p : {QPoint(0, 0), QPoint(59, 0), QPoint(0, 39), QPoint(59, 39), QPoint(31, 17)}) {
     EXPECT_EQ(shown.pixel(p), qRgb(7, 8, 9)) << p.x() << "," << p.y();
   }
+}
+
+// The canvas shrinks between two frames drawn within one paint: the second
+// frame is clipped to the new size, never drawn past the smaller buffer
+// (AddressSanitizer would report such a write).
+TEST_F(CanvasTest, AResizeBetweenTwoFramesClipsToTheNewSize) {
+  TImage white(60, 40, 1), red(60, 40, 1);
+  Fill(white, 0, MakeArgb(255, 255, 255, 255));
+  Fill(red, 0, MakeArgb(255, 200, 0, 0));
+  BeginPaint();
+  gui.DrawFrame(white, 0, 0, 0);
+  auto* widget = static_cast<CanvasWidget*>(gui.WidgetOf(canvas));
+  widget->resize(30, 20);
+  ASSERT_EQ(widget->size(), QSize(30, 20));
+  gui.DrawFrame(red, 0, 0, 0);
+  EXPECT_EQ(widget->BackBuffer().size(), QSize(30, 20));
+  gui.Present();
+  const QImage shown = Shown();
+  ASSERT_EQ(shown.size(), QSize(30, 20));
+  EXPECT_EQ(shown.pixel(0, 0), qRgb(200, 0, 0));
+  EXPECT_EQ(shown.pixel(29, 19), qRgb(200, 0, 0));
 }
 
 TEST_F(CanvasTest, RedrawQueuesAPaintAndPresentingDoesNot) {

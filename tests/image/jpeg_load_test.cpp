@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/cli/error_text.h"
 #include "picture_test_support.h"
 #include "test_encoders.h"
 
@@ -65,7 +66,7 @@ class JpegLoadTest : public ::testing::TestWithParam<JpegCase> {};
 TEST_P(JpegLoadTest, DecodesCloseToTheSource) {
   const JpegFixture& fixture = GetParam().fixture;
   auto loaded = test::Load(test::EncodeJpeg(fixture));
-  ASSERT_TRUE(loaded) << loaded.Error();
+  ASSERT_TRUE(loaded) << EnglishText(loaded);
   ExpectCloseTo(fixture, *loaded.Value());
 }
 
@@ -86,7 +87,7 @@ TEST(JpegLoad, AdobeCmykBecomesRgb) {
     for (std::uint8_t v : {255, 0, 255, 255}) fixture.samples.push_back(v);
   }
   auto loaded = test::Load(test::EncodeJpeg(fixture));
-  ASSERT_TRUE(loaded) << loaded.Error();
+  ASSERT_TRUE(loaded) << EnglishText(loaded);
   for (Argb word : test::Words(*loaded.Value())) {
     ASSERT_EQ(AlphaOf(word), 255u);
     EXPECT_NEAR(int(RedOf(word)), 255, kTolerance);

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/cli/error_text.h"
 #include "picture_test_support.h"
 #include "platform/image/picture_decoders.h"
 #include "test_encoders.h"
@@ -29,11 +30,11 @@ TEST(PictureSize, LimitIsInclusive) {
   EXPECT_TRUE(picture::CheckSize(16384, 16384));
   EXPECT_TRUE(picture::CheckSize(std::int64_t(1) << 28, 1));
   EXPECT_TRUE(picture::CheckSize(1, 1));
-  EXPECT_EQ(picture::CheckSize(16385, 16384).Message(), "picture too large: 16385 x 16384");
-  EXPECT_EQ(picture::CheckSize(1, (std::int64_t(1) << 28) + 1).Message(), "picture too large: 1 x 268435457");
-  EXPECT_EQ(picture::CheckSize(0xFFFFFFFFll, 0xFFFFFFFFll).Message(),
+  EXPECT_EQ(EnglishText(picture::CheckSize(16385, 16384)), "picture too large: 16385 x 16384");
+  EXPECT_EQ(EnglishText(picture::CheckSize(1, (std::int64_t(1) << 28) + 1)), "picture too large: 1 x 268435457");
+  EXPECT_EQ(EnglishText(picture::CheckSize(0xFFFFFFFFll, 0xFFFFFFFFll)),
             "picture too large: 4294967295 x 4294967295");
-  EXPECT_EQ(picture::CheckSize(-1, 5).Message(), "invalid picture size: -1 x 5");
+  EXPECT_EQ(EnglishText(picture::CheckSize(-1, 5)), "invalid picture size: -1 x 5");
 }
 
 // The content decides, not the name: a PNG called .jpg and a BMP called
@@ -48,10 +49,10 @@ TEST(LoadImage, RecognisesTheFormatByContent) {
   test::WriteFileBytes(dir.File("Wasser Übung.png"), bmp);
 
   auto fromPng = LoadImage(dir.File("photo.jpg"));
-  ASSERT_TRUE(fromPng) << fromPng.Error();
+  ASSERT_TRUE(fromPng) << EnglishText(fromPng);
   EXPECT_EQ(test::Words(*fromPng.Value()), (std::vector<Argb>{MakeArgb(255, 1, 2, 3), MakeArgb(255, 4, 5, 6)}));
   auto fromBmp = LoadImage(dir.File("Wasser Übung.png"));
-  ASSERT_TRUE(fromBmp) << fromBmp.Error();
+  ASSERT_TRUE(fromBmp) << EnglishText(fromBmp);
   EXPECT_EQ(test::Words(*fromBmp.Value()), std::vector<Argb>{MakeArgb(255, 10, 20, 30)});
 }
 
@@ -60,17 +61,17 @@ TEST(LoadImage, FileErrorsNameThePath) {
   const std::string missing = dir.File("nicht da.png");
   auto loaded = LoadImage(missing);
   ASSERT_FALSE(loaded);
-  EXPECT_THAT(loaded.Error(), HasSubstr(missing));
-  EXPECT_THAT(loaded.Error(), HasSubstr("No such file or directory"));
+  EXPECT_THAT(EnglishText(loaded), HasSubstr(missing));
+  EXPECT_THAT(EnglishText(loaded), HasSubstr("No such file or directory"));
 
   auto folder = LoadImage(dir.Path().string());
   ASSERT_FALSE(folder);
-  EXPECT_THAT(folder.Error(), HasSubstr("Is a directory"));
+  EXPECT_THAT(EnglishText(folder), HasSubstr("Is a directory"));
 
   test::WriteFileBytes(dir.File("empty.bmp"), {});
   auto empty = LoadImage(dir.File("empty.bmp"));
   ASSERT_FALSE(empty);
-  EXPECT_EQ(empty.Error(), "empty file");
+  EXPECT_EQ(EnglishText(empty), "empty file");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/cli/error_text.h"
 #include "platform/image/image_io.h"
 #include "test_files.h"
 
@@ -28,7 +29,7 @@ inline std::vector<Argb> Words(const TImage& image) {
 // Loads the bytes and compares size and pixels exactly.
 inline void ExpectPicture(const Bytes& bytes, int width, int height, const std::vector<Argb>& expected) {
   auto loaded = Load(bytes);
-  ASSERT_TRUE(loaded) << loaded.Error();
+  ASSERT_TRUE(loaded) << EnglishText(loaded);
   const TImage& image = *loaded.Value();
   EXPECT_EQ(image.Frames(), 1);
   ASSERT_EQ(image.Width(), width);
@@ -39,7 +40,7 @@ inline void ExpectPicture(const Bytes& bytes, int width, int height, const std::
 inline void ExpectRefused(const Bytes& bytes, const std::string& reason) {
   auto loaded = Load(bytes);
   ASSERT_FALSE(loaded) << "loaded " << loaded.Value()->Width() << " x " << loaded.Value()->Height();
-  EXPECT_THAT(loaded.Error(), ::testing::HasSubstr(reason));
+  EXPECT_THAT(EnglishText(loaded), ::testing::HasSubstr(reason));
 }
 
 }  // namespace vundral::test

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/cli/error_text.h"
 #include "platform/image/image_io.h"
 #include "test_encoders.h"
 #include "test_files.h"
@@ -199,8 +200,8 @@ TEST(PngBands, MissingFolderFailsForEveryWriterAndLeavesNothing) {
   for (const auto& [name, write] : writers) {
     const Status saved = write();
     ASSERT_FALSE(saved) << name;
-    EXPECT_THAT(saved.Message(), HasSubstr(path)) << name;
-    EXPECT_THAT(saved.Message(), HasSubstr("No such file or directory")) << name;
+    EXPECT_THAT(EnglishText(saved), HasSubstr(path)) << name;
+    EXPECT_THAT(EnglishText(saved), HasSubstr("No such file or directory")) << name;
     EXPECT_TRUE(dir.Entries().empty()) << name;
   }
   const Status empty = SaveGrey16AsPng(samples.data(), 0, 5, dir.File("empty.png"), 5);
@@ -226,7 +227,7 @@ TEST(PngBands, FailedWriteOfABigPictureKeepsTheExistingFile) {
   ::setrlimit(RLIMIT_FSIZE, &previous);
   ::signal(SIGXFSZ, previousHandler);
   ASSERT_FALSE(saved);
-  EXPECT_THAT(saved.Message(), HasSubstr("File too large"));
+  EXPECT_THAT(EnglishText(saved), HasSubstr("File too large"));
   EXPECT_EQ(test::ReadFileBytes(path), old);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"wave.png"});
 }

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/cli/error_text.h"
 #include "platform/image/image_io.h"
 #include "test_encoders.h"
 #include "test_files.h"
@@ -72,7 +73,7 @@ TEST(SavePixmapAsPng, PixelsReadBackExactly) {
   EXPECT_EQ(height, 17);
 
   auto loaded = LoadImage(path);
-  ASSERT_TRUE(loaded) << loaded.Error();
+  ASSERT_TRUE(loaded) << EnglishText(loaded);
   ASSERT_EQ(loaded.Value()->Frames(), 1);
   EXPECT_EQ(PixmapBytes(loaded.Value()->Frame(0)), PixmapBytes(original));
 }
@@ -103,7 +104,7 @@ TEST(SavePixmapAsPng, WritesAndReadsAStripWiderThanAMillionPixels) {
   strip.WritePixel(1'000'000, 1, MakeArgb(1, 2, 3, 4));
   ASSERT_TRUE(SavePixmapAsPng(strip, path, 1));
   auto loaded = LoadImage(path);
-  ASSERT_TRUE(loaded) << loaded.Error();
+  ASSERT_TRUE(loaded) << EnglishText(loaded);
   EXPECT_EQ(loaded.Value()->Width(), 1'000'001);
   EXPECT_EQ(loaded.Value()->Frame(0).ReadPixel(1'000'000, 1), MakeArgb(1, 2, 3, 4));
 }
@@ -117,7 +118,7 @@ TEST(SavePixmapAsPng, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(SavePixmapAsPng(second, path, 5));
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"wave.png"});
   auto loaded = LoadImage(path);
-  ASSERT_TRUE(loaded) << loaded.Error();
+  ASSERT_TRUE(loaded) << EnglishText(loaded);
   EXPECT_EQ(PixmapBytes(loaded.Value()->Frame(0)), PixmapBytes(second));
 }
 
@@ -128,7 +129,7 @@ TEST(SavePixmapAsPng, NewFileGetsTheUsualPermissions) {
   const mode_t previous = ::umask(022);
   const Status saved = SavePixmapAsPng(PatternPixmap(2, 2), dir.File("shared.png"), 5);
   ::umask(previous);
-  ASSERT_TRUE(saved) << saved.Message();
+  ASSERT_TRUE(saved) << EnglishText(saved);
   struct stat info {};
   ASSERT_EQ(::stat(dir.File("shared.png").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
@@ -140,10 +141,10 @@ TEST(SavePixmapAsPng, NonAsciiPathWithSpaces) {
   const std::string path = dir.File("Wasser Übung/wäve.png");
   const TPixmap pixmap = PatternPixmap(5, 6);
   const Status saved = SavePixmapAsPng(pixmap, path, 5);
-  ASSERT_TRUE(saved) << saved.Message();
+  ASSERT_TRUE(saved) << EnglishText(saved);
   EXPECT_EQ(dir.Entries("Wasser Übung"), std::vector<std::string>{"wäve.png"});
   auto loaded = LoadImage(path);
-  ASSERT_TRUE(loaded) << loaded.Error();
+  ASSERT_TRUE(loaded) << EnglishText(loaded);
   EXPECT_EQ(PixmapBytes(loaded.Value()->Frame(0)), PixmapBytes(pixmap));
 }
 
@@ -153,7 +154,7 @@ TEST(SavePixmapAsPng, RelativePathWithoutFolder) {
   std::filesystem::current_path(dir.Path());
   const Status saved = SavePixmapAsPng(PatternPixmap(3, 3), "plain.png", 5);
   std::filesystem::current_path(previous);
-  ASSERT_TRUE(saved) << saved.Message();
+  ASSERT_TRUE(saved) << EnglishText(saved);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plain.png"});
 }
 
@@ -180,9 +181,9 @@ TEST(SavePixmapAsPng, ParallelSavesOfDifferentFiles) {
     }
   }
   for (int i = 0; i < kThreads; ++i) {
-    ASSERT_TRUE(results[i]) << results[i].Message();
+    ASSERT_TRUE(results[i]) << EnglishText(results[i]);
     auto loaded = LoadImage(dir.File(FrameName(i)));
-    ASSERT_TRUE(loaded) << loaded.Error();
+    ASSERT_TRUE(loaded) << EnglishText(loaded);
     EXPECT_EQ(PixmapBytes(loaded.Value()->Frame(0)), PixmapBytes(pixmaps[i])) << i;
   }
 }
@@ -205,8 +206,8 @@ TEST_P(SaveFailureTest, NamesThePathAndTheReasonAndLeavesTheFolderAsItWas) {
 
   const Status saved = SavePixmapAsPng(PatternPixmap(4, 4), path, 5);
   ASSERT_FALSE(saved);
-  EXPECT_THAT(saved.Message(), HasSubstr(path));
-  EXPECT_THAT(saved.Message(), HasSubstr(GetParam().reason));
+  EXPECT_THAT(EnglishText(saved), HasSubstr(path));
+  EXPECT_THAT(EnglishText(saved), HasSubstr(GetParam().reason));
   EXPECT_EQ(dir.Entries(), before);
   EXPECT_TRUE(dir.Entries("existing folder").empty());
 }
@@ -235,7 +236,7 @@ TEST(SavePixmapAsPng, UnwritableFolder) {
   const Status saved = SavePixmapAsPng(PatternPixmap(4, 4), (locked / "wave.png").string(), 5);
   std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
   ASSERT_FALSE(saved);
-  EXPECT_THAT(saved.Message(), HasSubstr("Permission denied"));
+  EXPECT_THAT(EnglishText(saved), HasSubstr("Permission denied"));
 }
 
 // A write that fails half-way (here: the file size limit, which fails like a
@@ -258,8 +259,8 @@ TEST(SavePixmapAsPng, FailedWriteKeepsTheExistingFile) {
   ::signal(SIGXFSZ, previousHandler);
 
   ASSERT_FALSE(saved);
-  EXPECT_THAT(saved.Message(), HasSubstr(path));
-  EXPECT_THAT(saved.Message(), HasSubstr("File too large"));
+  EXPECT_THAT(EnglishText(saved), HasSubstr(path));
+  EXPECT_THAT(EnglishText(saved), HasSubstr("File too large"));
   EXPECT_EQ(test::ReadFileBytes(path), old);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"wave.png"});
 }

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <thread>
 
+#include "app/cli/error_text.h"
 #include "engine/parallel.h"
 #include "engine/random_source.h"
 #include "engine/water_texture.h"
@@ -51,11 +52,7 @@ std::unique_ptr<TWaterTexture> NoiseTexture(int width, int height, int frames) {
   return t;
 }
 
-class ThreadCount {
- public:
-  explicit ThreadCount(int threads) { SetThreadCount(threads); }
-  ~ThreadCount() { SetThreadCount(0); }
-};
+using ThreadCount = ScopedThreadCount;
 
 class VanishingFolder : public ::testing::TestWithParam<int> {};
 
@@ -89,11 +86,11 @@ TEST_P(VanishingFolder, SaveFramesReportsTheFilesAndLeavesNothingBehind) {
 
   ASSERT_TRUE(removed) << "the folder was never removed";
   ASSERT_FALSE(saved);
-  EXPECT_THAT(saved.Message(), HasSubstr("frames could not be written"));
-  EXPECT_THAT(saved.Message(), HasSubstr((folder / "welle").string()));
-  EXPECT_THAT(saved.Message(), HasSubstr(std::strerror(ENOENT)));
+  EXPECT_THAT(EnglishText(saved), HasSubstr("frames could not be written"));
+  EXPECT_THAT(EnglishText(saved), HasSubstr((folder / "welle").string()));
+  EXPECT_THAT(EnglishText(saved), HasSubstr(std::strerror(ENOENT)));
   if (threads == 1) {
-    EXPECT_THAT(saved.Message(), ::testing::StartsWith("31 of 32 frames"));
+    EXPECT_THAT(EnglishText(saved), ::testing::StartsWith("31 of 32 frames"));
   }
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_TRUE(scratch.Files().empty()) << ::testing::PrintToString(scratch.Files());
@@ -151,14 +148,14 @@ TEST(FullDisk, SavesFailCleanlyAndKeepTheOldFile) {
   auto t = NoiseTexture(256, 256, 4);  // a 1 MiB strip, 256 KiB per frame
   const Status strip = t->SaveStrip(disk / "welle");
   ASSERT_FALSE(strip);
-  EXPECT_THAT(strip.Message(), HasSubstr(disk / "welle.png"));
-  EXPECT_THAT(strip.Message(), HasSubstr(std::strerror(ENOSPC)));
+  EXPECT_THAT(EnglishText(strip), HasSubstr(disk / "welle.png"));
+  EXPECT_THAT(EnglishText(strip), HasSubstr(std::strerror(ENOSPC)));
   EXPECT_EQ(Slurp(disk / "welle.png"), old);
   EXPECT_EQ(disk.Files(), std::vector<std::string>{"welle.png"});
 
   const Status frames = t->SaveFrames(disk / "welle_");
   ASSERT_FALSE(frames);
-  EXPECT_THAT(frames.Message(), ::testing::StartsWith("4 of 4 frames could not be written"));
+  EXPECT_THAT(EnglishText(frames), ::testing::StartsWith("4 of 4 frames could not be written"));
   EXPECT_EQ(disk.Files(), std::vector<std::string>{"welle.png"});
 
   // The space of the failed writes is free again.

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <streambuf>
 
+#include "app/cli/error_text.h"
 #include "app/cli/cli_run.h"
 #include "engine/random_source.h"
 #include "engine/water_texture.h"
@@ -145,7 +146,7 @@ TEST_P(EngineOutOfMemory, EveryFailingAllocationIsAStatusAndTheStepCanBeRepeated
       EXPECT_EQ(Fingerprint(*t), expected) << "succeeded with a wrong result";
       continue;
     }
-    EXPECT_TRUE(MentionsMemory(result.Message())) << result.Message();
+    EXPECT_TRUE(MentionsMemory(EnglishText(result))) << EnglishText(result);
     if (c.DiscardedAfterFailure) continue;
     ASSERT_TRUE(c.Run(*t)) << "the repeated step failed";
     EXPECT_EQ(Fingerprint(*t), expected) << "the failed step left something behind";
@@ -161,7 +162,7 @@ TEST(EngineOutOfMemory, CreateFailsAsAValue) {
   const std::int64_t allocations = fault::Allocations();
   for (std::int64_t k = 0; k < allocations; ++k) {
     random_source::Reset();
-    Expected<std::unique_ptr<TWaterTexture>> created = Status::Failure("not run");
+    Expected<std::unique_ptr<TWaterTexture>> created = Fail(ErrorCode::kNotDrawnYet);  // not run yet; names no memory
     {
       fault::Armed armed;
       fault::ResetCounters();
@@ -171,7 +172,7 @@ TEST(EngineOutOfMemory, CreateFailsAsAValue) {
     if (created) {
       EXPECT_EQ(Fingerprint(*created.Value()), expected) << k;
     } else {
-      EXPECT_TRUE(MentionsMemory(created.Error())) << k << ": " << created.Error();
+      EXPECT_TRUE(MentionsMemory(EnglishText(created))) << k << ": " << EnglishText(created);
     }
   }
 }
@@ -207,7 +208,7 @@ TEST(EngineOutOfMemory, ExportsFailAsAValueAndLeaveNoPartialFiles) {
         EXPECT_NO_THROW(result = e.save(target)) << k;
       }
       if (!result) {
-        EXPECT_TRUE(MentionsMemory(result.Message())) << k << ": " << result.Message();
+        EXPECT_TRUE(MentionsMemory(EnglishText(result))) << k << ": " << EnglishText(result);
         for (const std::string& name : folder.Files()) {
           EXPECT_NE(name.front(), '.') << k << ": temporary file left: " << name;
           EXPECT_EQ(Slurp(folder / name), Slurp(reference / name)) << k << ": " << name;
@@ -226,10 +227,10 @@ TEST(PictureOutOfMemory, LoadingFailsAsAValue) {
   const std::string path = folder / "p.png";
   fault::ResetCounters();
   auto reference = LoadImage(path);
-  ASSERT_TRUE(reference.Ok()) << reference.Error();
+  ASSERT_TRUE(reference.Ok()) << EnglishText(reference);
   const std::int64_t allocations = fault::Allocations();
   for (std::int64_t k = 0; k < allocations; ++k) {
-    Expected<std::unique_ptr<TImage>> loaded = Status::Failure("not run");
+    Expected<std::unique_ptr<TImage>> loaded = Fail(ErrorCode::kNotDrawnYet);  // not run yet; names no memory
     {
       fault::Armed armed;
       fault::ResetCounters();
@@ -241,7 +242,7 @@ TEST(PictureOutOfMemory, LoadingFailsAsAValue) {
       const TPixmap& want = reference.Value()->Frame(0);
       EXPECT_EQ(std::memcmp(got.Data(), want.Data(), want.ByteSize()), 0) << k;
     } else {
-      EXPECT_TRUE(MentionsMemory(loaded.Error())) << k << ": " << loaded.Error();
+      EXPECT_TRUE(MentionsMemory(EnglishText(loaded))) << k << ": " << EnglishText(loaded);
     }
   }
 }

@@ -4,12 +4,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <thread>
+
+#include "app/cli/error_text.h"
 #include "core/available_memory.h"
 #include "platform/image/image_io.h"
 #include "tests/image/picture_test_support.h"
 #include "tests/image/test_encoders.h"
+#include "tests/image/test_files.h"
 #include "tests/reliability/allocation_faults.h"
 
 namespace vundral {
@@ -121,12 +126,12 @@ TEST_P(PictureMemory, PictureLargerThanTheAvailableMemoryIsRefusedFromItsHeader)
     fault::ResetCounters();
     auto loaded = test::Load(file);
     ASSERT_FALSE(loaded);
-    EXPECT_THAT(loaded.Error(), HasSubstr("not enough memory for a picture of 1024 x 1024"));
+    EXPECT_THAT(EnglishText(loaded), HasSubstr("not enough memory for a picture of 1024 x 1024"));
     EXPECT_LT(fault::LargestAllocation(), kMiB);
   }
   AvailableMemory memory(needed + needed / 8 + 16 * kMiB);
   auto loaded = test::Load(file);
-  ASSERT_TRUE(loaded) << loaded.Error();
+  ASSERT_TRUE(loaded) << EnglishText(loaded);
   EXPECT_EQ(loaded.Value()->Width(), 1024);
 }
 
@@ -138,6 +143,42 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"bmp", [] { return BmpOf(1024, 1024); }, 4 * kMiB}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A picture file is read into one buffer of the file's size, checked against
+// the available memory first; only a pipe grows its buffer. The file here is
+// a small PNG followed by 8 MiB of bytes the decoder never looks at.
+TEST(PictureFile, IsReadInOneBufferOfItsSizeThatTheMemoryCheckCounts) {
+  test::TempDir dir;
+  Bytes file = PngOf(4, 4);
+  file.resize(file.size() + 8 * kMiB, 0x5A);
+  const std::string path = dir.File("padded.png");
+  test::WriteFileBytes(path, file);
+
+  fault::ResetCounters();
+  auto loaded = LoadImage(path);
+  ASSERT_TRUE(loaded) << EnglishText(loaded);
+  EXPECT_EQ(fault::LargestAllocation(), file.size()) << "no buffer grown beyond the file";
+
+  {
+    AvailableMemory memory(8 * kMiB);  // less than the file, a tenth kept back
+    fault::ResetCounters();
+    auto refused = LoadImage(path);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.Details().Code, ErrorCode::kCannotRead);
+    EXPECT_EQ(refused.Details().Path, path);
+    EXPECT_THAT(EnglishText(refused), HasSubstr("not enough memory for a picture"));
+    EXPECT_LT(fault::LargestAllocation(), kMiB);
+  }
+
+  // Through a pipe, whose size is unknown, the same file still loads.
+  const std::string fifo = dir.File("pipe.png");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { test::WriteFileBytes(fifo, file); });
+  auto piped = LoadImage(fifo);
+  writer.join();
+  ASSERT_TRUE(piped) << EnglishText(piped);
+  EXPECT_EQ(piped.Value()->Width(), 4);
+}
+
 // A progressive JPEG keeps all its coefficients (6 MiB here) until the last
 // scan; libjpeg may not take more than the memory left beside the picture.
 TEST(JpegMemory, ProgressiveCoefficientsMustFitBesideThePicture) {
@@ -147,13 +188,13 @@ TEST(JpegMemory, ProgressiveCoefficientsMustFitBesideThePicture) {
     AvailableMemory memory(10 * kMiB);  // 9 MiB usable: 4 for the picture, 5 left
     auto refused = test::Load(progressive);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.Error(), "not enough memory to decode the JPEG picture");
+    EXPECT_EQ(EnglishText(refused), "not enough memory to decode the JPEG picture");
     auto loaded = test::Load(baseline);  // streams through a few rows of blocks
-    EXPECT_TRUE(loaded) << loaded.Error();
+    EXPECT_TRUE(loaded) << EnglishText(loaded);
   }
   AvailableMemory memory(32 * kMiB);
   auto loaded = test::Load(progressive);
-  EXPECT_TRUE(loaded) << loaded.Error();
+  EXPECT_TRUE(loaded) << EnglishText(loaded);
 }
 
 // The last scan of a progressive file repeated: libjpeg only warns about
@@ -176,7 +217,7 @@ Bytes WithLastScanRepeated(const Bytes& jpeg, int copies) {
 TEST(JpegScans, AFileOfThousandsOfScansIsRefused) {
   const Bytes jpeg = JpegOf(16, 16, true);
   auto some = test::Load(WithLastScanRepeated(jpeg, 50));
-  EXPECT_TRUE(some) << some.Error();
+  EXPECT_TRUE(some) << EnglishText(some);
   test::ExpectRefused(WithLastScanRepeated(jpeg, 1200), "too many scans");
 }
 

@@ -1,16 +1,11 @@
 #include "tests/support/scripted_toolkit.h"
 
+#include <algorithm>
 #include <stdexcept>
 
+#include "platform/event_merge.h"
+
 namespace vundral::testing {
-namespace {
-
-bool Merges(gui::EventId id) {
-  return id == gui::EventId::kTimerTick || id == gui::EventId::kAction ||
-         id == gui::EventId::kPaint;
-}
-
-}  // namespace
 
 ScriptedToolkit::ScriptedToolkit() {
   RequestFile = [this](const gui::FileRequest& request) {
@@ -31,6 +26,13 @@ ScriptedToolkit::ScriptedToolkit() {
   };
   ShowMessage = [this](gui::Gadget parent, const std::string& title, const std::string& text) {
     messages_.push_back(ShownMessage{parent, title, text});
+  };
+  AskYesNo = [this](gui::Gadget parent, const std::string& title, const std::string& text) {
+    questions_.push_back(ShownMessage{parent, title, text});
+    if (questionAnswers_.empty()) throw std::logic_error("question \"" + text + "\" asked with no answer scripted");
+    const bool answer = questionAnswers_.front();
+    questionAnswers_.pop_front();
+    return answer;
   };
 }
 
@@ -157,6 +159,10 @@ void ScriptedToolkit::SetLayout(gui::Gadget gadget, bool left, bool top, bool ri
 gui::Size ScriptedToolkit::ClientSize(gui::Gadget window) {
   const GadgetState& s = State(window);
   return {s.Width, s.Height};
+}
+
+void ScriptedToolkit::SetMinimumClientSize(gui::Gadget window, int width, int height) {
+  Mutable(window).MinimumClientSize = gui::Size{width, height};
 }
 
 gui::Size ScriptedToolkit::GadgetSize(gui::Gadget gadget) {
@@ -296,6 +302,7 @@ void ScriptedToolkit::ClearLogs() {
   textLog_.clear();
   canvasLog_.clear();
   messages_.clear();
+  questions_.clear();
   fileRequests_.clear();
   colorRequests_.clear();
   for (auto& [id, state] : gadgets_) {
@@ -305,11 +312,7 @@ void ScriptedToolkit::ClearLogs() {
 }
 
 void ScriptedToolkit::PushEvent(const gui::Event& event) {
-  if (Merges(event.Id)) {
-    for (const gui::Event& queued : queue_) {
-      if (queued.Id == event.Id && queued.Source == event.Source) return;
-    }
-  }
+  if (gui::MergesIntoWaiting(queue_, event)) return;
   queue_.push_back(event);
 }
 
@@ -372,6 +375,8 @@ void ScriptedToolkit::Tick(gui::Gadget timer) {
 
 void ScriptedToolkit::ResizeWindow(gui::Gadget window, int width, int height) {
   GadgetState& w = Mutable(window);
+  width = std::max(width, w.MinimumClientSize.Width);
+  height = std::max(height, w.MinimumClientSize.Height);
   const int dw = width - w.Width;
   const int dh = height - w.Height;
   w.Width = width;

@@ -51,6 +51,7 @@ struct GadgetState {
   std::optional<TPixmap> PanelPixmap;   // the copy a panel shows
   int RedrawCount = 0;
   int MenuUpdates = 0;                  // windows: UpdateWindowMenu calls
+  gui::Size MinimumClientSize;          // windows: the user cannot resize below it
   std::vector<std::string> StatusHistory;  // windows: every status text set
   std::vector<double> ProgressHistory;     // windows: every SetProgress fraction
 };
@@ -77,7 +78,7 @@ struct ShownMessage {
 class ScriptedToolkit : public gui::Toolkit {
  public:
   // The requesters answer from the scripted queues below (a file requester
-  // with nothing scripted is a test error); messages are recorded.
+  // or question with nothing scripted is a test error); messages are recorded.
   ScriptedToolkit();
 
   // --- gui::Toolkit ---
@@ -107,6 +108,7 @@ class ScriptedToolkit : public gui::Toolkit {
   void SetGadgetColor(gui::Gadget panel, int red, int green, int blue) override;
   void SetLayout(gui::Gadget gadget, bool left, bool top, bool right, bool bottom) override;
   gui::Size ClientSize(gui::Gadget window) override;
+  void SetMinimumClientSize(gui::Gadget window, int width, int height) override;
   gui::Size GadgetSize(gui::Gadget gadget) override;
   void SetStatusText(gui::Gadget window, const std::string& text) override;
   void SetProgress(gui::Gadget window, double fraction) override;
@@ -143,6 +145,8 @@ class ScriptedToolkit : public gui::Toolkit {
   const std::vector<CanvasOp>& CanvasLog() const { return canvasLog_; }
   void ClearCanvasLog() { canvasLog_.clear(); }
   const std::vector<ShownMessage>& Messages() const { return messages_; }
+  // The yes/no questions asked, in order.
+  const std::vector<ShownMessage>& Questions() const { return questions_; }
   // Forgets every log and history (text, canvas, status, progress, messages,
   // requests), for long runs that must not grow.
   void ClearLogs();
@@ -166,7 +170,8 @@ class ScriptedToolkit : public gui::Toolkit {
   void CloseBox(gui::Gadget window);
   void ReleaseMouse(gui::Gadget swatch);
   void Tick(gui::Gadget timer);
-  // The user resizes the window's client area; children with locked edges follow.
+  // The user resizes the window's client area, at least to its minimum
+  // size; children with locked edges follow.
   void ResizeWindow(gui::Gadget window, int width, int height);
   void SetClock(std::int32_t millisecs) { clock_ = millisecs; }
   void AdvanceClock(std::int32_t millisecs);
@@ -174,6 +179,8 @@ class ScriptedToolkit : public gui::Toolkit {
   // nothing scripted cancels.
   void ScriptFileAnswer(const std::string& path) { fileAnswers_.push_back(path); }
   void ScriptColorAnswer(std::optional<gui::Rgb> answer) { colorAnswers_.push_back(answer); }
+  // A question with nothing scripted is a test error.
+  void ScriptQuestionAnswer(bool yes) { questionAnswers_.push_back(yes); }
   std::size_t UnusedFileAnswers() const { return fileAnswers_.size(); }
 
  private:
@@ -191,6 +198,8 @@ class ScriptedToolkit : public gui::Toolkit {
   std::vector<std::pair<gui::Gadget, std::string>> textLog_;
   std::vector<CanvasOp> canvasLog_;
   std::vector<ShownMessage> messages_;
+  std::vector<ShownMessage> questions_;
+  std::deque<bool> questionAnswers_;
   std::vector<gui::FileRequest> fileRequests_;
   std::vector<gui::Rgb> colorRequests_;
   std::deque<std::string> fileAnswers_;

@@ -267,7 +267,7 @@ TEST_F(DrawDialogTest, LoadedPictureBecomesTheReferenceAndSelectsItsMode) {
 
   const gui::FileRequest& request = tk.FileRequests().back();
   EXPECT_EQ(request.Title, "Laden");
-  EXPECT_EQ(request.Extensions, "bmp,png,jpg");
+  EXPECT_EQ(request.Extensions, "bmp,png,jpg,jpeg");
   EXPECT_FALSE(request.Save);
   EXPECT_EQ(request.StartPath, "");
 

@@ -53,8 +53,11 @@ class UiEndurance : public UiTest {
     DrawWith(modes[i % 4]);
     tk.Tick(shell.Timer);
     Pump();
+    // From the second cycle on the files exist: replacing them is confirmed.
+    if (std::filesystem::exists(dir / "strip.png")) tk.ScriptQuestionAnswer(true);
     tk.ScriptFileAnswer(dir / "strip.png");
     Choose(TMenu::cFileSaveStrip);
+    if (std::filesystem::exists(dir / "frame_0.png")) tk.ScriptQuestionAnswer(true);
     tk.ScriptFileAnswer(dir / "frame.png");
     Choose(TMenu::cFileSaveFrames);
     ASSERT_TRUE(tk.Messages().empty());

@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "app/cli/error_text.h"
 #include "platform/image/image_io.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -169,6 +173,79 @@ TEST_F(MenuSaveTest, FailedSaveIsShownWithFileAndReason) {
   EXPECT_TRUE(dir.Files().empty());
 }
 
+// A file of a few bytes that an export would replace.
+void WriteMarker(const std::string& path) { std::ofstream(path) << "keep"; }
+std::string Contents(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(MenuSaveTest, AsksOnceAboutTheFilesThatWillReallyBeWrittenBeforeWritingAny) {
+  struct Case {
+    const char* Name;
+    int Tag;
+    const char* Chosen;
+    std::vector<std::string> Existing;  // made before the save
+    const char* Named;                  // the file the question names; "" for no question
+    std::vector<std::string> Written;   // written after "yes" (or without a question)
+  };
+  const Case cases[] = {
+      // The chosen name is not written by Frames Speichern: nothing to ask.
+      {"frames, chosen name exists", TMenu::cFileSaveFrames, "wave.png", {"wave.png"}, "",
+       {"wave_0.png", "wave_1.png"}},
+      {"frames, a frame exists", TMenu::cFileSaveFrames, "wave.png", {"wave.png", "wave_1.png"}, "wave_1.png",
+       {"wave_0.png", "wave_1.png"}},
+      // my.water loses its last four characters: my.w.png is written.
+      {"strip, cut name exists", TMenu::cFileSaveStrip, "my.water", {"my.w.png"}, "my.w.png", {"my.w.png"}},
+      {"strip, chosen name only", TMenu::cFileSaveStrip, "my.water", {"my.water"}, "", {"my.w.png"}},
+  };
+  for (bool yes : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (yes ? ", yes" : ", no"));
+      for (const std::string& f : dir.Files()) std::filesystem::remove(f);
+      for (const std::string& f : c.Existing) WriteMarker(f);
+      const std::size_t asked = tk.Questions().size();
+      const bool asks = std::string(c.Named) != "";
+      if (asks) tk.ScriptQuestionAnswer(yes);
+      tk.ScriptFileAnswer(c.Chosen);
+      Choose(c.Tag);
+
+      ASSERT_EQ(tk.Questions().size(), asked + (asks ? 1 : 0));
+      if (asks) {
+        const auto& q = tk.Questions().back();
+        EXPECT_EQ(q.Parent, program.MainWindow);
+        EXPECT_EQ(q.Title, c.Tag == TMenu::cFileSaveStrip ? "Strip speichern" : "Frames speichern");
+        EXPECT_EQ(q.Text, "Die Datei \"" + std::string(c.Named) + "\" gibt es bereits.\nSoll sie ersetzt werden?");
+      }
+      for (const std::string& f : c.Existing) {
+        const bool replaced = std::find(c.Written.begin(), c.Written.end(), f) != c.Written.end() && (yes || !asks);
+        EXPECT_EQ(Contents(f) == "keep", !replaced) << f;
+      }
+      for (const std::string& f : c.Written) {
+        EXPECT_EQ(std::filesystem::exists(f), yes || !asks || std::find(c.Existing.begin(), c.Existing.end(), f) != c.Existing.end())
+            << f << ": nothing is written after \"no\"";
+      }
+    }
+  }
+  EXPECT_TRUE(tk.Messages().empty());
+}
+
+TEST_F(MenuTest, TheQuestionListsAFewOfManyExistingFramesAndHowManyMore) {
+  TempDir dir;
+  CreateTexture(4, 4, 12);
+  BlurWith(Blur().BlurNoneRadio);
+  DrawWith(Draw().DrawHeightmapRadio);
+  for (int i = 0; i < 12; ++i) WriteMarker(dir / ("w_" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".png"));
+  tk.ScriptQuestionAnswer(false);
+  tk.ScriptFileAnswer(dir / "w.png");
+  Choose(TMenu::cFileSaveFrames);
+  ASSERT_EQ(tk.Questions().size(), 1u);
+  EXPECT_EQ(tk.Questions()[0].Text,
+            "Diese 12 Dateien gibt es bereits:\nw_00.png\nw_01.png\nw_02.png\nw_03.png\nw_04.png\n"
+            "und 7 weitere\nSollen sie ersetzt werden?");
+  EXPECT_EQ(Contents(dir / "w_11.png"), "keep");
+}
+
 TEST_F(MenuTest, DefaultTextureDrawnAsHeightmapSavesAsAStripOfEightFrames) {
   TempDir dir;
   Choose(TMenu::cSettingsWater);
@@ -182,7 +259,7 @@ TEST_F(MenuTest, DefaultTextureDrawnAsHeightmapSavesAsAStripOfEightFrames) {
   Choose(TMenu::cFileSaveStrip);
   EXPECT_EQ(dir.Files(), std::vector<std::string>{"wave.png"});
   auto strip = LoadImage(dir / "wave.png");
-  ASSERT_TRUE(strip.Ok()) << strip.Error();
+  ASSERT_TRUE(strip.Ok()) << EnglishText(strip);
   EXPECT_EQ(strip.Value()->Width(), 1024);
   EXPECT_EQ(strip.Value()->Height(), 128);
   // Frame 3 sits in its own columns of the strip, grey and opaque.

@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "app/cli/error_text.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace vundral::ui {
@@ -10,9 +11,9 @@ namespace {
 // A texture with an animation image, made straight through the engine.
 std::unique_ptr<TWaterTexture> DrawnTexture(int width, int height, int frames) {
   auto created = TWaterTexture::Create(width, height, frames, 1, 1, 1, 1.0, 1.0, 0, 0);
-  EXPECT_TRUE(created.Ok()) << created.Error();
+  EXPECT_TRUE(created.Ok()) << EnglishText(created);
   std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
-  texture->RenderHeightmap();
+  EXPECT_TRUE(texture->RenderHeightmap());
   EXPECT_TRUE(texture->BlurNone().Ok());
   EXPECT_TRUE(texture->DrawHeightmap(1.0).Ok());
   return texture;
@@ -132,6 +133,16 @@ TEST_F(ShellTest, LargerWindowTilesTheLargerCanvas) {
   const auto& viewport = tk.CanvasLog()[1];
   EXPECT_EQ(std::make_tuple(viewport.Width, viewport.Height), std::make_tuple(640, 300));
   EXPECT_EQ(FrameDraws(tk).size(), 6u * 3u);  // cols 5, rows 2
+}
+
+TEST_F(ShellTest, TheMainWindowShrinksNoFurtherThanItsSmallestSize) {
+  EXPECT_EQ(tk.State(program.MainWindow).MinimumClientSize, (gui::Size{TMain::cMinWidth, TMain::cMinHeight}));
+  EXPECT_GE(TMain::cMinWidth, 160);
+  EXPECT_GE(TMain::cMinHeight, 100);
+  tk.ResizeWindow(program.MainWindow, 60, 40);
+  Pump();
+  EXPECT_EQ(tk.GadgetSize(program.PreviewCanvas), (gui::Size{TMain::cMinWidth, TMain::cMinHeight}))
+      << "the preview keeps the smallest client area";
 }
 
 TEST_F(ShellTest, AdvancesOneFrameOnlyAfterEachHundredMilliseconds) {

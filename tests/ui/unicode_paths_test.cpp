@@ -3,6 +3,7 @@
 // a path and both save commands write there.
 #include <gtest/gtest.h>
 
+#include "app/cli/error_text.h"
 #include "platform/image/image_io.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -38,8 +39,25 @@ TEST_F(UnicodePathTest, PictureLoadsAndBothSaveCommandsWrite) {
   EXPECT_EQ(dir.Files(), (std::vector<std::string>{"Wasser Übung/Bild ä.png", "Wasser Übung/wäve.png",
                                                    "Wasser Übung/wäve_0.png", "Wasser Übung/wäve_1.png"}));
   auto strip = LoadImage(folder + "/wäve.png");
-  ASSERT_TRUE(strip.Ok()) << strip.Error();
+  ASSERT_TRUE(strip.Ok()) << EnglishText(strip);
   EXPECT_EQ(strip.Value()->Width(), 16);
+}
+
+// A typed name keeps its own extension when it has one; the four characters
+// the save commands cut are characters, so a non-ASCII extension goes whole
+// and the file names stay valid UTF-8.
+TEST_F(UnicodePathTest, AnExtensionOfNonAsciiCharactersIsCutWhole) {
+  std::filesystem::create_directories(folder);
+  CreateTexture(8, 8, 2);
+  Click(Blur().BlurNextButton);
+  DrawWith(Draw().DrawHeightmapRadio);
+  tk.ScriptFileAnswer(folder + "/Welle.\xE2\x82\xAC" "ab");  // Welle.€ab
+  Choose(TMenu::cFileSaveStrip);
+  tk.ScriptFileAnswer(folder + "/Meer.\xC3\xA4\xC3\xB6\xC3\xBC");  // Meer.äöü
+  Choose(TMenu::cFileSaveFrames);
+  EXPECT_TRUE(tk.Messages().empty());
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"Wasser Übung/Meer_0.png", "Wasser Übung/Meer_1.png",
+                                                   "Wasser Übung/Welle.png"}));
 }
 
 }  // namespace

@@ -217,6 +217,15 @@ TEST_F(WaterDialogTest, TextureTooLargeForMemoryKeepsEverythingAndTheDialogOpen)
   EXPECT_EQ(message.Title, "Zu wenig Speicher");
   EXPECT_NE(message.Text.find("4096 × 4096"), std::string::npos) << message.Text;
   EXPECT_NE(message.Text.find("256 Frames"), std::string::npos) << message.Text;
+  // One German sentence with German numbers: "... reicht der Speicher nicht:
+  // benötigt 160,0 GiB, verfügbar 22,7 GiB."
+  const std::string start = "Für eine Textur von 4096 × 4096 Texeln mit 256 Frames reicht der Speicher nicht: "
+                            "benötigt 160,0 GiB, verfügbar ";
+  EXPECT_EQ(message.Text.substr(0, start.size()), start) << message.Text;
+  EXPECT_EQ(message.Text.find('\n'), std::string::npos) << message.Text;
+  EXPECT_EQ(message.Text.back(), '.');
+  EXPECT_NE(message.Text.find(" GiB."), std::string::npos) << message.Text;
+  EXPECT_EQ(message.Text.find_first_of(".", start.size()), message.Text.size() - 1) << "a decimal comma" << message.Text;
 
   EXPECT_EQ(program.CurrentTexture.get(), previous);
   EXPECT_EQ(program.CurrentTexture->Image.get(), previousImage);

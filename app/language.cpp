@@ -1,0 +1,57 @@
+#include "app/language.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+
+namespace vundral::app {
+
+std::optional<gui::Language> LanguageNamed(const QString& name) {
+  if (name == QLatin1String("de")) return gui::Language::kGerman;
+  if (name == QLatin1String("en")) return gui::Language::kEnglish;
+  return std::nullopt;
+}
+
+LanguageChoice ChooseLanguage(const QStringList& arguments, const QString& environment) {
+  QString asked = environment;
+  QString source = QStringLiteral("VUNDRAL_LANG");
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument == QLatin1String("--lang")) {
+      if (i + 1 >= arguments.size()) return {std::nullopt, QStringLiteral("--lang needs a language: de or en")};
+      asked = arguments[++i];
+      source = QStringLiteral("--lang");
+    } else if (argument.startsWith(QLatin1String("--lang="))) {
+      asked = argument.mid(7);
+      source = QStringLiteral("--lang");
+    } else {
+      return {std::nullopt, QStringLiteral("unknown argument \"%1\"; the only option is --lang de|en").arg(argument)};
+    }
+  }
+  if (asked.isEmpty()) return {gui::Language::kGerman, {}};
+  if (const auto language = LanguageNamed(asked)) return {language, {}};
+  return {std::nullopt, QStringLiteral("unknown language \"%1\" in %2: use de or en").arg(asked, source)};
+}
+
+InterfaceLanguage::InterfaceLanguage(gui::Language language) {
+  const bool english = language == gui::Language::kEnglish;
+  qtLoaded_ = qt_.load(english ? QStringLiteral("qtbase_en") : QStringLiteral("qtbase_de"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+  if (qtLoaded_) QCoreApplication::installTranslator(&qt_);
+  // German is the language of the sources: it needs no file of its own.
+  if (english) {
+    programLoaded_ = program_.load(QStringLiteral(":/i18n/vundral_en.qm"));
+    if (programLoaded_) QCoreApplication::installTranslator(&program_);
+  }
+  gui::InstallTranslation(gui::Translation{
+      language, [](const char* context, const char* german) {
+        return QCoreApplication::translate(context, german).toStdString();
+      }});
+}
+
+InterfaceLanguage::~InterfaceLanguage() {
+  gui::InstallTranslation({});
+  if (programLoaded_) QCoreApplication::removeTranslator(&program_);
+  if (qtLoaded_) QCoreApplication::removeTranslator(&qt_);
+}
+
+}  // namespace vundral::app

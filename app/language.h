@@ -1,0 +1,49 @@
+// The language of the desktop program's interface. German on every system,
+// whatever the locale says, unless --lang or VUNDRAL_LANG asks for English.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTranslator>
+
+#include <optional>
+
+#include "platform/translation.h"
+
+namespace vundral::app {
+
+// "de" or "en"; nullopt for anything else.
+std::optional<gui::Language> LanguageNamed(const QString& name);
+
+struct LanguageChoice {
+  std::optional<gui::Language> Language;  // nullopt: Error says why
+  QString Error;
+};
+// The language the program's arguments ask for (--lang de|en, --lang=de|en);
+// without --lang the environment's VUNDRAL_LANG; without either German.
+LanguageChoice ChooseLanguage(const QStringList& arguments, const QString& environment);
+
+// Puts the language in place for the QApplication that exists: Qt's own
+// texts (qtbase_de.qm or qtbase_en.qm from Qt's translations folder), the
+// program's texts (vundral_en.qm, built into the program) and the toolkit's
+// translation hook. Made before the first widget, so that every widget and
+// Qt dialog gets the texts; undone when destroyed.
+class InterfaceLanguage {
+ public:
+  explicit InterfaceLanguage(gui::Language language);
+  ~InterfaceLanguage();
+  InterfaceLanguage(const InterfaceLanguage&) = delete;
+  InterfaceLanguage& operator=(const InterfaceLanguage&) = delete;
+
+  // Whether Qt's own translation was found (Debian: qt6-translations-l10n);
+  // without it Qt's dialogs speak English.
+  bool QtTextsLoaded() const { return qtLoaded_; }
+
+ private:
+  QTranslator qt_;
+  QTranslator program_;
+  bool qtLoaded_ = false;
+  bool programLoaded_ = false;
+};
+
+}  // namespace vundral::app

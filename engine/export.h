@@ -1,0 +1,76 @@
+// Export forms, in layers: the frames in the form an export wants (the
+// texture's own image, an image shaded again with other draw settings, or
+// 16-bit heightmap samples), a layout that arranges them (strip, grid,
+// single frames), and the writers of platform/image that encode them (PNG
+// 8/16-bit, WebP, GIF). The command-line tool and the desktop program's
+// export both call ExportTexture (or its steps) and write the same files.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/height_samples.h"
+#include "engine/pipeline.h"
+#include "engine/sheet_layout.h"
+
+namespace vundral {
+
+// The frames an export writes. Image is always there (the previews show it);
+// 16-bit exports carry the heightmap samples besides.
+class ExportFrames {
+ public:
+  const TImage& Image() const { return *image_; }
+  bool HasGrey16() const { return grey16_.Frames > 0; }
+  const Grey16Frames& Grey16() const { return grey16_; }
+
+ private:
+  friend Expected<ExportFrames> PrepareExportFrames(const TWaterTexture&, const DrawSettings&, const DrawSettings&,
+                                                    const ExportSettings&, const TImage*, const Progress&);
+  const TImage* image_ = nullptr;
+  std::shared_ptr<const TImage> owned_;
+  Grey16Frames grey16_;
+};
+
+// The texture's animation image shows drawn. When wanted differs (another
+// normal convention, say) the frames are shaded again from the kept fields
+// into a new image, the texture's own image staying as it is; depth 16 adds
+// the samples from the kept heights (heightmap mode only). reference is
+// needed when wanted is the reference mode and differs from drawn.
+Expected<ExportFrames> PrepareExportFrames(const TWaterTexture& texture, const DrawSettings& drawn,
+                                           const DrawSettings& wanted, const ExportSettings& settings,
+                                           const TImage* reference, const Progress& progress = {});
+
+// The pictures of a layout, in order: "<stem>.png" for the strip and the
+// grid, "<stem>_<number>.png" for every frame (numbers as FrameFileName).
+std::vector<std::string> ExportPictureFiles(const ExportSettings& settings, int frames, const std::string& stem);
+// "<stem>.webp" or "<stem>.gif"; empty for no preview.
+std::string PreviewFile(PreviewFormat preview, const std::string& stem);
+// "<stem>.json".
+std::string SettingsFileName(const std::string& stem);
+
+// Writes the pictures of ExportPictureFiles: 8-bit RGBA PNGs, or 16-bit grey
+// PNGs when frames carries samples, zlib level 5. Frame files go on after a
+// failure and report every file that could not be written.
+Status WriteExportPictures(const ExportFrames& frames, const ExportSettings& settings, const std::string& stem,
+                           const Progress& progress = {});
+
+// Writes PreviewFile(preview, stem) from frames.Image() at 10 frames per
+// second; transparency (the reference mode's) cuts out alpha below 128 in a
+// GIF. Nothing for PreviewFormat::kNone.
+Status WritePreview(const ExportFrames& frames, PreviewFormat preview, bool transparency, const std::string& stem);
+
+// Prepare, pictures and preview in one: the files written, in order
+// (pictures, then the preview). The settings file is the settings layer's
+// (settings/export_run.h adds it).
+Expected<std::vector<std::string>> ExportTexture(const TWaterTexture& texture, const DrawSettings& drawn,
+                                                 const DrawSettings& wanted, const ExportSettings& settings,
+                                                 const TImage* reference, const std::string& stem,
+                                                 const Progress& progress = {});
+
+// The one-file and per-frame PNG writers behind the layouts.
+Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string& path, MemoryUse use,
+                      const Progress& progress = {});
+Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const Progress& progress = {});
+
+}  // namespace vundral

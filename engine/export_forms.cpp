@@ -1,0 +1,169 @@
+// The export's layers put together: frames in the wanted form, the layout's
+// pictures, the preview.
+#include <new>
+
+#include "engine/export.h"
+#include "engine/frame_names.h"
+#include "core/available_memory.h"
+#include "engine/parallel.h"
+#include "engine/shading.h"
+#include "platform/image/animation_io.h"
+#include "platform/image/image_io.h"
+
+namespace vundral {
+namespace {
+
+constexpr int kCompressionLevel = 5;
+
+// The stage's part of the whole bar.
+Progress Part(const Progress& progress, double from, double to) {
+  if (!progress) return {};
+  return [&progress, from, to](double f) { progress(from + (to - from) * f); };
+}
+
+Status SaveGrey16Sheet(const Grey16Frames& g, SheetShape shape, const std::string& path) {
+  const std::uint64_t bytes = std::uint64_t(g.Width) * std::uint64_t(shape.Columns) * std::uint64_t(g.Height) *
+                              std::uint64_t(shape.Rows) * 2;
+  if (Status s = CheckAvailableMemory(bytes, MemoryUse::kGrey16Sheet); !s) return s;
+  try {
+    const std::vector<std::uint16_t> sheet = ArrangeSheet<std::uint16_t>(
+        g.Width, g.Height, g.Frames, shape, [&g](int i) { return g.Frame(i); });
+    return SaveGrey16AsPng(sheet.data(), g.Width * shape.Columns, g.Height * shape.Rows, path, kCompressionLevel);
+  } catch (const std::bad_alloc&) {
+    return Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kGrey16Sheet).At(path));
+  }
+}
+
+Status SaveGrey16Frames(const Grey16Frames& g, const std::string& prefix, const Progress& progress) {
+  try {
+    std::vector<Status> results(std::size_t(g.Frames));
+    ParallelFor(
+        g.Frames,
+        [&](std::int64_t i) {
+          results[std::size_t(i)] = SaveGrey16AsPng(g.Frame(int(i)), g.Width, g.Height,
+                                                    FrameFileName(prefix, int(i), g.Frames), kCompressionLevel);
+        },
+        progress);
+    // As for 8-bit frames: the first three failures named, the rest counted.
+    Error failure(ErrorCode::kFramesNotWritten);
+    failure.Total = g.Frames;
+    for (const Status& r : results) {
+      if (r) continue;
+      if (++failure.Count <= 3) failure.Because(r);
+    }
+    if (failure.Count == 0) return Status::Success();
+    return Status::Failure(std::move(failure));
+  } catch (const std::bad_alloc&) {
+    return Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kFrames).At(prefix));
+  }
+}
+
+// The draw settings as far as they change pixels: the convention matters to
+// the normal map alone.
+DrawSettings Effective(DrawSettings draw) {
+  if (draw.Mode != DrawMode::kNormalMap) draw.Normals = NormalConvention::kClassic;
+  return draw;
+}
+
+}  // namespace
+
+Expected<ExportFrames> PrepareExportFrames(const TWaterTexture& texture, const DrawSettings& drawn,
+                                           const DrawSettings& wanted, const ExportSettings& settings,
+                                           const TImage* reference, const Progress& progress) {
+  if (settings.Depth != 8 && settings.Depth != 16)
+    return Status::Failure(Error(ErrorCode::kInvalidDepth).Counted(settings.Depth));
+  if (settings.Depth == 16 && wanted.Mode != DrawMode::kHeightmap)
+    return Fail(ErrorCode::kDepthOutsideHeightmap);
+  ExportFrames frames;
+  if (Effective(wanted) == Effective(drawn)) {
+    if (!texture.Image) return Fail(ErrorCode::kNotDrawnYet);
+    frames.image_ = texture.Image.get();
+  } else {
+    auto shaded = ShadeNewImage(texture, wanted, reference, Part(progress, 0.0, 0.5));
+    if (!shaded) return shaded.AsStatus();
+    frames.owned_ = std::move(shaded).Value();
+    frames.image_ = frames.owned_.get();
+  }
+  if (settings.Depth == 16) {
+    auto samples = HeightSamples16(texture, wanted.Strength, Part(progress, 0.5, 1.0));
+    if (!samples) return samples.AsStatus();
+    frames.grey16_ = std::move(samples).Value();
+  }
+  if (progress) progress(1.0);
+  return frames;
+}
+
+std::vector<std::string> ExportPictureFiles(const ExportSettings& settings, int frames, const std::string& stem) {
+  if (settings.Layout != ExportLayout::kFrames) return {stem + ".png"};
+  std::vector<std::string> files;
+  for (int i = 0; i < frames; ++i) files.push_back(FrameFileName(stem + "_", i, frames));
+  return files;
+}
+
+std::string PreviewFile(PreviewFormat preview, const std::string& stem) {
+  switch (preview) {
+    case PreviewFormat::kWebp:
+      return stem + ".webp";
+    case PreviewFormat::kGif:
+      return stem + ".gif";
+    case PreviewFormat::kNone:
+      break;
+  }
+  return {};
+}
+
+std::string SettingsFileName(const std::string& stem) { return stem + ".json"; }
+
+Status WriteExportPictures(const ExportFrames& frames, const ExportSettings& settings, const std::string& stem,
+                           const Progress& progress) {
+  const TImage& image = frames.Image();
+  const SheetShape shape = SheetShapeOf(settings, image.Frames());
+  if (settings.Layout == ExportLayout::kFrames) {
+    return frames.HasGrey16() ? SaveGrey16Frames(frames.Grey16(), stem + "_", progress)
+                              : SaveFramesAsPng(image, stem + "_", progress);
+  }
+  const std::string path = stem + ".png";
+  if (frames.HasGrey16()) {
+    Status saved = SaveGrey16Sheet(frames.Grey16(), shape, path);
+    if (progress) progress(1.0);
+    return saved;
+  }
+  return SaveSheetAsPng(image, shape, path, settings.Layout == ExportLayout::kStrip ? MemoryUse::kStrip : MemoryUse::kGrid,
+                        progress);
+}
+
+Status WritePreview(const ExportFrames& frames, PreviewFormat preview, bool transparency, const std::string& stem) {
+  switch (preview) {
+    case PreviewFormat::kWebp:
+      return SaveAnimationAsWebp(frames.Image(), PreviewFile(preview, stem), kPreviewFrameMilliseconds);
+    case PreviewFormat::kGif:
+      return SaveAnimationAsGif(frames.Image(), PreviewFile(preview, stem), kPreviewFrameMilliseconds,
+                                transparency);
+    case PreviewFormat::kNone:
+      break;
+  }
+  return Status::Success();
+}
+
+Expected<std::vector<std::string>> ExportTexture(const TWaterTexture& texture, const DrawSettings& drawn,
+                                                 const DrawSettings& wanted, const ExportSettings& settings,
+                                                 const TImage* reference, const std::string& stem,
+                                                 const Progress& progress) {
+  const bool reshades = !(Effective(wanted) == Effective(drawn)) || settings.Depth == 16;
+  const double prepared = reshades ? 0.4 : 0.0;
+  const double pictures = settings.Preview == PreviewFormat::kNone ? 1.0 : prepared + (1.0 - prepared) * 0.5;
+  auto frames = PrepareExportFrames(texture, drawn, wanted, settings, reference, Part(progress, 0.0, prepared));
+  if (!frames) return frames.AsStatus();
+  if (Status s = WriteExportPictures(frames.Value(), settings, stem, Part(progress, prepared, pictures)); !s)
+    return s;
+  std::vector<std::string> written = ExportPictureFiles(settings, texture.Frames, stem);
+  if (settings.Preview != PreviewFormat::kNone) {
+    if (Status s = WritePreview(frames.Value(), settings.Preview, wanted.Mode == DrawMode::kReference, stem); !s)
+      return s;
+    written.push_back(PreviewFile(settings.Preview, stem));
+  }
+  if (progress) progress(1.0);
+  return written;
+}
+
+}  // namespace vundral

@@ -1,0 +1,38 @@
+#include "engine/height_samples.h"
+
+#include <new>
+
+#include "core/available_memory.h"
+#include "engine/parallel.h"
+
+namespace vundral {
+
+Expected<Grey16Frames> HeightSamples16(const TWaterTexture& t, double s, const Progress& progress) {
+  const std::size_t texels = std::size_t(t.Width) * std::size_t(t.Height);
+  for (const TFrame& f : t.Frame)
+    if (!f.Heightmap || f.Heightmap->size() != texels) return Fail(ErrorCode::kHeightsNotKept);
+  if (Status st = CheckAvailableMemory(std::uint64_t(texels) * std::uint64_t(t.Frames) * 2,
+                                       MemoryUse::kHeightSamples16);
+      !st)
+    return st;
+  try {
+    Grey16Frames frames;
+    frames.Width = t.Width;
+    frames.Height = t.Height;
+    frames.Frames = t.Frames;
+    frames.Samples.resize(texels * std::size_t(t.Frames));
+    ParallelFor(
+        t.Frames,
+        [&](std::int64_t i) {
+          const HeightField& heights = *t.Frame[std::size_t(i)].Heightmap;
+          std::uint16_t* out = frames.Samples.data() + std::size_t(i) * texels;
+          for (std::size_t k = 0; k < texels; ++k) out[k] = HeightSample16(heights[k], t.MinHeight, t.MaxHeight, s);
+        },
+        progress);
+    return frames;
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(MemoryUse::kHeightSamples16);
+  }
+}
+
+}  // namespace vundral

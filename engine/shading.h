@@ -1,0 +1,47 @@
+// The four shadings as pixel rules over one frame's fields, written into a
+// given image: the texture's own passes (TWaterTexture::Draw*) write into
+// its animation image, an export may write into an image of its own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/pipeline.h"
+#include "engine/progress.h"
+#include "engine/water_texture.h"
+
+namespace vundral {
+namespace shading {
+
+// The lit-colour shading's parameters, with the colours split into bases and
+// differences as the texture keeps them.
+struct ReflectionLight {
+  double DeviationFactor = 0, LightX = 0, LightY = 0, LightIntensity = 0;
+  std::int32_t BaseAlpha = 0, BaseRed = 0, BaseGreen = 0, BaseBlue = 0;
+  std::int32_t DeltaAlpha = 0, DeltaRed = 0, DeltaGreen = 0, DeltaBlue = 0;
+  static ReflectionLight From(double deviationFactor, double lightX, double lightY, double lightIntensity,
+                              Argb colorAmbient, Argb colorLight);
+};
+
+// Each shades frame.Index of image from the frame's heights (Heightmap) or
+// slopes (the three others: from the slope map when one is kept, otherwise
+// made from the heights while shading, the same values); image has the
+// texture's size.
+void Heightmap(const TFrame& frame, double s, TImage& image);
+void NormalMap(const TFrame& frame, double s, NormalConvention convention, TImage& image);
+void Reflection(const TFrame& frame, const ReflectionLight& light, TImage& image);
+void Reference(const TFrame& frame, double s, const TImage& picture, TImage& image);
+
+}  // namespace shading
+
+// Shades every frame as draw says into a new image, leaving the texture and
+// its animation image as they are: what an export with other draw settings
+// than the last drawing's needs (another normal convention, say). The mode's
+// fields must still be kept: the heights, or for the slope-based modes a
+// slope map (RenderDeviationmap) instead; MaxDeviation must be measured
+// (RenderDeviationmap or MeasureSlopes). reference is needed by the reference
+// mode. Fails when the fields are gone or memory does not suffice.
+Expected<std::unique_ptr<TImage>> ShadeNewImage(const TWaterTexture& texture, const DrawSettings& draw,
+                                                const TImage* reference, const Progress& progress = {});
+
+}  // namespace vundral

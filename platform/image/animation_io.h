@@ -1,0 +1,27 @@
+// Animated previews of the frames: every frame in order, each shown for the
+// same time, looping forever, at full frame size. Both are written through a
+// temporary file (see atomic_file.h); errors name the path and the reason.
+#pragma once
+
+#include <string>
+
+#include "core/pixmap.h"
+#include "core/status.h"
+
+namespace vundral {
+
+// Lossless animated WebP (libwebp's WebPAnimEncoder), loop count 0: decoded,
+// every frame is the frame exactly, alpha and the colour under it included.
+// A single frame is stored as a still picture: libwebp's muxer turns an
+// animation of one whole-canvas frame into one, whatever it is asked.
+Status SaveAnimationAsWebp(const TImage& frames, const std::string& path, int frameMilliseconds);
+
+// Animated GIF (NETSCAPE2.0 loop 0) with one palette of at most 256 colours
+// for the whole animation, made by libimagequant without dithering, so that
+// flat water keeps its colour from frame to frame. With transparency, pixels
+// whose alpha is below 128 get the transparent index; otherwise alpha is
+// ignored. The delay is rounded down to GIF's hundredths of a second.
+Status SaveAnimationAsGif(const TImage& frames, const std::string& path, int frameMilliseconds,
+                          bool transparency);
+
+}  // namespace vundral

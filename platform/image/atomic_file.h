@@ -1,0 +1,18 @@
+// Whole files written in one go: the bytes go to a temporary file in the
+// target's folder that is renamed over the target, so an existing file is
+// either replaced whole or left as it was, and no temporary file stays.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/status.h"
+
+namespace vundral {
+
+// The error names the path and the system's reason. Safe from several
+// threads for different paths.
+Status WriteFileAtomically(const std::string& path, const std::uint8_t* data, std::size_t size);
+
+}  // namespace vundral

@@ -1,0 +1,28 @@
+// The whole export of a drawn texture, as the command-line tool and the
+// desktop program's export dialog run it: the pictures of the layout, the
+// preview, and the settings file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/export.h"
+#include "settings/texture_settings.h"
+
+namespace vundral::settings {
+
+// texture.Image shows drawn; wanted says what to write (its draw settings may
+// differ from drawn in the normal convention, say: the frames are then shaded
+// again from the kept fields, texture.Image staying as it is). The settings
+// file, when wanted.Export asks for one, records wanted with its Seed (the
+// random state before the texture was created; set it). Files go to
+// "<stem>.png" / "<stem>_<n>.png", "<stem>.webp" / "<stem>.gif" and
+// "<stem>.json"; the paths written come back in that order.
+Expected<std::vector<std::string>> ExportWithSettings(const TWaterTexture& texture, const DrawSettings& drawn,
+                                                      const TextureSettings& wanted, const TImage* reference,
+                                                      const std::string& stem, const Progress& progress = {});
+
+// The files ExportWithSettings writes for these settings, in its order.
+std::vector<std::string> ExportFiles(const TextureSettings& settings, const std::string& stem);
+
+}  // namespace vundral::settings

@@ -1,0 +1,214 @@
+// The tool's export options end to end: settings files that remake the
+// pictures byte for byte, their refusals, the new usage errors, previews.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "decoded_files.h"
+#include "platform/image/image_io.h"
+
+namespace vundral {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int Exit = -1;
+  std::string Out, Err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class CliExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("vundral-cli-export-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Outcome Run(const std::string& args) {
+    const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
+    const std::string command = std::string("'") + VUNDRAL_CLI_PATH + "' " + args + " >'" + out.string() +
+                                "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    Outcome o;
+    o.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.Out = Slurp(out);
+    o.Err = Slurp(err);
+    fs::remove(out);
+    fs::remove(err);
+    return o;
+  }
+  std::string P(const std::string& name) const { return (dir_ / name).string(); }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+// --metadata, then --from on the file: the same pictures, byte for byte,
+// for several settings; the file holds the state before creation also
+// when no seed was given.
+TEST_F(CliExport, SettingsFileRemakesThePicturesByteForByte) {
+  TPixmap picture(7, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) picture.WritePixel(x, y, MakeArgb(60 * y, 36 * x, 50 * y, 200 - 9 * x));
+  ASSERT_TRUE(SavePixmapAsPng(picture, P("ref.png"), 5));
+  const std::string small = "--width 12 --height 10 --frames 5 --waves 7 --size-min 3 --size-max 11 ";
+  const struct {
+    const char* name;
+    std::string args;
+  } cases[] = {
+      {"defaults", small},
+      {"grid-opengl", small + "--layout grid --mode normalmap --normals opengl --blur gauss --radius 2 --seed 77"},
+      {"directx-frames", small + "--layout frames --mode normalmap --normals directx --strength 0.6 --seed 5"},
+      {"heightmap-16", small + "--mode heightmap --depth 16 --layout grid --columns 2 --strength 0.7 --seed 123"},
+      {"heightmap-16-frames", small + "--mode heightmap --depth 16 --layout frames --blur average --radius 3"},
+      {"texture", small + "--light-x -0.35 --light-y 0.1 --intensity 0.1 --ambient 102030 --light-color f0e0d0"},
+      {"reference", small + "--mode reference --reference '" + P("ref.png") + "' --strength 0.9 --speed-max 0.3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string a = P(std::string(c.name) + "-a.png"), b = P(std::string(c.name) + "-b.png");
+    const Outcome first = Run(c.args + " --metadata -o '" + a + "'");
+    ASSERT_EQ(first.Exit, 0) << first.Err;
+    const std::vector<std::string> made = Lines(first.Out);
+    ASSERT_EQ(made.back(), P(std::string(c.name) + "-a.json"));
+    const std::string json = Slurp(made.back());
+    if (c.args.find("--seed") == std::string::npos) {
+      EXPECT_NE(json.find("\"seed\": 4660"), std::string::npos);
+    }
+
+    const Outcome again = Run("--from '" + made.back() + "' -o '" + b + "'");
+    ASSERT_EQ(again.Exit, 0) << again.Err;
+    const std::vector<std::string> remade = Lines(again.Out);
+    ASSERT_EQ(remade.size() + 1, made.size()) << "the same pictures, without the settings file";
+    for (std::size_t i = 0; i < remade.size(); ++i) {
+      const std::string original = Slurp(made[i]);
+      ASSERT_FALSE(original.empty()) << made[i];
+      EXPECT_TRUE(original == Slurp(remade[i])) << made[i] << " and " << remade[i] << " differ";
+    }
+  }
+}
+
+// Options given beside --from win over the file's values.
+TEST_F(CliExport, CommandLineOverridesTheSettingsFile) {
+  ASSERT_EQ(Run("--width 6 --height 4 --frames 4 --layout grid --metadata -o '" + P("a.png") + "'").Exit, 0);
+  const Outcome o = Run("--from '" + P("a.json") + "' --columns 4 --height 3 -o '" + P("b.png") + "'");
+  ASSERT_EQ(o.Exit, 0) << o.Err;
+  auto b = LoadImage(P("b.png"));
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b.Value()->Width(), 24);
+  EXPECT_EQ(b.Value()->Height(), 3);
+}
+
+TEST_F(CliExport, BadSettingsFilesAreRefusedNamingTheKey) {
+  const struct {
+    const char* content;  // null: no file at all
+    int exit;
+    const char* mentions;
+  } cases[] = {
+      {R"({"width": 16, "colour": "#FFFFFF"})", 2, "unknown key \"colour\""},
+      {R"({"frames": "8"})", 2, "\"frames\" takes an integer from 1 to 256"},
+      {R"({"mode": 3})", 2, "\"mode\""},
+      {R"({"radius": 101})", 2, "\"radius\" takes an integer from 1 to 100, not 101"},
+      {R"({"strength": 1.5})", 2, "\"strength\""},
+      {R"({"layout": "sheet"})", 2, "\"layout\""},
+      {R"({"depth": 16})", 2, "--depth 16 needs --mode heightmap"},
+      {R"({"width": 16)", 2, "not a settings file"},
+      {nullptr, 1, "cannot read the settings file"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    if (c.content != nullptr) std::ofstream(P("s.json")) << c.content;
+    const Outcome o = Run("--from '" + P("s.json") + "' -o '" + P("out.png") + "'");
+    EXPECT_EQ(o.Exit, c.exit) << (c.content ? c.content : "missing");
+    EXPECT_NE(o.Err.find(c.mentions), std::string::npos) << o.Err;
+    EXPECT_NE(o.Err.find(P("s.json")), std::string::npos) << o.Err;
+    EXPECT_EQ(std::count(o.Err.begin(), o.Err.end(), '\n'), 1) << o.Err;
+    EXPECT_EQ(o.Out, "");
+    EXPECT_FALSE(fs::exists(P("out.png")));
+  }
+}
+
+TEST_F(CliExport, NewUsageErrorsExitWithTwo) {
+  const struct {
+    const char* args;
+    const char* mentions;
+  } cases[] = {
+      {"--depth 16", "--depth 16 needs --mode heightmap"},
+      {"--depth 16 --mode normalmap", "--depth"},
+      {"--depth 12 --mode heightmap", "--depth takes 8 or 16"},
+      {"--columns 0 --layout grid", "--columns takes an integer from 1 to 256"},
+      {"--columns 257", "--columns"},
+      {"--normals up", "--normals takes classic, opengl or directx"},
+      {"--preview png", "--preview takes none, webp or gif"},
+      {"--from ''", "--from"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = Run(std::string(c.args) + " -o '" + P("x.png") + "'");
+    EXPECT_EQ(o.Exit, 2) << c.args;
+    EXPECT_NE(o.Err.find(c.mentions), std::string::npos) << o.Err;
+    EXPECT_NE(o.Err.find("--help"), std::string::npos) << o.Err;
+    EXPECT_TRUE(Names().empty()) << c.args;
+  }
+}
+
+// The previews beside the grid hold the frames of the picture: the WebP
+// exactly, 100 ms each, looping; the GIF as many frames, looping.
+TEST_F(CliExport, PreviewsShowEveryFrame) {
+  const std::string common = "--width 9 --height 7 --frames 6 --waves 5 --size-min 3 --size-max 8 --layout frames ";
+  const Outcome webp = Run(common + "--preview webp -o '" + P("w.png") + "'");
+  ASSERT_EQ(webp.Exit, 0) << webp.Err;
+  EXPECT_EQ(Lines(webp.Out).back(), P("w.webp"));
+  const test::DecodedWebp d = test::DecodeWebpAnimation(P("w.webp"));
+  ASSERT_TRUE(d.Ok);
+  EXPECT_EQ(d.LoopCount, 0);
+  ASSERT_EQ(d.Frames.size(), 6u);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(d.Timestamps[std::size_t(i)], 100 * (i + 1));
+    auto frame = LoadImage(P("w_" + std::to_string(i) + ".png"));
+    ASSERT_TRUE(frame);
+    const TPixmap& want = frame.Value()->Frame(0);
+    EXPECT_TRUE(std::equal(want.Data(), want.Data() + want.ByteSize(), d.Frames[std::size_t(i)].begin()))
+        << "frame " << i;
+  }
+  const Outcome gif = Run(common + "--preview gif -o '" + P("g.png") + "'");
+  ASSERT_EQ(gif.Exit, 0) << gif.Err;
+  const test::DecodedGif g = test::DecodeGif(P("g.gif"));
+  ASSERT_TRUE(g.Ok);
+  EXPECT_EQ(g.Frames, 6);
+  EXPECT_TRUE(g.LoopsForever);
+  EXPECT_EQ(g.Delays, std::vector<int>(6, 10));
+}
+
+}  // namespace
+}  // namespace vundral

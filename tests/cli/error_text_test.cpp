@@ -1,0 +1,62 @@
+#include "app/cli/error_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "tests/support/error_samples.h"
+
+namespace vundral {
+namespace {
+
+TEST(EnglishText, EveryCodeHasItsOwnText) {
+  for (const Error& e : testing::EveryError()) {
+    EXPECT_FALSE(EnglishText(e).empty()) << "code " << int(e.Code) << ", memory " << int(e.Memory)
+                                         << ", picture " << int(e.Picture);
+  }
+}
+
+// The command-line tool's messages, word for word as its users and scripts
+// know them.
+TEST(EnglishText, KeepsTheToolsWording) {
+  Error frames = Error(ErrorCode::kFramesNotWritten).Counted(4, 4);
+  for (int i = 0; i < 3; ++i) {
+    frames.Because(WithSystemError(ErrorCode::kCannotWrite, "x_" + std::to_string(i) + ".png", ENOSPC));
+  }
+  const std::string full = std::strerror(ENOSPC);
+  const struct {
+    Status status;
+    std::string english;
+  } cases[] = {
+      {Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kStrip).Bytes(3 << 20, 1 << 20)),
+       "not enough memory for the strip: needs 3.0 MiB, 1.0 MiB available"},
+      {Status::Failure(frames),
+       "4 of 4 frames could not be written: cannot write x_0.png: " + full + "; cannot write x_1.png: " + full +
+           "; cannot write x_2.png: " + full + "; and 1 more"},
+      {WithPath(ErrorCode::kReferencePicture, "in.bmp",
+                WithPath(ErrorCode::kCannotRead, "in.bmp", Fail(ErrorCode::kFileTooLarge))),
+       "cannot read the reference picture in.bmp: cannot read in.bmp: file too large for a picture"},
+      {Status::Failure(Error(ErrorCode::kUnsupportedPicture).About(PictureDetail::kBmpBitDepth).Counted(2)),
+       "unsupported BMP bit depth: 2"},
+      {PictureProblem(ErrorCode::kCorruptPicture, PictureDetail::kJpegData, "Bogus marker length"),
+       "Bogus marker length"},
+      // The export's messages.
+      {Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kGrid).At("g.png")),
+       "not enough memory for the grid of g.png"},
+      {Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kGrey16Sheet).Bytes(2 << 20, 1 << 20)),
+       "not enough memory for the 16-bit sheet: needs 2.0 MiB, 1.0 MiB available"},
+      {WithPath(ErrorCode::kCannotWrite, "p.webp", OutOfMemory(MemoryUse::kUnnamed)),
+       "cannot write p.webp: not enough memory"},
+      {WithPath(ErrorCode::kCannotWrite, "p.gif", Status::Failure(Error(ErrorCode::kTooLargeForGif).Sized(70000, 1))),
+       "cannot write p.gif: too large for GIF"},
+      {WithPath(ErrorCode::kCannotWrite, "p.webp", EncoderFailed("OUT_OF_MEMORY")),
+       "cannot write p.webp: OUT_OF_MEMORY"},
+      {Fail(ErrorCode::kDepthOutsideHeightmap), "16-bit pictures are made in the heightmap mode only"},
+      {Fail(ErrorCode::kHeightsNotKept), "the texture's heights are no longer kept"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EnglishText(c.status), c.english);
+}
+
+}  // namespace
+}  // namespace vundral

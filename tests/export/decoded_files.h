@@ -1,0 +1,41 @@
+// The export's files read back by the reference decoders: libpng for 16-bit
+// greyscale PNGs, libwebp's animation decoder, giflib.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vundral::test {
+
+struct Grey16Picture {
+  int Width = 0, Height = 0, BitDepth = 0, ColorType = -1;
+  std::vector<std::string> Chunks;  // chunk types in file order
+  std::vector<std::uint16_t> Samples;
+};
+// Reads any PNG's header and chunk list; the samples only for 16-bit grey.
+Grey16Picture ReadGrey16Png(const std::string& path);
+
+struct DecodedWebp {
+  bool Ok = false;
+  int Width = 0, Height = 0, LoopCount = -1;
+  std::vector<int> Timestamps;                   // end of each frame, ms
+  std::vector<std::vector<std::uint8_t>> Frames;  // RGBA, whole canvas
+};
+DecodedWebp DecodeWebpAnimation(const std::string& path);
+
+struct DecodedGif {
+  bool Ok = false;
+  int Width = 0, Height = 0, Frames = 0;
+  bool LoopsForever = false;  // NETSCAPE2.0 with count 0
+  std::vector<int> Delays;     // hundredths of a second
+  std::vector<int> TransparentIndex;
+  int PaletteSize = 0;
+  // Per frame: palette index of every pixel; and the palette colour as
+  // RGB 0xRRGGBB.
+  std::vector<std::vector<std::uint8_t>> Indices;
+  std::vector<std::uint32_t> Palette;
+};
+DecodedGif DecodeGif(const std::string& path);
+
+}  // namespace vundral::test

@@ -1,0 +1,138 @@
+// The animated previews decoded by libwebp's animation decoder and giflib.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "decoded_files.h"
+#include "app/cli/error_text.h"
+#include "platform/image/animation_io.h"
+#include "test_files.h"
+
+namespace vundral {
+namespace {
+
+using test::TempDir;
+using ::testing::HasSubstr;
+
+// Frames where every pixel differs from its neighbours and from the frame
+// before; with alpha, a pattern of values around 128.
+TImage Frames(int width, int height, int count, bool alpha) {
+  TImage image(width, height, count);
+  for (int i = 0; i < count; ++i) {
+    TPixmap& f = image.LockFrame(i);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const unsigned a = alpha ? unsigned((x * 61 + y * 17 + i * 29) % 256) : 255u;
+        f.WritePixel(x, y, MakeArgb(a, (x * 40 + i * 9) % 256, (y * 50 + i * 3) % 256, (x * y + 11 * i) % 256));
+      }
+  }
+  return image;
+}
+
+TEST(WebpPreview, DecodesToTheFramesExactly) {
+  for (bool alpha : {false, true}) {
+    for (int count : {1, 4}) {
+      SCOPED_TRACE(std::string(alpha ? "with alpha, " : "opaque, ") + std::to_string(count) + " frames");
+      const TImage frames = Frames(13, 7, count, alpha);
+      TempDir dir;
+      ASSERT_TRUE(SaveAnimationAsWebp(frames, dir.File("p.webp"), 100));
+      const test::DecodedWebp d = test::DecodeWebpAnimation(dir.File("p.webp"));
+      ASSERT_TRUE(d.Ok);
+      EXPECT_EQ(d.Width, 13);
+      EXPECT_EQ(d.Height, 7);
+      ASSERT_EQ(int(d.Frames.size()), count);
+      // One frame is a still picture (see SaveAnimationAsWebp).
+      if (count > 1) {
+        EXPECT_EQ(d.LoopCount, 0);
+      }
+      for (int i = 0; i < count; ++i) {
+        if (count > 1) {
+          EXPECT_EQ(d.Timestamps[std::size_t(i)], 100 * (i + 1)) << "frame " << i;
+        }
+        const TPixmap& want = frames.Frame(i);
+        ASSERT_EQ(d.Frames[std::size_t(i)].size(), want.ByteSize());
+        EXPECT_EQ(0, std::memcmp(d.Frames[std::size_t(i)].data(), want.Data(), want.ByteSize())) << "frame " << i;
+      }
+    }
+  }
+}
+
+TEST(GifPreview, FramesLoopAndOnePalette) {
+  const TImage frames = Frames(16, 9, 5, false);
+  TempDir dir;
+  ASSERT_TRUE(SaveAnimationAsGif(frames, dir.File("p.gif"), 100, false));
+  const test::DecodedGif d = test::DecodeGif(dir.File("p.gif"));
+  ASSERT_TRUE(d.Ok);
+  EXPECT_EQ(d.Width, 16);
+  EXPECT_EQ(d.Height, 9);
+  EXPECT_EQ(d.Frames, 5);
+  EXPECT_TRUE(d.LoopsForever);
+  EXPECT_EQ(d.PaletteSize, 256);
+  ASSERT_EQ(d.Delays.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(d.Delays[i], 10);
+    EXPECT_EQ(d.TransparentIndex[i], -1) << "opaque frames have no transparent index";
+  }
+}
+
+// Few colours fit the palette: each pixel comes back as its own colour.
+TEST(GifPreview, FewColoursComeBackExactly) {
+  TImage frames(8, 8, 3);
+  const Argb colours[] = {0xFF0088FFu, 0xFFFFFFFFu, 0xFF204060u, 0xFF000000u};
+  for (int i = 0; i < 3; ++i)
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) frames.LockFrame(i).WritePixel(x, y, colours[(x + y + i) % 4]);
+  TempDir dir;
+  ASSERT_TRUE(SaveAnimationAsGif(frames, dir.File("p.gif"), 100, false));
+  const test::DecodedGif d = test::DecodeGif(dir.File("p.gif"));
+  ASSERT_TRUE(d.Ok);
+  ASSERT_EQ(d.Frames, 3);
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 64; ++k)
+      ASSERT_EQ(d.Palette[d.Indices[std::size_t(i)][std::size_t(k)]],
+                frames.Frame(i).ReadPixel(k % 8, k / 8) & 0xFFFFFFu)
+          << "frame " << i << " pixel " << k;
+}
+
+// The reference mode's alpha: below 128 exactly the transparent index.
+TEST(GifPreview, AlphaBelowHalfIsTheTransparentIndex) {
+  const TImage frames = Frames(16, 9, 3, true);
+  TempDir dir;
+  ASSERT_TRUE(SaveAnimationAsGif(frames, dir.File("p.gif"), 100, true));
+  const test::DecodedGif d = test::DecodeGif(dir.File("p.gif"));
+  ASSERT_TRUE(d.Ok);
+  ASSERT_EQ(d.Frames, 3);
+  for (int i = 0; i < 3; ++i) {
+    const int transparent = d.TransparentIndex[std::size_t(i)];
+    ASSERT_GE(transparent, 0);
+    for (int y = 0; y < 9; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const bool clear = AlphaOf(frames.Frame(i).ReadPixel(x, y)) < 128;
+        ASSERT_EQ(d.Indices[std::size_t(i)][std::size_t(x + 16 * y)] == transparent, clear)
+            << "frame " << i << " at " << x << "," << y;
+      }
+  }
+}
+
+TEST(Previews, UnwritableTargetsAreErrorsNamingThePath) {
+  const TImage frames = Frames(4, 4, 2, false);
+  TempDir dir;
+  const std::string missing = dir.File("no/such/folder/p");
+  const Status webp = SaveAnimationAsWebp(frames, missing + ".webp", 100);
+  const Status gif = SaveAnimationAsGif(frames, missing + ".gif", 100, false);
+  ASSERT_FALSE(webp);
+  ASSERT_FALSE(gif);
+  for (const auto& [status, path] : {std::pair{webp, missing + ".webp"}, std::pair{gif, missing + ".gif"}}) {
+    EXPECT_EQ(status.Code(), ErrorCode::kCannotWrite) << path;
+    EXPECT_EQ(status.Details().Path, path);
+    EXPECT_EQ(status.Details().SystemError, ENOENT) << path;
+    EXPECT_THAT(EnglishText(status), HasSubstr(path));
+  }
+  EXPECT_TRUE(dir.Entries().empty());
+}
+
+}  // namespace
+}  // namespace vundral

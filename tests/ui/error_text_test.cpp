@@ -1,0 +1,73 @@
+#include "ui/error_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/translation.h"
+#include "tests/support/error_samples.h"
+
+namespace vundral::ui {
+namespace {
+
+TEST(ErrorText, EveryCodeHasItsOwnGermanText) {
+  for (const Error& e : testing::EveryError()) {
+    const std::string text = ErrorText(e);
+    EXPECT_FALSE(text.empty()) << "code " << int(e.Code) << ", memory " << int(e.Memory) << ", picture "
+                               << int(e.Picture);
+    EXPECT_EQ(text.find("not "), std::string::npos) << text;
+    for (const char* english : {"No such file", "memory", "cannot", "picture"}) {
+      EXPECT_EQ(text.find(english), std::string::npos) << text;
+    }
+  }
+}
+
+TEST(ErrorText, NamesTheFactsInGermanWordsAndNumbersAndKeepsPathsAsTheyAre) {
+  const Error frames = Error(ErrorCode::kFramesNotWritten)
+                           .Counted(5, 8)
+                           .Because(WithSystemError(ErrorCode::kCannotWrite, "x_0.png", ENOSPC))
+                           .Because(WithPath(ErrorCode::kCannotWrite, "cannot read not enough memory.png",
+                                             OutOfMemory(MemoryUse::kUnnamed)));
+  const struct {
+    Error error;
+    std::string german;
+  } cases[] = {
+      {Error(ErrorCode::kOutOfMemory)
+           .For(MemoryUse::kTexture)
+           .Bytes(144ull << 30, 20ull << 30)
+           .Sized(4096, 4096)
+           .WithFrames(256),
+       "nicht genug Speicher für eine Textur von 4096 × 4096 Texeln mit 256 Frames: benötigt 144,0 GiB, "
+       "verfügbar 20,0 GiB"},
+      {Error(ErrorCode::kCannotWrite).At("/tmp/a b/wave.png").System(EACCES),
+       "\"/tmp/a b/wave.png\" ist nicht schreibbar: Keine Berechtigung"},
+      {frames,
+       "5 von 8 Frames nicht geschrieben: \"x_0.png\" ist nicht schreibbar: Auf dem Gerät ist kein Speicherplatz "
+       "mehr verfügbar; \"cannot read not enough memory.png\" ist nicht schreibbar: nicht genug Speicher; und 3 "
+       "weitere"},
+      {Error(ErrorCode::kTruncatedFile), "die Datei ist unvollständig"},
+      {Error(ErrorCode::kUnsupportedPicture).About(PictureDetail::kBmpCompression),
+       "nicht unterstützte BMP-Kompression"},
+      {Error(ErrorCode::kPictureTooLarge).Sized(70000, 70000), "das Bild ist mit 70000 × 70000 Pixeln zu gross"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorText(c.error), c.german);
+  EXPECT_EQ(ErrorText(Status::Success()), "");
+  // A file error about the file the sentence names gives just its reason.
+  EXPECT_EQ(ErrorText(Error(ErrorCode::kCannotWrite).At("/x/w.png").System(ENOENT), "/x/w.png"),
+            "Datei oder Verzeichnis nicht gefunden");
+}
+
+TEST(ErrorText, EnglishWithEnglishNumbersWhenTheInterfaceIsEnglish) {
+  // No translation table here: the words stay German, the numbers and the
+  // system's reason follow the language.
+  gui::InstallTranslation({gui::Language::kEnglish, {}});
+  const std::string text = ErrorText(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kUnnamed).Bytes(3ull << 29, 1ull << 30));
+  EXPECT_NE(text.find("1.5 GiB"), std::string::npos) << text;
+  EXPECT_EQ(ErrorText(Error(ErrorCode::kCannotWrite).At("/x/w.png").System(ENOENT), "/x/w.png"),
+            "No such file or directory");
+  gui::InstallTranslation({});
+}
+
+}  // namespace
+}  // namespace vundral::ui

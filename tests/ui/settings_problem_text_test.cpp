@@ -1,0 +1,69 @@
+// The German texts of refused settings files, made from what the reader
+// reports for real file contents.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "settings/settings_file.h"
+#include "ui/error_text.h"
+#include "ui/system_reason.h"
+#include "ui/settings_problem_text.h"
+
+namespace vundral::ui {
+namespace {
+
+TEST(GermanSettingsProblemText, NamesTheFileTheKeyAndWhatItTakes) {
+  struct Case {
+    const char* Json;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {R"({"width": 0})",
+       "Die Einstellungsdatei \u201Ea.json\u201C ist ungültig: \u201Ewidth\u201C nimmt eine ganze Zahl von 1 bis "
+       "4096, nicht 0."},
+      {R"({"width": 1.5})",
+       "Die Einstellungsdatei \u201Ea.json\u201C ist ungültig: \u201Ewidth\u201C nimmt eine ganze Zahl von 1 bis "
+       "4096, nicht 1.5."},
+      {R"({"intensity": 0})",
+       "Die Einstellungsdatei \u201Ea.json\u201C ist ungültig: \u201Eintensity\u201C nimmt eine Zahl von 0,1 bis "
+       "20, nicht 0."},
+      {R"({"columns": 300})",
+       "Die Einstellungsdatei \u201Ea.json\u201C ist ungültig: \u201Ecolumns\u201C nimmt eine ganze Zahl von 0 bis "
+       "256 (0: automatisch), nicht 300."},
+      {R"({"depth": 12})",
+       "Die Einstellungsdatei \u201Ea.json\u201C ist ungültig: \u201Edepth\u201C nimmt 8 oder 16, nicht 12."},
+      {R"({"blur": "soft"})",
+       "Die Einstellungsdatei \u201Ea.json\u201C ist ungültig: \u201Eblur\u201C nimmt none, average oder gauss, "
+       "nicht \"soft\"."},
+      {R"({"ambient": 255})",
+       "Die Einstellungsdatei \u201Ea.json\u201C ist ungültig: \u201Eambient\u201C nimmt eine Farbe als "
+       "\u201E#RRGGBB\u201C, nicht 255."},
+      {R"({"waviness": 3})",
+       "Die Einstellungsdatei \u201Ea.json\u201C ist ungültig: Den Schlüssel \u201Ewaviness\u201C gibt es nicht."},
+      {"[1, 2]",
+       "Die Einstellungsdatei \u201Ea.json\u201C ist ungültig: Sie enthält kein JSON-Objekt mit Schlüsseln."},
+  };
+  for (const Case& c : cases) {
+    TextureSettings settings;
+    const auto problem = settings::ReadSettingsText(c.Json, settings);
+    ASSERT_TRUE(problem) << c.Json;
+    EXPECT_EQ(GermanSettingsProblemText(*problem, "a.json"), c.Expected) << c.Json;
+  }
+}
+
+TEST(GermanSettingsProblemText, BrokenAndMissingFiles) {
+  TextureSettings settings;
+  const auto broken = settings::ReadSettingsText("{\"width\": ", settings);
+  ASSERT_TRUE(broken);
+  const std::string text = GermanSettingsProblemText(*broken, "b.json");
+  EXPECT_EQ(text.rfind("Die Einstellungsdatei \u201Eb.json\u201C ist keine gültige JSON-Datei (", 0), 0u) << text;
+  EXPECT_NE(text.find(broken->Detail), std::string::npos) << text;
+
+  const auto missing = settings::ReadSettingsFile("/nonexistent-vundral-dir/c.json", settings);
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(GermanSettingsProblemText(*missing, "c.json"),
+            "Die Einstellungsdatei \u201Ec.json\u201C ist nicht lesbar: " + SystemReason(ENOENT) + ".");
+}
+
+}  // namespace
+}  // namespace vundral::ui

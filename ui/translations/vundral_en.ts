@@ -1,0 +1,556 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="de">
+<context>
+    <name>ErrorText</name>
+    <message>
+        <source>nicht genug Speicher</source>
+        <translation>not enough memory</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher für eine Textur von %1 × %2 Texeln mit %3 Frames</source>
+        <translation>not enough memory for a texture of %1 × %2 texels with %3 frames</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher für ein Bild von %1 × %2 Pixeln</source>
+        <translation>not enough memory for a picture of %1 × %2 pixels</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher für die gefilterten Höhen</source>
+        <translation>not enough memory for the filtered heights</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher zum Weichzeichnen</source>
+        <translation>not enough memory to blur the heights</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher zum Berechnen der Wellen</source>
+        <translation>not enough memory to compute the waves</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher für die Steigungskarte</source>
+        <translation>not enough memory for the slope map</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher für das Animationsbild</source>
+        <translation>not enough memory for the animation image</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher für den Strip</source>
+        <translation>not enough memory for the strip</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher für den Strip &quot;%1&quot;</source>
+        <translation>not enough memory for the strip &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher zum Schreiben der Frames &quot;%1*.png&quot;</source>
+        <translation>not enough memory to write the frames &quot;%1*.png&quot;</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher zum Lesen des PNG-Bildes</source>
+        <translation>not enough memory to read the PNG picture</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher zum Lesen des JPEG-Bildes</source>
+        <translation>not enough memory to read the JPEG picture</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher zum Lesen des BMP-Bildes</source>
+        <translation>not enough memory to read the BMP picture</translation>
+    </message>
+    <message>
+        <source>beschädigtes Bild</source>
+        <translation>corrupt picture</translation>
+    </message>
+    <message>
+        <source>nicht unterstütztes Bild</source>
+        <translation>unsupported picture</translation>
+    </message>
+    <message>
+        <source>beschädigter BMP-Dateikopf</source>
+        <translation>corrupt BMP header</translation>
+    </message>
+    <message>
+        <source>nicht unterstützter BMP-Dateikopf</source>
+        <translation>unsupported BMP header</translation>
+    </message>
+    <message>
+        <source>nicht unterstützte BMP-Kompression</source>
+        <translation>unsupported BMP compression</translation>
+    </message>
+    <message>
+        <source>nicht unterstützte BMP-Farbtiefe von %1 Bit</source>
+        <translation>unsupported BMP bit depth of %1 bits</translation>
+    </message>
+    <message>
+        <source>nicht unterstützter BMP-Aufbau: die Pixel folgen nicht direkt auf den Dateikopf</source>
+        <translation>unsupported BMP layout: the pixels do not follow the header directly</translation>
+    </message>
+    <message>
+        <source>beschädigte BMP-Palette</source>
+        <translation>corrupt BMP palette</translation>
+    </message>
+    <message>
+        <source>BMP-Farbindex ausserhalb der Palette</source>
+        <translation>BMP colour index outside the palette</translation>
+    </message>
+    <message>
+        <source>beschädigtes BMP-Bild</source>
+        <translation>corrupt BMP picture</translation>
+    </message>
+    <message>
+        <source>Bilddatei zu gross</source>
+        <translation>picture file too large</translation>
+    </message>
+    <message>
+        <source>beschädigter PNG-Dateikopf</source>
+        <translation>corrupt PNG header</translation>
+    </message>
+    <message>
+        <source>beschädigte PNG-Datei: der IHDR-Block fehlt</source>
+        <translation>corrupt PNG file: the IHDR chunk is missing</translation>
+    </message>
+    <message>
+        <source>nicht unterstütztes PNG-Pixelformat</source>
+        <translation>unsupported PNG pixel layout</translation>
+    </message>
+    <message>
+        <source>beschädigte PNG-Datei</source>
+        <translation>corrupt PNG file</translation>
+    </message>
+    <message>
+        <source>nicht unterstützter JPEG-Farbraum</source>
+        <translation>unsupported JPEG colour space</translation>
+    </message>
+    <message>
+        <source>nicht unterstütztes JPEG-Pixelformat</source>
+        <translation>unsupported JPEG pixel layout</translation>
+    </message>
+    <message>
+        <source>beschädigte JPEG-Datei: zu viele Scans</source>
+        <translation>corrupt JPEG file: too many scans</translation>
+    </message>
+    <message>
+        <source>beschädigte JPEG-Datei</source>
+        <translation>corrupt JPEG file</translation>
+    </message>
+    <message>
+        <source>unbekannter Grund</source>
+        <translation>unknown reason</translation>
+    </message>
+    <message>
+        <source>%1: benötigt %2, verfügbar %3</source>
+        <translation>%1: needs %2, %3 available</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; ist nicht lesbar: %2</source>
+        <translation>&quot;%1&quot; cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; ist nicht schreibbar: %2</source>
+        <translation>&quot;%1&quot; cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>die Datei ist zu gross für ein Bild</source>
+        <translation>the file is too large for a picture</translation>
+    </message>
+    <message>
+        <source>die Datei ist leer</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>die Datei ist unvollständig</source>
+        <translation>the file is incomplete</translation>
+    </message>
+    <message>
+        <source>kein BMP-, PNG- oder JPEG-Bild</source>
+        <translation>not a BMP, PNG or JPEG picture</translation>
+    </message>
+    <message>
+        <source>das Bild ist leer</source>
+        <translation>the picture is empty</translation>
+    </message>
+    <message>
+        <source>kein Dateiname</source>
+        <translation>not a file name</translation>
+    </message>
+    <message>
+        <source>das Vorlagebild &quot;%1&quot; ist nicht lesbar: %2</source>
+        <translation>the reference picture &quot;%1&quot; cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>ungültige Bildgrösse von %1 × %2 Pixeln</source>
+        <translation>invalid picture size of %1 × %2 pixels</translation>
+    </message>
+    <message>
+        <source>das Bild ist mit %1 × %2 Pixeln zu gross</source>
+        <translation>the picture of %1 × %2 pixels is too large</translation>
+    </message>
+    <message>
+        <source>die Textur wurde noch nicht gezeichnet</source>
+        <translation>the texture has not been drawn yet</translation>
+    </message>
+    <message>
+        <source>; und %1 weitere</source>
+        <translation>; and %1 more</translation>
+    </message>
+    <message>
+        <source>%1 von %2 Frames nicht geschrieben: %3</source>
+        <translation>%1 of %2 frames not written: %3</translation>
+    </message>
+    <message>
+        <source>kein Vorlagebild geladen</source>
+        <translation>no reference picture loaded</translation>
+    </message>
+    <message>
+        <source>unbekannter Weichzeichner</source>
+        <translation>unknown blur</translation>
+    </message>
+    <message>
+        <source>unbekannte Zeichenart</source>
+        <translation>unknown drawing mode</translation>
+    </message>
+    <message>
+        <source>unbekannter Fehler</source>
+        <translation>unknown error</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher für das Exportbild</source>
+        <translation>not enough memory for the export image</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher für die 16-Bit-Höhenkarte</source>
+        <translation>not enough memory for the 16-bit heightmap</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher für das Raster</source>
+        <translation>not enough memory for the grid sheet</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher für das Raster &quot;%1&quot;</source>
+        <translation>not enough memory for the grid sheet &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher für das 16-Bit-Bild</source>
+        <translation>not enough memory for the 16-bit picture</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher für das 16-Bit-Bild &quot;%1&quot;</source>
+        <translation>not enough memory for the 16-bit picture &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>die Höhen der Textur sind nicht mehr vorhanden</source>
+        <translation>the texture's heights are no longer kept</translation>
+    </message>
+    <message>
+        <source>die Farbtiefe muss 8 oder 16 Bit betragen</source>
+        <translation>the depth must be 8 or 16 bits</translation>
+    </message>
+    <message>
+        <source>16-Bit-Bilder gibt es nur in der Zeichenart Heightmap</source>
+        <translation>16-bit pictures exist only in the heightmap mode</translation>
+    </message>
+    <message>
+        <source>die Kompression ist fehlgeschlagen</source>
+        <translation>compression failed</translation>
+    </message>
+    <message>
+        <source>das Kodieren ist fehlgeschlagen</source>
+        <translation>encoding failed</translation>
+    </message>
+    <message>
+        <source>für WebP zu gross: %1 × %2 Pixel</source>
+        <translation>too large for WebP: %1 × %2 pixels</translation>
+    </message>
+    <message>
+        <source>für GIF zu gross: %1 × %2 Pixel</source>
+        <translation>too large for GIF: %1 × %2 pixels</translation>
+    </message>
+</context>
+<context>
+    <name>ReplaceQuestion</name>
+    <message>
+        <source>Die Datei &quot;%1&quot; gibt es bereits.
+Soll sie ersetzt werden?</source>
+        <translation>The file &quot;%1&quot; already exists.
+Do you want to replace it?</translation>
+    </message>
+    <message>
+        <source>und %1 weitere</source>
+        <translation>and %1 more</translation>
+    </message>
+    <message>
+        <source>Diese %1 Dateien gibt es bereits:
+%2Sollen sie ersetzt werden?</source>
+        <translation>These %1 files already exist:
+%2Do you want to replace them?</translation>
+    </message>
+</context>
+<context>
+    <name>Requesters</name>
+    <message>
+        <source>Alle Dateien (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>Bilder (%1)</source>
+        <translation>Pictures (%1)</translation>
+    </message>
+    <message>
+        <source>Farbe wählen</source>
+        <translation>Choose a colour</translation>
+    </message>
+</context>
+<context>
+    <name>TMain</name>
+    <message>
+        <source>Noch keine Textur erzeugt</source>
+        <translation>No texture made yet</translation>
+    </message>
+</context>
+<context>
+    <name>TMenu</name>
+    <message>
+        <source>&amp;Datei</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>&amp;Frames Speichern...</source>
+        <translation>Save &amp;Frames...</translation>
+    </message>
+    <message>
+        <source>&amp;Strip Speichern...</source>
+        <translation>Save &amp;Strip...</translation>
+    </message>
+    <message>
+        <source>Be&amp;enden</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>&amp;Textur</source>
+        <translation>&amp;Texture</translation>
+    </message>
+    <message>
+        <source>&amp;Wasser</source>
+        <translation>&amp;Water</translation>
+    </message>
+    <message>
+        <source>&amp;Weichzeichner</source>
+        <translation>&amp;Blur</translation>
+    </message>
+    <message>
+        <source>&amp;Zeichnen</source>
+        <translation>&amp;Draw</translation>
+    </message>
+    <message>
+        <source>Frames speichern</source>
+        <translation>Save frames</translation>
+    </message>
+    <message>
+        <source>Strip speichern</source>
+        <translation>Save strip</translation>
+    </message>
+    <message>
+        <source>Fehler beim Speichern</source>
+        <translation>Error while saving</translation>
+    </message>
+    <message>
+        <source>Die Frames zu &quot;%1&quot; konnten nicht gespeichert werden: %2.</source>
+        <translation>The frames for &quot;%1&quot; could not be saved: %2.</translation>
+    </message>
+    <message>
+        <source>Die Datei &quot;%1&quot; konnte nicht gespeichert werden: %2.</source>
+        <translation>The file &quot;%1&quot; could not be saved: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>TSettingsBlur</name>
+    <message>
+        <source>Weichzeichnen. Bitte warten...</source>
+        <translation>Blurring. Please wait...</translation>
+    </message>
+    <message>
+        <source>Weichzeichner</source>
+        <translation>Blur</translation>
+    </message>
+    <message>
+        <source>Kein Weichzeichner</source>
+        <translation>No blur</translation>
+    </message>
+    <message>
+        <source>Durchschnitt</source>
+        <translation>Average</translation>
+    </message>
+    <message>
+        <source>Gaussisch</source>
+        <translation>Gaussian</translation>
+    </message>
+    <message>
+        <source>Radius:</source>
+        <translation>Radius:</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Weiter</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>Fehler beim Weichzeichnen</source>
+        <translation>Error while blurring</translation>
+    </message>
+    <message>
+        <source>Die Textur konnte nicht weichgezeichnet werden: %1.</source>
+        <translation>The texture could not be blurred: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>TSettingsDraw</name>
+    <message>
+        <source>Zeichnen</source>
+        <translation>Draw</translation>
+    </message>
+    <message>
+        <source>Heightmap</source>
+        <translation>Height map</translation>
+    </message>
+    <message>
+        <source>Max. Höhe:</source>
+        <translation>Max. height:</translation>
+    </message>
+    <message>
+        <source>Normalmap</source>
+        <translation>Normal map</translation>
+    </message>
+    <message>
+        <source>Max. Ablenkung:</source>
+        <translation>Max. deflection:</translation>
+    </message>
+    <message>
+        <source>Textur</source>
+        <translation>Texture</translation>
+    </message>
+    <message>
+        <source>Lichtposition:</source>
+        <translation>Light position:</translation>
+    </message>
+    <message>
+        <source>Invertierte Lichtstärke:</source>
+        <translation>Inverse light strength:</translation>
+    </message>
+    <message>
+        <source>Farben:</source>
+        <translation>Colours:</translation>
+    </message>
+    <message>
+        <source>Referenztextur</source>
+        <translation>Reference texture</translation>
+    </message>
+    <message>
+        <source>Laden</source>
+        <translation>Load</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Fertig</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Zeichne Textur. Bitte warten...</source>
+        <translation>Drawing texture. Please wait...</translation>
+    </message>
+    <message>
+        <source>Zeichne Heightmap. Bitte warten...</source>
+        <translation>Drawing height map. Please wait...</translation>
+    </message>
+    <message>
+        <source>Zeichne Normalmap. Bitte warten...</source>
+        <translation>Drawing normal map. Please wait...</translation>
+    </message>
+    <message>
+        <source>Fehler beim Zeichnen</source>
+        <translation>Error while drawing</translation>
+    </message>
+    <message>
+        <source>Fehler beim Laden</source>
+        <translation>Error while loading</translation>
+    </message>
+    <message>
+        <source>Die Textur konnte nicht gezeichnet werden: %1.</source>
+        <translation>The texture could not be drawn: %1.</translation>
+    </message>
+    <message>
+        <source>Das Bild &quot;%1&quot; konnte nicht geladen werden: %2.</source>
+        <translation>The picture &quot;%1&quot; could not be loaded: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>TSettingsWater</name>
+    <message>
+        <source>Wasser</source>
+        <translation>Water</translation>
+    </message>
+    <message>
+        <source>Animation</source>
+        <translation>Animation</translation>
+    </message>
+    <message>
+        <source>Grösse:</source>
+        <translation>Size:</translation>
+    </message>
+    <message>
+        <source>Frames:</source>
+        <translation>Frames:</translation>
+    </message>
+    <message>
+        <source>Wellen</source>
+        <translation>Waves</translation>
+    </message>
+    <message>
+        <source>Anzahl:</source>
+        <translation>Count:</translation>
+    </message>
+    <message>
+        <source>Bewegung</source>
+        <translation>Motion</translation>
+    </message>
+    <message>
+        <source>Geschwindigkeit:</source>
+        <translation>Speed:</translation>
+    </message>
+    <message>
+        <source>Richtung:</source>
+        <translation>Direction:</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Weiter</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>Berechne Wasser. Bitte warten...</source>
+        <translation>Computing water. Please wait...</translation>
+    </message>
+    <message>
+        <source>Zu wenig Speicher</source>
+        <translation>Not enough memory</translation>
+    </message>
+    <message>
+        <source>Für eine Textur von %1 × %2 Texeln mit %3 Frames reicht der Speicher nicht: benötigt %4, verfügbar %5.</source>
+        <translation>There is not enough memory for a texture of %1 × %2 texels with %3 frames: it needs %4, %5 are available.</translation>
+    </message>
+    <message>
+        <source>Für eine Textur von %1 × %2 Texeln mit %3 Frames reicht der Speicher nicht.</source>
+        <translation>There is not enough memory for a texture of %1 × %2 texels with %3 frames.</translation>
+    </message>
+</context>
+</TS>
