@@ -6,7 +6,10 @@
 //
 //   vundral_bench                      all cases (a few minutes at most)
 //   vundral_bench --only NAME          one table (synthesis, filters,
-//                                      calibration, shading, memory, progress)
+//                                      calibration, shading, memory, progress,
+//                                      touch, compression, end-to-end)
+//   vundral_bench --baseline-cli PATH ...  also times the tool at PATH (an
+//                                      earlier build) in the end-to-end table
 //   vundral_bench --pipeline-memory R  one 1024 x 1024 x 32 pipeline with a
 //                                      Gaussian filter of radius R, reporting
 //                                      its peak memory (run by the former in a
@@ -34,7 +37,11 @@
 #include "engine/parallel.h"
 #include "engine/random_source.h"
 #include "engine/water_texture.h"
+#include "core/big_buffer.h"
+#include "engine/pipeline.h"
+#include "literal_pipeline.h"
 #include "literal_reference.h"
+#include "platform/image/image_io.h"
 
 namespace vundral::bench {
 namespace {
@@ -148,7 +155,7 @@ void FilterCases() {
   struct Kernel {
     const char* name;
     DiscKernel kernel;
-    HeightField (*literal)(const std::vector<double>&, int, int, int);
+    std::vector<double> (*literal)(const std::vector<double>&, int, int, int);
   };
   const Kernel kernels[] = {{"BlurGauss", DiscKernel::kGauss, literal::BlurGauss},
                             {"BlurAV", DiscKernel::kAverage, literal::BlurAV}};
@@ -413,6 +420,195 @@ void MemoryCases(const char* self) {
   }
 }
 
+// ------------------------------------------------ fresh memory, compression
+
+// The first touch of fresh memory: what a new array costs before anything
+// is computed. The allocation layer maps big blocks with huge pages.
+void FirstTouchCases() {
+  PrintHeader("7. First touch of a fresh 512 MiB array (memset of new memory, GB/s in the note)");
+  const std::size_t bytes = std::size_t(512) << 20;
+  auto touch = [&](bool huge) {
+    big_buffer::SetHugePages(huge);
+    void* block = big_buffer::Allocate(bytes);
+    const auto start = std::chrono::steady_clock::now();
+    std::memset(block, 1, bytes);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    big_buffer::Free(block, bytes);
+    big_buffer::SetHugePages(true);
+    return s;
+  };
+  double small = 1e300;
+  for (bool huge : {false, true}) {
+    std::vector<double> runs;
+    for (int i = 0; i < 5; ++i) runs.push_back(touch(huge));
+    std::sort(runs.begin(), runs.end());
+    Row row;
+    row.Case = huge ? "2 MiB-aligned block, madvise(MADV_HUGEPAGE)" : "same block, 4 KiB pages";
+    row.Seconds = runs[2];
+    if (!huge) small = row.Seconds;
+    row.Ratio = huge ? Times(small, row.Seconds) : "1.00 (base)";
+    row.Note = Fixed(double(bytes) / row.Seconds / 1e9, 2) + " GB/s, median of 5";
+    Print(row);
+  }
+}
+
+// The strip's PNG compression on 1 and 2 threads: same bytes, MB/s of
+// pixels (W x F x H x 4) in the note.
+void CompressionCases() {
+  PrintHeader("8. PNG compression of the strip 16384 x 1024 (1024 x 1024 x 16, Textur), level 5");
+  const WaterParameters p{1024, 1024, 16, 50, 32, 64, 1.0, 2.0, 0, 360};
+  auto t = Synthesised(p);
+  Check(bool(ApplyBlur(*t, BlurKind::kGauss, 4)), "blur");
+  Check(bool(ApplyDraw(*t, DrawSettings{}, nullptr)), "draw");
+  t->ReleaseFields();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vundral_bench_strip";
+  std::filesystem::create_directories(dir);
+  const double bytes = double(p.Width) * p.Height * p.Frames * 4;
+  double single = 0.0;
+  std::string first;
+  for (int threads : {1, 2}) {
+    Row row = Measure("SaveStrip", threads, 3, [&] {
+      Check(bool(t->SaveStrip((dir / "strip").string())), "SaveStrip");
+    });
+    std::ifstream in(dir / "strip.png", std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (threads == 1) first = file;
+    Check(file == first, "the strip's bytes are the same on 1 and 2 threads");
+    row.Note = Fixed(bytes / row.Seconds / 1e6, 0) + " MB/s of pixels; file " + Mib(file.size()) + " MiB";
+    if (threads == 1) {
+      single = row.Seconds;
+      row.Ratio = "1.00 (base)";
+    } else {
+      row.Ratio = Times(single, row.Seconds);
+      row.Note += "; byte-identical to 1 thread";
+    }
+    Print(row);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+// ------------------------------------------------------------ end to end
+
+std::string g_baselineCli;  // --baseline-cli PATH: the tool of an earlier build
+
+// Runs a whole process; its wall-clock seconds and peak resident bytes.
+double RunProcess(const std::vector<std::string>& args, std::uint64_t* peakBytes) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    if (!freopen("/dev/null", "w", stdout)) _exit(126);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "run of " + args[0]);
+  *peakBytes = std::uint64_t(usage.ru_maxrss) * 1024;
+  return seconds;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+std::vector<std::uint8_t> DecodedPixels(const std::string& path) {
+  auto loaded = LoadImage(path);
+  Check(bool(loaded), "decode " + path);
+  const TPixmap& frame = loaded.Value()->Frame(0);
+  return std::vector<std::uint8_t>(frame.Data(), frame.Data() + frame.ByteSize());
+}
+
+void EndToEndCases(const std::string& self) {
+  PrintHeader("9. End to end, whole processes (median of 5 runs, alternating): vundral-cli against the " +
+              std::string(g_baselineCli.empty() ? "literal implementation" : "earlier tool and the literal implementation"));
+  const std::string cli =
+      (std::filesystem::path(self).parent_path().parent_path() / "app" / "vundral-cli").string();
+  Check(std::filesystem::exists(cli), "vundral-cli is built next to the benchmark (" + cli + ")");
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vundral_bench_e2e";
+  std::filesystem::create_directories(dir);
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    WaterParameters water;
+    BlurKind blur;
+    int radius;
+    bool literal;  // also against the literal implementation
+  };
+  const Case cases[] = {
+      {"1024x1024x16 gauss r4 texture (strip)",
+       {"--width", "1024", "--height", "1024", "--frames", "16", "--blur", "gauss", "--radius", "4", "--mode", "texture"},
+       {1024, 1024, 16, 50, 32, 64, 1.0, 2.0, 0, 360}, BlurKind::kGauss, 4, false},
+      {"default texture (128x128x8, no filter, strip)", {}, WaterParameters{}, BlurKind::kNone, 4, true},
+      {"512x512x16 gauss r8 texture (strip)",
+       {"--width", "512", "--height", "512", "--frames", "16", "--blur", "gauss", "--radius", "8", "--mode", "texture"},
+       {512, 512, 16, 50, 32, 64, 1.0, 2.0, 0, 360}, BlurKind::kGauss, 8, true},
+  };
+  for (const Case& c : cases) {
+    auto command = [&](const std::string& program, const std::string& out) {
+      std::vector<std::string> args{program};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      args.insert(args.end(), {"-q", "-o", out});
+      return args;
+    };
+    const std::string mine = (dir / "mine.png").string();
+    const std::string earlier = (dir / "earlier.png").string();
+    std::vector<double> now, before;
+    std::uint64_t nowPeak = 0, beforePeak = 0, peak = 0;
+    for (int i = 0; i < 5; ++i) {
+      now.push_back(RunProcess(command(cli, mine), &peak));
+      nowPeak = std::max(nowPeak, peak);
+      if (!g_baselineCli.empty()) {
+        before.push_back(RunProcess(command(g_baselineCli, earlier), &peak));
+        beforePeak = std::max(beforePeak, peak);
+      }
+    }
+    Row row;
+    row.Case = "vundral-cli " + c.name;
+    row.Threads = ThreadCount();
+    row.Seconds = Median(now);
+    row.PeakBytes = nowPeak;
+    if (!g_baselineCli.empty()) {
+      Check(DecodedPixels(mine) == DecodedPixels(earlier), "the same pixels as the earlier tool");
+      Row base;
+      base.Case = "  earlier tool, same options";
+      base.Threads = ThreadCount();
+      base.Seconds = Median(before);
+      base.PeakBytes = beforePeak;
+      base.Ratio = "1.00 (base)";
+      Print(base);
+      row.Ratio = Times(base.Seconds, row.Seconds);
+      row.Note = "against the earlier tool; same pixels";
+    }
+    if (c.literal) {
+      const std::string literalOut = (dir / "literal.png").string();
+      std::vector<double> literal;
+      for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        Check(literal::RunTexturePipeline(c.water, c.blur, c.radius, literalOut), "literal pipeline");
+        literal.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      }
+      Check(DecodedPixels(mine) == DecodedPixels(literalOut), "the same pixels as the literal implementation");
+      Row base;
+      base.Case = "  literal implementation (1 thread, libpng level 5)";
+      base.Seconds = Median(literal);
+      base.Ratio = "1.00 (base)";
+      base.Note = "median of 3, in this process";
+      Print(base);
+      const std::string ratio = Times(base.Seconds, row.Seconds);
+      row.Note += (row.Note.empty() ? "" : "; ") + ratio + " the literal implementation's speed; same pixels";
+      if (row.Ratio.empty()) row.Ratio = ratio;
+    }
+    Print(row);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // --------------------------------------------------------------- progress
 
 // The longest wait between two progress reports of one long step.
@@ -455,6 +651,14 @@ int main(int argc, char** argv) {
   using namespace vundral::bench;
   if (argc == 3 && std::string(argv[1]) == "--pipeline-memory")
     return PipelineMemory(std::atoi(argv[2]));
+  // "--baseline-cli PATH" (first) adds the tool of an earlier build to the
+  // end-to-end table.
+  if (argc >= 3 && std::string(argv[1]) == "--baseline-cli") {
+    g_baselineCli = argv[2];
+    argv[2] = argv[0];
+    argv += 2;
+    argc -= 2;
+  }
 
   double load[3] = {0, 0, 0};
   getloadavg(load, 3);
@@ -473,5 +677,8 @@ int main(int argc, char** argv) {
   if (wanted("shading")) ShadingCases();
   if (wanted("memory")) MemoryCases(self.c_str());
   if (wanted("progress")) ProgressCases();
+  if (wanted("touch")) FirstTouchCases();
+  if (wanted("compression")) CompressionCases();
+  if (wanted("end-to-end")) EndToEndCases(self);
   return 0;
 }

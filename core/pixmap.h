@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/big_buffer.h"
+
 namespace vundral {
 
 using Argb = std::uint32_t;
@@ -58,7 +60,7 @@ class TPixmap {
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::uint8_t> bytes_;
+  BigVector<std::uint8_t> bytes_;
 };
 
 // Frames of one size, each backed by its own pixmap.

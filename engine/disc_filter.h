@@ -26,9 +26,11 @@
 #include <memory>
 #include <vector>
 
+#include "core/big_buffer.h"
+
 namespace vundral {
 
-using HeightField = std::vector<double>;
+using HeightField = BigArray<double>;
 
 enum class DiscKernel { kGauss, kAverage };
 enum class DiscFilterMethod { kDirect, kFft };

@@ -1,5 +1,6 @@
 // Export of the animation image: one PNG per frame, or one sheet of all
 // frames (the strip is the sheet of one row).
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -41,12 +42,27 @@ Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string&
                       const Progress& progress) {
   // Every allocation, the message's included, happens inside the handler.
   try {
-    const std::uint64_t bytes = std::uint64_t(frames.Width()) * std::uint64_t(shape.Columns) *
-                                std::uint64_t(frames.Height()) * std::uint64_t(shape.Rows) * 4;
-    if (Status s = CheckAvailableMemory(bytes, use); !s) return s;
-    const TPixmap sheet = ArrangeSheet(frames, shape);
     if (progress) progress(0.1);
-    Status saved = SavePixmapAsPng(sheet, path, kCompressionLevel);
+    // The sheet is never assembled: each of its rows is put together from
+    // the frames' rows when the writer asks for it; cells without a frame
+    // stay transparent black.
+    const int frameWidth = frames.Width();
+    const int frameHeight = frames.Height();
+    const int cells = shape.Columns * shape.Rows;
+    const std::size_t frameRow = std::size_t(frameWidth) * TPixmap::kBytesPerPixel;
+    Status saved = SaveRgbaRowsAsPng(
+        frameWidth * shape.Columns, frameHeight * shape.Rows,
+        [&](int y, std::uint8_t* out) {
+          const int sheetRow = y / frameHeight;
+          const int frameY = y % frameHeight;
+          for (int c = 0; c < shape.Columns; ++c) {
+            const int i = sheetRow * shape.Columns + c;
+            std::uint8_t* cell = out + std::size_t(c) * frameRow;
+            if (i < frames.Frames() && i < cells) std::memcpy(cell, frames.Frame(i).Row(frameY), frameRow);
+            else std::memset(cell, 0, frameRow);
+          }
+        },
+        path, kCompressionLevel);
     if (progress) progress(1.0);
     return saved;
   } catch (const std::bad_alloc&) {

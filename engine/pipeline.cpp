@@ -25,7 +25,8 @@ Status ApplyDraw(TWaterTexture& texture, const DrawSettings& draw, const TImage*
 
   if (draw.Mode == DrawMode::kReference && reference == nullptr)
     return Fail(ErrorCode::kNoReferencePicture);
-  if (Status s = texture.RenderDeviationmap(part(0.0, 0.2)); !s) return s;
+  // The slopes are made where they are shaded: no slope map is stored.
+  if (Status s = texture.MeasureSlopes(part(0.0, 0.2)); !s) return s;
   switch (draw.Mode) {
     case DrawMode::kNormalMap:
       return texture.DrawNormalMap(draw.Strength, draw.Normals, part(0.2, 1.0));

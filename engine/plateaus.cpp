@@ -77,12 +77,12 @@ bool AnyEqualishNeighbours(const double* f, std::size_t w, std::size_t h) {
 
 }  // namespace
 
-void JoinPlateaus(std::vector<double>& field, int width, int height) {
+void JoinPlateaus(double* field, int width, int height) {
   const std::size_t w = std::size_t(width), h = std::size_t(height), n = w * h;
   // Indices must fit the 32-bit parents; fields beyond 4 G texels are far
   // beyond any memory this program would be given.
   if (n == 0 || n > 0xFFFFFFFFu) return;
-  const double* f = field.data();
+  const double* f = field;
   // Most fields have no such pair at all: look before building the groups.
   if (!AnyEqualishNeighbours(f, w, h)) return;
   Groups groups(n);

@@ -15,7 +15,13 @@ namespace vundral {
 // transforms' rounding and far less than any difference of neighbouring
 // means that are not equal, and gives each connected group the value of its
 // first texel (row by row). Deterministic. Throws std::bad_alloc when memory
-// does not suffice (4 bytes per texel).
-void JoinPlateaus(std::vector<double>& field, int width, int height);
+// does not suffice (4 bytes per texel). field holds width x height values.
+void JoinPlateaus(double* field, int width, int height);
+
+// The same for any contiguous container of doubles (std::vector, HeightField).
+template <class Field>
+void JoinPlateaus(Field& field, int width, int height) {
+  JoinPlateaus(field.data(), width, height);
+}
 
 }  // namespace vundral

@@ -34,20 +34,49 @@ template <class FrameMethod>
 Status ShadingPass(TWaterTexture& t, const FrameMethod& method, const Progress& progress) {
   const std::uint64_t bytes =
       std::uint64_t(t.Width) * std::uint64_t(t.Height) * std::uint64_t(t.Frames) * 4;
-  // The old image will be released before the new one is made, so its bytes
-  // count as available; when even that is not enough, the old one stays.
+  // The old image is drawn over or released before the new one is made, so
+  // its bytes count as available; when even that is not enough, it stays.
   const std::uint64_t oldBytes = t.Image ? bytes : 0;
   if (Status s = CheckAvailableMemory(bytes > oldBytes ? bytes - oldBytes : 0, MemoryUse::kAnimationImage); !s)
     return s;
-  t.Image.reset();
+  // Every pass writes every pixel, so an image of the same size is reused
+  // (each frame's unlock gives it a new generation, so no view keeps the old).
+  const bool sameSize = t.Image && t.Image->Width() == t.Width && t.Image->Height() == t.Height &&
+                        t.Image->Frames() == t.Frames;
+  if (!sameSize) t.Image.reset();
   try {
-    t.Image = std::make_unique<TImage>(t.Width, t.Height, t.Frames);
+    if (!sameSize) t.Image = std::make_unique<TImage>(t.Width, t.Height, t.Frames);
     ParallelFor(t.Frames, [&](std::int64_t i) { method(t.Frame[std::size_t(i)]); }, progress);
   } catch (const std::bad_alloc&) {
     t.Image.reset();
     return OutOfMemory(MemoryUse::kAnimationImage);
   }
   return Status::Success();
+}
+
+// A slope rule, rule(dX, dY) -> pixel word, over the frame's slope map when
+// it has one, otherwise over slopes made from the heights where they are
+// used: the same differences as the slope map's (toward the right and the
+// lower neighbour, wrapping), never stored, so the same pixels.
+template <class SlopeRule>
+void ShadeSlopes(const TFrame& frame, TImage& image, const SlopeRule& rule) {
+  const std::size_t texels = std::size_t(frame.Texture->Width) * std::size_t(frame.Texture->Height);
+  if (frame.Deviationmap.size() == texels * 2) {
+    const SlopeMap& slopes = frame.Deviationmap;
+    ShadeFrame(frame, image, [&](int, int, std::size_t i) -> Argb { return rule(slopes[2 * i], slopes[2 * i + 1]); });
+    return;
+  }
+  const HeightField& heights = *frame.Heightmap;
+  const std::size_t w = std::size_t(frame.Texture->Width);
+  const std::size_t h = std::size_t(frame.Texture->Height);
+  // The right and lower neighbours wrap around without a division per texel.
+  const std::size_t wrapBelow = (h - 1) * w;
+  ShadeFrame(frame, image, [&](int x, int y, std::size_t i) -> Argb {
+    const double here = heights[i];
+    const double right = std::size_t(x) + 1 < w ? heights[i + 1] : heights[i + 1 - w];
+    const double below = std::size_t(y) + 1 < h ? heights[i + w] : heights[i - wrapBelow];
+    return rule(here - right, here - below);
+  });
 }
 
 }  // namespace
@@ -71,15 +100,14 @@ void Heightmap(const TFrame& frame, double s, TImage& image) {
 
 void NormalMap(const TFrame& frame, double s, NormalConvention convention, TImage& image) {
   const TWaterTexture& t = *frame.Texture;
-  const SlopeMap& slopes = frame.Deviationmap;
   const double root2 = std::sqrt(2.0);
   // The conventions flip a component's sign after nz is made from both, so
   // blue is the same in all three.
   const bool flipX = convention != NormalConvention::kClassic;
   const bool flipY = convention == NormalConvention::kDirectX;
-  ShadeFrame(frame, image, [&](int, int, std::size_t i) -> Argb {
-    const double a = (slopes[2 * i] / t.MaxDeviation) * s;
-    const double b = (slopes[2 * i + 1] / t.MaxDeviation) * s;
+  ShadeSlopes(frame, image, [&](double dX, double dY) -> Argb {
+    const double a = (dX / t.MaxDeviation) * s;
+    const double b = (dY / t.MaxDeviation) * s;
     const double nx = -a / root2;
     const double ny = -b / root2;
     const double nz = std::sqrt(1 - nx * nx - ny * ny);
@@ -110,10 +138,9 @@ ReflectionLight ReflectionLight::From(double deviationFactor, double lightX, dou
 
 void Reflection(const TFrame& frame, const ReflectionLight& l, TImage& image) {
   const TWaterTexture& t = *frame.Texture;
-  const SlopeMap& slopes = frame.Deviationmap;
-  ShadeFrame(frame, image, [&](int, int, std::size_t i) -> Argb {
-    const double p = (slopes[2 * i] / t.MaxDeviation) * l.DeviationFactor - l.LightX;
-    const double q = (slopes[2 * i + 1] / t.MaxDeviation) * l.DeviationFactor - l.LightY;
+  ShadeSlopes(frame, image, [&](double dX, double dY) -> Argb {
+    const double p = (dX / t.MaxDeviation) * l.DeviationFactor - l.LightX;
+    const double q = (dY / t.MaxDeviation) * l.DeviationFactor - l.LightY;
     const double d = std::sqrt(p * p + q * q);
     double e;
     if (d > 1) {
@@ -133,7 +160,6 @@ void Reflection(const TFrame& frame, const ReflectionLight& l, TImage& image) {
 
 void Reference(const TFrame& frame, double s, const TImage& picture, TImage& image) {
   const TWaterTexture& t = *frame.Texture;
-  const SlopeMap& slopes = frame.Deviationmap;
   const int wmax = picture.Width() - 1;
   const int hmax = picture.Height() - 1;
   const TPixmap& source = picture.Frame(0);
@@ -142,9 +168,9 @@ void Reference(const TFrame& frame, double s, const TImage& picture, TImage& ima
     if (v > 1) v = 1;
     return v;
   };
-  ShadeFrame(frame, image, [&](int, int, std::size_t i) -> Argb {
-    const double u = clamp01(((slopes[2 * i] / t.MaxDeviation) * s + 1) / 2.0);
-    const double v = clamp01(((slopes[2 * i + 1] / t.MaxDeviation) * s + 1) / 2.0);
+  ShadeSlopes(frame, image, [&](double dX, double dY) -> Argb {
+    const double u = clamp01(((dX / t.MaxDeviation) * s + 1) / 2.0);
+    const double v = clamp01(((dY / t.MaxDeviation) * s + 1) / 2.0);
     const int px = int(u * wmax);
     const int py = int(v * hmax);
     return source.ReadPixel(px, py);
@@ -187,11 +213,14 @@ void TFrame::DrawDeviationmapByTexture(double s, const TImage& picture) {
 
 Expected<std::unique_ptr<TImage>> ShadeNewImage(const TWaterTexture& t, const DrawSettings& draw,
                                                 const TImage* reference, const Progress& progress) {
+  // Every mode can shade from the heights; the slope-based ones use a kept
+  // slope map instead when there is one (the same slopes).
+  const std::size_t texels = std::size_t(t.Width) * std::size_t(t.Height);
   const bool needsSlopes = draw.Mode != DrawMode::kHeightmap;
   for (const TFrame& f : t.Frame) {
-    const bool missing = needsSlopes ? f.Deviationmap.size() != std::size_t(t.Width) * std::size_t(t.Height) * 2
-                                     : !f.Heightmap;
-    if (missing) return Fail(ErrorCode::kHeightsNotKept);
+    const bool slopesKept = needsSlopes && f.Deviationmap.size() == texels * 2;
+    const bool heightsKept = f.Heightmap && f.Heightmap->size() == texels;
+    if (!slopesKept && !heightsKept) return Fail(ErrorCode::kHeightsNotKept);
   }
   if (draw.Mode == DrawMode::kReference && reference == nullptr)
     return Fail(ErrorCode::kNoReferencePicture);

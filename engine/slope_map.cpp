@@ -17,7 +17,10 @@ double ComputeDeviationmap(TFrame& frame) {
   const std::size_t w = std::size_t(t.Width);
   const std::size_t h = std::size_t(t.Height);
   const HeightField& heights = *frame.Heightmap;
-  SlopeMap slopes(w * h * 2);
+  // A slope map of the right size is overwritten in place (a redraw);
+  // otherwise a new one, not filled first, since every element is written.
+  SlopeMap& slopes = frame.Deviationmap;
+  if (slopes.size() != w * h * 2) SlopeMap(w * h * 2).swap(slopes);
   double largest = 0.0;
   for (std::size_t y = 0; y < h; ++y) {
     const double* row = heights.data() + y * w;
@@ -33,11 +36,46 @@ double ComputeDeviationmap(TFrame& frame) {
       if (m > largest) largest = m;
     }
   }
-  frame.Deviationmap = std::move(slopes);
   return largest;
 }
 
 }  // namespace
+
+double TFrame::LargestSlope() const {
+  const TWaterTexture& t = *Texture;
+  const std::size_t w = std::size_t(t.Width);
+  const std::size_t h = std::size_t(t.Height);
+  const HeightField& heights = *Heightmap;
+  double largest = 0.0;
+  for (std::size_t y = 0; y < h; ++y) {
+    const double* row = heights.data() + y * w;
+    const double* below = heights.data() + ((y + 1) % h) * w;
+    for (std::size_t x = 0; x < w; ++x) {
+      const double here = row[x];
+      const double m = std::fmax(std::fabs(here - row[(x + 1) % w]), std::fabs(here - below[x]));
+      if (m > largest) largest = m;
+    }
+  }
+  return largest;
+}
+
+Status TWaterTexture::MeasureSlopes(const Progress& progress) {
+  for (TFrame& f : Frame) SlopeMap().swap(f.Deviationmap);
+  std::vector<double> largest;
+  try {
+    largest.assign(Frame.size(), 0.0);
+    ParallelFor(
+        Frames, [&](std::int64_t i) { largest[std::size_t(i)] = Frame[std::size_t(i)].LargestSlope(); },
+        progress);
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(MemoryUse::kSlopeMap);
+  }
+  // Frames fold into the maximum in index order, as RenderDeviationmap does.
+  MaxDeviation = 0.0;
+  for (double m : largest)
+    if (m > MaxDeviation) MaxDeviation = m;
+  return Status::Success();
+}
 
 void TFrame::RenderDeviationmap() {
   const double largest = ComputeDeviationmap(*this);
@@ -45,11 +83,16 @@ void TFrame::RenderDeviationmap() {
 }
 
 Status TWaterTexture::RenderDeviationmap(const Progress& progress) {
-  const std::uint64_t bytes =
-      std::uint64_t(Width) * std::uint64_t(Height) * std::uint64_t(Frames) * 2 * sizeof(double);
-  if (Status s = CheckAvailableMemory(bytes, MemoryUse::kSlopeMap); !s) return s;
-  // The old slope maps go first: nothing reads them once new ones are asked for.
-  for (TFrame& f : Frame) SlopeMap().swap(f.Deviationmap);
+  const std::size_t size = std::size_t(Width) * std::size_t(Height) * 2;
+  // Slope maps of the right size are reused; others go first, since nothing
+  // reads them once new ones are asked for.
+  std::uint64_t reused = 0;
+  for (TFrame& f : Frame) {
+    if (f.Deviationmap.size() == size) reused += size * sizeof(double);
+    else SlopeMap().swap(f.Deviationmap);
+  }
+  const std::uint64_t bytes = std::uint64_t(size) * std::uint64_t(Frames) * sizeof(double);
+  if (Status s = CheckAvailableMemory(bytes - reused, MemoryUse::kSlopeMap); !s) return s;
   std::vector<double> largest;
   try {
     largest.assign(Frame.size(), 0.0);

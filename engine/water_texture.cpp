@@ -54,7 +54,8 @@ Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(
       TFrame& f = t->Frame[std::size_t(i)];
       f.Texture = t.get();
       f.Index = i;
-      f.RawData = std::make_shared<HeightField>(texels, 0.0);
+      // New storage reads as zero: the heights start at 0 without being written.
+      f.RawData = std::make_shared<HeightField>(texels);
     }
     return t;
   } catch (const std::bad_alloc&) {

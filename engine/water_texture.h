@@ -4,7 +4,7 @@
 //
 // Pipeline of one texture:
 //   1 Create  2 RenderHeightmap  3 BlurNone/BlurGauss/BlurAV
-//   4 RenderDeviationmap (before every slope-based shading)
+//   4 RenderDeviationmap or MeasureSlopes (before every slope-based shading)
 //   5 DrawHeightmap / DrawNormalMap / DrawReflection / DrawTexture
 //   6 SaveStrip / SaveFrames
 // The engine does not check that the steps before an operation have run.
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/big_buffer.h"
 #include "engine/progress.h"
 #include "core/pixmap.h"
 #include "core/status.h"
@@ -33,8 +34,9 @@ struct TFrame;
 // Unity, Godot), kDirectX flips x and y (+Y down: DirectX engines, Unreal).
 enum class NormalConvention { kClassic, kOpenGl, kDirectX };
 
-using HeightField = std::vector<double>;
-using SlopeMap = std::vector<double>;
+// Big arrays: see core/big_buffer.h.
+using HeightField = BigArray<double>;
+using SlopeMap = BigArray<double>;
 
 struct TWave {
   const TWaterTexture* Texture = nullptr;  // does not own
@@ -69,6 +71,8 @@ struct TFrame {
   void GetMinMaxHeight();
   // Makes the slope map and raises the texture's MaxDeviation.
   void RenderDeviationmap();
+  // The largest absolute slope component of the frame, from the heights.
+  double LargestSlope() const;
   void DrawHeightmap(double s);
   void DrawDeviationmapAsNormalMap(double s);
   void DrawDeviationmapAsNormalMap(double s, NormalConvention convention);
@@ -143,6 +147,11 @@ class TWaterTexture {
   Status BlurGauss(int radius, const Progress& progress = {});
   Status BlurAV(int radius, const Progress& progress = {});
   Status RenderDeviationmap(const Progress& progress = {});
+  // What RenderDeviationmap finds (MaxDeviation) without keeping the slope
+  // maps: it releases them, and the slope-based shadings then make each
+  // texel's slopes from the heights where they shade it (the same values,
+  // so the same pixels), which saves writing and reading 16 bytes per texel.
+  Status MeasureSlopes(const Progress& progress = {});
   Status DrawHeightmap(double s, const Progress& progress = {});
   Status DrawNormalMap(double s, const Progress& progress = {});
   Status DrawNormalMap(double s, NormalConvention convention, const Progress& progress = {});

@@ -3,16 +3,21 @@
 # plain loops and peak memory (a few minutes). With the command-line tool
 # built, also measures its peak memory for a 1024 x 1024 x 32 texture.
 # Extra arguments go to vundral_bench (e.g. --only filters).
+# VUNDRAL_BASELINE_CLI=/path/to/vundral-cli (an earlier build) adds that tool
+# to the end-to-end table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build --parallel "$(nproc)" --target vundral_bench
+# The end-to-end table runs the tool, so it is built whenever there is one.
 if cmake --build build --target help | grep -q '^vundral-cli:'; then
   cmake --build build --parallel "$(nproc)" --target vundral-cli
 fi
 
-build/bench/vundral_bench "$@"
+baseline=()
+if [ -n "${VUNDRAL_BASELINE_CLI:-}" ]; then baseline=(--baseline-cli "$VUNDRAL_BASELINE_CLI"); fi
+build/bench/vundral_bench "${baseline[@]}" "$@"
 
 if [ $# -eq 0 ] && [ -x build/app/vundral-cli ]; then
   echo

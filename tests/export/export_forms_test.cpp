@@ -37,13 +37,16 @@ unsigned Byte(double v) {
   return unsigned(static_cast<long long>(v)) & 0xFF;
 }
 
-// The normal map's pixel from the slope map, written out from the
-// convention's definition.
+// The normal map's pixel from the slopes (differences toward the right and
+// the lower neighbour, wrapping; drawing keeps no slope map), written out
+// from the convention's definition.
 Argb LiteralNormal(const TWaterTexture& t, int frame, int x, int y, double s, NormalConvention c) {
-  const std::size_t i = std::size_t(x + y * t.Width);
-  const SlopeMap& d = t.Frame[std::size_t(frame)].Deviationmap;
-  const double nx = -((d[2 * i] / t.MaxDeviation) * s) / std::sqrt(2.0);
-  const double ny = -((d[2 * i + 1] / t.MaxDeviation) * s) / std::sqrt(2.0);
+  const HeightField& h = *t.Frame[std::size_t(frame)].Heightmap;
+  const auto at = [&](int u, int v) { return h[std::size_t(u % t.Width + (v % t.Height) * t.Width)]; };
+  const double dX = at(x, y) - at(x + 1, y);
+  const double dY = at(x, y) - at(x, y + 1);
+  const double nx = -((dX / t.MaxDeviation) * s) / std::sqrt(2.0);
+  const double ny = -((dY / t.MaxDeviation) * s) / std::sqrt(2.0);
   const double nz = std::sqrt(1 - nx * nx - ny * ny);
   const double red = c == NormalConvention::kClassic ? 127.0 + nx * 127.0 : 127.0 + (-nx) * 127.0;
   const double green = c == NormalConvention::kDirectX ? 127.0 + (-ny) * 127.0 : 127.0 + ny * 127.0;
@@ -228,7 +231,9 @@ TEST(ExportForms, GridCellsAreTheFramesOfTheImage) {
 }
 
 // Shading into a new image gives what the texture's own pass gives, in
-// every mode, and leaves the texture's image alone.
+// every mode, and leaves the texture's image alone; the same from the kept
+// slope map (before drawing) as from the heights alone (drawing keeps no
+// slope map).
 TEST(ExportForms, ShadingIntoANewImageEqualsTheTexturesOwnPass) {
   TPixmap picture(5, 3);
   for (int y = 0; y < 3; ++y)
@@ -248,10 +253,16 @@ TEST(ExportForms, ShadingIntoANewImageEqualsTheTexturesOwnPass) {
     ASSERT_TRUE(shaded) << EnglishText(shaded.AsStatus());
     EXPECT_FALSE(t->Image) << "the texture's image is not made";
     ASSERT_TRUE(ApplyDraw(*t, draw, &reference));
-    for (int i = 0; i < 3; ++i)
+    auto fromHeights = ShadeNewImage(*t, draw, &reference);
+    ASSERT_TRUE(fromHeights) << EnglishText(fromHeights.AsStatus());
+    for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(0, std::memcmp(shaded.Value()->Frame(i).Data(), t->Image->Frame(i).Data(),
                                t->Image->Frame(i).ByteSize()))
           << "mode " << int(mode) << ", frame " << i;
+      EXPECT_EQ(0, std::memcmp(fromHeights.Value()->Frame(i).Data(), t->Image->Frame(i).Data(),
+                               t->Image->Frame(i).ByteSize()))
+          << "mode " << int(mode) << ", frame " << i << ", from the heights";
+    }
   }
 }
 
