@@ -1,5 +1,7 @@
 #include "ui/settings_blur.h"
 
+#include "ui/dialog_style.h"
+
 #include "engine/pipeline.h"
 #include "ui/error_text.h"
 #include "ui/long_step.h"
@@ -10,8 +12,6 @@ namespace vundral::ui {
 using gui::Tr;
 namespace {
 
-constexpr int kDialogStyle = gui::WindowStyle::kTitleBar | gui::WindowStyle::kClientSize |
-                             gui::WindowStyle::kHidden | gui::WindowStyle::kCentered;
 std::string WaitMessage() { return gui::Tr("TSettingsBlur", "Weichzeichnen. Bitte warten..."); }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ui/settings_draw.h"
 
+#include "ui/dialog_style.h"
+
 #include "engine/pipeline.h"
 #include "platform/image/image_io.h"
 #include "ui/error_text.h"
@@ -10,8 +12,6 @@ namespace vundral::ui {
 using gui::Tr;
 namespace {
 
-constexpr int kDialogStyle = gui::WindowStyle::kTitleBar | gui::WindowStyle::kClientSize |
-                             gui::WindowStyle::kHidden | gui::WindowStyle::kCentered;
 constexpr Argb kStartAmbientColor = 0xFF0088FF;
 constexpr Argb kStartLightColor = 0xFFFFFFFF;
 // Defaults kept in single precision, widened: 0.20000000298023224 and

@@ -1,5 +1,7 @@
 #include "ui/settings_export.h"
 
+#include "ui/dialog_style.h"
+
 #include <vector>
 
 #include "platform/translation.h"
@@ -12,13 +14,6 @@
 namespace vundral::ui {
 
 using gui::Tr;
-namespace {
-
-constexpr int kDialogStyle = gui::WindowStyle::kTitleBar | gui::WindowStyle::kClientSize |
-                             gui::WindowStyle::kHidden | gui::WindowStyle::kCentered;
-
-}  // namespace
-
 TSettingsExport::TSettingsExport(Program& program) : program_(program) {
   gui::Toolkit& gui = program.Gui;
   const int radio = gui::ButtonStyle::kRadio;

@@ -1,5 +1,7 @@
 #include "ui/settings_water.h"
 
+#include "ui/dialog_style.h"
+
 #include <string>
 
 #include "engine/random_source.h"
@@ -10,13 +12,6 @@
 namespace vundral::ui {
 
 using gui::Tr;
-namespace {
-
-constexpr int kDialogStyle = gui::WindowStyle::kTitleBar | gui::WindowStyle::kClientSize |
-                             gui::WindowStyle::kHidden | gui::WindowStyle::kCentered;
-
-}  // namespace
-
 TSettingsWater::TSettingsWater(Program& program) : program_(program) {
   gui::Toolkit& gui = program.Gui;
   const int group = gui::PanelStyle::kGroup;
