@@ -1,16 +1,15 @@
 #include "engine/parallel.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "core/worker_threads.h"
 #include "platform/image/image_io.h"
 
 namespace vundral {
@@ -30,13 +29,13 @@ void SetThreadCount(int threads) {
   SetPngWriterThreads(g_threads);
 }
 
-// By default OpenMP's own choice: OMP_NUM_THREADS when it is set, otherwise
-// the cores this process may run on.
-int ThreadCount() { return g_threads > 0 ? g_threads : omp_get_max_threads(); }
+// By default OMP_NUM_THREADS when it is set, otherwise the cores this process
+// may run on.
+int ThreadCount() { return g_threads > 0 ? g_threads : worker_threads::DefaultCount(); }
 
 ScopedThreadCount::ScopedThreadCount(int threads) : previous_(g_threads) { SetThreadCount(threads); }
 
-ScopedThreadCount::~ScopedThreadCount() { g_threads = previous_; }
+ScopedThreadCount::~ScopedThreadCount() { SetThreadCount(previous_); }
 
 ProgressThrottle::ProgressThrottle(Progress sink) : sink_(std::move(sink)) {}
 
@@ -65,6 +64,7 @@ void ParallelForWithItemProgress(
   if (count <= 0) return;
   ProgressThrottle throttle(progress);
   throttle.Report(0.0);
+  std::atomic<std::int64_t> next{0};
   std::atomic<std::int64_t> done{0};
   std::exception_ptr failure;
   std::mutex failureMutex;
@@ -84,13 +84,13 @@ void ParallelForWithItemProgress(
     throttle.Report(reported);
   };
 
-  // An exception must not leave the parallel region (that ends the process):
-  // one from the sink is kept like a body's and rethrown at the end.
+  // An exception from a body or from the sink is kept and rethrown once
+  // every thread has stopped.
   auto keepFailure = [&] {
     std::lock_guard<std::mutex> lock(failureMutex);
     if (!failure) failure = std::current_exception();
   };
-  auto reportInRegion = [&] {
+  auto reportInLoop = [&] {
     try {
       report();
     } catch (...) {
@@ -98,8 +98,8 @@ void ParallelForWithItemProgress(
     }
   };
 
-  // Made here, on the calling thread: nothing may throw inside the parallel
-  // region but the bodies, whose exceptions are caught and passed on.
+  // Made here, on the calling thread: nothing may throw inside the loop but
+  // the bodies, whose exceptions are caught and passed on.
   std::vector<ItemProgress> itemProgresses(static_cast<std::size_t>(threads));
   if (progress)
     for (int thread = 0; thread < threads; ++thread)
@@ -108,30 +108,38 @@ void ParallelForWithItemProgress(
         if (thread == 0) report();
       };
 
-#pragma omp parallel num_threads(threads)
-  {
-    const int thread = omp_get_thread_num();
+  // The last item to finish wakes the calling thread if it waits for it.
+  std::mutex allDoneMutex;
+  std::condition_variable allDone;
+
+  worker_threads::Run(threads, [&](int thread) {
     std::atomic<double>& mine = running[std::size_t(thread)];
     const ItemProgress& itemProgress = itemProgresses[std::size_t(thread)];
-
-#pragma omp for schedule(dynamic, 1) nowait
-    for (std::int64_t i = 0; i < count; ++i) {
+    // Each idle thread takes the next item.
+    for (std::int64_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
       try {
         body(i, itemProgress);
       } catch (...) {
         keepFailure();
       }
       mine.store(0.0, std::memory_order_relaxed);
-      done.fetch_add(1, std::memory_order_relaxed);
-      if (thread == 0 && progress) reportInRegion();
+      if (done.fetch_add(1) + 1 == count) {
+        std::lock_guard<std::mutex> lock(allDoneMutex);
+        allDone.notify_all();
+      }
+      if (thread == 0 && progress) reportInLoop();
     }
 
-    if (thread == 0 && progress)
-      while (done.load(std::memory_order_relaxed) < count) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        reportInRegion();
+    if (thread == 0 && progress) {
+      std::unique_lock<std::mutex> lock(allDoneMutex);
+      while (done.load() < count) {
+        allDone.wait_for(lock, std::chrono::milliseconds(20));
+        lock.unlock();
+        reportInLoop();
+        lock.lock();
       }
-  }
+    }
+  });
 
   if (failure) std::rethrow_exception(failure);
   throttle.Finish();

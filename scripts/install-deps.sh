@@ -11,7 +11,7 @@ packages=(
   libfftw3-dev libcli11-dev nlohmann-json3-dev
   libwebp-dev libgif-dev libimagequant-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-dev libomp-dev
+  clang libclang-rt-dev
   xvfb xauth time
   locales
   help2man gzip librsvg2-bin

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Builds the engine, picture and command-line tests and vundral-cli with
-# ThreadSanitizer (clang, LLVM's OpenMP runtime with its Archer tool) into
-# build-tsan/ and runs them with two threads or more; any data race or other
+# ThreadSanitizer (clang) into build-tsan/ and runs them with two threads or more; any data race or other
 # report fails the stage, also one from a vundral-cli run by the tests.
 # Extra arguments go to every test program (e.g. --gtest_filter=FrameGeneration.*).
 #
@@ -9,14 +8,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-
-# Archer ships with LLVM's libomp (Debian: libomp-14-dev); the runtime loads it
-# from the library path when the program is built with -fsanitize=thread.
-archer="$(ls /usr/lib/llvm-*/lib/libarcher.so 2>/dev/null | sort -V | tail -n 1)"
-if [ -z "$archer" ]; then
-  echo "libarcher.so not found (LLVM's OpenMP runtime, libomp-dev)" >&2
-  exit 1
-fi
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g" \
@@ -28,13 +19,12 @@ reports="$PWD/build-tsan/tsan-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
 # Reports go to files, so that those of a vundral-cli started by a test are
-# seen too. ignore_noninstrumented_modules: the OpenMP runtime, FFTW, libpng
-# and zlib are not built with ThreadSanitizer; their own synchronisation is
-# invisible to it, so only accesses from Vundral's code are checked (Archer
-# supplies what OpenMP's barriers and locks order). The suppressions file
-# holds third-party code only.
+# seen too. ignore_noninstrumented_modules: FFTW, libpng and zlib are not
+# built with ThreadSanitizer, so only accesses from Vundral's code are
+# checked; the worker threads synchronise through the C++ library's mutexes
+# and condition variables, which ThreadSanitizer follows. The suppressions
+# file holds third-party code only.
 export TSAN_OPTIONS="ignore_noninstrumented_modules=1:suppressions=$PWD/tests/reliability/tsan.supp:log_path=$reports/report:exitcode=66:history_size=4"
-export OMP_TOOL_LIBRARIES="$archer"
 # The engine's loops take OMP_NUM_THREADS threads: at least two, whatever the
 # machine has.
 export OMP_NUM_THREADS="${VUNDRAL_TSAN_THREADS:-2}"

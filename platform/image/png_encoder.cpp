@@ -1,6 +1,5 @@
 #include "platform/image/png_encoder.h"
 
-#include <omp.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/worker_threads.h"
 #include "platform/image/picture_decoders.h"
 #include "platform/image/png_row_filter.h"
 #include "platform/image/replacing_file.h"
@@ -261,8 +261,8 @@ void ZlibHeader(int level, int strategy, std::uint8_t* out) {
 }
 
 int ThreadsFor(int bands) {
-  if (omp_in_parallel()) return 1;
-  const int wanted = g_threads.load() > 0 ? g_threads.load() : omp_get_num_procs();
+  if (worker_threads::InTask()) return 1;
+  const int wanted = g_threads.load() > 0 ? g_threads.load() : worker_threads::DefaultCount();
   return std::max(1, std::min(wanted, bands));
 }
 
@@ -282,29 +282,33 @@ Status EncodeImageData(const Picture& picture, const Layout& layout, IdatStream&
   std::atomic<bool> outOfMemory{false}, zlibFailed{false};
   const std::size_t dataSize = std::size_t(picture.Height) * (layout.RowBytes + 1);
 
-#pragma omp parallel for schedule(dynamic, 1) num_threads(ThreadsFor(layout.Bands))
-  for (int b = 0; b < layout.Bands; ++b) {
-    if (outOfMemory || zlibFailed) continue;
-    try {
-      std::optional<Band> band = EncodeBand(picture, layout, b);
-      if (!band) {
-        zlibFailed = true;
-        continue;
+  std::atomic<int> nextBand{0};
+  worker_threads::Run(ThreadsFor(layout.Bands), [&](int) {
+    // Each idle thread takes the next band.
+    for (int b = nextBand.fetch_add(1); b < layout.Bands; b = nextBand.fetch_add(1)) {
+      if (outOfMemory || zlibFailed) return;
+      try {
+        std::optional<Band> band = EncodeBand(picture, layout, b);
+        if (!band) {
+          zlibFailed = true;
+          return;
+        }
+        std::lock_guard<std::mutex> lock(order);
+        finished[std::size_t(b)] = std::move(band);
+        while (next < layout.Bands && finished[std::size_t(next)]) {
+          Band& done = *finished[std::size_t(next)];
+          if (layout.Bands == 1) NarrowWindow(done.Bytes.get(), dataSize);
+          idat.Append(done.Bytes.get(), done.Size);
+          adler = adler32_combine(adler, done.Adler, z_off_t(done.InputBytes));
+          finished[std::size_t(next)].reset();
+          ++next;
+        }
+      } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+        return;
       }
-      std::lock_guard<std::mutex> lock(order);
-      finished[std::size_t(b)] = std::move(band);
-      while (next < layout.Bands && finished[std::size_t(next)]) {
-        Band& done = *finished[std::size_t(next)];
-        if (layout.Bands == 1) NarrowWindow(done.Bytes.get(), dataSize);
-        idat.Append(done.Bytes.get(), done.Size);
-        adler = adler32_combine(adler, done.Adler, z_off_t(done.InputBytes));
-        finished[std::size_t(next)].reset();
-        ++next;
-      }
-    } catch (const std::bad_alloc&) {
-      outOfMemory = true;
     }
-  }
+  });
   if (outOfMemory) return OutOfMemory(MemoryUse::kUnnamed);
   if (zlibFailed) return Fail(ErrorCode::kCompressorFailed);
   if (layout.Bands > 1) {

@@ -16,6 +16,7 @@
 
 #include "app/cli/error_text.h"
 #include "app/cli/cli_run.h"
+#include "engine/parallel.h"
 #include "engine/random_source.h"
 #include "engine/water_texture.h"
 #include "platform/image/image_io.h"
@@ -115,6 +116,9 @@ void PrintTo(const EngineCase& c, std::ostream* os) { *os << c.Name; }
 
 std::unique_ptr<TWaterTexture> Prepared(const EngineCase& c) {
   Picture();  // made once, before any allocation is counted
+  // The first parallel loop of a process starts the worker threads; what
+  // that allocates belongs to no step.
+  ParallelFor(ThreadCount(), [](std::int64_t) {});
   auto t = SmallTexture();
   for (const Step& step : c.Before) EXPECT_TRUE(step(*t));
   return t;
