@@ -3,13 +3,15 @@
 //  - a block of 2 MiB or more is mapped on its own, aligned to 2 MiB and
 //    marked for transparent huge pages (madvise): one page fault then
 //    brings in 2 MiB instead of 4 KiB;
+//  - blocks from 64 KiB to 1 MiB share such 2 MiB chunks (a chunk's space
+//    comes back when all its blocks are freed);
 //  - new storage reads as zero without being written (fresh mappings are
 //    zero; smaller blocks are cleared), and elements made without a value
 //    are left as the storage holds them: BigVector<double>(n) is n zeros at
 //    the cost of the page faults alone, and an array that is overwritten
 //    anyway is never filled first. (A vector shrunk and grown again keeps
 //    the old values in the regrown part.)
-// Smaller blocks come from operator new, like any other allocation.
+// Other blocks come from operator new, like any other allocation.
 #pragma once
 
 #include <algorithm>
@@ -25,6 +27,9 @@ namespace big_buffer {
 
 // Blocks of at least this many bytes are mapped on their own.
 inline constexpr std::size_t kMappedBytes = std::size_t(2) << 20;
+// Blocks from kSharedBytes up to kSharedLimit share 2 MiB chunks.
+inline constexpr std::size_t kSharedBytes = std::size_t(64) << 10;
+inline constexpr std::size_t kSharedLimit = std::size_t(1) << 20;
 
 // Zeroed storage of bytes bytes; throws std::bad_alloc.
 void* Allocate(std::size_t bytes);

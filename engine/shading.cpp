@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "engine/lit_ramp.h"
 #include "engine/memory_budget.h"
 #include "engine/parallel.h"
 #include "engine/pixel_rules.h"
@@ -11,8 +12,6 @@
 
 namespace vundral {
 namespace {
-
-constexpr double kDegree = 0.017453292519943295;
 
 // The frame loop: rows outside, columns inside; pixel(x, y, i) gives the word
 // of texel i = x + y * Width. The target is the texture's own image or one
@@ -138,23 +137,12 @@ ReflectionLight ReflectionLight::From(double deviationFactor, double lightX, dou
 
 void Reflection(const TFrame& frame, const ReflectionLight& l, TImage& image) {
   const TWaterTexture& t = *frame.Texture;
+  const LitRamp ramp(l.LightIntensity, {l.BaseAlpha, l.BaseRed, l.BaseGreen, l.BaseBlue, l.DeltaAlpha,
+                                        l.DeltaRed, l.DeltaGreen, l.DeltaBlue});
   ShadeSlopes(frame, image, [&](double dX, double dY) -> Argb {
     const double p = (dX / t.MaxDeviation) * l.DeviationFactor - l.LightX;
     const double q = (dY / t.MaxDeviation) * l.DeviationFactor - l.LightY;
-    const double d = std::sqrt(p * p + q * q);
-    double e;
-    if (d > 1) {
-      e = 0;
-    } else {
-      const double g = std::pow(1 - d, l.LightIntensity);
-      e = (1 - std::cos(g * 180.0 * kDegree)) * 0.5;
-      if (e > 1) e = 1;
-    }
-    const std::uint32_t alpha = ChannelByte(l.BaseAlpha + l.DeltaAlpha * e);
-    const std::uint32_t red = ChannelByte(l.BaseRed + l.DeltaRed * e);
-    const std::uint32_t green = ChannelByte(l.BaseGreen + l.DeltaGreen * e);
-    const std::uint32_t blue = ChannelByte(l.BaseBlue + l.DeltaBlue * e);
-    return alpha << 24 | red << 16 | green << 8 | blue;
+    return ramp.Pixel(std::sqrt(p * p + q * q));
   });
 }
 

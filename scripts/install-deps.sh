@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libgl-dev libxkbcommon-dev
   qt6-translations-l10n qt6-l10n-tools qt6-tools-dev libc-l10n
-  libpng-dev zlib1g-dev libjpeg-dev libstb-dev
+  libpng-dev zlib1g-dev libdeflate-dev libjpeg-dev libstb-dev
   libfftw3-dev libcli11-dev nlohmann-json3-dev
   libwebp-dev libgif-dev libimagequant-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,5 +1,6 @@
 #include "platform/image/png_encoder.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/big_buffer.h"
 #include "core/worker_threads.h"
 #include "platform/image/picture_decoders.h"
 #include "platform/image/png_row_filter.h"
@@ -117,8 +119,8 @@ struct Layout {
 };
 
 // One band's share of the zlib stream: for a picture of one band the whole
-// stream, otherwise raw deflate data ending in a full flush (the last band:
-// the final block) and the Adler-32 of the band's filtered bytes.
+// stream, otherwise raw deflate data ending as a full flush ends (the last
+// band: in the final block) and the Adler-32 of the band's filtered bytes.
 struct Band {
   std::unique_ptr<std::uint8_t[]> Bytes;
   std::size_t Size = 0;
@@ -173,25 +175,11 @@ bool Deflate(z_stream* z, Band& band, std::size_t& capacity, const std::uint8_t*
   }
 }
 
-// Filters and deflates the rows of one band; nullopt when zlib cannot start.
-// Throws std::bad_alloc.
-std::optional<Band> EncodeBand(const Picture& picture, const Layout& layout, int index) {
-  const int first = index * layout.RowsPerBand;
-  const int end = std::min(picture.Height, first + layout.RowsPerBand);
-  const bool single = layout.Bands == 1;
-  const bool last = index == layout.Bands - 1;
-
-  Deflater deflater;
-  if (!deflater.Open(layout.Level, single ? layout.SingleWindowBits : -kWindowBits, layout.Strategy))
-    return std::nullopt;
-  z_stream* z = deflater.Z();
-
+// Filters the rows [first, end) of the picture, passing each filtered row
+// (with its filter byte) to take.
+template <class TakeRow>
+void FilterRows(const Picture& picture, const Layout& layout, int first, int end, const TakeRow& take) {
   const std::size_t filtered = layout.RowBytes + 1;
-  Band band;
-  band.InputBytes = std::size_t(end - first) * filtered;
-  std::size_t capacity = deflateBound(z, uLong(band.InputBytes)) + 64;
-  band.Bytes.reset(new std::uint8_t[capacity]);
-
   // Two rows fetched in turn, the filters' trial rows, the filtered row.
   std::vector<std::uint8_t> scratch(2 * layout.RowBytes);
   std::vector<std::uint8_t> trials(2 * layout.RowBytes);
@@ -210,12 +198,146 @@ std::optional<Band> EncodeBand(const Picture& picture, const Layout& layout, int
   for (int y = first; y < end; ++y) {
     const std::uint8_t* current = fetch(y);
     FilterRow(current, previous, layout.RowBytes, layout.Bpp, layout.Allowed, trials.data(), row.data());
-    band.Adler = adler32_z(band.Adler, row.data(), filtered);
-    if (!Deflate(z, band, capacity, row.data(), filtered, Z_NO_FLUSH)) return std::nullopt;
+    if (!take(row.data(), filtered)) return;
     previous = current;
   }
-  if (!Deflate(z, band, capacity, nullptr, 0, single || last ? Z_FINISH : Z_FULL_FLUSH))
-    return std::nullopt;
+}
+
+// A picture of one band: the whole zlib stream as libpng makes it (zlib with
+// libpng's settings, row by row); nullopt when zlib fails. Throws
+// std::bad_alloc.
+std::optional<Band> EncodeSingleBand(const Picture& picture, const Layout& layout) {
+  Deflater deflater;
+  if (!deflater.Open(layout.Level, layout.SingleWindowBits, layout.Strategy)) return std::nullopt;
+  z_stream* z = deflater.Z();
+  Band band;
+  band.InputBytes = std::size_t(picture.Height) * (layout.RowBytes + 1);
+  std::size_t capacity = deflateBound(z, uLong(band.InputBytes)) + 64;
+  band.Bytes.reset(new std::uint8_t[capacity]);
+  bool ok = true;
+  FilterRows(picture, layout, 0, picture.Height, [&](const std::uint8_t* row, std::size_t size) {
+    band.Adler = adler32_z(band.Adler, row, size);
+    ok = Deflate(z, band, capacity, row, size, Z_NO_FLUSH);
+    return ok;
+  });
+  if (!ok || !Deflate(z, band, capacity, nullptr, 0, Z_FINISH)) return std::nullopt;
+  return band;
+}
+
+// libdeflate's memory comes from the big buffers: its compressor's tables
+// (hundreds of KiB) then share huge pages instead of faulting in page by
+// page. Each block starts with its size, which freeing needs.
+constexpr std::size_t kSizePrefix = 64;
+
+void* DeflateAllocate(std::size_t bytes) {
+  try {
+    auto* block = static_cast<std::uint8_t*>(big_buffer::Allocate(bytes + kSizePrefix));
+    std::memcpy(block, &bytes, sizeof bytes);
+    return block + kSizePrefix;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void DeflateFree(void* memory) {
+  if (!memory) return;
+  std::uint8_t* block = static_cast<std::uint8_t*>(memory) - kSizePrefix;
+  std::size_t bytes = 0;
+  std::memcpy(&bytes, block, sizeof bytes);
+  big_buffer::Free(block, bytes + kSizePrefix);
+}
+
+// libdeflate's compressor for a level, one per thread and kept: making one
+// costs more than compressing a small band.
+libdeflate_compressor* Compressor(int level) {
+  static std::once_flag allocator;
+  std::call_once(allocator, [] { libdeflate_set_memory_allocator(DeflateAllocate, DeflateFree); });
+  struct Kept {
+    libdeflate_compressor* compressor = nullptr;
+    int level = -1;
+    ~Kept() { libdeflate_free_compressor(compressor); }
+  };
+  thread_local Kept kept;
+  if (kept.level != level || !kept.compressor) {
+    libdeflate_free_compressor(kept.compressor);
+    kept.compressor = libdeflate_alloc_compressor(level);
+    kept.level = kept.compressor ? level : -1;
+  }
+  return kept.compressor;
+}
+
+// Lets more deflate data follow the raw stream in bytes[0, size): clears the
+// final-block flag of its last block and appends an empty stored block, which
+// ends it on a byte boundary (just what zlib's full flush writes). The last
+// block's header is found by inflating the stream block by block. False when
+// the stream cannot be read back.
+bool OpenEnd(std::uint8_t* bytes, std::size_t& size) {
+  z_stream z{};
+  if (inflateInit2(&z, -kWindowBits) != Z_OK) return false;
+  z.next_in = bytes;
+  z.avail_in = uInt(size);
+  std::vector<std::uint8_t> sink(std::size_t(1) << 16);
+  std::size_t headerByte = 0;  // the current block's first bit: byte and bit
+  int headerBit = 0;
+  int unusedAtEnd = -1;  // bits left in the last byte after the final block
+  int result = Z_OK;
+  while (result == Z_OK) {
+    z.next_out = sink.data();
+    z.avail_out = uInt(sink.size());
+    result = inflate(&z, Z_BLOCK);
+    if (result != Z_OK || !(z.data_type & 128)) continue;
+    // Just past an end-of-block code: the next block's header follows, or
+    // (64: that was the final block) the end.
+    const int unused = z.data_type & 7;
+    const std::size_t used = std::size_t(z.next_in - bytes);
+    if (z.data_type & 64) {
+      unusedAtEnd = used == size ? unused : -1;
+    } else {
+      headerByte = unused == 0 ? used : used - 1;
+      headerBit = unused == 0 ? 0 : 8 - unused;
+    }
+  }
+  const bool whole = result == Z_STREAM_END && std::size_t(z.next_in - bytes) == size;
+  inflateEnd(&z);
+  if (!whole || unusedAtEnd < 0 || headerByte >= size) return false;
+  bytes[headerByte] = std::uint8_t(bytes[headerByte] & ~(1u << headerBit));
+  // The stored block's three header bits fit in the last byte's unused bits,
+  // or need a byte of their own.
+  if (unusedAtEnd < 3) bytes[size++] = 0x00;
+  static constexpr std::uint8_t kEmptyStored[4] = {0x00, 0x00, 0xFF, 0xFF};
+  std::memcpy(bytes + size, kEmptyStored, 4);
+  size += 4;
+  return true;
+}
+
+// One band of a picture of several: its filtered rows compressed on their
+// own with libdeflate (raw deflate, the same level), ending as a full flush
+// ends unless it is the last; nullopt when compression fails. Throws
+// std::bad_alloc.
+std::optional<Band> EncodeBand(const Picture& picture, const Layout& layout, int index) {
+  const int first = index * layout.RowsPerBand;
+  const int end = std::min(picture.Height, first + layout.RowsPerBand);
+  const bool last = index == layout.Bands - 1;
+  libdeflate_compressor* compressor = Compressor(layout.Level);
+  if (!compressor) throw std::bad_alloc();
+
+  Band band;
+  band.InputBytes = std::size_t(end - first) * (layout.RowBytes + 1);
+  std::unique_ptr<std::uint8_t[]> input(new std::uint8_t[band.InputBytes]);
+  std::size_t filled = 0;
+  FilterRows(picture, layout, first, end, [&](const std::uint8_t* row, std::size_t size) {
+    std::memcpy(input.get() + filled, row, size);
+    filled += size;
+    return true;
+  });
+  band.Adler = adler32_z(1, input.get(), band.InputBytes);
+
+  // Room for the empty stored block after the data.
+  const std::size_t capacity = libdeflate_deflate_compress_bound(compressor, band.InputBytes) + 5;
+  band.Bytes.reset(new std::uint8_t[capacity]);
+  band.Size = libdeflate_deflate_compress(compressor, input.get(), band.InputBytes, band.Bytes.get(), capacity - 5);
+  if (band.Size == 0) return std::nullopt;
+  if (!last && !OpenEnd(band.Bytes.get(), band.Size)) return std::nullopt;
   return band;
 }
 
@@ -288,7 +410,8 @@ Status EncodeImageData(const Picture& picture, const Layout& layout, IdatStream&
     for (int b = nextBand.fetch_add(1); b < layout.Bands; b = nextBand.fetch_add(1)) {
       if (outOfMemory || zlibFailed) return;
       try {
-        std::optional<Band> band = EncodeBand(picture, layout, b);
+        std::optional<Band> band =
+            layout.Bands == 1 ? EncodeSingleBand(picture, layout) : EncodeBand(picture, layout, b);
         if (!band) {
           zlibFailed = true;
           return;

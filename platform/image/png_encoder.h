@@ -3,12 +3,14 @@
 // core and written through a temporary file that replaces the target.
 //
 // The filtered rows are cut into bands of about kBandBytes, fixed by the
-// picture alone. Each band is deflated on its own (zlib, the given level,
-// libpng's window, memory level and strategy) and ends in a full flush, so
-// the bands joined make one valid zlib stream whose checksum is the bands'
+// picture alone. A picture of one band is exactly the file libpng writes with
+// its default settings (zlib with libpng's window, memory level and
+// strategy). In a picture of several, each band is deflated on its own by
+// libdeflate at the same level (about twice zlib's speed, slightly smaller)
+// and made to end as zlib's full flush ends, so the bands joined make one
+// valid zlib stream with the level's header, whose checksum is the bands'
 // checksums combined. The file's bytes therefore never depend on the number
-// of threads. A picture of one band is exactly the file libpng writes with
-// its default settings.
+// of threads.
 #pragma once
 
 #include <cstddef>

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
+#include "engine/lit_ramp.h"
+#include "engine/shading.h"
 #include "engine/water_texture.h"
 #include "texture_fixture.h"
 
@@ -117,6 +120,45 @@ TEST(ColourRampShading, DeltasAreSignedAndNoSlopeGivesZeroWords) {
   EXPECT_EQ(t->ColorDeltaRed, -100);
   EXPECT_EQ(t->ColorDeltaBlue, 255);
   for (Argb w : Row(*t)) EXPECT_EQ(w, 0u);
+}
+
+// The ramp's fast path (a product and a polynomial for whole intensities)
+// against the rule with std::pow and std::cos, over a dense sweep of
+// distances with extra points at the ends, where e is 0, 1 or tiny and a
+// channel sits on an integer.
+TEST(ColourRampShading, FastPathGivesTheExactRulesPixels) {
+  struct Case {
+    double intensity;
+    Argb ambient, light;
+  };
+  const Case cases[] = {
+      {4.0, 0xFF0088FFu, 0xFFFFFFFFu},                                // the defaults
+      {1.0, MakeArgb(0, 0, 0, 0), MakeArgb(255, 255, 255, 255)},      // e = 0.5 at d = 0.5
+      {2.0, MakeArgb(255, 200, 10, 0), MakeArgb(128, 100, 20, 255)},  // signed deltas
+      {7.0, MakeArgb(3, 250, 77, 128), MakeArgb(3, 251, 76, 129)},    // deltas of one
+      {32.0, 0xFF000000u, 0xFFFFFFFFu},
+      {4.5, 0xFF0088FFu, 0xFFFFFFFFu},  // not whole: the exact path
+      {33.0, 0xFF0088FFu, 0xFFFFFFFFu},
+      {-2.0, 0xFF0088FFu, 0xFFFFFFFFu},
+  };
+  std::vector<double> distances = {0.0, 1.0, 0.5, 1e-300, std::nextafter(1.0, 0.0), 1.0 + 1e-15, 2.0};
+  for (int k = 1; k <= 15; ++k) {
+    distances.push_back(std::pow(10.0, -k));
+    distances.push_back(1 - std::pow(10.0, -k));
+  }
+  for (int i = 0; i <= 200000; ++i) distances.push_back(i / 200000.0);
+  for (int i = 0; i <= 20000; ++i) distances.push_back(0.8 + 0.2 * i / 20000.0 + 1e-13 * (i % 7));
+  for (const Case& c : cases) {
+    const shading::ReflectionLight l = shading::ReflectionLight::From(1.0, 0.0, 0.0, c.intensity, c.ambient, c.light);
+    const LitRamp ramp(c.intensity, {l.BaseAlpha, l.BaseRed, l.BaseGreen, l.BaseBlue, l.DeltaAlpha, l.DeltaRed,
+                                     l.DeltaGreen, l.DeltaBlue});
+    int differences = 0;
+    for (double d : distances)
+      if (ramp.Pixel(d) != ramp.Exact(d) && ++differences <= 3)
+        ADD_FAILURE() << "intensity " << c.intensity << ", d = " << d << ": " << std::hex << ramp.Pixel(d)
+                      << " instead of " << ramp.Exact(d);
+    EXPECT_EQ(differences, 0) << "intensity " << c.intensity;
+  }
 }
 
 TEST(ReferenceShading, SlopesPickColumnsAndAlphaPassesThrough) {

@@ -15,6 +15,7 @@
 
 #include "app/cli/error_text.h"
 #include "platform/image/image_io.h"
+#include "platform/image/png_encoder.h"
 #include "test_encoders.h"
 #include "test_files.h"
 
@@ -152,6 +153,24 @@ TEST(PngBands, BigPictureKeepsLibpngsRowsAndFormOnAnyNumberOfThreads) {
   EXPECT_EQ(height, 300);
   // The bands cost little: within 2 % of libpng's one stream.
   EXPECT_LT(double(file.size()), 1.02 * double(libpng.size()));
+}
+
+// Where a band's last block ends inside its last byte decides how the join
+// is written; pictures of many sizes and contents put it everywhere, and
+// every file must decode to its pixels and inflate as one zlib stream.
+TEST(PngBands, EveryJoinOfBandsDecodes) {
+  TempDir dir;
+  for (int k = 0; k < 24; ++k) {
+    const int width = 300 + 37 * k;
+    const int height = png::RowsPerBand(std::size_t(width) * 4 + 1) * (2 + k % 4) + 13 * k;
+    const TPixmap pixmap = Picture(width, height, 100 + k);
+    const std::string path = dir.File("join" + std::to_string(k) + ".png");
+    ASSERT_TRUE(SavePixmapAsPng(pixmap, path, 5));
+    const Bytes file = test::ReadFileBytes(path);
+    int w = 0, h = 0;
+    ASSERT_EQ(test::DecodeRgbaWithLibpng(file, &w, &h), PixmapBytes(pixmap)) << width << " x " << height;
+    EXPECT_EQ(test::InflateZlib(test::IdatStream(file)).size(), std::size_t(height) * (std::size_t(width) * 4 + 1));
+  }
 }
 
 // 16-bit greyscale over several bands reads back as the very samples.

@@ -1,0 +1,108 @@
+// The lit-colour shading's pixel from the distance d between a texel's
+// slope and the light:
+//
+//   e = 0 for d > 1, otherwise (1 - cos(pow(1 - d, I) * 180 * kDegree)) * 0.5
+//   (clamped to 1), and each channel = trunc(base + delta * e).
+//
+// A pow and a cos per pixel are most of the shading's time. For a whole
+// intensity I from 1 to 32 (the default is 4), Pixel computes e from a
+// product of I factors and a polynomial instead, within a few 1e-15 of what
+// std::pow and std::cos give, and keeps that result only when every channel
+// truncates to the same integer anywhere within kSlack of it; otherwise (a
+// channel value within about 1e-9 of an integer, e.g. e exactly 0 or 1) it
+// takes the exact path. Pixels are therefore always those of the exact rule.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "core/pixmap.h"
+#include "engine/pixel_rules.h"
+
+namespace vundral {
+
+class LitRamp {
+ public:
+  struct Colours {
+    std::int32_t BaseAlpha = 0, BaseRed = 0, BaseGreen = 0, BaseBlue = 0;
+    std::int32_t DeltaAlpha = 0, DeltaRed = 0, DeltaGreen = 0, DeltaBlue = 0;
+  };
+
+  // Bound on |fast e - exact e| that is trusted: the analysis gives a few
+  // 1e-15 (product: at most 31 roundings; polynomial: 1e-16 plus rounding),
+  // kept a thousand times wider.
+  static constexpr double kSlack = 1e-11;
+
+  LitRamp(double intensity, const Colours& colours) : intensity_(intensity), c_(colours) {
+    if (intensity >= 1 && intensity <= 32 && intensity == std::floor(intensity)) factors_ = int(intensity);
+  }
+
+  Argb Pixel(double d) const {
+    if (d > 1) return Word(0.0);
+    if (factors_ == 0 || !(d >= 0)) return Word(ExactE(d));
+    const double x = 1 - d;
+    double g = x;
+    for (int k = 1; k < factors_; ++k) g *= x;
+    // cos(t) = -sin(t - pi/2), and t - pi/2 lies in [-pi/2, pi/2].
+    const double e = (1 + SinNearZero(g * 180.0 * kDegree - kHalfPi)) * 0.5;
+    if (!SameChannels(e - kSlack, e + kSlack)) return Word(ExactE(d));
+    return Word(e);
+  }
+
+  // The rule as written, with std::pow and std::cos.
+  Argb Exact(double d) const { return Word(d > 1 ? 0.0 : ExactE(d)); }
+
+ private:
+  static constexpr double kDegree = 0.017453292519943295;
+  static constexpr double kHalfPi = 1.5707963267948966;
+
+  double ExactE(double d) const {
+    const double g = std::pow(1 - d, intensity_);
+    const double e = (1 - std::cos(g * 180.0 * kDegree)) * 0.5;
+    return e > 1 ? 1 : e;
+  }
+
+  // sin(u) for |u| <= pi/2 + 1e-12: its Taylor series to u^21, whose next
+  // term is below 1e-18 there.
+  static double SinNearZero(double u) {
+    const double v = u * u;
+    double s = -1.9572941063391263e-20;  // -1/21!
+    s = s * v + 8.2206352466243295e-18;  //  1/19!
+    s = s * v - 2.8114572543455206e-15;  // -1/17!
+    s = s * v + 7.6471637318198164e-13;  //  1/15!
+    s = s * v - 1.6059043836821613e-10;  // -1/13!
+    s = s * v + 2.5052108385441720e-08;  //  1/11!
+    s = s * v - 2.7557319223985893e-06;  // -1/9!
+    s = s * v + 1.9841269841269841e-04;  //  1/7!
+    s = s * v - 8.3333333333333333e-03;  // -1/5!
+    s = s * v + 1.6666666666666666e-01;  //  1/3!
+    return u - u * v * s;
+  }
+
+  static std::int64_t Channel(std::int32_t base, std::int32_t delta, double e) {
+    return TruncToInteger(base + delta * e);
+  }
+
+  // Whether every channel truncates alike at both ends of [lo, hi]; the
+  // channel values rise or fall with e, so then they do everywhere between.
+  bool SameChannels(double lo, double hi) const {
+    return Channel(c_.BaseAlpha, c_.DeltaAlpha, lo) == Channel(c_.BaseAlpha, c_.DeltaAlpha, hi) &&
+           Channel(c_.BaseRed, c_.DeltaRed, lo) == Channel(c_.BaseRed, c_.DeltaRed, hi) &&
+           Channel(c_.BaseGreen, c_.DeltaGreen, lo) == Channel(c_.BaseGreen, c_.DeltaGreen, hi) &&
+           Channel(c_.BaseBlue, c_.DeltaBlue, lo) == Channel(c_.BaseBlue, c_.DeltaBlue, hi);
+  }
+
+  Argb Word(double e) const {
+    const std::uint32_t alpha = ChannelByte(c_.BaseAlpha + c_.DeltaAlpha * e);
+    const std::uint32_t red = ChannelByte(c_.BaseRed + c_.DeltaRed * e);
+    const std::uint32_t green = ChannelByte(c_.BaseGreen + c_.DeltaGreen * e);
+    const std::uint32_t blue = ChannelByte(c_.BaseBlue + c_.DeltaBlue * e);
+    return alpha << 24 | red << 16 | green << 8 | blue;
+  }
+
+  double intensity_;
+  Colours c_;
+  int factors_ = 0;  // I when the fast path applies, otherwise 0
+};
+
+}  // namespace vundral
