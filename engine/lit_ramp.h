@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/pixmap.h"
@@ -51,6 +52,33 @@ class LitRamp {
 
   // The rule as written, with std::pow and std::cos.
   Argb Exact(double d) const { return Word(d > 1 ? 0.0 : ExactE(d)); }
+
+  // Pixel for each of n distances, a row at a time: the fast path's
+  // arithmetic runs as loops without branches or calls, which the compiler
+  // turns into vector code. scratch holds 2 n values.
+  void Row(const double* d, std::size_t n, Argb* out, double* scratch) const {
+    if (factors_ == 0) {
+      for (std::size_t i = 0; i < n; ++i) out[i] = Exact(d[i]);
+      return;
+    }
+    double* x = scratch;
+    double* e = scratch + n;
+    for (std::size_t i = 0; i < n; ++i) {
+      x[i] = 1 - d[i];
+      e[i] = x[i];
+    }
+    for (int k = 1; k < factors_; ++k)
+      for (std::size_t i = 0; i < n; ++i) e[i] *= x[i];
+    for (std::size_t i = 0; i < n; ++i) e[i] = (1 + SinNearZero(e[i] * 180.0 * kDegree - kHalfPi)) * 0.5;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (d[i] > 1)
+        out[i] = Word(0.0);
+      else if (d[i] >= 0 && SameChannels(e[i] - kSlack, e[i] + kSlack))
+        out[i] = Word(e[i]);
+      else
+        out[i] = Word(ExactE(d[i]));
+    }
+  }
 
  private:
   static constexpr double kDegree = 0.017453292519943295;

@@ -2,6 +2,7 @@
 // frame into it; frames are independent, so they run in parallel.
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "engine/lit_ramp.h"
 #include "engine/memory_budget.h"
@@ -78,6 +79,39 @@ void ShadeSlopes(const TFrame& frame, TImage& image, const SlopeRule& rule) {
   });
 }
 
+// ShadeSlopes a row at a time: rule(dX, dY, n, words) gives the words of a
+// row from its slopes, for rules that work best on many texels at once.
+template <class RowRule>
+void ShadeSlopeRows(const TFrame& frame, TImage& image, const RowRule& rule) {
+  const std::size_t w = std::size_t(frame.Texture->Width);
+  const std::size_t h = std::size_t(frame.Texture->Height);
+  const bool slopesKept = frame.Deviationmap.size() == w * h * 2;
+  std::vector<double> dX(w), dY(w);
+  std::vector<Argb> words(w);
+  TPixmap& target = image.LockFrame(frame.Index);
+  for (std::size_t y = 0; y < h; ++y) {
+    const std::size_t row = y * w;
+    if (slopesKept) {
+      const SlopeMap& slopes = frame.Deviationmap;
+      for (std::size_t x = 0; x < w; ++x) {
+        dX[x] = slopes[2 * (row + x)];
+        dY[x] = slopes[2 * (row + x) + 1];
+      }
+    } else {
+      // The same differences as the slope map's: toward the right and the
+      // lower neighbour, wrapping.
+      const double* here = frame.Heightmap->data() + row;
+      const double* below = frame.Heightmap->data() + (y + 1 < h ? row + w : 0);
+      for (std::size_t x = 0; x + 1 < w; ++x) dX[x] = here[x] - here[x + 1];
+      dX[w - 1] = here[w - 1] - here[0];
+      for (std::size_t x = 0; x < w; ++x) dY[x] = here[x] - below[x];
+    }
+    rule(dX.data(), dY.data(), w, words.data());
+    for (std::size_t x = 0; x < w; ++x) target.WritePixel(int(x), int(y), words[x]);
+  }
+  image.UnlockFrame(frame.Index);
+}
+
 }  // namespace
 
 // The pixel rules, one per shading, each reading one frame's fields. They are
@@ -139,10 +173,14 @@ void Reflection(const TFrame& frame, const ReflectionLight& l, TImage& image) {
   const TWaterTexture& t = *frame.Texture;
   const LitRamp ramp(l.LightIntensity, {l.BaseAlpha, l.BaseRed, l.BaseGreen, l.BaseBlue, l.DeltaAlpha,
                                         l.DeltaRed, l.DeltaGreen, l.DeltaBlue});
-  ShadeSlopes(frame, image, [&](double dX, double dY) -> Argb {
-    const double p = (dX / t.MaxDeviation) * l.DeviationFactor - l.LightX;
-    const double q = (dY / t.MaxDeviation) * l.DeviationFactor - l.LightY;
-    return ramp.Pixel(std::sqrt(p * p + q * q));
+  std::vector<double> distances(std::size_t(t.Width)), scratch(2 * std::size_t(t.Width));
+  ShadeSlopeRows(frame, image, [&](const double* dX, const double* dY, std::size_t n, Argb* words) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const double p = (dX[i] / t.MaxDeviation) * l.DeviationFactor - l.LightX;
+      const double q = (dY[i] / t.MaxDeviation) * l.DeviationFactor - l.LightY;
+      distances[i] = std::sqrt(p * p + q * q);
+    }
+    ramp.Row(distances.data(), n, words, scratch.data());
   });
 }
 

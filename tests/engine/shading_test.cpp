@@ -152,11 +152,18 @@ TEST(ColourRampShading, FastPathGivesTheExactRulesPixels) {
     const shading::ReflectionLight l = shading::ReflectionLight::From(1.0, 0.0, 0.0, c.intensity, c.ambient, c.light);
     const LitRamp ramp(c.intensity, {l.BaseAlpha, l.BaseRed, l.BaseGreen, l.BaseBlue, l.DeltaAlpha, l.DeltaRed,
                                      l.DeltaGreen, l.DeltaBlue});
+    // One pixel at a time and a whole row at once.
+    std::vector<Argb> row(distances.size());
+    std::vector<double> scratch(2 * distances.size());
+    ramp.Row(distances.data(), distances.size(), row.data(), scratch.data());
     int differences = 0;
-    for (double d : distances)
-      if (ramp.Pixel(d) != ramp.Exact(d) && ++differences <= 3)
+    for (std::size_t i = 0; i < distances.size(); ++i) {
+      const double d = distances[i];
+      const Argb exact = ramp.Exact(d);
+      if ((ramp.Pixel(d) != exact || row[i] != exact) && ++differences <= 3)
         ADD_FAILURE() << "intensity " << c.intensity << ", d = " << d << ": " << std::hex << ramp.Pixel(d)
-                      << " instead of " << ramp.Exact(d);
+                      << " and " << row[i] << " instead of " << exact;
+    }
     EXPECT_EQ(differences, 0) << "intensity " << c.intensity;
   }
 }
