@@ -30,20 +30,25 @@ constexpr double kDegree = 0.017453292519943295;
 double CosDeg(double degrees) { return std::cos(degrees * kDegree); }
 double SinDeg(double degrees) { return std::sin(degrees * kDegree); }
 
-// The profile of a wave for every k = x^2 + y^2 on its disc (entries for k
-// that are no sum of two squares are unused).
-std::vector<double> ProfileTable(const TWave& wave) {
+// Entries of a wave's profile table: one per k = x^2 + y^2 <= m^2.
+std::size_t ProfileEntries(const TWave& wave) {
+  const std::size_t m = std::size_t(wave.Size / 2);
+  return m * m + 1;
+}
+
+// The profile of a wave for every k = x^2 + y^2 on its disc, into
+// a[0, ProfileEntries) (entries for k that are no sum of two squares are left
+// as they are and never read).
+void FillProfileTable(const TWave& wave, double* a) {
   const std::int64_t m = wave.Size / 2;
   const double size = double(wave.Size);
   const double scale = double(wave.Texture->WaveSizeMax);
-  std::vector<double> a(std::size_t(m * m + 1));
   for (std::int64_t x = 0; x <= m; ++x)
     for (std::int64_t y = 0; y <= x && x * x + y * y <= m * m; ++y) {
       const std::int64_t k = x * x + y * y;
       const double r = std::sqrt(double(k));
       a[std::size_t(k)] = ((CosDeg(r / (size / 2.0) * 180) + 1) * 0.5 / scale) * size;
     }
-  return a;
 }
 
 // For every x in 0..m, the largest y with x^2 + y^2 <= m^2.
@@ -76,8 +81,8 @@ bool AllDistinct(const std::vector<std::int32_t>& indices, std::int32_t n) {
 }
 
 // Adds one wave into one frame, given the wave's profile table.
-void AddWave(const TWave& wave, const std::vector<double>& profile,
-             const std::vector<std::int32_t>& extent, TFrame& frame) {
+void AddWave(const TWave& wave, const double* profile, const std::vector<std::int32_t>& extent,
+             TFrame& frame) {
   const TWaterTexture& t = *wave.Texture;
   const std::int64_t m = wave.Size / 2;
   const double k = double(frame.Index);
@@ -131,7 +136,9 @@ TWave TWave::Create(const TWaterTexture& texture) {
 }
 
 void TWave::Render(TFrame& frame) const {
-  AddWave(*this, ProfileTable(*this), DiscExtent(Size / 2), frame);
+  std::vector<double> profile(ProfileEntries(*this));
+  FillProfileTable(*this, profile.data());
+  AddWave(*this, profile.data(), DiscExtent(Size / 2), frame);
 }
 
 void TFrame::RenderHeightmap() {
@@ -170,11 +177,16 @@ Status TWaterTexture::RenderHeightmap(const Progress& progress) {
         ++last;
       } while (last < waves && bytes < kTableBudget);
 
-      std::vector<std::vector<double>> profiles(last - first);
+      // The block's tables in one array: a few big pages instead of many
+      // small fresh allocations.
+      std::vector<std::size_t> offsets(last - first + 1, 0);
+      for (std::size_t i = first; i < last; ++i)
+        offsets[i - first + 1] = offsets[i - first] + ProfileEntries(Wave[i]);
+      BigVector<double> tables(offsets.back());
       std::vector<std::vector<std::int32_t>> extents(last - first);
       ParallelFor(std::int64_t(last - first), [&](std::int64_t i) {
         const TWave& wave = Wave[first + std::size_t(i)];
-        profiles[std::size_t(i)] = ProfileTable(wave);
+        FillProfileTable(wave, tables.data() + offsets[std::size_t(i)]);
         extents[std::size_t(i)] = DiscExtent(wave.Size / 2);
       });
 
@@ -184,7 +196,7 @@ Status TWaterTexture::RenderHeightmap(const Progress& progress) {
           [&](std::int64_t f) {
             TFrame& frame = Frame[std::size_t(f)];
             for (std::size_t i = first; i < last; ++i)
-              AddWave(Wave[i], profiles[i - first], extents[i - first], frame);
+              AddWave(Wave[i], tables.data() + offsets[i - first], extents[i - first], frame);
           },
           [&](double fraction) {
             if (totalCost > 0) throttle.Report((base + fraction * blockCost) / totalCost);
