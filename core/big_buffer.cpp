@@ -13,6 +13,7 @@ namespace vundral::big_buffer {
 namespace {
 
 std::atomic<bool> g_hugePages{true};
+std::atomic<AllocationCheck> g_check{nullptr};
 
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 constexpr std::size_t kPage = 4096;
@@ -121,8 +122,13 @@ Kind KindOf(std::size_t bytes) {
 
 void SetHugePages(bool on) { g_hugePages = on; }
 
+void SetAllocationCheck(AllocationCheck check) { g_check = check; }
+
 void* Allocate(std::size_t bytes) {
-  switch (KindOf(bytes)) {
+  const Kind kind = KindOf(bytes);
+  if (const AllocationCheck check = g_check.load(); check && kind != Kind::kHeap && !check(bytes))
+    throw std::bad_alloc();
+  switch (kind) {
     case Kind::kOwnMapping: {
       if (bytes > std::size_t(-1) - 2 * kHugePage) throw std::bad_alloc();
       void* block = MapAligned(RoundUp(bytes, kHugePage));

@@ -39,6 +39,12 @@ void Free(void* block, std::size_t bytes) noexcept;
 // to measure the difference); on by default.
 void SetHugePages(bool on);
 
+// Tests that make allocations fail on demand replace operator new; blocks
+// that do not come from it (mapped or shared ones) ask this check first and
+// throw std::bad_alloc when it says no. None by default.
+using AllocationCheck = bool (*)(std::size_t bytes);
+void SetAllocationCheck(AllocationCheck check);
+
 }  // namespace big_buffer
 
 template <class T>

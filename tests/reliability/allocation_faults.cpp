@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/big_buffer.h"
+
 namespace vundral::fault {
 namespace {
 
@@ -40,6 +42,12 @@ void* AllocateAligned(std::size_t bytes, std::align_val_t alignment) {
   if (void* p = std::aligned_alloc(align, rounded == 0 ? align : rounded)) return p;
   throw std::bad_alloc();
 }
+
+// Big buffers that bypass operator new count and fail alike.
+const bool g_bigBuffersChecked = [] {
+  big_buffer::SetAllocationCheck([](std::size_t bytes) { return !ShouldFail(bytes); });
+  return true;
+}();
 
 }  // namespace
 
