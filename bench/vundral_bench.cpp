@@ -586,22 +586,48 @@ void EndToEndCases(const std::string& self) {
       row.Note = "against the earlier tool; same pixels";
     }
     if (c.literal) {
+      // A process of its own, like the tool: its start and its fresh memory
+      // count on both sides.
       const std::string literalOut = (dir / "literal.png").string();
+      const std::vector<std::string> literalCommand = {
+          self,
+          "--literal-pipeline",
+          std::to_string(c.water.Width),
+          std::to_string(c.water.Height),
+          std::to_string(c.water.Frames),
+          c.blur == BlurKind::kGauss ? "gauss" : "none",
+          std::to_string(c.radius),
+          literalOut};
       std::vector<double> literal;
+      std::uint64_t literalPeak = 0;
       for (int i = 0; i < 3; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        Check(literal::RunTexturePipeline(c.water, c.blur, c.radius, literalOut), "literal pipeline");
-        literal.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        literal.push_back(RunProcess(literalCommand, &peak));
+        literalPeak = std::max(literalPeak, peak);
       }
       Check(DecodedPixels(mine) == DecodedPixels(literalOut), "the same pixels as the literal implementation");
       Row base;
       base.Case = "  literal implementation (1 thread, libpng level 5)";
       base.Seconds = Median(literal);
+      base.PeakBytes = literalPeak;
       base.Ratio = "1.00 (base)";
-      base.Note = "median of 3, in this process";
+      base.Note = "median of 3 processes";
       Print(base);
+      // Also run in this process, where it starts nothing and, after the
+      // first run, finds its memory already mapped: the strictest base.
+      std::vector<double> warm;
+      for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        Check(literal::RunTexturePipeline(c.water, c.blur, c.radius, literalOut), "literal pipeline");
+        warm.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      }
+      Row inProcess;
+      inProcess.Case = "  the same, called in this process";
+      inProcess.Seconds = Median(warm);
+      inProcess.Note = "median of 3 calls";
+      Print(inProcess);
       const std::string ratio = Times(base.Seconds, row.Seconds);
-      row.Note += (row.Note.empty() ? "" : "; ") + ratio + " the literal implementation's speed; same pixels";
+      row.Note += (row.Note.empty() ? "" : "; ") + ratio + " the literal implementation's speed (" +
+                  Times(inProcess.Seconds, row.Seconds) + " its calls in this process); same pixels";
       if (row.Ratio.empty()) row.Ratio = ratio;
     }
     Print(row);
@@ -651,6 +677,16 @@ int main(int argc, char** argv) {
   using namespace vundral::bench;
   if (argc == 3 && std::string(argv[1]) == "--pipeline-memory")
     return PipelineMemory(std::atoi(argv[2]));
+  // "--literal-pipeline W H F none|gauss RADIUS OUT": one run of the literal
+  // implementation, as a process of its own for the end-to-end table.
+  if (argc == 8 && std::string(argv[1]) == "--literal-pipeline") {
+    vundral::WaterParameters p;
+    p.Width = std::atoi(argv[2]);
+    p.Height = std::atoi(argv[3]);
+    p.Frames = std::atoi(argv[4]);
+    const auto blur = std::string(argv[5]) == "gauss" ? vundral::BlurKind::kGauss : vundral::BlurKind::kNone;
+    return vundral::literal::RunTexturePipeline(p, blur, std::atoi(argv[6]), argv[7]) ? 0 : 1;
+  }
   // "--baseline-cli PATH" (first) adds the tool of an earlier build to the
   // end-to-end table.
   if (argc >= 3 && std::string(argv[1]) == "--baseline-cli") {
