@@ -58,8 +58,10 @@ class Output {
     std::uint8_t head[8];
     PutBigEndian32(head, std::uint32_t(size));
     std::memcpy(head + 4, type, 4);
-    uLong crc = crc32(0L, head + 4, 4);
-    if (size > 0) crc = crc32_z(crc, data, size);
+    // libdeflate's checksums are zlib's values, computed with the
+    // processor's vector and carry-less multiply instructions.
+    std::uint32_t crc = libdeflate_crc32(0, head + 4, 4);
+    if (size > 0) crc = libdeflate_crc32(crc, data, size);
     std::uint8_t tail[4];
     PutBigEndian32(tail, std::uint32_t(crc));
     Put(head, 8);
@@ -216,7 +218,7 @@ std::optional<Band> EncodeSingleBand(const Picture& picture, const Layout& layou
   band.Bytes.reset(new std::uint8_t[capacity]);
   bool ok = true;
   FilterRows(picture, layout, 0, picture.Height, [&](const std::uint8_t* row, std::size_t size) {
-    band.Adler = adler32_z(band.Adler, row, size);
+    band.Adler = libdeflate_adler32(std::uint32_t(band.Adler), row, size);
     ok = Deflate(z, band, capacity, row, size, Z_NO_FLUSH);
     return ok;
   });
@@ -330,7 +332,7 @@ std::optional<Band> EncodeBand(const Picture& picture, const Layout& layout, int
     filled += size;
     return true;
   });
-  band.Adler = adler32_z(1, input.get(), band.InputBytes);
+  band.Adler = libdeflate_adler32(1, input.get(), band.InputBytes);
 
   // Room for the empty stored block after the data.
   const std::size_t capacity = libdeflate_deflate_compress_bound(compressor, band.InputBytes) + 5;
