@@ -149,6 +149,10 @@ void TFrame::GetMinMaxHeight() {
   }
 }
 
+void TWaterTexture::ReleaseRawHeights() {
+  for (TFrame& f : Frame) f.RawData.reset();
+}
+
 void TWaterTexture::ReleaseFields() {
   for (TFrame& f : Frame) {
     f.RawData.reset();

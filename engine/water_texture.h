@@ -169,6 +169,12 @@ class TWaterTexture {
   // keeps the animation image, for a caller that only exports from here on:
   // no step but the export may follow.
   void ReleaseFields();
+  // Frees the raw heights, which only a second filter would read, for a
+  // caller that filters once (after BlurNone the heights stay, as the
+  // filtered ones): no filter may follow. The shading then finds the
+  // memory it needs already in use by the process, which is cheaper than
+  // fresh memory, and the peak is lower.
+  void ReleaseRawHeights();
 
  private:
   TWaterTexture() = default;

@@ -59,6 +59,8 @@ RunResult Run(const CliOptions& o, StageProgress* progress) {
     const Progress filterProgress = o.Pipeline.Blur == BlurKind::kNone ? Progress() : stage("Filter");
     if (Status s = ApplyBlur(*texture, o.Pipeline.Blur, o.Pipeline.Radius, filterProgress); !s)
       return fail(s);
+    // The tool filters once.
+    texture->ReleaseRawHeights();
     // Drawn as the export wants it (normal convention included), so the
     // export writes the animation image as it is.
     if (Status s = ApplyDraw(*texture, o.Pipeline.Draw, reference.get(), stage("Shading")); !s)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 #include "app/cli/error_text.h"
 #include "engine/memory_budget.h"
 #include "engine/random_source.h"
@@ -148,6 +151,48 @@ TEST(TextureModel, ReleasedFieldsLeaveTheExportIntact) {
   ASSERT_NE(t->Image, nullptr);
   for (int y = 0; y < 128; ++y)
     for (int x = 0; x < 128; ++x) ASSERT_EQ(t->Image->Frame(7).ReadPixel(x, y), before.ReadPixel(x, y));
+}
+
+}  // namespace
+}  // namespace vundral
+
+namespace vundral {
+namespace {
+
+// Without the raw heights every shading still draws what it drew with them,
+// after no filter (the heights are the raw array itself) and after one.
+TEST(TextureModel, ReleasedRawHeightsLeaveTheShadingsAlone) {
+  const std::function<Status(TWaterTexture&)> filters[] = {
+      [](TWaterTexture& t) { return t.BlurNone(); },
+      [](TWaterTexture& t) { return t.BlurGauss(3); },
+  };
+  const std::function<Status(TWaterTexture&)> drawings[] = {
+      [](TWaterTexture& t) { return t.DrawHeightmap(1.0); },
+      [](TWaterTexture& t) {
+        Status s = t.MeasureSlopes();
+        return s ? t.DrawNormalMap(1.0) : s;
+      },
+      [](TWaterTexture& t) {
+        Status s = t.MeasureSlopes();
+        return s ? t.DrawReflection(1.0, 0.2, 0.2, 4.0, 0xFF0088FFu, 0xFFFFFFFFu) : s;
+      },
+  };
+  for (std::size_t fi = 0; fi < std::size(filters); ++fi)
+    for (std::size_t di = 0; di < std::size(drawings); ++di) {
+      auto kept = testing::DefaultTexture();
+      auto released = testing::DefaultTexture();
+      ASSERT_TRUE(filters[fi](*kept));
+      ASSERT_TRUE(filters[fi](*released));
+      released->ReleaseRawHeights();
+      ASSERT_TRUE(drawings[di](*kept));
+      ASSERT_TRUE(drawings[di](*released));
+      for (int f = 0; f < kept->Frames; ++f) {
+        EXPECT_EQ(released->Frame[std::size_t(f)].RawData, nullptr);
+        const TPixmap& a = kept->Image->Frame(f);
+        const TPixmap& b = released->Image->Frame(f);
+        ASSERT_EQ(0, std::memcmp(a.Data(), b.Data(), a.ByteSize())) << "filter " << fi << ", drawing " << di;
+      }
+    }
 }
 
 }  // namespace
