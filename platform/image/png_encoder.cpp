@@ -177,30 +177,50 @@ bool Deflate(z_stream* z, Band& band, std::size_t& capacity, const std::uint8_t*
   }
 }
 
+// A thread's working memory for bands, kept from band to band and picture to
+// picture: a band's buffers are a few hundred KiB, and fresh ones every time
+// would cost page faults (the C library hands such blocks back to the system
+// when they are freed).
+struct BandScratch {
+  std::vector<std::uint8_t> Fetched, Trials, Row, Zeros;  // FilterRows
+  std::vector<std::uint8_t> Input, Output;                // EncodeBand
+};
+
+BandScratch& Scratch() {
+  thread_local BandScratch scratch;
+  return scratch;
+}
+
+// v with at least n bytes (new ones zero, the others as they were).
+std::uint8_t* AtLeast(std::vector<std::uint8_t>& v, std::size_t n) {
+  if (v.size() < n) v.resize(n);
+  return v.data();
+}
+
 // Filters the rows [first, end) of the picture, passing each filtered row
 // (with its filter byte) to take.
 template <class TakeRow>
 void FilterRows(const Picture& picture, const Layout& layout, int first, int end, const TakeRow& take) {
   const std::size_t filtered = layout.RowBytes + 1;
+  BandScratch& s = Scratch();
   // Two rows fetched in turn, the filters' trial rows, the filtered row.
-  std::vector<std::uint8_t> scratch(2 * layout.RowBytes);
-  std::vector<std::uint8_t> trials(2 * layout.RowBytes);
-  std::vector<std::uint8_t> row(filtered);
+  std::uint8_t* fetched = AtLeast(s.Fetched, 2 * layout.RowBytes);
+  std::uint8_t* trials = AtLeast(s.Trials, 2 * layout.RowBytes);
+  std::uint8_t* row = AtLeast(s.Row, filtered);
   int turn = 0;
   auto fetch = [&](int y) {
-    const std::uint8_t* bytes = picture.Rows(y, scratch.data() + std::size_t(turn) * layout.RowBytes);
+    const std::uint8_t* bytes = picture.Rows(y, fetched + std::size_t(turn) * layout.RowBytes);
     turn ^= 1;
     return bytes;
   };
   // The filters of the band's first row look at the row above it; the
   // picture's first row predicts from zeros.
-  std::vector<std::uint8_t> zeros;
-  if (first == 0) zeros.assign(layout.RowBytes, 0);
-  const std::uint8_t* previous = first > 0 ? fetch(first - 1) : zeros.data();
+  if (first == 0) s.Zeros.assign(layout.RowBytes, 0);
+  const std::uint8_t* previous = first > 0 ? fetch(first - 1) : s.Zeros.data();
   for (int y = first; y < end; ++y) {
     const std::uint8_t* current = fetch(y);
-    FilterRow(current, previous, layout.RowBytes, layout.Bpp, layout.Allowed, trials.data(), row.data());
-    if (!take(row.data(), filtered)) return;
+    FilterRow(current, previous, layout.RowBytes, layout.Bpp, layout.Allowed, trials, row);
+    if (!take(row, filtered)) return;
     previous = current;
   }
 }
@@ -278,7 +298,7 @@ bool OpenEnd(std::uint8_t* bytes, std::size_t& size) {
   if (inflateInit2(&z, -kWindowBits) != Z_OK) return false;
   z.next_in = bytes;
   z.avail_in = uInt(size);
-  std::vector<std::uint8_t> sink(std::size_t(1) << 16);
+  thread_local std::vector<std::uint8_t> sink(std::size_t(1) << 16);
   std::size_t headerByte = 0;  // the current block's first bit: byte and bit
   int headerBit = 0;
   int unusedAtEnd = -1;  // bits left in the last byte after the final block
@@ -325,21 +345,25 @@ std::optional<Band> EncodeBand(const Picture& picture, const Layout& layout, int
 
   Band band;
   band.InputBytes = std::size_t(end - first) * (layout.RowBytes + 1);
-  std::unique_ptr<std::uint8_t[]> input(new std::uint8_t[band.InputBytes]);
+  std::uint8_t* input = AtLeast(Scratch().Input, band.InputBytes);
   std::size_t filled = 0;
   FilterRows(picture, layout, first, end, [&](const std::uint8_t* row, std::size_t size) {
-    std::memcpy(input.get() + filled, row, size);
+    std::memcpy(input + filled, row, size);
     filled += size;
     return true;
   });
-  band.Adler = libdeflate_adler32(1, input.get(), band.InputBytes);
+  band.Adler = libdeflate_adler32(1, input, band.InputBytes);
 
   // Room for the empty stored block after the data.
   const std::size_t capacity = libdeflate_deflate_compress_bound(compressor, band.InputBytes) + 5;
-  band.Bytes.reset(new std::uint8_t[capacity]);
-  band.Size = libdeflate_deflate_compress(compressor, input.get(), band.InputBytes, band.Bytes.get(), capacity - 5);
-  if (band.Size == 0) return std::nullopt;
-  if (!last && !OpenEnd(band.Bytes.get(), band.Size)) return std::nullopt;
+  std::uint8_t* output = AtLeast(Scratch().Output, capacity);
+  std::size_t size = libdeflate_deflate_compress(compressor, input, band.InputBytes, output, capacity - 5);
+  if (size == 0) return std::nullopt;
+  if (!last && !OpenEnd(output, size)) return std::nullopt;
+  // The band waits for those before it in a block of its own size.
+  band.Bytes.reset(new std::uint8_t[size]);
+  std::memcpy(band.Bytes.get(), output, size);
+  band.Size = size;
   return band;
 }
 
