@@ -49,21 +49,40 @@ class SharedChunks {
  public:
   void* Allocate(std::size_t bytes) {
     const std::size_t size = RoundUp(bytes, kPage);
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!current_ || current_->Used + size > kHugePage) {
-      current_ = spare_ ? spare_ : NewChunk();
-      spare_ = nullptr;
-      if (!current_) throw std::bad_alloc();
+    std::uint8_t* block = nullptr;
+    std::size_t dirty = 0;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      while (!current_ || current_->Used + size > kHugePage) {
+        if (spare_) {
+          current_ = spare_;
+          spare_ = nullptr;
+          continue;
+        }
+        // Mapping a chunk and touching its first page (a huge page to clear)
+        // takes long; other threads keep allocating meanwhile.
+        lock.unlock();
+        Chunk* fresh = NewChunk();
+        lock.lock();
+        if (!fresh) throw std::bad_alloc();
+        if (current_ && current_->Used + size <= kHugePage) {
+          Release(fresh);  // another thread made room first
+        } else {
+          current_ = fresh;
+        }
+      }
+      Chunk& c = *current_;
+      const std::size_t offset = c.Used;
+      c.Used += size;
+      ++c.Blocks;
+      block = c.Base() + offset;
+      // Below the high-water mark the chunk held earlier blocks: they are
+      // cleared (below, outside the lock), so every block reads as zero.
+      // Above it the mapping is still fresh.
+      if (offset < c.Dirty) dirty = std::min(size, c.Dirty - offset);
+      c.Dirty = std::max(c.Dirty, c.Used);
     }
-    Chunk& c = *current_;
-    const std::size_t offset = c.Used;
-    c.Used += size;
-    ++c.Blocks;
-    std::uint8_t* block = c.Base() + offset;
-    // Below the high-water mark the chunk held earlier blocks: cleared here,
-    // so every block reads as zero. Above it the mapping is still fresh.
-    if (offset < c.Dirty) std::memset(block, 0, std::min(size, c.Dirty - offset));
-    c.Dirty = std::max(c.Dirty, c.Used);
+    if (dirty > 0) std::memset(block, 0, dirty);
     return block;
   }
 
@@ -74,12 +93,7 @@ class SharedChunks {
     if (--c->Blocks > 0) return;
     // Empty: its space is free again.
     c->Used = kHeader;
-    if (c == current_) return;
-    if (!spare_) {
-      spare_ = c;
-      return;
-    }
-    ::munmap(c, kHugePage);
+    if (c != current_) Release(c);
   }
 
  private:
@@ -92,6 +106,16 @@ class SharedChunks {
     std::uint8_t* Base() { return reinterpret_cast<std::uint8_t*>(this); }
   };
   static constexpr std::size_t kHeader = kPage;
+
+  // Keeps an empty chunk as the spare, or gives it back; called with
+  // mutex_ held.
+  void Release(Chunk* c) noexcept {
+    if (!spare_) {
+      spare_ = c;
+      return;
+    }
+    ::munmap(c, kHugePage);
+  }
 
   static Chunk* NewChunk() {
     void* memory = MapAligned(kHugePage);

@@ -181,9 +181,10 @@ bool Deflate(z_stream* z, Band& band, std::size_t& capacity, const std::uint8_t*
 // picture: a band's buffers are a few hundred KiB, and fresh ones every time
 // would cost page faults (the C library hands such blocks back to the system
 // when they are freed).
+// The band's own buffers are big buffers, which share pages already in use.
 struct BandScratch {
   std::vector<std::uint8_t> Fetched, Trials, Row, Zeros;  // FilterRows
-  std::vector<std::uint8_t> Input, Output;                // EncodeBand
+  BigVector<std::uint8_t> Input, Output;                  // EncodeBand
 };
 
 BandScratch& Scratch() {
@@ -192,7 +193,8 @@ BandScratch& Scratch() {
 }
 
 // v with at least n bytes (new ones zero, the others as they were).
-std::uint8_t* AtLeast(std::vector<std::uint8_t>& v, std::size_t n) {
+template <class Bytes>
+std::uint8_t* AtLeast(Bytes& v, std::size_t n) {
   if (v.size() < n) v.resize(n);
   return v.data();
 }
