@@ -15,6 +15,8 @@
 //                                      its peak memory (run by the former in a
 //                                      fresh process)
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -491,12 +493,35 @@ void CompressionCases() {
 
 std::string g_baselineCli;  // --baseline-cli PATH: the tool of an earlier build
 
-// Runs a whole process; its wall-clock seconds and peak resident bytes.
-double RunProcess(const std::vector<std::string>& args, std::uint64_t* peakBytes) {
+// The wall-clock seconds of a whole process, started with posix_spawn as a
+// shell starts it: a fork would first copy this process's page tables, which
+// adds several milliseconds to every run here.
+double TimeProcess(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   const auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  Check(spawned == 0, "start of " + args[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "run of " + args[0]);
+  return seconds;
+}
+
+// The peak resident bytes of a whole process. A spawned child reports this
+// process's peak as its own (it shares the memory until it runs the
+// program), a forked one only what this process holds now, which is little.
+std::uint64_t PeakOfProcess(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   const pid_t child = fork();
   if (child == 0) {
     if (!freopen("/dev/null", "w", stdout)) _exit(126);
@@ -506,10 +531,8 @@ double RunProcess(const std::vector<std::string>& args, std::uint64_t* peakBytes
   int status = 0;
   rusage usage{};
   wait4(child, &status, 0, &usage);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   Check(WIFEXITED(status) && WEXITSTATUS(status) == 0, "run of " + args[0]);
-  *peakBytes = std::uint64_t(usage.ru_maxrss) * 1024;
-  return seconds;
+  return std::uint64_t(usage.ru_maxrss) * 1024;
 }
 
 double Median(std::vector<double> v) {
@@ -559,15 +582,12 @@ void EndToEndCases(const std::string& self) {
     const std::string mine = (dir / "mine.png").string();
     const std::string earlier = (dir / "earlier.png").string();
     std::vector<double> now, before;
-    std::uint64_t nowPeak = 0, beforePeak = 0, peak = 0;
     for (int i = 0; i < 5; ++i) {
-      now.push_back(RunProcess(command(cli, mine), &peak));
-      nowPeak = std::max(nowPeak, peak);
-      if (!g_baselineCli.empty()) {
-        before.push_back(RunProcess(command(g_baselineCli, earlier), &peak));
-        beforePeak = std::max(beforePeak, peak);
-      }
+      now.push_back(TimeProcess(command(cli, mine)));
+      if (!g_baselineCli.empty()) before.push_back(TimeProcess(command(g_baselineCli, earlier)));
     }
+    const std::uint64_t nowPeak = PeakOfProcess(command(cli, mine));
+    const std::uint64_t beforePeak = g_baselineCli.empty() ? 0 : PeakOfProcess(command(g_baselineCli, earlier));
     Row row;
     row.Case = "vundral-cli " + c.name;
     row.Threads = ThreadCount();
@@ -599,11 +619,8 @@ void EndToEndCases(const std::string& self) {
           std::to_string(c.radius),
           literalOut};
       std::vector<double> literal;
-      std::uint64_t literalPeak = 0;
-      for (int i = 0; i < 3; ++i) {
-        literal.push_back(RunProcess(literalCommand, &peak));
-        literalPeak = std::max(literalPeak, peak);
-      }
+      for (int i = 0; i < 3; ++i) literal.push_back(TimeProcess(literalCommand));
+      const std::uint64_t literalPeak = PeakOfProcess(literalCommand);
       Check(DecodedPixels(mine) == DecodedPixels(literalOut), "the same pixels as the literal implementation");
       Row base;
       base.Case = "  literal implementation (1 thread, libpng level 5)";
