@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "app/cli/error_text.h"
+#include "cli_fixture.h"
 #include "engine/disc_filter.h"
 #include "engine/memory_budget.h"
 #include "engine/random_source.h"
@@ -27,47 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int Exit = -1;
-  std::string Out, Err;
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class CliRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vundral-cli-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // shellSetup runs in the same shell first (a ulimit, say).
-  Outcome Run(const std::string& args, const std::string& shellSetup = "") {
-    const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
-    const std::string command = shellSetup + std::string("'") + VUNDRAL_CLI_PATH + "' " + args + " >'" +
-                                out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    Outcome o;
-    o.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.Out = Slurp(out);
-    o.Err = Slurp(err);
-    fs::remove(out);
-    fs::remove(err);
-    return o;
-  }
-
-  std::string P(const std::string& name) const { return (dir_ / name).string(); }
-  bool Empty() const { return fs::is_empty(dir_); }
-
-  fs::path dir_;
-};
+using cli_test::Outcome;
+using cli_test::Slurp;
+using CliRun = cli_test::CliFixture;
 
 std::uint32_t BigEndian(const std::string& b, std::size_t at) {
   return std::uint32_t(std::uint8_t(b[at])) << 24 | std::uint32_t(std::uint8_t(b[at + 1])) << 16 |

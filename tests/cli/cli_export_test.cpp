@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "cli_fixture.h"
 #include "decoded_files.h"
 #include "platform/image/image_io.h"
 
@@ -18,49 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int Exit = -1;
-  std::string Out, Err;
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class CliExport : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vundral-cli-export-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  Outcome Run(const std::string& args) {
-    const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
-    const std::string command = std::string("'") + VUNDRAL_CLI_PATH + "' " + args + " >'" + out.string() +
-                                "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    Outcome o;
-    o.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.Out = Slurp(out);
-    o.Err = Slurp(err);
-    fs::remove(out);
-    fs::remove(err);
-    return o;
-  }
-  std::string P(const std::string& name) const { return (dir_ / name).string(); }
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path dir_;
-};
+using cli_test::Outcome;
+using cli_test::Slurp;
+using CliExport = cli_test::CliFixture;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
