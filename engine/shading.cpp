@@ -171,8 +171,7 @@ ReflectionLight ReflectionLight::From(double deviationFactor, double lightX, dou
 
 void Reflection(const TFrame& frame, const ReflectionLight& l, TImage& image) {
   const TWaterTexture& t = *frame.Texture;
-  const LitRamp ramp(l.LightIntensity, {l.BaseAlpha, l.BaseRed, l.BaseGreen, l.BaseBlue, l.DeltaAlpha,
-                                        l.DeltaRed, l.DeltaGreen, l.DeltaBlue});
+  const LitRamp ramp(l.LightIntensity, l);
   std::vector<double> distances(std::size_t(t.Width)), scratch(2 * std::size_t(t.Width));
   ShadeSlopeRows(frame, image, [&](const double* dX, const double* dY, std::size_t n, Argb* words) {
     for (std::size_t i = 0; i < n; ++i) {

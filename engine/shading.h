@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/lit_ramp.h"
 #include "engine/pipeline.h"
 #include "engine/progress.h"
 #include "engine/water_texture.h"
@@ -14,11 +15,9 @@ namespace vundral {
 namespace shading {
 
 // The lit-colour shading's parameters, with the colours split into bases and
-// differences as the texture keeps them.
-struct ReflectionLight {
+// differences as the texture keeps them (the ramp's colours).
+struct ReflectionLight : LitRamp::Colours {
   double DeviationFactor = 0, LightX = 0, LightY = 0, LightIntensity = 0;
-  std::int32_t BaseAlpha = 0, BaseRed = 0, BaseGreen = 0, BaseBlue = 0;
-  std::int32_t DeltaAlpha = 0, DeltaRed = 0, DeltaGreen = 0, DeltaBlue = 0;
   static ReflectionLight From(double deviationFactor, double lightX, double lightY, double lightIntensity,
                               Argb colorAmbient, Argb colorLight);
 };

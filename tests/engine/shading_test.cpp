@@ -150,8 +150,7 @@ TEST(ColourRampShading, FastPathGivesTheExactRulesPixels) {
   for (int i = 0; i <= 20000; ++i) distances.push_back(0.8 + 0.2 * i / 20000.0 + 1e-13 * (i % 7));
   for (const Case& c : cases) {
     const shading::ReflectionLight l = shading::ReflectionLight::From(1.0, 0.0, 0.0, c.intensity, c.ambient, c.light);
-    const LitRamp ramp(c.intensity, {l.BaseAlpha, l.BaseRed, l.BaseGreen, l.BaseBlue, l.DeltaAlpha, l.DeltaRed,
-                                     l.DeltaGreen, l.DeltaBlue});
+    const LitRamp ramp(c.intensity, l);
     // One pixel at a time and a whole row at once.
     std::vector<Argb> row(distances.size());
     std::vector<double> scratch(2 * distances.size());
