@@ -180,8 +180,8 @@ bool Deflate(z_stream* z, Band& band, std::size_t& capacity, const std::uint8_t*
 // A thread's working memory for bands, kept from band to band and picture to
 // picture: a band's buffers are a few hundred KiB, and fresh ones every time
 // would cost page faults (the C library hands such blocks back to the system
-// when they are freed).
-// The band's own buffers are big buffers, which share pages already in use.
+// when they are freed). Those two are big buffers, which share pages already
+// in use.
 struct BandScratch {
   std::vector<std::uint8_t> Fetched, Trials, Row, Zeros;  // FilterRows
   BigVector<std::uint8_t> Input, Output;                  // EncodeBand
