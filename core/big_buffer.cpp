@@ -17,6 +17,7 @@ std::atomic<AllocationCheck> g_check{nullptr};
 
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
 constexpr std::size_t kPage = 4096;
+constexpr std::size_t kSpareChunks = 8;  // 16 MiB at most
 
 std::size_t RoundUp(std::size_t bytes, std::size_t to) { return (bytes + to - 1) / to * to; }
 
@@ -44,9 +45,12 @@ void* MapAligned(std::size_t size) {
 // 4 KiB page costs microseconds, a whole frame of 128 x 128 heights a
 // millisecond. A chunk hands out page-aligned blocks from its start on; its
 // space comes back when its last block is freed (blocks of one texture are
-// made and freed together). One empty chunk is kept for the next blocks.
+// made and freed together). A few empty chunks are kept for the next blocks.
 class SharedChunks {
  public:
+  // Room for every spare, so that freeing never allocates.
+  SharedChunks() { spares_.reserve(kSpareChunks); }
+
   void* Allocate(std::size_t bytes) {
     const std::size_t size = RoundUp(bytes, kPage);
     std::uint8_t* block = nullptr;
@@ -54,9 +58,9 @@ class SharedChunks {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       while (!current_ || current_->Used + size > kHugePage) {
-        if (spare_) {
-          current_ = spare_;
-          spare_ = nullptr;
+        if (!spares_.empty()) {
+          current_ = spares_.back();
+          spares_.pop_back();
           continue;
         }
         // Mapping a chunk and touching its first page (a huge page to clear)
@@ -107,11 +111,11 @@ class SharedChunks {
   };
   static constexpr std::size_t kHeader = kPage;
 
-  // Keeps an empty chunk as the spare, or gives it back; called with
+  // Keeps an empty chunk as a spare, or gives it back; called with
   // mutex_ held.
   void Release(Chunk* c) noexcept {
-    if (!spare_) {
-      spare_ = c;
+    if (spares_.size() < kSpareChunks) {
+      spares_.push_back(c);
       return;
     }
     ::munmap(c, kHugePage);
@@ -125,7 +129,10 @@ class SharedChunks {
 
   std::mutex mutex_;
   Chunk* current_ = nullptr;  // where new blocks go
-  Chunk* spare_ = nullptr;    // an empty chunk kept for later
+  // Empty chunks kept for later: the blocks of one step (a texture's frames)
+  // are freed as the next step's are made, and handing their pages back to
+  // the system only to fault in new ones costs more than keeping a few.
+  std::vector<Chunk*> spares_;
 };
 
 // Never destroyed: blocks may be freed by destructors that run at exit.

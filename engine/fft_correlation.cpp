@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <new>
 
+#include "core/big_buffer.h"
+
 namespace vundral {
 namespace {
 
@@ -20,12 +22,28 @@ std::mutex& PlannerMutex() {
 // large enough that the calls cost nothing next to the transforms.
 constexpr std::size_t kTexelsPerBatch = std::size_t(1) << 16;
 
+// Arrays of 64 KiB and more are big buffers (page-aligned, on pages the
+// process already has: the C library would hand freed ones back to the
+// system and every filter would fault them in again); smaller ones come from
+// fftw_malloc. Both are aligned for FFTW's SIMD code, and an array of a
+// given size is always made the same way, so the arrays a plan runs on are
+// aligned like those it was made with.
 template <class T>
 T* FftwArray(std::size_t count) {
-  // fftw_malloc aligns for FFTW's SIMD code.
-  void* p = fftw_malloc(std::max<std::size_t>(count, 1) * sizeof(T));
+  const std::size_t bytes = std::max<std::size_t>(count, 1) * sizeof(T);
+  if (bytes >= big_buffer::kSharedBytes) return static_cast<T*>(big_buffer::Allocate(bytes));
+  void* p = fftw_malloc(bytes);
   if (p == nullptr) throw std::bad_alloc();
   return static_cast<T*>(p);
+}
+
+template <class T>
+void FreeFftwArray(T* p, std::size_t count) {
+  const std::size_t bytes = std::max<std::size_t>(count, 1) * sizeof(T);
+  if (bytes >= big_buffer::kSharedBytes)
+    big_buffer::Free(p, bytes);
+  else
+    fftw_free(p);
 }
 
 fftw_complex* AsFftw(std::complex<double>* p) { return reinterpret_cast<fftw_complex*>(p); }
@@ -45,16 +63,19 @@ int BatchOf(int count, int length) {
 struct FftCircularCorrelation::Scratch {
   double* Real = nullptr;
   std::complex<double>* Spectrum = nullptr;
+  std::size_t Texels = 0, SpectrumSize = 0;
 };
 
 void FftCircularCorrelation::ScratchDeleter::operator()(Scratch* s) const {
-  fftw_free(s->Real);
-  fftw_free(s->Spectrum);
+  if (s->Real) FreeFftwArray(s->Real, s->Texels);
+  if (s->Spectrum) FreeFftwArray(s->Spectrum, s->SpectrumSize);
   delete s;
 }
 
 FftCircularCorrelation::ScratchPtr FftCircularCorrelation::NewScratch() const {
   ScratchPtr s(new Scratch);
+  s->Texels = texels_;
+  s->SpectrumSize = spectrumSize_;
   s->Real = FftwArray<double>(texels_);
   s->Spectrum = FftwArray<std::complex<double>>(spectrumSize_);
   return s;
@@ -140,7 +161,7 @@ FftCircularCorrelation::FftCircularCorrelation(int width, int height, const Kern
 
 FftCircularCorrelation::~FftCircularCorrelation() {
   DestroyPlans();
-  fftw_free(spectrum_);
+  if (spectrum_) FreeFftwArray(spectrum_, spectrumSize_);
 }
 
 void FftCircularCorrelation::DestroyPlans() {
