@@ -188,6 +188,16 @@ void AppTest::TypeInto(gui::Gadget field, const QString& text) {
   Settle();
 }
 
+void AppTest::OpenDrawDialog(const QString& filter) {
+  Choose("&Textur", "&Wasser");
+  ASSERT_TRUE(WaitActive(Water().WaterWindow));
+  Click(Button(Widget(Water().WaterWindow), "Weiter"));
+  ASSERT_TRUE(WaitActive(Blur().BlurWindow));
+  if (!filter.isEmpty()) Click(Button(Widget(Blur().BlurWindow), filter));
+  Click(Button(Widget(Blur().BlurWindow), "Weiter"));
+  ASSERT_TRUE(WaitActive(Draw().DrawWindow));
+}
+
 void AppTest::ActivateMainWindow() {
   MainWindow()->activateWindow();
   EXPECT_TRUE(WaitActive(program.MainWindow));

@@ -87,6 +87,10 @@ class AppTest : public ::testing::Test {
   void ActivateMainWindow();
   // Runs the loop until the window is shown and has the keyboard focus.
   ::testing::AssertionResult WaitActive(gui::Gadget window);
+  // The way to the draw dialog: Textur > Wasser, Weiter with the water
+  // defaults, the filter's radio when one is named, Weiter. Call it inside
+  // ASSERT_NO_FATAL_FAILURE.
+  void OpenDrawDialog(const QString& filter = {});
   // Calls inspect with the next modal dialog that opens (other than the one
   // open now), from inside the dialog's own loop; inspect reads it and closes
   // it. A dialog still open afterwards is rejected, so that nothing waits for

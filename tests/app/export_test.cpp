@@ -44,13 +44,7 @@ class ExportTest : public AppTest {
 
   // Wasser > Weiter > (the filter) Weiter > (the mode) Fertig, by mouse.
   void MakeTexture(const QString& filter, const QString& mode) {
-    Choose("&Textur", "&Wasser");
-    ASSERT_TRUE(WaitActive(Water().WaterWindow));
-    Click(Button(Widget(Water().WaterWindow), "Weiter"));
-    ASSERT_TRUE(WaitActive(Blur().BlurWindow));
-    Click(Button(Widget(Blur().BlurWindow), filter));
-    Click(Button(Widget(Blur().BlurWindow), "Weiter"));
-    ASSERT_TRUE(WaitActive(Draw().DrawWindow));
+    ASSERT_NO_FATAL_FAILURE(OpenDrawDialog(filter));
     Click(Button(Widget(Draw().DrawWindow), mode));
     Click(Button(Widget(Draw().DrawWindow), "Fertig"));
     ASSERT_FALSE(Widget(Draw().DrawWindow)->isVisible());

@@ -74,12 +74,7 @@ TEST_F(KeyboardTest, ColourSwatchesAreReachedByTabAndOpenedWithSpaceOrEnter) {
     asked.push_back(start);
     return gui::Rgb{1, 2, 3};
   };
-  Choose("&Textur", "&Wasser");
-  ASSERT_TRUE(WaitActive(Water().WaterWindow));
-  Click(Button(Widget(Water().WaterWindow), "Weiter"));
-  ASSERT_TRUE(WaitActive(Blur().BlurWindow));
-  Click(Button(Widget(Blur().BlurWindow), "Weiter"));
-  ASSERT_TRUE(WaitActive(Draw().DrawWindow));
+  ASSERT_NO_FATAL_FAILURE(OpenDrawDialog());
 
   QWidget* ambient = Widget(Draw().DrawAmbientSwatch);
   QWidget* light = Widget(Draw().DrawLightSwatch);

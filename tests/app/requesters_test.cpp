@@ -22,16 +22,6 @@ class RequestersTest : public AppTest {
     gui.RequestFile = gui::QtFileRequester([this] { return MainWindow(); });
   }
 
-  // The way to the draw dialog with the defaults.
-  void OpenDrawDialog() {
-    Choose("&Textur", "&Wasser");
-    ASSERT_TRUE(WaitActive(Water().WaterWindow));
-    Click(Button(Widget(Water().WaterWindow), "Weiter"));
-    ASSERT_TRUE(WaitActive(Blur().BlurWindow));
-    Click(Button(Widget(Blur().BlurWindow), "Weiter"));
-    ASSERT_TRUE(WaitActive(Draw().DrawWindow));
-  }
-
   void WritePicture(const std::string& name) {
     TPixmap pixels(4, 4);
     ASSERT_TRUE(SavePixmapAsPng(pixels, Path(name), 5).Ok());  // the content decides, not the name
@@ -55,7 +45,7 @@ std::set<std::string> ListedFiles(QFileDialog* dialog) {
 TEST_F(RequestersTest, ThePictureRequesterListsAndOpensJpegAndUpperCaseNames) {
   for (const char* name : {"a.jpeg", "B.PNG", "c.jpg", "D.Bmp", "e.JPEG"}) WritePicture(name);
   std::ofstream(Path("notes.txt")) << "no picture";
-  OpenDrawDialog();
+  ASSERT_NO_FATAL_FAILURE(OpenDrawDialog());
 
   std::set<std::string> listed;
   bool openEnabled = false;
