@@ -50,6 +50,7 @@ enum class ErrorCode {
   kEncoderFailed,        // a picture library refused; LibraryText its words
   kTooLargeForWebp,      // Width x Height beyond WebP's limit
   kTooLargeForGif,       // Width x Height beyond GIF's limit
+  kCancelled,            // the job was asked to stop; nothing was changed
 };
 
 // Every code, for tests that check each language has a text for each.
@@ -62,7 +63,7 @@ inline constexpr ErrorCode kAllErrorCodes[] = {
     ErrorCode::kFramesNotWritten,    ErrorCode::kNoReferencePicture, ErrorCode::kUnknownFilter,
     ErrorCode::kUnknownDrawingMode,  ErrorCode::kHeightsNotKept,    ErrorCode::kInvalidDepth,
     ErrorCode::kDepthOutsideHeightmap, ErrorCode::kCompressorFailed, ErrorCode::kEncoderFailed,
-    ErrorCode::kTooLargeForWebp,     ErrorCode::kTooLargeForGif,
+    ErrorCode::kTooLargeForWebp,     ErrorCode::kTooLargeForGif,    ErrorCode::kCancelled,
 };
 
 // What memory was missing for (kOutOfMemory).
@@ -187,6 +188,7 @@ inline Error& Error::Because(Status cause) {
 
 // Short makers for the common failures.
 inline Status Fail(ErrorCode code) { return Status::Failure(Error(code)); }
+inline Status Cancelled() { return Fail(ErrorCode::kCancelled); }
 inline Status OutOfMemory(MemoryUse use) { return Status::Failure(Error(ErrorCode::kOutOfMemory).For(use)); }
 inline Status PictureProblem(ErrorCode code, PictureDetail detail, std::string libraryText = {}) {
   return Status::Failure(Error(code).About(detail).Library(std::move(libraryText)));

@@ -141,6 +141,8 @@ std::string ErrorText(const Error& e, const std::string& namedPath) {
       return Arg(Tr("ErrorText", "zu gross für WebP: %1 × %2 Pixel"), {Number(e.Width), Number(e.Height)});
     case ErrorCode::kTooLargeForGif:
       return Arg(Tr("ErrorText", "zu gross für GIF: %1 × %2 Pixel"), {Number(e.Width), Number(e.Height)});
+    case ErrorCode::kCancelled:
+      return Tr("ErrorText", "abgebrochen");
   }
   return Tr("ErrorText", "unbekannter Fehler");
 }

@@ -111,6 +111,7 @@ std::string EnglishText(const Error& e) {
     case ErrorCode::kEncoderFailed: return e.LibraryText.empty() ? "the encoder failed" : e.LibraryText;
     case ErrorCode::kTooLargeForWebp: return "too large for WebP";
     case ErrorCode::kTooLargeForGif: return "too large for GIF";
+    case ErrorCode::kCancelled: return "cancelled";
   }
   return "";
 }

@@ -267,6 +267,10 @@
         <source>zu gross für GIF: %1 × %2 Pixel</source>
         <translation>too large for GIF: %1 × %2 pixels</translation>
     </message>
+    <message>
+        <source>abgebrochen</source>
+        <translation>cancelled</translation>
+    </message>
 </context>
 <context>
     <name>LoadSettings</name>
