@@ -2,6 +2,10 @@
 
 namespace vundral {
 
+CausticsParameters CausticsOf(const DrawSettings& draw) {
+  return CausticsParameters{draw.CausticDepth, draw.CausticHeight, draw.CausticClip, draw.CausticPhotons};
+}
+
 Status ApplyBlur(TWaterTexture& texture, BlurKind kind, int radius, const Progress& progress) {
   switch (kind) {
     case BlurKind::kNone:
@@ -22,6 +26,19 @@ Status ApplyDraw(TWaterTexture& texture, const DrawSettings& draw, const TImage*
     return [&progress, from, to](double f) { progress(from + (to - from) * f); };
   };
   if (draw.Mode == DrawMode::kHeightmap) return texture.DrawHeightmap(draw.Strength, progress);
+  if (draw.Mode == DrawMode::kCaustics) {
+    // The old image is released first where both would not fit.
+    ExecutionContext context;
+    context.OnProgress = progress;
+    auto image = CausticsImage(texture, CausticsOf(draw), context);
+    if (!image && image.AsStatus().Code() == ErrorCode::kOutOfMemory && texture.Image) {
+      texture.Image.reset();
+      image = CausticsImage(texture, CausticsOf(draw), context);
+    }
+    if (!image) return image.AsStatus();
+    texture.Image = std::move(image).Value();
+    return Status::Success();
+  }
 
   if (draw.Mode == DrawMode::kReference && reference == nullptr)
     return Fail(ErrorCode::kNoReferencePicture);
@@ -36,6 +53,7 @@ Status ApplyDraw(TWaterTexture& texture, const DrawSettings& draw, const TImage*
     case DrawMode::kReference:
       return texture.DrawTexture(draw.Strength, *reference, part(0.2, 1.0));
     case DrawMode::kHeightmap:
+    case DrawMode::kCaustics:
       break;
   }
   return Fail(ErrorCode::kUnknownDrawingMode);

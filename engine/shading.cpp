@@ -1,4 +1,4 @@
-// The four shadings. A pass makes a new animation image and shades every
+// The four shadings (the fifth, caustics, is engine/caustics.cpp). A pass makes a new animation image and shades every
 // frame into it; frames are independent, so they run in parallel.
 #include <cmath>
 #include <new>
@@ -238,6 +238,11 @@ void TFrame::DrawDeviationmapByTexture(double s, const TImage& picture) {
 
 Expected<std::unique_ptr<TImage>> ShadeNewImage(const TWaterTexture& t, const DrawSettings& draw,
                                                 const TImage* reference, const Progress& progress) {
+  if (draw.Mode == DrawMode::kCaustics) {
+    ExecutionContext context;
+    context.OnProgress = progress;
+    return CausticsImage(t, CausticsOf(draw), context);
+  }
   // Every mode can shade from the heights; the slope-based ones use a kept
   // slope map instead when there is one (the same slopes).
   const std::size_t texels = std::size_t(t.Width) * std::size_t(t.Height);
@@ -269,6 +274,8 @@ Expected<std::unique_ptr<TImage>> ShadeNewImage(const TWaterTexture& t, const Dr
               return shading::Reflection(f, light, *image);
             case DrawMode::kReference:
               return shading::Reference(f, draw.Strength, *reference, *image);
+            case DrawMode::kCaustics:
+              break;  // above
           }
         },
         progress);
