@@ -110,11 +110,11 @@ const std::vector<Parameter> kTable = {
      "Caustics: depth of the ground below the water in texels", false,
      [](const TextureSettings& s) -> Value { return s.Pipeline.Draw.CausticDepth; },
      [](TextureSettings& s, const Value& v) { s.Pipeline.Draw.CausticDepth = Real(v); }, true},
-    {"--caustic-height", "caustic_height", "X", ValueKind::kReal, 0, 1000000, {}, "16.0",
+    {"--caustic-height", "caustic_height", "X", ValueKind::kReal, 0, 10000, {}, "16.0",
      "Caustics: factor on the heights (steeper waves focus more)", false,
      [](const TextureSettings& s) -> Value { return s.Pipeline.Draw.CausticHeight; },
      [](TextureSettings& s, const Value& v) { s.Pipeline.Draw.CausticHeight = Real(v); }, true},
-    {"--caustic-clip", "caustic_clip", "X", ValueKind::kReal, 0, 1000000, {}, "3.0",
+    {"--caustic-clip", "caustic_clip", "X", ValueKind::kReal, 0, 10000, {}, "3.0",
      "Caustics: the light intensity shown as white (flat water gives 1)", false,
      [](const TextureSettings& s) -> Value { return s.Pipeline.Draw.CausticClip; },
      [](TextureSettings& s, const Value& v) { s.Pipeline.Draw.CausticClip = Real(v); }, true},
@@ -214,7 +214,7 @@ std::string HelpLine(const Parameter& p) {
                                 : Listed(p.Choices);
       break;
     case ValueKind::kReal:
-      range = (p.AboveMin ? "above " : "") + Number(p.Min) + ".." + Number(p.Max);
+      range = p.AboveMin ? "over " + Number(p.Min) + " up to " + Number(p.Max) : Number(p.Min) + ".." + Number(p.Max);
       break;
     case ValueKind::kChoice:
       range = Listed(p.Choices);

@@ -20,7 +20,7 @@ TextureSettings Unusual() {
   s.Pipeline.Draw = DrawSettings{DrawMode::kNormalMap, 0.3, -1.0, 0.1, double(0.1f), 0xFF010203u, 0xFFA0B0C0u,
                                  NormalConvention::kDirectX};
   s.Pipeline.Draw.CausticDepth = 0.1;
-  s.Pipeline.Draw.CausticHeight = 123456.75;
+  s.Pipeline.Draw.CausticHeight = 9876.75;
   s.Pipeline.Draw.CausticClip = 1e-9;
   s.Pipeline.Draw.CausticPhotons = 3;
   s.ReferencePath = "pictures/Bild ä.png";
