@@ -56,6 +56,25 @@ bool AddPhotons(const double* heights, int width, int height, const CausticsPara
   const std::int64_t h = height;
   const int k = p.Photons;
   const double eta = kEta;
+  // What depends on the column and the sub-photon alone, computed once for
+  // every row (the same values as computed in place): sx, the weight a and
+  // the columns interpolated between (steps 1 and 2).
+  struct Column {
+    double Sx, A;
+    std::size_t Left, Right;
+  };
+  std::vector<Column> columns(std::size_t(width) * std::size_t(k));
+  for (int x = 0; x < width; ++x)
+    for (int i = 0; i < k; ++i) {
+      const double sx = x + (i + 0.5) / k;
+      const double u = sx - 0.5;
+      const double x0 = std::floor(u);
+      columns[std::size_t(x) * std::size_t(k) + std::size_t(i)] =
+          Column{sx, u - x0, Wrap(std::int64_t(x0), w), Wrap(std::int64_t(x0) + 1, w)};
+    }
+  // Index modulo the size, for the splat: most landing points lie inside.
+  const auto wrapX = [w](std::int64_t i) { return i >= 0 && i < w ? std::size_t(i) : Wrap(i, w); };
+  const auto wrapY = [h](std::int64_t i) { return i >= 0 && i < h ? std::size_t(i) : Wrap(i, h); };
   for (int y = rowFrom; y < rowTo; ++y) {
     if (context.Cancelled()) return false;
     for (int j = 0; j < k; ++j) {
@@ -64,57 +83,51 @@ bool AddPhotons(const double* heights, int width, int height, const CausticsPara
       const double v = sy - 0.5;
       const double y0 = std::floor(v);
       const double b = v - y0;
-      const std::size_t rowA = Wrap(std::int64_t(y0), h) * std::size_t(w);
-      const std::size_t rowB = Wrap(std::int64_t(y0) + 1, h) * std::size_t(w);
-      for (int x = 0; x < width; ++x) {
-        for (int i = 0; i < k; ++i) {
-          const double sx = x + (i + 0.5) / k;
-          const double u = sx - 0.5;
-          const double x0 = std::floor(u);
-          const double a = u - x0;
-          const std::size_t colA = Wrap(std::int64_t(x0), w);
-          const std::size_t colB = Wrap(std::int64_t(x0) + 1, w);
-          const double w00 = (1 - a) * (1 - b);
-          const double w10 = a * (1 - b);
-          const double w01 = (1 - a) * b;
-          const double w11 = a * b;
-          const double gX = w00 * gx[rowA + colA] + w10 * gx[rowA + colB] + w01 * gx[rowB + colA] +
-                            w11 * gx[rowB + colB];
-          const double gY = w00 * gy[rowA + colA] + w10 * gy[rowA + colB] + w01 * gy[rowB + colA] +
-                            w11 * gy[rowB + colB];
-          // 3. The surface normal.
-          const double ax = p.HeightScale * gX;
-          const double ay = p.HeightScale * gY;
-          const double len = std::sqrt(ax * ax + ay * ay + 1);
-          const double nx = -ax / len;
-          const double ny = -ay / len;
-          const double nz = 1 / len;
-          // 4. Refraction of L = (0, 0, -1).
-          const double cosi = nz;
-          const double k2 = 1 - eta * eta * (1 - cosi * cosi);
-          const double f = eta * cosi - std::sqrt(k2);
-          const double tx = f * nx;
-          const double ty = f * ny;
-          const double tz = -eta + f * nz;
-          // 5. The landing point.
-          const double px = sx + p.Depth * tx / (-tz);
-          const double py = sy + p.Depth * ty / (-tz);
-          // 6. The splat, in 1/256 of a texel.
-          const std::int64_t fixedX = std::int64_t(std::floor(px * 256 + 0.5)) - 128;
-          const std::int64_t fixedY = std::int64_t(std::floor(py * 256 + 0.5)) - 128;
-          const std::int64_t bx = fixedX >> 8;  // floor(X / 256)
-          const std::int64_t by = fixedY >> 8;
-          const std::uint64_t fx = std::uint64_t(fixedX - 256 * bx);
-          const std::uint64_t fy = std::uint64_t(fixedY - 256 * by);
-          const std::size_t left = Wrap(bx, w);
-          const std::size_t right = Wrap(bx + 1, w);
-          const std::size_t top = Wrap(by, h) * std::size_t(w);
-          const std::size_t bottom = Wrap(by + 1, h) * std::size_t(w);
-          acc[top + left] += (256 - fx) * (256 - fy);
-          acc[top + right] += fx * (256 - fy);
-          acc[bottom + left] += (256 - fx) * fy;
-          acc[bottom + right] += fx * fy;
-        }
+      const double* gxA = gx.data() + Wrap(std::int64_t(y0), h) * std::size_t(w);
+      const double* gxB = gx.data() + Wrap(std::int64_t(y0) + 1, h) * std::size_t(w);
+      const double* gyA = gy.data() + Wrap(std::int64_t(y0), h) * std::size_t(w);
+      const double* gyB = gy.data() + Wrap(std::int64_t(y0) + 1, h) * std::size_t(w);
+      for (const Column& c : columns) {
+        const double sx = c.Sx;
+        const double a = c.A;
+        const double w00 = (1 - a) * (1 - b);
+        const double w10 = a * (1 - b);
+        const double w01 = (1 - a) * b;
+        const double w11 = a * b;
+        const double gX = w00 * gxA[c.Left] + w10 * gxA[c.Right] + w01 * gxB[c.Left] + w11 * gxB[c.Right];
+        const double gY = w00 * gyA[c.Left] + w10 * gyA[c.Right] + w01 * gyB[c.Left] + w11 * gyB[c.Right];
+        // 3. The surface normal.
+        const double ax = p.HeightScale * gX;
+        const double ay = p.HeightScale * gY;
+        const double len = std::sqrt(ax * ax + ay * ay + 1);
+        const double nx = -ax / len;
+        const double ny = -ay / len;
+        const double nz = 1 / len;
+        // 4. Refraction of L = (0, 0, -1).
+        const double cosi = nz;
+        const double k2 = 1 - eta * eta * (1 - cosi * cosi);
+        const double f = eta * cosi - std::sqrt(k2);
+        const double tx = f * nx;
+        const double ty = f * ny;
+        const double tz = -eta + f * nz;
+        // 5. The landing point.
+        const double px = sx + p.Depth * tx / (-tz);
+        const double py = sy + p.Depth * ty / (-tz);
+        // 6. The splat, in 1/256 of a texel.
+        const std::int64_t fixedX = std::int64_t(std::floor(px * 256 + 0.5)) - 128;
+        const std::int64_t fixedY = std::int64_t(std::floor(py * 256 + 0.5)) - 128;
+        const std::int64_t bx = fixedX >> 8;  // floor(X / 256)
+        const std::int64_t by = fixedY >> 8;
+        const std::uint64_t fx = std::uint64_t(fixedX - 256 * bx);
+        const std::uint64_t fy = std::uint64_t(fixedY - 256 * by);
+        const std::size_t left = wrapX(bx);
+        const std::size_t right = wrapX(bx + 1);
+        const std::size_t top = wrapY(by) * std::size_t(w);
+        const std::size_t bottom = wrapY(by + 1) * std::size_t(w);
+        acc[top + left] += (256 - fx) * (256 - fy);
+        acc[top + right] += fx * (256 - fy);
+        acc[bottom + left] += (256 - fx) * fy;
+        acc[bottom + right] += fx * fy;
       }
     }
   }
