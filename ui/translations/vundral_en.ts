@@ -248,6 +248,18 @@
         <translation>the depth must be 8 or 16 bits</translation>
     </message>
     <message>
+        <source>nicht genug Speicher für die Kaustik</source>
+        <translation>not enough memory for the caustics</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher für die OpenEXR-Werte</source>
+        <translation>not enough memory for the OpenEXR samples</translation>
+    </message>
+    <message>
+        <source>OpenEXR-Dateien gibt es nur in den Zeichenarten Heightmap und Kaustik</source>
+        <translation>OpenEXR files exist only in the heightmap and caustics modes</translation>
+    </message>
+    <message>
         <source>16-Bit-Bilder gibt es nur in der Zeichenart Heightmap</source>
         <translation>16-bit pictures exist only in the heightmap mode</translation>
     </message>
