@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "decoded_files.h"
@@ -55,6 +57,43 @@ TEST(WebpPreview, DecodesToTheFramesExactly) {
         const TPixmap& want = frames.Frame(i);
         ASSERT_EQ(d.Frames[std::size_t(i)].size(), want.ByteSize());
         EXPECT_EQ(0, std::memcmp(d.Frames[std::size_t(i)].data(), want.Data(), want.ByteSize())) << "frame " << i;
+      }
+    }
+  }
+}
+
+std::vector<std::uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Frames are encoded on several threads and put together in order: more
+// frames than threads, with and without alpha, decode exactly and make the
+// same file whatever the number of threads.
+TEST(WebpPreview, FramesFromSeveralThreadsDecodeExactlyToTheSameFile) {
+  for (bool alpha : {false, true}) {
+    SCOPED_TRACE(alpha ? "with alpha" : "opaque");
+    const TImage frames = Frames(37, 21, 7, alpha);
+    TempDir dir;
+    std::vector<std::uint8_t> first;
+    for (int threads : {1, 2, 3}) {
+      const std::string path = dir.File(threads == 1 ? "one.webp" : threads == 2 ? "two.webp" : "three.webp");
+      ASSERT_TRUE(SaveAnimationAsWebp(frames, path, 100, ExecutionContext{}.WithThreads(threads)));
+      const std::vector<std::uint8_t> bytes = FileBytes(path);
+      if (threads == 1) {
+        first = bytes;
+        const test::DecodedWebp d = test::DecodeWebpAnimation(path);
+        ASSERT_TRUE(d.Ok);
+        ASSERT_EQ(int(d.Frames.size()), 7);
+        EXPECT_EQ(d.LoopCount, 0);
+        for (int i = 0; i < 7; ++i) {
+          EXPECT_EQ(d.Timestamps[std::size_t(i)], 100 * (i + 1)) << "frame " << i;
+          const TPixmap& want = frames.Frame(i);
+          ASSERT_EQ(d.Frames[std::size_t(i)].size(), want.ByteSize());
+          EXPECT_EQ(0, std::memcmp(d.Frames[std::size_t(i)].data(), want.Data(), want.ByteSize())) << "frame " << i;
+        }
+      } else {
+        EXPECT_TRUE(bytes == first) << threads << " threads";
       }
     }
   }
@@ -132,6 +171,29 @@ TEST(Previews, UnwritableTargetsAreErrorsNamingThePath) {
     EXPECT_THAT(EnglishText(status), HasSubstr(path));
   }
   EXPECT_TRUE(dir.Entries().empty());
+}
+
+// A cancelled job writes nothing and leaves an existing file as it was.
+TEST(Previews, ACancelledJobLeavesTheTargetAsItWas) {
+  const TImage frames = Frames(64, 48, 6, true);
+  TempDir dir;
+  ExecutionContext cancelled;
+  cancelled.Cancel.Cancel();
+  const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+  for (const bool webp : {true, false}) {
+    SCOPED_TRACE(webp ? "WebP" : "GIF");
+    const std::string path = dir.File(webp ? "p.webp" : "p.gif");
+    {
+      std::ofstream out(path, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(old.data()), std::streamsize(old.size()));
+    }
+    const Status s = webp ? SaveAnimationAsWebp(frames, path, 100, cancelled)
+                                      : SaveAnimationAsGif(frames, path, 100, true, cancelled);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.Code(), ErrorCode::kCancelled);
+    EXPECT_EQ(FileBytes(path), old);
+  }
+  EXPECT_EQ(dir.Entries().size(), 2u) << "no temporary file is left";
 }
 
 }  // namespace
