@@ -23,10 +23,12 @@ Status SaveAnimationAsWebp(const TImage& frames, const std::string& path, int fr
                            const ExecutionContext& context = {});
 
 // Animated GIF (NETSCAPE2.0 loop 0) with one palette of at most 256 colours
-// for the whole animation, made by libimagequant without dithering, so that
-// flat water keeps its colour from frame to frame. With transparency, pixels
-// whose alpha is below 128 get the transparent index; otherwise alpha is
-// ignored. The delay is rounded down to GIF's hundredths of a second.
+// for the whole animation, made by libimagequant from a histogram in which
+// every pixel weighs the same, without dithering, so that flat water keeps
+// its colour from frame to frame: a colour has one index in every frame.
+// With transparency, pixels whose alpha is below 128 get the transparent
+// index; otherwise alpha is ignored. The delay is rounded down to GIF's
+// hundredths of a second.
 Status SaveAnimationAsGif(const TImage& frames, const std::string& path, int frameMilliseconds,
                           bool transparency, const ExecutionContext& context = {});
 

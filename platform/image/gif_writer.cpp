@@ -1,11 +1,13 @@
 // Animated GIF: one palette for all frames from libimagequant, written by
 // giflib into memory and then to the file in one go.
 //
-// Where the time went (1024 x 1024 x 32, measured with perf and timers):
-// libimagequant's histogram computed its noise maps frame after frame (two
-// thirds of the time, and 16 bytes per pixel of memory kept for every frame),
-// the remapping looked every pixel up in the palette, and giflib compressed
-// the frames one after another. Now
+// Where the time went (1024 x 1024 x 32 in Textur mode, 357 distinct
+// colours; perf and timers on the busy 2-core machine): of 13 to 16 s,
+// libimagequant's histogram took 7.6 to 10.2 s computing its noise maps frame
+// after frame (and kept 16 bytes per pixel of every frame), the remapping
+// 3.9 to 4.5 s looking every pixel up in the palette, giflib 1.0 to 1.1 s
+// compressing the frames one after another. Now (2.4 s on the same busy
+// machine, 0.7 s of processor time)
 // - the histogram gets a uniform importance map, libimagequant's own knob,
 //   so it only counts colours (every pixel weighs the same, as in
 //   libimagequant without its noise map);
