@@ -582,7 +582,7 @@ void PreviewCases(const std::string& cli, const std::filesystem::path& dir) {
     Row row;
     row.Case = *previews[p] ? std::string("  the same with --preview ") + previews[p]
                             : std::string("vundral-cli 1024x1024x32 --waves 400 gauss r4 texture (grid)");
-    row.Threads = ThreadCount();
+    row.Threads = ExecutionContext().ThreadCount();
     row.Seconds = Median(seconds[p]);
     row.Ratio = *previews[p] ? Fixed(row.Seconds / base, 2) + "x the time" : "1.00 (base)";
     row.Note = *previews[p] ? "target: at most 2x the export without a preview" : "no preview";

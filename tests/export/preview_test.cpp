@@ -238,6 +238,7 @@ TEST(Previews, ACancelledJobLeavesTheTargetAsItWas) {
   const TImage frames = Frames(64, 48, 6, true);
   TempDir dir;
   ExecutionContext cancelled;
+  cancelled.Cancel = CancelToken::Make();
   cancelled.Cancel.Cancel();
   const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
   for (const bool webp : {true, false}) {
