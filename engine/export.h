@@ -66,8 +66,10 @@ Status WriteExportPictures(const ExportFrames& frames, const ExportSettings& set
 
 // Writes PreviewFile(preview, stem) from frames.Image() at 10 frames per
 // second; transparency (the reference mode's) cuts out alpha below 128 in a
-// GIF. Nothing for PreviewFormat::kNone.
-Status WritePreview(const ExportFrames& frames, PreviewFormat preview, bool transparency, const std::string& stem);
+// GIF. Nothing for PreviewFormat::kNone. Encodes on the context's threads;
+// a cancel leaves the file as it was.
+Status WritePreview(const ExportFrames& frames, PreviewFormat preview, bool transparency, const std::string& stem,
+                    const ExecutionContext& context = {});
 
 // Prepare, pictures and preview in one: the files written, in order
 // (pictures, then the preview). The settings file is the settings layer's

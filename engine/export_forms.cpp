@@ -180,13 +180,14 @@ Status WriteExportPictures(const ExportFrames& frames, const ExportSettings& set
                         context);
 }
 
-Status WritePreview(const ExportFrames& frames, PreviewFormat preview, bool transparency, const std::string& stem) {
+Status WritePreview(const ExportFrames& frames, PreviewFormat preview, bool transparency, const std::string& stem,
+                    const ExecutionContext& context) {
   switch (preview) {
     case PreviewFormat::kWebp:
-      return SaveAnimationAsWebp(frames.Image(), PreviewFile(preview, stem), kPreviewFrameMilliseconds);
+      return SaveAnimationAsWebp(frames.Image(), PreviewFile(preview, stem), kPreviewFrameMilliseconds, context);
     case PreviewFormat::kGif:
       return SaveAnimationAsGif(frames.Image(), PreviewFile(preview, stem), kPreviewFrameMilliseconds,
-                                transparency);
+                                transparency, context);
     case PreviewFormat::kNone:
       break;
   }
@@ -207,7 +208,9 @@ Expected<std::vector<std::string>> ExportTexture(const TWaterTexture& texture, c
     return s;
   std::vector<std::string> written = ExportPictureFiles(settings, texture.Frames, stem);
   if (settings.Preview != PreviewFormat::kNone) {
-    if (Status s = WritePreview(frames.Value(), settings.Preview, wanted.Mode == DrawMode::kReference, stem); !s)
+    if (Status s = WritePreview(frames.Value(), settings.Preview, wanted.Mode == DrawMode::kReference, stem,
+                                context.Part(pictures, 1.0));
+        !s)
       return s;
     written.push_back(PreviewFile(settings.Preview, stem));
   }
