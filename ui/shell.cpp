@@ -5,6 +5,7 @@
 #include "ui/settings_draw.h"
 #include "ui/settings_export.h"
 #include "ui/settings_water.h"
+#include "ui/werkbank.h"
 
 namespace vundral::ui {
 
@@ -42,6 +43,8 @@ TMain::TMain(Program& program) : program_(program) {
   // The canvas keeps filling the client area when the window is resized.
   gui.SetLayout(program.PreviewCanvas, true, true, true, true);
   gui.SetMinimumClientSize(program.MainWindow, cMinWidth, cMinHeight);
+  program.Werkbank = std::make_unique<TWerkbank>(program);
+  program.UpdateCommands();
 }
 
 void TMain::Run() {
@@ -70,6 +73,8 @@ void TMain::RunOnce() {
   program_.BlurDialog->Update();
   program_.DrawDialog->Update();
   program_.ExportDialog->Update();
+  program_.Werkbank->Update();
+  program_.UpdateCommands();
 }
 
 void TMain::DrawPreview() {

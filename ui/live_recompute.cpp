@@ -1,0 +1,194 @@
+#include "ui/live_recompute.h"
+
+#include <new>
+
+namespace vundral::ui {
+
+bool LiveValues::SameWaves(const LiveValues& other) const {
+  const WaterParameters& a = Pipeline.Water;
+  const WaterParameters& b = other.Pipeline.Water;
+  return Seed == other.Seed && a.Width == b.Width && a.Height == b.Height && a.Frames == b.Frames &&
+         a.Waves == b.Waves && a.WaveSizeMin == b.WaveSizeMin && a.WaveSizeMax == b.WaveSizeMax &&
+         a.WaveSpeedMin == b.WaveSpeedMin && a.WaveSpeedMax == b.WaveSpeedMax &&
+         a.WaveDirectionMin == b.WaveDirectionMin && a.WaveDirectionMax == b.WaveDirectionMax;
+}
+
+Expected<std::unique_ptr<TWaterTexture>> HeightsOf(const TWaterTexture& t) {
+  // No waves: nothing is drawn from the random source. The fresh raw
+  // heights are mappings never touched, and go again at once.
+  WaterParameters p = t.Parameters();
+  p.Waves = 0;
+  auto made = TWaterTexture::Create(p);
+  if (!made) return made.AsStatus();
+  std::unique_ptr<TWaterTexture> copy = std::move(made).Value();
+  try {
+    copy->Waves = t.Waves;
+    copy->Wave = t.Wave;
+    for (TWave& wave : copy->Wave) wave.Texture = copy.get();
+  } catch (const std::bad_alloc&) {
+    return Fail(ErrorCode::kOutOfMemory);
+  }
+  for (std::size_t i = 0; i < copy->Frame.size(); ++i) {
+    copy->Frame[i].RawData = t.Frame[i].RawData;
+    copy->Frame[i].Heightmap = t.Frame[i].Heightmap;
+  }
+  copy->MinHeight = t.MinHeight;
+  copy->MaxHeight = t.MaxHeight;
+  copy->MaxDeviation = t.MaxDeviation;
+  copy->PhasePerFrame = t.PhasePerFrame;
+  copy->DeviationFactor = t.DeviationFactor;
+  copy->LightX = t.LightX;
+  copy->LightY = t.LightY;
+  copy->LightIntensity = t.LightIntensity;
+  copy->ColorAmbient = t.ColorAmbient;
+  copy->ColorLight = t.ColorLight;
+  return copy;
+}
+
+LiveRecompute::LiveRecompute(gui::Toolkit& gui, gui::Gadget source)
+    : gui_(gui), source_(source), worker_([this] { Loop(); }) {}
+
+LiveRecompute::~LiveRecompute() {
+  {
+    const std::lock_guard lock(mutex_);
+    stop_ = true;
+    running_.Cancel();
+  }
+  changed_.notify_all();
+  worker_.join();
+}
+
+int LiveRecompute::Start(const LiveValues& values, std::unique_ptr<TWaterTexture> waves,
+                         std::shared_ptr<const TImage> reference) {
+  int id = 0;
+  {
+    const std::lock_guard lock(mutex_);
+    running_.Cancel();
+    id = ++lastJob_;
+    waiting_ = Job{id, values, std::move(waves), std::move(reference), CancelToken()};
+    busy_ = true;
+    // A result not taken yet is older than this job.
+    finished_.reset();
+  }
+  changed_.notify_all();
+  return id;
+}
+
+bool LiveRecompute::Busy() const {
+  const std::lock_guard lock(mutex_);
+  return busy_;
+}
+
+std::optional<LiveRecompute::Result> LiveRecompute::Take() {
+  const std::lock_guard lock(mutex_);
+  std::optional<Result> result = std::move(finished_);
+  finished_.reset();
+  return result;
+}
+
+void LiveRecompute::WaitIdle() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !busy_; });
+}
+
+void LiveRecompute::Loop() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return stop_ || waiting_.has_value(); });
+      if (stop_) return;
+      job = std::move(*waiting_);
+      waiting_.reset();
+      running_ = job.Cancel;
+    }
+    fraction_.store(0.0, std::memory_order_relaxed);
+    Result result = Run(job);
+    const int id = job.Id;
+    bool announce = false;
+    {
+      const std::lock_guard lock(mutex_);
+      // Only the newest job's result is kept: a cancelled one is stale.
+      if (!job.Cancel.Cancelled() && job.Id == lastJob_) {
+        finished_ = std::move(result);
+        announce = true;
+      }
+      if (!waiting_) busy_ = false;
+    }
+    // Freed here, not on the GUI thread: the job's leftovers.
+    result = Result{};
+    job = Job{};
+    changed_.notify_all();
+    if (announce) gui_.PostFromWorker(gui::Event{gui::EventId::kWorkerDone, source_, id});
+  }
+}
+
+LiveRecompute::Result LiveRecompute::Run(Job& job) {
+  Result result;
+  result.Job = job.Id;
+  result.Values = job.Values;
+  const PipelineSettings& p = job.Values.Pipeline;
+  const CancelToken cancel = job.Cancel;
+  auto sink = [this](double from, double to) -> Progress {
+    return [this, from, to](double f) { fraction_.store(from + (to - from) * f, std::memory_order_relaxed); };
+  };
+  auto cancelled = [&] {
+    result.Outcome = Cancelled();
+    return std::move(result);
+  };
+
+  std::unique_ptr<TWaterTexture> texture;
+  const bool sameWaves = kept_ != nullptr && keptValues_.SameWaves(job.Values);
+  const bool sameFilter = sameWaves && keptValues_.SameFilter(job.Values);
+  if (!sameWaves) {
+    result.From = LiveStage::kWater;
+    if (!job.Waves) {
+      result.Outcome = Fail(ErrorCode::kOutOfMemory);
+      return result;
+    }
+    texture = std::move(job.Waves);
+    if (Status s = texture->RenderHeightmap(sink(0.0, 0.5)); !s) {
+      result.Outcome = s;
+      return result;
+    }
+  } else {
+    result.From = sameFilter ? LiveStage::kShading : LiveStage::kFilter;
+    job.Waves.reset();
+    auto copy = HeightsOf(*kept_);
+    if (!copy) {
+      result.Outcome = copy.AsStatus();
+      return result;
+    }
+    texture = std::move(copy).Value();
+  }
+  if (cancel.Cancelled()) return cancelled();
+
+  if (!sameFilter) {
+    const double from = sameWaves ? 0.0 : 0.5;
+    if (Status s = ApplyBlur(*texture, p.Blur, p.Radius, sink(from, from + (1.0 - from) * 0.6)); !s) {
+      result.Outcome = s;
+      return result;
+    }
+    if (cancel.Cancelled()) return cancelled();
+  }
+  const double shadeFrom = result.From == LiveStage::kShading ? 0.0 : result.From == LiveStage::kFilter ? 0.6 : 0.8;
+  if (Status s = ApplyDraw(*texture, p.Draw, job.Reference.get(), sink(shadeFrom, 1.0)); !s) {
+    result.Outcome = s;
+    return result;
+  }
+  if (cancel.Cancelled()) return cancelled();
+
+  // Kept for the next job: the heights, shared with the texture handed over.
+  auto heights = HeightsOf(*texture);
+  if (heights) {
+    kept_ = std::move(heights).Value();
+    keptValues_ = job.Values;
+  } else {
+    kept_.reset();
+  }
+  result.Outcome = Status::Success();
+  result.Texture = std::move(texture);
+  return result;
+}
+
+}  // namespace vundral::ui
