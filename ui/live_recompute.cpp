@@ -104,14 +104,14 @@ void LiveRecompute::Loop() {
     }
     fraction_.store(0.0, std::memory_order_relaxed);
     Result result = Run(job);
-    const int id = job.Id;
-    bool announce = false;
     {
       const std::lock_guard lock(mutex_);
       // Only the newest job's result is kept: a cancelled one is stale.
       if (!job.Cancel.Cancelled() && job.Id == lastJob_) {
         finished_ = std::move(result);
-        announce = true;
+        // Announced before the runner counts as idle, so that whoever
+        // waited for idle finds the event queued.
+        gui_.PostFromWorker(gui::Event{gui::EventId::kWorkerDone, source_, job.Id});
       }
       if (!waiting_) busy_ = false;
     }
@@ -119,7 +119,6 @@ void LiveRecompute::Loop() {
     result = Result{};
     job = Job{};
     changed_.notify_all();
-    if (announce) gui_.PostFromWorker(gui::Event{gui::EventId::kWorkerDone, source_, id});
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/random_source.h"
 #include "platform/image/image_io.h"
@@ -343,6 +345,8 @@ void TWerkbank::TakeResult() {
   // The described dialogs own the texture while one of them is open.
   if (program_.DialogOpen()) return;
   program_.CurrentTexture = std::move(result->Texture);
+  ++published_;
+  lastStage_ = result->From;
   const LiveValues& v = result->Values;
   program_.Made.Pipeline = v.Pipeline;
   program_.Made.Seed = v.Seed;

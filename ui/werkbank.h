@@ -64,8 +64,11 @@ class TWerkbank {
   bool Working() const;
   // The values the panel shows.
   const LiveValues& Values() const { return current_; }
-  // For tests and the benchmark.
+  // For tests and the benchmark: the job runner, how many results became
+  // the program's texture, and the first stage the last of them ran.
   LiveRecompute& Recompute() { return *recompute_; }
+  int Published() const { return published_; }
+  LiveStage LastStage() const { return lastStage_; }
 
   gui::Gadget Dock = gui::kNoGadget;
   gui::Gadget WidthField = gui::kNoGadget;
@@ -136,6 +139,8 @@ class TWerkbank {
   TextureSettings seenMade_;
   std::shared_ptr<const TImage> reference_;
   std::string referenceLoadedFrom_;
+  int published_ = 0;
+  LiveStage lastStage_ = LiveStage::kWater;
 };
 
 }  // namespace vundral::ui
