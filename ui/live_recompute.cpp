@@ -76,7 +76,7 @@ int LiveRecompute::Start(const LiveValues& values, std::unique_ptr<TWaterTexture
 
 bool LiveRecompute::Busy() const {
   const std::lock_guard lock(mutex_);
-  return busy_;
+  return busy_ || finished_.has_value();
 }
 
 std::optional<LiveRecompute::Result> LiveRecompute::Take() {
@@ -89,6 +89,7 @@ std::optional<LiveRecompute::Result> LiveRecompute::Take() {
 void LiveRecompute::WaitIdle() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return !busy_; });
+  // A result still to be taken is not waited for: it is the caller's to take.
 }
 
 void LiveRecompute::Loop() {

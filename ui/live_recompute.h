@@ -73,7 +73,7 @@ class LiveRecompute {
   // the picture of the reference mode, or null. Returns the job's number.
   int Start(const LiveValues& values, std::unique_ptr<TWaterTexture> waves,
             std::shared_ptr<const TImage> reference);
-  // A job is waiting or running.
+  // A job is waiting or running, or its result waits to be taken.
   bool Busy() const;
   // How far the running job is, 0..1.
   double Fraction() const { return fraction_.load(std::memory_order_relaxed); }

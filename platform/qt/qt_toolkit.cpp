@@ -415,7 +415,8 @@ void QtToolkit::SetDockShown(const Record& record, bool shown) {
   const QSize client = window->ClientSize();
   const QSize before = window->size();
   dock->setVisible(shown);
-  const int extra = dock->width();
+  // The dock and the separator between it and the client area.
+  const int extra = dock->width() + window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
   if (!shown) {
     window->setMinimumWidth(std::max(0, window->minimumWidth() - extra));
     window->resize(std::max(window->minimumWidth(), before.width() - extra), before.height());
