@@ -45,8 +45,7 @@ Expected<std::unique_ptr<TWaterTexture>> HeightsOf(const TWaterTexture& t) {
   return copy;
 }
 
-LiveRecompute::LiveRecompute(gui::Toolkit& gui, gui::Gadget source)
-    : gui_(gui), source_(source), worker_([this] { Loop(); }) {}
+LiveRecompute::LiveRecompute(Announce announce) : announce_(std::move(announce)), worker_([this] { Loop(); }) {}
 
 LiveRecompute::~LiveRecompute() {
   {
@@ -112,7 +111,7 @@ void LiveRecompute::Loop() {
         finished_ = std::move(result);
         // Announced before the runner counts as idle, so that whoever
         // waited for idle finds the event queued.
-        gui_.PostFromWorker(gui::Event{gui::EventId::kWorkerDone, source_, job.Id});
+        announce_(job.Id);
       }
       if (!waiting_) busy_ = false;
     }

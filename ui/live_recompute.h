@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,7 +21,6 @@
 #include "core/status.h"
 #include "engine/pipeline.h"
 #include "engine/water_texture.h"
-#include "platform/gui.h"
 
 namespace vundral::ui {
 
@@ -60,9 +60,10 @@ class LiveRecompute {
     std::unique_ptr<TWaterTexture> Texture;
   };
 
-  // Finished jobs are announced by a kWorkerDone event from source, with
-  // the job's number as data.
-  LiveRecompute(gui::Toolkit& gui, gui::Gadget source);
+  // Called on the worker thread when a job's result can be taken, with the
+  // job's number (the Werkbank queues a kWorkerDone event with it).
+  using Announce = std::function<void(int job)>;
+  explicit LiveRecompute(Announce announce);
   ~LiveRecompute();
   LiveRecompute(const LiveRecompute&) = delete;
   LiveRecompute& operator=(const LiveRecompute&) = delete;
@@ -94,8 +95,7 @@ class LiveRecompute {
   void Loop();
   Result Run(Job& job);
 
-  gui::Toolkit& gui_;
-  gui::Gadget source_;
+  Announce announce_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::optional<Job> waiting_;

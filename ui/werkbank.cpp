@@ -90,7 +90,9 @@ TWerkbank::TWerkbank(Program& program) : program_(program) {
   const int group = gui::PanelStyle::kGroup;
   const int radio = gui::ButtonStyle::kRadio;
   Dock = gui.CreateDock(Tr("TWerkbank", "Werkbank"), cWidth, cHeight, program.MainWindow);
-  recompute_ = std::make_unique<LiveRecompute>(gui, Dock);
+  const gui::Gadget dock = Dock;
+  recompute_ = std::make_unique<LiveRecompute>(
+      [&gui, dock](int job) { gui.PostFromWorker(gui::Event{gui::EventId::kWorkerDone, dock, job}); });
   const int gw = cWidth - 8;
 
   const std::string texels = Tr("TWerkbank", "Texel");
