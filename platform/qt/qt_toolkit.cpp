@@ -414,6 +414,7 @@ void QtToolkit::SetDockShown(const Record& record, bool shown) {
   // height as far as the dock's content and the screen allow.
   const QSize client = window->ClientSize();
   const QSize before = window->size();
+  const QRect frameBefore = window->frameGeometry();
   dock->setVisible(shown);
   // The dock and the separator between it and the client area.
   const int extra = dock->width() + window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
@@ -429,6 +430,14 @@ void QtToolkit::SetDockShown(const Record& record, bool shown) {
     height = std::max(height, std::min(wanted, screen->availableGeometry().height() - 40));
   }
   window->resize(before.width() + extra, height);
+  // A window that grew past the screen's edge moves back onto it.
+  if (QScreen* screen = window->screen(); screen != nullptr && window->isVisible()) {
+    const QRect area = screen->availableGeometry();
+    const QSize outer = frameBefore.size() + QSize(extra, height - before.height());
+    const int x = std::max(area.left(), std::min(frameBefore.left(), area.right() + 1 - outer.width()));
+    const int y = std::max(area.top(), std::min(frameBefore.top(), area.bottom() + 1 - outer.height()));
+    if (x != frameBefore.left() || y != frameBefore.top()) window->move(x, y);
+  }
 }
 
 
