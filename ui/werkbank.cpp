@@ -225,7 +225,7 @@ void TWerkbank::Open() {
   settled_ = current_;
   seenMade_ = program_.Made;
   ShowValues();
-  if (texture == nullptr || texture->Image == nullptr) Recompute(false);
+  if (texture == nullptr || texture->Image == nullptr) StartJob();
 }
 
 void TWerkbank::Close() {
@@ -304,10 +304,10 @@ void TWerkbank::Settle() {
   if (current_ == settled_) return;
   history_.Push(settled_);
   settled_ = current_;
-  Recompute(true);
+  StartJob();
 }
 
-void TWerkbank::Recompute(bool /*newStep*/) {
+void TWerkbank::StartJob() {
   gui::Toolkit& gui = program_.Gui;
   const LiveValues& v = current_;
   std::shared_ptr<const TImage> reference;
@@ -405,7 +405,7 @@ void TWerkbank::TakeSettings(const TextureSettings& read) {
   if (current_ != settled_) history_.Push(settled_);
   settled_ = current_;
   seenMade_ = program_.Made;
-  Recompute(true);
+  StartJob();
 }
 
 void TWerkbank::Undo() {
@@ -413,7 +413,7 @@ void TWerkbank::Undo() {
   if (!history_.CanUndo()) return;
   current_ = settled_ = history_.Undo(settled_);
   ShowValues();
-  Recompute(false);
+  StartJob();
 }
 
 void TWerkbank::Redo() {
@@ -421,7 +421,7 @@ void TWerkbank::Redo() {
   if (!history_.CanRedo()) return;
   current_ = settled_ = history_.Redo(settled_);
   ShowValues();
-  Recompute(false);
+  StartJob();
 }
 
 void TWerkbank::Update() {
@@ -462,7 +462,7 @@ void TWerkbank::Update() {
     if (!(current_ == settled_)) history_.Push(settled_);
     settled_ = current_;
     ShowValues();
-    if (shown_ && program_.CurrentTexture->Image == nullptr) Recompute(false);
+    if (shown_ && program_.CurrentTexture->Image == nullptr) StartJob();
   }
 
   const std::int32_t now = gui.Millisecs();

@@ -116,7 +116,8 @@ class TWerkbank {
   void Changed();
   // The settled values become an undo step and are recomputed.
   void Settle();
-  void Recompute(bool newStep);
+  // Draws the waves of current_ and starts the job that computes it.
+  void StartJob();
   void TakeResult();
   void LoadPicture();
   void ChooseColor(gui::Gadget swatch, Argb& color);
