@@ -2,7 +2,10 @@
 // texture, on 512 x 512 x 32 with the default waves. Each change is run as
 // the Werkbank runs it: a job on the recompute worker, which redoes only the
 // stages from the changed one onward.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -19,28 +22,39 @@ using Clock = std::chrono::steady_clock;
 
 struct Timed {
   double Seconds = 0.0;
+  // To the first frame shown (a reshade's frame on screen), else Seconds.
+  double FirstSeconds = 0.0;
   ui::LiveStage From = ui::LiveStage::kWater;
 };
+
+// When the worker first announced something since it was last cleared.
+std::atomic<std::int64_t> firstAnnounced{0};
 
 // One job of the values, from the start to the result handed over; the
 // fastest of a few runs, each from the same kept heights.
 Timed RunJob(ui::LiveRecompute& live, const ui::LiveValues& values, int repetitions) {
-  Timed best{1e300, ui::LiveStage::kWater};
+  Timed best{1e300, 1e300, ui::LiveStage::kWater};
   for (int i = 0; i < repetitions; ++i) {
     // The waves are drawn on the GUI thread in the program; here too, before the clock.
     random_source::SetState(values.Seed);
     auto waves = TWaterTexture::Create(values.Pipeline.Water);
     if (!waves) std::exit(1);
+    firstAnnounced.store(0);
+    // The preview shows frame 5 when the change arrives.
+    live.SetShownFrame(5);
     const auto start = Clock::now();
     live.Start(values, std::move(waves).Value(), nullptr);
     live.WaitIdle();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double first =
+        std::chrono::duration<double>(Clock::time_point(Clock::duration(firstAnnounced.load())) - start).count();
+    live.TakeFirstFrame();
     auto result = live.Take();
     if (!result || !result->Outcome.Ok() || !result->Texture || !result->Texture->Image) {
       std::fprintf(stderr, "CHECK FAILED: the live job made no picture\n");
       std::exit(1);
     }
-    if (seconds < best.Seconds) best = Timed{seconds, result->From};
+    if (seconds < best.Seconds) best = Timed{seconds, std::min(first, seconds), result->From};
   }
   return best;
 }
@@ -61,7 +75,10 @@ const char* StageName(ui::LiveStage stage) {
 
 void LiveCases() {
   PrintHeader("10. Werkbank: from a change to the new texture, 512 x 512 x 32, default waves");
-  ui::LiveRecompute live([](int) {});
+  ui::LiveRecompute live([](int) {
+    std::int64_t none = 0;
+    firstAnnounced.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
+  });
   ui::LiveValues values;
   values.Pipeline.Water.Width = 512;
   values.Pipeline.Water.Height = 512;
@@ -85,7 +102,7 @@ void LiveCases() {
   };
   for (const Change& change : changes) {
     // Alternating values, so that every run is a real change.
-    Timed best{1e300, ui::LiveStage::kWater};
+    Timed best{1e300, 1e300, ui::LiveStage::kWater};
     for (int i = 1; i <= 4; ++i) {
       change.Apply(values, i);
       const Timed t = RunJob(live, values, 1);
@@ -96,10 +113,18 @@ void LiveCases() {
     row.Threads = 0;
     row.Seconds = best.Seconds;
     row.Note = std::string("all frames; ran ") + StageName(best.From);
+    if (best.From == ui::LiveStage::kShading) {
+      Row first = row;
+      first.Case = std::string(change.Case) + ", first frame";
+      first.Seconds = best.FirstSeconds;
+      first.Note = "the frame on screen, shaded first";
+      Print(first);
+    }
     Print(row);
   }
-  PrintNote("Threads 0: all cores, as the program runs. The job's stages shade every frame before the "
-            "texture is handed over, so the first frame on screen comes with the last.");
+  PrintNote("Threads 0: all cores, as the program runs. A reshade shades the frame on screen first and "
+            "hands it to the preview; a new filter or new waves change every frame's figures, so their "
+            "first frame comes with the last.");
 }
 
 }  // namespace vundral::bench

@@ -1,5 +1,6 @@
 #include "ui/live_recompute.h"
 
+#include <algorithm>
 #include <new>
 
 namespace vundral::ui {
@@ -45,6 +46,51 @@ Expected<std::unique_ptr<TWaterTexture>> HeightsOf(const TWaterTexture& t) {
   return copy;
 }
 
+namespace {
+
+// The drawing of ApplyDraw without measuring the slopes: for a texture whose
+// MaxDeviation is already that of its heights.
+Status DrawMeasured(TWaterTexture& t, const DrawSettings& draw, const TImage* reference) {
+  switch (draw.Mode) {
+    case DrawMode::kHeightmap:
+      return t.DrawHeightmap(draw.Strength);
+    case DrawMode::kNormalMap:
+      return t.DrawNormalMap(draw.Strength, draw.Normals);
+    case DrawMode::kTexture:
+      return t.DrawReflection(draw.Strength, draw.LightX, draw.LightY, draw.LightIntensity, draw.Ambient, draw.Light);
+    case DrawMode::kReference:
+      if (reference == nullptr) return Fail(ErrorCode::kNoReferencePicture);
+      return t.DrawTexture(draw.Strength, *reference);
+  }
+  return Fail(ErrorCode::kUnknownDrawingMode);
+}
+
+// One frame of the texture as a texture of its own, with the figures the
+// shadings read (height range, largest slope) of the whole.
+Expected<std::unique_ptr<TWaterTexture>> OneFrameOf(const TWaterTexture& t, int frame) {
+  WaterParameters p = t.Parameters();
+  p.Waves = 0;
+  p.Frames = 1;
+  auto made = TWaterTexture::Create(p);
+  if (!made) return made.AsStatus();
+  std::unique_ptr<TWaterTexture> one = std::move(made).Value();
+  one->Frame[0].RawData = t.Frame[std::size_t(frame)].RawData;
+  one->Frame[0].Heightmap = t.Frame[std::size_t(frame)].Heightmap;
+  one->MinHeight = t.MinHeight;
+  one->MaxHeight = t.MaxHeight;
+  one->MaxDeviation = t.MaxDeviation;
+  return one;
+}
+
+}  // namespace
+
+std::optional<LiveRecompute::FirstFrame> LiveRecompute::TakeFirstFrame() {
+  const std::lock_guard lock(mutex_);
+  std::optional<FirstFrame> first = std::move(firstFrame_);
+  firstFrame_.reset();
+  return first;
+}
+
 LiveRecompute::LiveRecompute(Announce announce) : announce_(std::move(announce)), worker_([this] { Loop(); }) {}
 
 LiveRecompute::~LiveRecompute() {
@@ -68,6 +114,7 @@ int LiveRecompute::Start(const LiveValues& values, std::unique_ptr<TWaterTexture
     busy_ = true;
     // A result not taken yet is older than this job.
     finished_.reset();
+    firstFrame_.reset();
   }
   changed_.notify_all();
   return id;
@@ -162,6 +209,21 @@ LiveRecompute::Result LiveRecompute::Run(Job& job) {
   }
   if (cancel.Cancelled()) return cancelled();
 
+  // Only the shading changes: the frame on screen first, so that the
+  // preview can show it while the others are shaded.
+  const bool slopes = p.Draw.Mode != DrawMode::kHeightmap;
+  if (sameFilter && (keptSlopes_ || !slopes)) {
+    const int frame = std::clamp(shownFrame_.load(std::memory_order_relaxed), 0, kept_->Frames - 1);
+    auto one = OneFrameOf(*kept_, frame);
+    if (one && DrawMeasured(*one.Value(), p.Draw, job.Reference.get()).Ok() && !cancel.Cancelled()) {
+      const std::lock_guard lock(mutex_);
+      if (job.Id == lastJob_) {
+        firstFrame_ = FirstFrame{job.Id, frame, std::move(one.Value()->Image)};
+        announce_(job.Id);
+      }
+    }
+  }
+
   if (!sameFilter) {
     const double from = sameWaves ? 0.0 : 0.5;
     if (Status s = ApplyBlur(*texture, p.Blur, p.Radius, sink(from, from + (1.0 - from) * 0.6)); !s) {
@@ -182,6 +244,7 @@ LiveRecompute::Result LiveRecompute::Run(Job& job) {
   if (heights) {
     kept_ = std::move(heights).Value();
     keptValues_ = job.Values;
+    keptSlopes_ = p.Draw.Mode != DrawMode::kHeightmap;
   } else {
     kept_.reset();
   }

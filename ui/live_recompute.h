@@ -74,6 +74,19 @@ class LiveRecompute {
   // the picture of the reference mode, or null. Returns the job's number.
   int Start(const LiveValues& values, std::unique_ptr<TWaterTexture> waves,
             std::shared_ptr<const TImage> reference);
+  // A shading-only job first shades the frame the preview shows, from the
+  // kept heights, and announces it before the other frames.
+  struct FirstFrame {
+    int Job = 0;
+    int Frame = 0;
+    // One frame: the job's frame Frame, exactly as the whole result has it.
+    std::unique_ptr<TImage> Image;
+  };
+  // The frame the preview shows now; read when a job starts.
+  void SetShownFrame(int frame) { shownFrame_.store(frame, std::memory_order_relaxed); }
+  // The newest job's first frame, once; nullopt when there is none.
+  std::optional<FirstFrame> TakeFirstFrame();
+
   // A job is waiting or running, or its result waits to be taken.
   bool Busy() const;
   // How far the running job is, 0..1.
@@ -105,6 +118,10 @@ class LiveRecompute {
   int lastJob_ = 0;
   std::optional<Result> finished_;
   std::atomic<double> fraction_{0.0};
+  std::atomic<int> shownFrame_{0};
+  std::optional<FirstFrame> firstFrame_;
+  // The kept heights' slopes were measured (MaxDeviation is theirs).
+  bool keptSlopes_ = false;
   // The worker's own: the heights of the last complete result (no image),
   // shared read-only with the texture handed over.
   std::unique_ptr<TWaterTexture> kept_;

@@ -41,6 +41,12 @@ struct Program {
 
   // The only owner of the current texture; null until the first creation.
   std::unique_ptr<TWaterTexture> CurrentTexture;
+  // While the Werkbank reshades: the new picture of the frame the preview
+  // showed (one frame, the current texture's size), shown in its place
+  // until the whole new texture replaces the current one.
+  std::unique_ptr<TImage> InterimFrame;
+  // The frame of the current texture the preview drew last.
+  int PreviewFrame = 0;
 
   // Set once by the TMenu constructor; the dialogs enable and disable them.
   gui::Gadget MenuFile = gui::kNoGadget;

@@ -99,8 +99,16 @@ void TMain::DrawPreview() {
   }
   // Frame is not reduced when a texture with fewer frames replaces another,
   // so the index drawn is kept within this image's frames.
-  const TImage& image = *texture->Image;
-  const int shown = Frame % image.Frames();
+  const TImage* drawn = texture->Image.get();
+  int shown = Frame % drawn->Frames();
+  program_.PreviewFrame = shown;
+  // A reshade's first frame stands still in place of the old frames.
+  if (const TImage* interim = program_.InterimFrame.get();
+      interim != nullptr && interim->Width() == drawn->Width() && interim->Height() == drawn->Height()) {
+    drawn = interim;
+    shown = 0;
+  }
+  const TImage& image = *drawn;
 
   // One more row and column than fit whole; the viewport clips them.
   const int cols = size.Width / texture->Width;

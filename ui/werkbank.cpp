@@ -332,14 +332,22 @@ void TWerkbank::StartJob() {
     return;
   }
   gui.SetText(StatusLabel, Tr("TWerkbank", "Berechne..."));
+  program_.InterimFrame.reset();
+  recompute_->SetShownFrame(program_.PreviewFrame);
   recompute_->Start(v, std::move(waves).Value(), std::move(reference));
   UpdateProgress();
 }
 
 void TWerkbank::TakeResult() {
   gui::Toolkit& gui = program_.Gui;
+  if (std::optional<LiveRecompute::FirstFrame> first = recompute_->TakeFirstFrame();
+      first && !program_.DialogOpen()) {
+    program_.InterimFrame = std::move(first->Image);
+    gui.RequestRedraw(program_.PreviewCanvas);
+  }
   std::optional<LiveRecompute::Result> result = recompute_->Take();
   if (!result) return;
+  program_.InterimFrame.reset();
   if (!result->Outcome) {
     if (result->Outcome.Code() != ErrorCode::kCancelled) gui.SetText(StatusLabel, ErrorText(result->Outcome));
     return;
@@ -458,6 +466,7 @@ void TWerkbank::Update() {
       !(ValuesOf(program_.Made) == ValuesOf(seenMade_) && program_.Made.Seed == seenMade_.Seed)) {
     seenMade_ = program_.Made;
     pending_ = false;
+    program_.InterimFrame.reset();
     current_ = ValuesOfProgram();
     if (!(current_ == settled_)) history_.Push(settled_);
     settled_ = current_;

@@ -238,6 +238,67 @@ TEST_F(WerkbankTest, ADialogHoldsTheWerkbankAndWhatItFinishesShowsInThePanel) {
   EXPECT_EQ(program.CurrentTexture->Width, 128);
 }
 
+// A reshade's first frame, shown before the others are done, is exactly the
+// frame the whole result has at that place, in every mode.
+TEST(LiveRecomputeTest, TheFirstFrameOfAReshadeIsThatFrameOfTheWholeResult) {
+  LiveRecompute live([](int) {});
+  LiveValues values;
+  values.Pipeline.Water = WaterParameters{40, 24, 6, 12, 4, 20, 1.0, 2.0, 0, 360};
+  values.Pipeline.Blur = BlurKind::kGauss;
+  values.Pipeline.Radius = 2;
+  values.Pipeline.Draw.Mode = DrawMode::kNormalMap;
+  values.Seed = 77;
+  auto run = [&](int shownFrame) {
+    live.SetShownFrame(shownFrame);
+    random_source::SetState(values.Seed);
+    auto waves = TWaterTexture::Create(values.Pipeline.Water);
+    EXPECT_TRUE(waves.Ok());
+    live.Start(values, std::move(waves).Value(), nullptr);
+    live.WaitIdle();
+  };
+  run(0);
+  ASSERT_TRUE(live.Take().has_value());
+  EXPECT_FALSE(live.TakeFirstFrame().has_value()) << "new waves: no first frame";
+
+  struct Case {
+    const char* What;
+    DrawSettings Draw;
+    int Frame;
+  };
+  const Case cases[] = {
+      {"lit texture", DrawSettings{DrawMode::kTexture, 0.7, -0.3, 0.5, 3.0, 0xFF102030u, 0xFFFFEEDDu}, 4},
+      {"normal map", DrawSettings{DrawMode::kNormalMap, 0.4}, 5},
+      {"heightmap", DrawSettings{DrawMode::kHeightmap, 0.9}, 0},
+      {"back to the lit texture after the heightmap", DrawSettings{DrawMode::kTexture, 1.0}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    values.Pipeline.Draw = c.Draw;
+    run(c.Frame);
+    std::optional<LiveRecompute::FirstFrame> first = live.TakeFirstFrame();
+    std::optional<LiveRecompute::Result> whole = live.Take();
+    ASSERT_TRUE(whole.has_value());
+    ASSERT_TRUE(whole->Outcome.Ok());
+    EXPECT_EQ(whole->From, LiveStage::kShading);
+    if (std::strcmp(c.What, "back to the lit texture after the heightmap") == 0) {
+      // The heightmap measured no slopes: nothing to shade one frame from.
+      EXPECT_FALSE(first.has_value());
+      continue;
+    }
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->Frame, c.Frame);
+    ASSERT_EQ(first->Image->Frames(), 1);
+    const TImage& all = *whole->Texture->Image;
+    bool same = true;
+    for (int y = 0; y < all.Height(); ++y) {
+      for (int x = 0; x < all.Width(); ++x) {
+        same = same && first->Image->Frame(0).ReadPixel(x, y) == all.Frame(c.Frame).ReadPixel(x, y);
+      }
+    }
+    EXPECT_TRUE(same);
+  }
+}
+
 TEST(WerkbankMemory, TheShownPanelAndTheWindowSizeComeBackAtTheNextStart) {
   random_source::Reset();
   testing::ScriptedToolkit tk;
