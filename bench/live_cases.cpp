@@ -36,8 +36,8 @@ Timed RunJob(ui::LiveRecompute& live, const ui::LiveValues& values, int repetiti
   Timed best{1e300, 1e300, ui::LiveStage::kWater};
   for (int i = 0; i < repetitions; ++i) {
     // The waves are drawn on the GUI thread in the program; here too, before the clock.
-    random_source::SetState(values.Seed);
-    auto waves = TWaterTexture::Create(values.Pipeline.Water);
+    RandomSource random(values.Seed);
+    auto waves = TWaterTexture::Create(values.Pipeline.Water, random);
     if (!waves) std::exit(1);
     firstAnnounced.store(0);
     // The preview shows frame 5 when the change arrives.
@@ -83,7 +83,7 @@ void LiveCases() {
   values.Pipeline.Water.Width = 512;
   values.Pipeline.Water.Height = 512;
   values.Pipeline.Water.Frames = 32;
-  values.Seed = random_source::kInitialState;
+  values.Seed = RandomSource::kInitialState;
   RunJob(live, values, 1);  // the first texture: everything, once
 
   struct Change {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/random_source.h"
+
 namespace vundral::ui {
 
 bool LiveValues::SameWaves(const LiveValues& other) const {
@@ -19,7 +21,8 @@ Expected<std::unique_ptr<TWaterTexture>> HeightsOf(const TWaterTexture& t) {
   // heights are mappings never touched, and go again at once.
   WaterParameters p = t.Parameters();
   p.Waves = 0;
-  auto made = TWaterTexture::Create(p);
+  RandomSource unused;
+  auto made = TWaterTexture::Create(p, unused);
   if (!made) return made.AsStatus();
   std::unique_ptr<TWaterTexture> copy = std::move(made).Value();
   try {
@@ -50,17 +53,19 @@ namespace {
 
 // The drawing of ApplyDraw without measuring the slopes: for a texture whose
 // MaxDeviation is already that of its heights.
-Status DrawMeasured(TWaterTexture& t, const DrawSettings& draw, const TImage* reference) {
+Status DrawMeasured(TWaterTexture& t, const DrawSettings& draw, const TImage* reference,
+                    const ExecutionContext& context) {
   switch (draw.Mode) {
     case DrawMode::kHeightmap:
-      return t.DrawHeightmap(draw.Strength);
+      return t.DrawHeightmap(draw.Strength, context);
     case DrawMode::kNormalMap:
-      return t.DrawNormalMap(draw.Strength, draw.Normals);
+      return t.DrawNormalMap(draw.Strength, draw.Normals, context);
     case DrawMode::kTexture:
-      return t.DrawReflection(draw.Strength, draw.LightX, draw.LightY, draw.LightIntensity, draw.Ambient, draw.Light);
+      return t.DrawReflection(draw.Strength, draw.LightX, draw.LightY, draw.LightIntensity, draw.Ambient, draw.Light,
+                              context);
     case DrawMode::kReference:
       if (reference == nullptr) return Fail(ErrorCode::kNoReferencePicture);
-      return t.DrawTexture(draw.Strength, *reference);
+      return t.DrawTexture(draw.Strength, *reference, context);
   }
   return Fail(ErrorCode::kUnknownDrawingMode);
 }
@@ -71,7 +76,8 @@ Expected<std::unique_ptr<TWaterTexture>> OneFrameOf(const TWaterTexture& t, int 
   WaterParameters p = t.Parameters();
   p.Waves = 0;
   p.Frames = 1;
-  auto made = TWaterTexture::Create(p);
+  RandomSource unused;
+  auto made = TWaterTexture::Create(p, unused);
   if (!made) return made.AsStatus();
   std::unique_ptr<TWaterTexture> one = std::move(made).Value();
   one->Frame[0].RawData = t.Frame[std::size_t(frame)].RawData;
@@ -110,7 +116,7 @@ int LiveRecompute::Start(const LiveValues& values, std::unique_ptr<TWaterTexture
     const std::lock_guard lock(mutex_);
     running_.Cancel();
     id = ++lastJob_;
-    waiting_ = Job{id, values, std::move(waves), std::move(reference), CancelToken()};
+    waiting_ = Job{id, values, std::move(waves), std::move(reference), CancelToken::Make()};
     busy_ = true;
     // A result not taken yet is older than this job.
     finished_.reset();
@@ -175,9 +181,11 @@ LiveRecompute::Result LiveRecompute::Run(Job& job) {
   result.Values = job.Values;
   const PipelineSettings& p = job.Values.Pipeline;
   const CancelToken cancel = job.Cancel;
-  auto sink = [this](double from, double to) -> Progress {
-    return [this, from, to](double f) { fraction_.store(from + (to - from) * f, std::memory_order_relaxed); };
-  };
+  // The engine's steps stop soon after the token is cancelled.
+  ExecutionContext context;
+  context.OnProgress = [this](double f) { fraction_.store(f, std::memory_order_relaxed); };
+  context.Cancel = cancel;
+  auto sink = [&context](double from, double to) { return context.Part(from, to); };
   auto cancelled = [&] {
     result.Outcome = Cancelled();
     return std::move(result);
@@ -215,7 +223,7 @@ LiveRecompute::Result LiveRecompute::Run(Job& job) {
   if (sameFilter && (keptSlopes_ || !slopes)) {
     const int frame = std::clamp(shownFrame_.load(std::memory_order_relaxed), 0, kept_->Frames - 1);
     auto one = OneFrameOf(*kept_, frame);
-    if (one && DrawMeasured(*one.Value(), p.Draw, job.Reference.get()).Ok() && !cancel.Cancelled()) {
+    if (one && DrawMeasured(*one.Value(), p.Draw, job.Reference.get(), sink(0.0, 0.0)).Ok() && !cancel.Cancelled()) {
       const std::lock_guard lock(mutex_);
       if (job.Id == lastJob_) {
         firstFrame_ = FirstFrame{job.Id, frame, std::move(one.Value()->Image)};

@@ -39,6 +39,10 @@ struct Program {
   // Made after the dialogs; may be null in tests that build dialogs alone.
   std::unique_ptr<TWerkbank> Werkbank;
 
+  // The program's random source: state 4660 at start, advanced by every
+  // creation of waves, set by a loaded settings file's seed.
+  RandomSource Random;
+
   // The only owner of the current texture; null until the first creation.
   std::unique_ptr<TWaterTexture> CurrentTexture;
   // While the Werkbank reshades: the new picture of the frame the preview

@@ -42,10 +42,10 @@ std::optional<int> StoredInt(gui::Toolkit& gui, const char* key) {
   return value;
 }
 
-LiveValues ValuesOf(const TextureSettings& s) {
+LiveValues ValuesOf(const TextureSettings& s, std::int32_t stateNow) {
   LiveValues v;
   v.Pipeline = s.Pipeline;
-  v.Seed = s.Seed.value_or(random_source::State());
+  v.Seed = s.Seed.value_or(stateNow);
   v.ReferencePath = s.ReferencePath;
   return v;
 }
@@ -148,7 +148,7 @@ TWerkbank::TWerkbank(Program& program) : program_(program) {
   Progress = gui.CreateProgressBar(4, y, gw, 12, Dock);
   StatusLabel = gui.CreateLabel("", 4, y + 14, gw, 36, Dock, 0);
 
-  current_.Seed = random_source::State();
+  current_.Seed = program.Random.State();
   settled_ = current_;
   seenMade_ = program.Made;
   ShowValues();
@@ -194,7 +194,7 @@ void TWerkbank::ShowValues() {
 }
 
 LiveValues TWerkbank::ValuesOfProgram() const {
-  LiveValues v = ValuesOf(program_.Made);
+  LiveValues v = ValuesOf(program_.Made, program_.Random.State());
   if (v.ReferencePath.empty()) v.ReferencePath = program_.ReferencePath;
   return v;
 }
@@ -218,7 +218,7 @@ void TWerkbank::Open() {
     // The water dialog's defaults, from the program's random state: the
     // same texture as the first one the dialogs make.
     current_ = LiveValues{};
-    current_.Seed = random_source::State();
+    current_.Seed = program_.Random.State();
   } else if (!pending_ && !Working()) {
     current_ = ValuesOfProgram();
   }
@@ -278,7 +278,7 @@ bool TWerkbank::ReadGadget(gui::Gadget source) {
   }
   if (source == RerollButton) {
     // One step of the generator: a state no texture here was drawn from.
-    current_.Seed = random_source::Step();
+    current_.Seed = program_.Random.Step();
     gui.SetNumberValue(SeedField, double(current_.Seed));
     return true;
   }
@@ -298,7 +298,7 @@ void TWerkbank::Settle() {
   // where the program's random source is now.
   if (program_.Gui.ButtonState(HoldSeedBox) == 0 && current_.Seed == settled_.Seed &&
       !waterOnly.SameWaves(settled_)) {
-    current_.Seed = random_source::State();
+    current_.Seed = program_.Random.State();
     program_.Gui.SetNumberValue(SeedField, double(current_.Seed));
   }
   if (current_ == settled_) return;
@@ -325,8 +325,8 @@ void TWerkbank::StartJob() {
   }
   // The waves are drawn here, on the GUI thread, where the program's random
   // source lives; it is left after them, as after the water dialog's Weiter.
-  random_source::SetState(v.Seed);
-  auto waves = TWaterTexture::Create(v.Pipeline.Water);
+  program_.Random.SetState(v.Seed);
+  auto waves = TWaterTexture::Create(v.Pipeline.Water, program_.Random);
   if (!waves) {
     gui.SetText(StatusLabel, ErrorText(waves));
     return;
@@ -408,7 +408,7 @@ void TWerkbank::ChooseColor(gui::Gadget swatch, Argb& color) {
 
 void TWerkbank::TakeSettings(const TextureSettings& read) {
   pending_ = false;
-  current_ = ValuesOf(read);
+  current_ = ValuesOf(read, program_.Random.State());
   ShowValues();
   if (current_ != settled_) history_.Push(settled_);
   settled_ = current_;
@@ -463,7 +463,7 @@ void TWerkbank::Update() {
 
   // A described dialog finished: the panel shows what it made.
   if (!program_.DialogOpen() && program_.CurrentTexture != nullptr &&
-      !(ValuesOf(program_.Made) == ValuesOf(seenMade_) && program_.Made.Seed == seenMade_.Seed)) {
+      !(ValuesOf(program_.Made, program_.Random.State()) == ValuesOf(seenMade_, program_.Random.State()) && program_.Made.Seed == seenMade_.Seed)) {
     seenMade_ = program_.Made;
     pending_ = false;
     program_.InterimFrame.reset();

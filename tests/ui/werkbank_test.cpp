@@ -13,7 +13,6 @@ namespace {
 
 class WerkbankTest : public UiTest {
  protected:
-  WerkbankTest() { random_source::Reset(); }
   TWerkbank& Bench() { return *program.Werkbank; }
 
   // Lets the settle time pass on the clock and a tick arrive.
@@ -43,8 +42,8 @@ class WerkbankTest : public UiTest {
 // The texture the dialogs make with their defaults from a fresh random
 // source, drawn in the Textur mode.
 std::unique_ptr<TWaterTexture> FirstDialogTexture() {
-  random_source::ScopedState fresh;
-  auto made = TWaterTexture::Create(WaterParameters{});
+  RandomSource fresh;
+  auto made = TWaterTexture::Create(WaterParameters{}, fresh);
   EXPECT_TRUE(made.Ok());
   std::unique_ptr<TWaterTexture> t = std::move(made).Value();
   EXPECT_TRUE(t->RenderHeightmap());
@@ -77,7 +76,7 @@ TEST_F(WerkbankTest, OpeningOnAFreshStartDrawsTheFirstTextureOfTheDialogsWithout
   ASSERT_NE(program.CurrentTexture, nullptr);
   ASSERT_NE(program.CurrentTexture->Image, nullptr);
   EXPECT_TRUE(SamePixels(*program.CurrentTexture->Image, *FirstDialogTexture()->Image));
-  EXPECT_EQ(program.Made.Seed, random_source::kInitialState);
+  EXPECT_EQ(program.Made.Seed, RandomSource::kInitialState);
   EXPECT_EQ(tk.GetText(Bench().SeedField), "4660");
   EXPECT_EQ(tk.GetText(Bench().WidthField), "128");
   EXPECT_EQ(tk.GetText(Bench().SpeedMaxField), "2.00");
@@ -250,8 +249,8 @@ TEST(LiveRecomputeTest, TheFirstFrameOfAReshadeIsThatFrameOfTheWholeResult) {
   values.Seed = 77;
   auto run = [&](int shownFrame) {
     live.SetShownFrame(shownFrame);
-    random_source::SetState(values.Seed);
-    auto waves = TWaterTexture::Create(values.Pipeline.Water);
+    RandomSource random(values.Seed);
+    auto waves = TWaterTexture::Create(values.Pipeline.Water, random);
     EXPECT_TRUE(waves.Ok());
     live.Start(values, std::move(waves).Value(), nullptr);
     live.WaitIdle();
@@ -300,7 +299,6 @@ TEST(LiveRecomputeTest, TheFirstFrameOfAReshadeIsThatFrameOfTheWholeResult) {
 }
 
 TEST(WerkbankMemory, TheShownPanelAndTheWindowSizeComeBackAtTheNextStart) {
-  random_source::Reset();
   testing::ScriptedToolkit tk;
   {
     Program program{tk};
