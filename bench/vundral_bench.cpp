@@ -47,6 +47,8 @@
 #include "platform/image/image_io.h"
 
 namespace vundral::bench {
+// bench/live_cases.cpp
+void LiveCases();
 namespace {
 
 constexpr Argb kAmbient = 0xFF0088FF;
@@ -778,5 +780,6 @@ int main(int argc, char** argv) {
   if (wanted("touch")) FirstTouchCases();
   if (wanted("compression")) CompressionCases();
   if (wanted("end-to-end")) EndToEndCases(self);
+  if (wanted("live")) LiveCases();
   return 0;
 }
