@@ -105,8 +105,9 @@ void TMenu::SaveFrames() {
   const Status saved = program_.CurrentTexture->SaveFrames(prefix, step.Sink());
   step.Finish();
   if (!saved) {
-    ReportSaveFailure(gui::Arg(Tr("TMenu", "Die Frames zu \"%1\" konnten nicht gespeichert werden: %2."),
-                               {path, ErrorText(saved)}));
+    ReportSaveFailure(WithDetail(gui::Arg(Tr("TMenu", "Die Frames zu \"%1\" konnten nicht gespeichert werden: %2."),
+                                          {path, ErrorText(saved)}),
+                                 saved));
   }
 }
 
@@ -120,8 +121,9 @@ void TMenu::SaveStrip() {
   const Status saved = program_.CurrentTexture->SaveStrip(name, step.Sink());
   step.Finish();
   if (!saved) {
-    ReportSaveFailure(gui::Arg(Tr("TMenu", "Die Datei \"%1\" konnte nicht gespeichert werden: %2."),
-                               {name + ".png", ErrorText(saved, name + ".png")}));
+    ReportSaveFailure(WithDetail(gui::Arg(Tr("TMenu", "Die Datei \"%1\" konnte nicht gespeichert werden: %2."),
+                                          {name + ".png", ErrorText(saved, name + ".png")}),
+                                 saved));
   }
 }
 
