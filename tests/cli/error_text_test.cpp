@@ -18,7 +18,8 @@ TEST(EnglishText, EveryCodeHasItsOwnText) {
 }
 
 // The command-line tool's messages, word for word as its users and scripts
-// know them.
+// know them. A library's own words never stand in the sentence (they go to
+// a detail line), and a file a sentence names is not named twice.
 TEST(EnglishText, KeepsTheToolsWording) {
   Error frames = Error(ErrorCode::kFramesNotWritten).Counted(4, 4);
   for (int i = 0; i < 3; ++i) {
@@ -36,11 +37,11 @@ TEST(EnglishText, KeepsTheToolsWording) {
            "; cannot write x_2.png: " + full + "; and 1 more"},
       {WithPath(ErrorCode::kReferencePicture, "in.bmp",
                 WithPath(ErrorCode::kCannotRead, "in.bmp", Fail(ErrorCode::kFileTooLarge))),
-       "cannot read the reference picture in.bmp: cannot read in.bmp: file too large for a picture"},
+       "cannot read the reference picture in.bmp: file too large for a picture"},
       {Status::Failure(Error(ErrorCode::kUnsupportedPicture).About(PictureDetail::kBmpBitDepth).Counted(2)),
        "unsupported BMP bit depth: 2"},
       {PictureProblem(ErrorCode::kCorruptPicture, PictureDetail::kJpegData, "Bogus marker length"),
-       "Bogus marker length"},
+       "corrupt JPEG file"},
       // The export's messages.
       {Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kGrid).At("g.png")),
        "not enough memory for the grid of g.png"},
@@ -49,13 +50,21 @@ TEST(EnglishText, KeepsTheToolsWording) {
       {WithPath(ErrorCode::kCannotWrite, "p.webp", OutOfMemory(MemoryUse::kUnnamed)),
        "cannot write p.webp: not enough memory"},
       {WithPath(ErrorCode::kCannotWrite, "p.gif", Status::Failure(Error(ErrorCode::kTooLargeForGif).Sized(70000, 1))),
-       "cannot write p.gif: too large for GIF"},
+       "cannot write p.gif: too large for GIF: 70000 x 1 pixels"},
       {WithPath(ErrorCode::kCannotWrite, "p.webp", EncoderFailed("OUT_OF_MEMORY")),
-       "cannot write p.webp: OUT_OF_MEMORY"},
+       "cannot write p.webp: the encoder failed"},
       {Fail(ErrorCode::kDepthOutsideHeightmap), "16-bit pictures are made in the heightmap mode only"},
       {Fail(ErrorCode::kHeightsNotKept), "the texture's heights are no longer kept"},
   };
   for (const auto& c : cases) EXPECT_EQ(EnglishText(c.status), c.english);
+}
+
+TEST(EnglishText, LibraryWordsGoToTheDetailLine) {
+  const Status webp = WithPath(ErrorCode::kCannotWrite, "p.webp", EncoderFailed("OUT_OF_MEMORY"));
+  EXPECT_EQ(EnglishDetail(webp), "library message: OUT_OF_MEMORY");
+  EXPECT_EQ(EnglishDetail(PictureProblem(ErrorCode::kCorruptPicture, PictureDetail::kPngData, "IDAT: CRC error")),
+            "library message: IDAT: CRC error");
+  EXPECT_EQ(EnglishDetail(WithSystemError(ErrorCode::kCannotWrite, "x.png", ENOSPC)), "");
 }
 
 }  // namespace
