@@ -2,6 +2,49 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="de">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Aufruf: vundral [--lang de|en]</source>
+        <translation>Usage: vundral [--lang de|en]</translation>
+    </message>
+    <message>
+        <source>Macht nahtlose, nahtlos wiederholbare animierte Wassertexturen für Spiele.</source>
+        <translation>Makes seamless, seamlessly looping animated water textures for games.</translation>
+    </message>
+    <message>
+        <source>Optionen:</source>
+        <translation>Options:</translation>
+    </message>
+    <message>
+        <source>  --lang de|en   Sprache der Oberfläche (Vorgabe: de, oder VUNDRAL_LANG)</source>
+        <translation>  --lang de|en   language of the interface (default: de, or VUNDRAL_LANG)</translation>
+    </message>
+    <message>
+        <source>  -h, --help     diese Hilfe zeigen und beenden</source>
+        <translation>  -h, --help     show this help and exit</translation>
+    </message>
+    <message>
+        <source>  --version      die Version zeigen und beenden</source>
+        <translation>  --version      show the version and exit</translation>
+    </message>
+    <message>
+        <source>Das Handbuch: man vundral. Ohne Fenster macht vundral-cli dieselben Texturen (vundral-cli --help, man vundral-cli).</source>
+        <translation>The manual: man vundral. Without a window, vundral-cli makes the same textures (vundral-cli --help, man vundral-cli).</translation>
+    </message>
+    <message>
+        <source>unbekannte Option „%1“ (vundral --help zeigt die Optionen)</source>
+        <translation>unknown option &quot;%1&quot; (vundral --help lists the options)</translation>
+    </message>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Vundral konnte nicht starten: Der Speicher reicht nicht, oder das Fenstersystem hat abgelehnt.</source>
+        <translation>Vundral could not start: there is not enough memory, or the window system refused.</translation>
+    </message>
+</context>
+<context>
     <name>ErrorText</name>
     <message>
         <source>nicht genug Speicher</source>
@@ -433,6 +476,22 @@ Do you want to replace it?</translation>
     <message>
         <source>Noch keine Textur erzeugt</source>
         <translation>No texture made yet</translation>
+    </message>
+    <message>
+        <source>Für den letzten Befehl reicht der Speicher nicht; er wurde abgebrochen.</source>
+        <translation>There is not enough memory for the last command; it was stopped.</translation>
+    </message>
+    <message>
+        <source>Der letzte Befehl ist an einem unerwarteten Fehler gescheitert.</source>
+        <translation>The last command failed with an unexpected error.</translation>
+    </message>
+    <message>
+        <source>Technische Meldung: %1</source>
+        <translation>Technical message: %1</translation>
+    </message>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
     </message>
 </context>
 <context>
