@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "settings/parameters.h"
 #include "tests/support/error_samples.h"
 
 namespace vundral {
@@ -57,6 +58,22 @@ TEST(EnglishText, KeepsTheToolsWording) {
       {Fail(ErrorCode::kHeightsNotKept), "the texture's heights are no longer kept"},
   };
   for (const auto& c : cases) EXPECT_EQ(EnglishText(c.status), c.english);
+}
+
+// The option messages of the command line ("--width takes ...") come from the
+// parameter table; a settings file's from the translation file. Both say
+// the same for every key.
+TEST(EnglishText, SettingsFileRangesSayWhatTheParameterTableSays) {
+  int keys = 0;
+  for (const settings::Parameter& p : settings::Parameters()) {
+    if (p.Key == nullptr) continue;
+    ++keys;
+    const Status refused =
+        Status::Failure(Error(ErrorCode::kSettingsOutOfRange).At("s.json").Keyed(p.Key, "-1"));
+    EXPECT_EQ(EnglishText(refused),
+              "s.json: \"" + std::string(p.Key) + "\" takes " + settings::Accepts(p, true) + ", not -1");
+  }
+  EXPECT_GT(keys, 20);
 }
 
 TEST(EnglishText, LibraryWordsGoToTheDetailLine) {
