@@ -61,6 +61,9 @@ Json ToJson(const Value& v) {
 
 // The file's value as it is written there, short enough for one line.
 std::string Shown(const Json& j) {
+  // Objects and arrays are kept as their kind only (TopLevelMembers).
+  if (j.is_object()) return j.empty() ? "{}" : "{...}";
+  if (j.is_array()) return j.empty() ? "[]" : "[...]";
   std::string text = j.dump(-1, ' ', false, Json::error_handler_t::replace);
   if (text.size() > 40) text = text.substr(0, 37) + "...";
   return text;
@@ -203,12 +206,15 @@ class TopLevelMembers : public nlohmann::json_sax<Json> {
 
  private:
   bool Scalar(Json value) {
+    if (!RootIsObject) return true;  // refused anyway; nothing is kept
     if (depth_ == 1) Members.emplace_back(key_, std::move(value));
+    if (depth_ >= 2) MarkFilled();
     return true;
   }
   bool Open(Json kind) {
     if (depth_ == 0) RootIsObject = kind.is_object();
-    if (depth_ == 1) Members.emplace_back(key_, std::move(kind));
+    if (RootIsObject && depth_ == 1) Members.emplace_back(key_, std::move(kind));
+    if (RootIsObject && depth_ >= 2) MarkFilled();
     if (++depth_ > limit_) {
       TooDeep = true;
       return false;
@@ -218,6 +224,12 @@ class TopLevelMembers : public nlohmann::json_sax<Json> {
   bool Close() {
     --depth_;
     return true;
+  }
+
+  // A member that holds something is shown as "[...]" or "{...}".
+  void MarkFilled() {
+    Json& member = Members.back().second;
+    if (member.empty()) member = member.is_object() ? Json::object({{"...", nullptr}}) : Json::array({nullptr});
   }
 
   int limit_;
