@@ -83,6 +83,15 @@ if [ -e "$root/usr/bin/vundral" ]; then
   "$check" metainfo "$root" "$(field Version)"
 fi
 
+# --- lintian ----------------------------------------------------------------------
+# Debian's package checker: no error. Its warnings are printed, not fatal.
+lintian --fail-on error --no-tag-display-limit "$deb" >"$scratch/lintian.log" 2>&1 ||
+  { cat "$scratch/lintian.log" >&2; fail "lintian reports errors"; }
+if [ -s "$scratch/lintian.log" ]; then
+  echo "lintian's remarks:"
+  cat "$scratch/lintian.log"
+fi
+
 # --- apt ------------------------------------------------------------------------
 apt-get install --simulate --no-install-recommends "$deb" >"$scratch/apt.log" 2>&1 ||
   { cat "$scratch/apt.log" >&2; fail "apt-get install --simulate $deb failed"; }

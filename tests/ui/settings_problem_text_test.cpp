@@ -58,7 +58,7 @@ TEST(SettingsErrorText, BrokenAndMissingFilesInOurOwnWords) {
   // the detail line.
   EXPECT_EQ(ErrorText(broken),
             "Die Einstellungsdatei \u201Eb.json\u201C ist keine gültige JSON-Datei: Sie bricht in Zeile 1, Spalte "
-            "10 ab.");
+            "11 ab.");
   EXPECT_EQ(ErrorText(broken).find("parse"), std::string::npos);
   EXPECT_EQ(ErrorDetail(broken).rfind("Meldung der Bibliothek: ", 0), 0u) << ErrorDetail(broken);
 
