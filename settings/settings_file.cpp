@@ -61,9 +61,6 @@ Json ToJson(const Value& v) {
 
 // The file's value as it is written there, short enough for one line.
 std::string Shown(const Json& j) {
-  // Objects and arrays are kept as their kind only (TopLevelMembers).
-  if (j.is_object()) return j.empty() ? "{}" : "{...}";
-  if (j.is_array()) return j.empty() ? "[]" : "[...]";
   std::string text = j.dump(-1, ' ', false, Json::error_handler_t::replace);
   if (text.size() > 40) text = text.substr(0, 37) + "...";
   return text;
@@ -167,11 +164,22 @@ std::size_t FirstTooDeep(const std::string& text, int limit) {
 // The members of the top-level object, as the JSON reader meets them: scalars
 // whole, objects and arrays only as their kind (no key of the format holds
 // one whose content is read). Nothing nested is built.
+// A member of the top-level object: a scalar whole; an object or array by its
+// kind and whether it holds anything. No nested JSON value is ever made:
+// destroying a filled one allocates, which must not happen while memory
+// runs out.
+struct Member {
+  enum class Kind { kScalar, kObject, kArray } What = Kind::kScalar;
+  std::string Key;
+  Json Scalar;
+  bool Filled = false;
+};
+
 class TopLevelMembers : public nlohmann::json_sax<Json> {
  public:
   explicit TopLevelMembers(int limit) : limit_(limit) {}
 
-  std::vector<std::pair<std::string, Json>> Members;
+  std::vector<Member> Members;
   bool RootIsObject = false;
   bool TooDeep = false;
   bool Failed = false;
@@ -187,8 +195,8 @@ class TopLevelMembers : public nlohmann::json_sax<Json> {
   bool number_float(number_float_t v, const string_t&) override { return Scalar(Json(v)); }
   bool string(string_t& v) override { return Scalar(Json(v)); }
   bool binary(binary_t&) override { return Scalar(Json(nullptr)); }
-  bool start_object(std::size_t) override { return Open(Json::object()); }
-  bool start_array(std::size_t) override { return Open(Json::array()); }
+  bool start_object(std::size_t) override { return Open(Member::Kind::kObject); }
+  bool start_array(std::size_t) override { return Open(Member::Kind::kArray); }
   bool end_object() override { return Close(); }
   bool end_array() override { return Close(); }
   bool key(string_t& k) override {
@@ -207,14 +215,14 @@ class TopLevelMembers : public nlohmann::json_sax<Json> {
  private:
   bool Scalar(Json value) {
     if (!RootIsObject) return true;  // refused anyway; nothing is kept
-    if (depth_ == 1) Members.emplace_back(key_, std::move(value));
-    if (depth_ >= 2) MarkFilled();
+    if (depth_ == 1) Members.push_back(Member{Member::Kind::kScalar, key_, std::move(value), false});
+    if (depth_ >= 2) Members.back().Filled = true;
     return true;
   }
-  bool Open(Json kind) {
-    if (depth_ == 0) RootIsObject = kind.is_object();
-    if (RootIsObject && depth_ == 1) Members.emplace_back(key_, std::move(kind));
-    if (RootIsObject && depth_ >= 2) MarkFilled();
+  bool Open(Member::Kind kind) {
+    if (depth_ == 0) RootIsObject = kind == Member::Kind::kObject;
+    if (RootIsObject && depth_ == 1) Members.push_back(Member{kind, key_, Json(), false});
+    if (RootIsObject && depth_ >= 2) Members.back().Filled = true;
     if (++depth_ > limit_) {
       TooDeep = true;
       return false;
@@ -224,12 +232,6 @@ class TopLevelMembers : public nlohmann::json_sax<Json> {
   bool Close() {
     --depth_;
     return true;
-  }
-
-  // A member that holds something is shown as "[...]" or "{...}".
-  void MarkFilled() {
-    Json& member = Members.back().second;
-    if (member.empty()) member = member.is_object() ? Json::object({{"...", nullptr}}) : Json::array({nullptr});
   }
 
   int limit_;
@@ -277,23 +279,28 @@ Status ReadChecked(const std::string& text, TextureSettings& settings, const std
   if (!members.RootIsObject) return Refused(ErrorCode::kSettingsNotAnObject, name);
 
   TextureSettings read = settings;
-  for (const auto& [key, value] : members.Members) {
+  for (const Member& m : members.Members) {
+    const std::string& key = m.Key;
+    const std::string shown = m.What == Member::Kind::kObject  ? (m.Filled ? "{...}" : "{}")
+                              : m.What == Member::Kind::kArray ? (m.Filled ? "[...]" : "[]")
+                                                               : Shown(m.Scalar);
     // Written for importers and people; read back without a meaning.
     switch (MetadataKeyTakes(key)) {
       case MetadataValue::kText:
-        if (!value.is_string()) return Refused(ErrorCode::kSettingsWrongType, name, key, Shown(value));
+        if (m.What != Member::Kind::kScalar || !m.Scalar.is_string())
+          return Refused(ErrorCode::kSettingsWrongType, name, key, shown);
         continue;
       case MetadataValue::kObject:
-        if (!value.is_object()) return Refused(ErrorCode::kSettingsWrongType, name, key, Shown(value));
+        if (m.What != Member::Kind::kObject) return Refused(ErrorCode::kSettingsWrongType, name, key, shown);
         continue;
       case MetadataValue::kNone:
         break;
     }
     const Parameter* p = FindByKey(key);
-    if (p == nullptr) return Refused(ErrorCode::kSettingsUnknownKey, name, key, Shown(value));
-    const auto v = FromJson(*p, value);
-    if (!v) return Refused(ErrorCode::kSettingsWrongType, name, key, Shown(value));
-    if (!InRange(*p, *v, true)) return Refused(ErrorCode::kSettingsOutOfRange, name, key, Shown(value));
+    if (p == nullptr) return Refused(ErrorCode::kSettingsUnknownKey, name, key, shown);
+    const auto v = m.What == Member::Kind::kScalar ? FromJson(*p, m.Scalar) : std::nullopt;
+    if (!v) return Refused(ErrorCode::kSettingsWrongType, name, key, shown);
+    if (!InRange(*p, *v, true)) return Refused(ErrorCode::kSettingsOutOfRange, name, key, shown);
     p->Set(read, *v);
   }
   settings = std::move(read);

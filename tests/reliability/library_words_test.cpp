@@ -20,6 +20,8 @@
 namespace vundral {
 namespace {
 
+using reliability::ScratchFolder;
+
 TImage SmallAnimation() {
   TImage frames(4, 3, 2);
   for (int f = 0; f < 2; ++f)
@@ -103,7 +105,9 @@ TEST(LibraryWords, EveryLibraryFailureIsInOurOwnWords) {
   ExpectOwnWords(PictureProblem(ErrorCode::kCorruptPicture, PictureDetail::kJpegData, "Bogus marker length"),
                  {"beschädigte JPEG-Datei", "corrupt JPEG file"}, "Bogus marker length");
 
-  // Out of memory inside both encoders, through the allocation seam.
+  // Out of memory inside both encoders, through the allocation seam: the
+  // writers report it as memory, or (GIF) as the encoder's refusal whose
+  // words go to the detail line.
   const TImage frames = SmallAnimation();
   const struct {
     const char* name;
@@ -113,16 +117,28 @@ TEST(LibraryWords, EveryLibraryFailureIsInOurOwnWords) {
       {"webp", webp, [&] { return SaveAnimationAsWebp(frames, webp, 100); }},
       {"gif", gif, [&] { return SaveAnimationAsGif(frames, gif, 100, true); }},
   };
+  int refusals = 0;
   for (const auto& e : encoders) {
     SCOPED_TRACE(e.name);
     const std::vector<Status> failures = FailuresUnderTheSeam(e.save);
     EXPECT_FALSE(failures.empty());
     for (const Status& s : failures) {
-      ExpectOwnWords(s, {"\"" + e.path + "\" ist nicht schreibbar: nicht genug Speicher",
-                         "cannot write " + e.path + ": not enough memory"},
-                     {});
+      ASSERT_EQ(s.Code(), ErrorCode::kCannotWrite);
+      ASSERT_EQ(s.Details().Causes.size(), 1u);
+      const Error& cause = s.Details().Causes.front().Details();
+      if (cause.Code == ErrorCode::kEncoderFailed) {
+        ++refusals;
+        ExpectOwnWords(s, {"\"" + e.path + "\" ist nicht schreibbar: das Kodieren ist fehlgeschlagen",
+                           "cannot write " + e.path + ": the encoder failed"},
+                       cause.LibraryText);
+      } else {
+        ExpectOwnWords(s, {"\"" + e.path + "\" ist nicht schreibbar: nicht genug Speicher",
+                           "cannot write " + e.path + ": not enough memory"},
+                       {});
+      }
     }
   }
+  EXPECT_GT(refusals, 0) << "no failing allocation reached an encoder's own refusal";
 }
 
 }  // namespace
