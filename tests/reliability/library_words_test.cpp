@@ -180,7 +180,7 @@ TEST_F(LoadingOutOfMemory, EveryFailingAllocationIsAMessageAndTheProgramGoesOn) 
   const std::string width = tk.GetText(Water().WaterWidthField.Gadget);
   ASSERT_EQ(width, "48");
 
-  int messages = 0;
+  int messages = 0, escaped = 0;
   for (std::int64_t k = 0; k < allocations; ++k) {
     tk.ClearLogs();
     tk.SetText(Water().WaterWidthField.Gadget, "7");
@@ -193,6 +193,8 @@ TEST_F(LoadingOutOfMemory, EveryFailingAllocationIsAMessageAndTheProgramGoesOn) 
     }
     if (!tk.Messages().empty()) {
       ++messages;
+      // Caught by the main loop, not by the step itself.
+      if (tk.Messages().back().Text.find("Für den letzten Befehl") == 0) ++escaped;
       EXPECT_EQ(tk.Messages().size(), 1u) << k;
       EXPECT_NE(tk.Messages().back().Text.find("Speicher"), std::string::npos) << k << ": " << tk.Messages().back().Text;
     }
@@ -202,6 +204,7 @@ TEST_F(LoadingOutOfMemory, EveryFailingAllocationIsAMessageAndTheProgramGoesOn) 
     EXPECT_EQ(tk.GetText(Water().WaterWidthField.Gadget), width) << k;
   }
   EXPECT_GT(messages, 0);
+  EXPECT_GT(escaped, 0) << "no allocation failed outside the reader's own checks";
 }
 
 }  // namespace
