@@ -85,11 +85,13 @@ fi
 
 # --- lintian ----------------------------------------------------------------------
 # Debian's package checker: no error. Its warnings are printed, not fatal.
-lintian --fail-on error --no-tag-display-limit "$deb" >"$scratch/lintian.log" 2>&1 ||
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 ||
   { cat "$scratch/lintian.log" >&2; fail "lintian reports errors"; }
-if [ -s "$scratch/lintian.log" ]; then
+# (It warns about running as root, as CI does; that is no remark on the package.)
+grep -v 'running with root privileges' "$scratch/lintian.log" >"$scratch/lintian.tags" || true
+if [ -s "$scratch/lintian.tags" ]; then
   echo "lintian's remarks:"
-  cat "$scratch/lintian.log"
+  cat "$scratch/lintian.tags"
 fi
 
 # --- apt ------------------------------------------------------------------------
