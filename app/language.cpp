@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 
+#include "ui/command_line_text.h"
+
 namespace vundral::app {
 
 std::optional<gui::Language> LanguageNamed(const QString& name) {
@@ -12,24 +14,47 @@ std::optional<gui::Language> LanguageNamed(const QString& name) {
 }
 
 LanguageChoice ChooseLanguage(const QStringList& arguments, const QString& environment) {
+  LanguageChoice choice;
   QString asked = environment;
   QString source = QStringLiteral("VUNDRAL_LANG");
+  bool langWithoutValue = false;
   for (qsizetype i = 1; i < arguments.size(); ++i) {
     const QString& argument = arguments[i];
     if (argument == QLatin1String("--lang")) {
-      if (i + 1 >= arguments.size()) return {std::nullopt, QStringLiteral("--lang needs a language: de or en")};
+      if (i + 1 >= arguments.size()) {
+        langWithoutValue = true;
+        break;
+      }
       asked = arguments[++i];
       source = QStringLiteral("--lang");
     } else if (argument.startsWith(QLatin1String("--lang="))) {
       asked = argument.mid(7);
       source = QStringLiteral("--lang");
-    } else {
-      return {std::nullopt, QStringLiteral("unknown argument \"%1\"; the only option is --lang de|en").arg(argument)};
+    } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+      choice.Help = true;
+    } else if (argument == QLatin1String("--version")) {
+      choice.Version = true;
+    } else if (choice.Unknown.isEmpty()) {
+      choice.Unknown = argument;
     }
   }
-  if (asked.isEmpty()) return {gui::Language::kGerman, {}};
-  if (const auto language = LanguageNamed(asked)) return {language, {}};
-  return {std::nullopt, QStringLiteral("unknown language \"%1\" in %2: use de or en").arg(asked, source)};
+  if (langWithoutValue) {
+    choice.Error = QStringLiteral("--lang needs a language: de or en");
+    return choice;
+  }
+  std::optional<gui::Language> language = gui::Language::kGerman;
+  if (!asked.isEmpty()) language = LanguageNamed(asked);
+  if (!language) {
+    choice.Error = QStringLiteral("unknown language \"%1\" in %2: use de or en").arg(asked, source);
+    return choice;
+  }
+  choice.MessageLanguage = *language;
+  if (!choice.Unknown.isEmpty()) {
+    choice.Error = QString::fromStdString(ui::UnknownOptionText(*language, choice.Unknown.toStdString()));
+    return choice;
+  }
+  choice.Language = language;
+  return choice;
 }
 
 InterfaceLanguage::InterfaceLanguage(gui::Language language) {

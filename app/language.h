@@ -18,9 +18,16 @@ std::optional<gui::Language> LanguageNamed(const QString& name);
 struct LanguageChoice {
   std::optional<gui::Language> Language;  // nullopt: Error says why
   QString Error;
+  bool Help = false;     // --help or -h
+  bool Version = false;  // --version
+  QString Unknown;       // the first argument that is no option of the program
+  // The language for messages about the command line: the one asked for
+  // when it is valid, else German.
+  gui::Language MessageLanguage = gui::Language::kGerman;
 };
 // The language the program's arguments ask for (--lang de|en, --lang=de|en);
-// without --lang the environment's VUNDRAL_LANG; without either German.
+// without --lang the environment's VUNDRAL_LANG; without either German. An
+// unknown argument makes Language nullopt, with Error in MessageLanguage.
 LanguageChoice ChooseLanguage(const QStringList& arguments, const QString& environment);
 
 // Puts the language in place for the QApplication that exists: Qt's own

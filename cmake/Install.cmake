@@ -7,6 +7,7 @@
 #   share/metainfo/<id>.metainfo.xml             AppStream metadata
 #   share/man/man1/vundral.1.gz, vundral-cli.1.gz  manual pages
 #   share/doc/vundral/copyright                  licence, Debian's format
+#   share/doc/vundral/changelog.gz               Debian changelog (cmake/Packaging.cmake)
 #
 # The desktop files are left out when the desktop program is not built. The
 # sources live in dist/; everything made from them goes to <build>/dist/.

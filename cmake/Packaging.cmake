@@ -4,6 +4,21 @@
 set(VUNDRAL_PACKAGE_MAINTAINER "The Vundral developers <maintainers@vundral.invalid>" CACHE STRING
     "Maintainer field of the Debian package, \"Name <address>\"")
 
+# The Debian changelog of a native package (version without a revision):
+# /usr/share/doc/vundral/changelog.gz, with the project's version and the
+# build's date (SOURCE_DATE_EPOCH's for a reproducible build), compressed as
+# Debian wants it; -n keeps the file name and time out of the archive.
+string(TIMESTAMP VUNDRAL_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${PROJECT_SOURCE_DIR}/dist/changelog.in ${PROJECT_BINARY_DIR}/dist/changelog @ONLY)
+find_program(GZIP_EXECUTABLE gzip REQUIRED)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/dist/changelog.gz
+  COMMAND ${GZIP_EXECUTABLE} -9 -n -k -f ${PROJECT_BINARY_DIR}/dist/changelog
+  DEPENDS ${PROJECT_BINARY_DIR}/dist/changelog
+  VERBATIM)
+add_custom_target(vundral_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/dist/changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/dist/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vundral)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vundral)
 set(CPACK_PACKAGE_VENDOR "The Vundral developers")

@@ -52,6 +52,22 @@ enum class ErrorCode {
   kTooLargeForGif,       // Width x Height beyond GIF's limit
   kCancelled,            // the job was asked to stop; nothing was changed
   kFormatOutsideFloatModes,  // OpenEXR asked for in a mode of 8-bit pictures
+  // A settings file that was refused; each names the file (Path) and makes a
+  // whole sentence. Nothing is read from a refused file.
+  kSettingsUnreadable,   // SystemError: missing, a folder, no permission
+  kSettingsTooLarge,     // Needed: the largest size read, in bytes
+  kSettingsNulByte,      // Count: the byte offset of the first NUL
+  kSettingsUtf16,        // UTF-16 text (a byte order mark or every other byte zero)
+  kSettingsNotUtf8,      // Count: the byte offset of the first byte that is not UTF-8
+  kSettingsTooDeep,      // Count: the nesting allowed; Width/Height: line and column
+  kSettingsNotJson,      // Width/Height: line and column where it breaks off;
+                         // LibraryText: the JSON reader's words, for a detail line only
+  kSettingsNumberTooLarge,  // Found: the number; Width/Height: line and column
+  kSettingsNotAnObject,  // JSON, but not one object of keys
+  kSettingsUnknownKey,   // Key; Found: its value
+  kSettingsWrongType,    // Key; Found: the value as the file writes it
+  kSettingsOutOfRange,   // Key; Found
+  kSettingsConflict,     // Key: the key at fault (reference: no picture; depth: 16 outside heightmap)
 };
 
 // Every code, for tests that check each language has a text for each.
@@ -66,6 +82,11 @@ inline constexpr ErrorCode kAllErrorCodes[] = {
     ErrorCode::kDepthOutsideHeightmap, ErrorCode::kCompressorFailed, ErrorCode::kEncoderFailed,
     ErrorCode::kTooLargeForWebp,     ErrorCode::kTooLargeForGif,    ErrorCode::kCancelled,
     ErrorCode::kFormatOutsideFloatModes,
+    ErrorCode::kSettingsUnreadable,  ErrorCode::kSettingsTooLarge,  ErrorCode::kSettingsNulByte,
+    ErrorCode::kSettingsUtf16,       ErrorCode::kSettingsNotUtf8,   ErrorCode::kSettingsTooDeep,
+    ErrorCode::kSettingsNotJson,     ErrorCode::kSettingsNumberTooLarge, ErrorCode::kSettingsNotAnObject,
+    ErrorCode::kSettingsUnknownKey,  ErrorCode::kSettingsWrongType, ErrorCode::kSettingsOutOfRange,
+    ErrorCode::kSettingsConflict,
 };
 
 // What memory was missing for (kOutOfMemory).
@@ -164,6 +185,7 @@ struct Error {
   Error& Sized(std::int64_t width, std::int64_t height) { Width = width; Height = height; return *this; }
   Error& WithFrames(std::int64_t frames) { Frames = frames; return *this; }
   Error& Counted(std::int64_t count, std::int64_t total = 0) { Count = count; Total = total; return *this; }
+  Error& Keyed(std::string key, std::string found = {}) { Key = std::move(key); Found = std::move(found); return *this; }
   Error& Because(Status cause);
 
   ErrorCode Code;
@@ -171,7 +193,9 @@ struct Error {
   PictureDetail Picture = PictureDetail::kNone;
   std::string Path;
   int SystemError = 0;          // errno; 0 when there is none
-  std::string LibraryText;      // a library's own words, shown as they are
+  std::string LibraryText;      // a library's own words: for a detail line or the log, never in the sentence
+  std::string Key;              // a settings file's key at fault
+  std::string Found;            // the value the file gives it, as written there
   std::uint64_t Needed = 0;     // bytes; 0 when not checked before
   std::uint64_t Available = 0;  // bytes
   std::int64_t Width = 0;
@@ -201,7 +225,7 @@ inline Status PictureProblem(ErrorCode code, PictureDetail detail, std::string l
 inline Status WithPath(ErrorCode code, std::string path, Status cause) {
   return Status::Failure(Error(code).At(std::move(path)).Because(std::move(cause)));
 }
-// A picture library refused; its own words are shown as they are.
+// A picture library refused; its own words go into a detail line.
 inline Status EncoderFailed(std::string libraryText) {
   return Status::Failure(Error(ErrorCode::kEncoderFailed).Library(std::move(libraryText)));
 }

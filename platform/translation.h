@@ -41,11 +41,37 @@ inline Translation& CurrentTranslation() {
   return translation;
 }
 inline void InstallTranslation(Translation translation) { CurrentTranslation() = std::move(translation); }
-inline Language InterfaceLanguage() { return CurrentTranslation().Current; }
+
+// A translation for the calling thread only, in force while the guard lives:
+// the command-line tool makes its English messages with the same text
+// functions as the desktop program, without touching the process-wide one.
+inline const Translation*& ThreadTranslation() {
+  thread_local const Translation* translation = nullptr;
+  return translation;
+}
+class ScopedThreadTranslation {
+ public:
+  explicit ScopedThreadTranslation(const Translation& translation) : previous_(ThreadTranslation()) {
+    ThreadTranslation() = &translation;
+  }
+  ~ScopedThreadTranslation() { ThreadTranslation() = previous_; }
+  ScopedThreadTranslation(const ScopedThreadTranslation&) = delete;
+  ScopedThreadTranslation& operator=(const ScopedThreadTranslation&) = delete;
+
+ private:
+  const Translation* previous_;
+};
+
+// The translation in force on this thread.
+inline const Translation& ActiveTranslation() {
+  const Translation* own = ThreadTranslation();
+  return own != nullptr ? *own : CurrentTranslation();
+}
+inline Language InterfaceLanguage() { return ActiveTranslation().Current; }
 
 // The text in the interface's language.
 inline std::string Tr(const char* context, const char* german) {
-  const Translation& translation = CurrentTranslation();
+  const Translation& translation = ActiveTranslation();
   return translation.Translate ? translation.Translate(context, german) : std::string(german);
 }
 

@@ -15,7 +15,7 @@ packages=(
   xvfb xauth time
   locales
   help2man gzip librsvg2-bin
-  desktop-file-utils appstream man-db binutils dpkg-dev apt
+  desktop-file-utils appstream man-db binutils dpkg-dev apt lintian
 )
 
 missing=()

@@ -2,10 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <cstdio>
-#include <system_error>
+#include <cstdint>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "engine/random_source.h"
 #include "engine/sheet_layout.h"
@@ -61,91 +66,303 @@ std::string Shown(const Json& j) {
   return text;
 }
 
-SettingsProblem Problem(SettingsProblem::Kind kind, std::string key, std::string accepts, std::string found,
-                        std::string detail = {}) {
-  return SettingsProblem{kind, std::move(key), std::move(accepts), std::move(found), std::move(detail)};
+// Line and column (from 1) of a byte offset, for messages.
+std::pair<std::int64_t, std::int64_t> LineAndColumn(const std::string& text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  std::int64_t line = 1;
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  return {line, std::int64_t(offset - lineStart) + 1};
+}
+
+Status Refused(ErrorCode code, const std::string& name, std::string key = {}, std::string found = {}) {
+  return Status::Failure(Error(code).At(name).Keyed(std::move(key), std::move(found)));
+}
+
+Status RefusedAt(ErrorCode code, const std::string& name, const std::string& text, std::size_t offset) {
+  const auto [line, column] = LineAndColumn(text, offset);
+  return Status::Failure(Error(code).At(name).Sized(line, column));
+}
+
+// UTF-16 shows itself by a byte order mark, or, as JSON begins with an ASCII
+// character, by a zero byte beside a non-zero one at the start.
+bool LooksLikeUtf16(const std::string& text) {
+  if (text.size() < 2) return false;
+  const auto b0 = std::uint8_t(text[0]), b1 = std::uint8_t(text[1]);
+  if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) return true;
+  return (b0 == 0) != (b1 == 0);
+}
+
+// The offset of the first byte that does not belong to well-formed UTF-8
+// (no overlong forms, no surrogates, nothing beyond U+10FFFF); npos when all
+// are.
+std::size_t FirstNonUtf8(const std::string& text) {
+  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const std::uint8_t c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    int length = 0;
+    std::uint8_t low = 0x80, high = 0xBF;  // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return i;
+    }
+    if (i + std::size_t(length) > n) return i;
+    if (s[i + 1] < low || s[i + 1] > high) return i;
+    for (int k = 2; k < length; ++k) {
+      if (s[i + std::size_t(k)] < 0x80 || s[i + std::size_t(k)] > 0xBF) return i;
+    }
+    i += std::size_t(length);
+  }
+  return std::string::npos;
+}
+
+// The offset of the first bracket that opens a level beyond the limit,
+// outside strings; npos when there is none. A scan of the raw text, so that
+// nothing deep is ever built.
+std::size_t FirstTooDeep(const std::string& text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > limit) return i;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return std::string::npos;
+}
+
+// The members of the top-level object, as the JSON reader meets them: scalars
+// whole, objects and arrays only as their kind (no key of the format holds
+// one whose content is read). Nothing nested is built.
+// A member of the top-level object: a scalar whole; an object or array by its
+// kind and whether it holds anything. No nested JSON value is ever made:
+// destroying a filled one allocates, which must not happen while memory
+// runs out.
+struct Member {
+  enum class Kind { kScalar, kObject, kArray } What = Kind::kScalar;
+  std::string Key;
+  Json Scalar;
+  bool Filled = false;
+};
+
+class TopLevelMembers : public nlohmann::json_sax<Json> {
+ public:
+  explicit TopLevelMembers(int limit) : limit_(limit) {}
+
+  std::vector<Member> Members;
+  bool RootIsObject = false;
+  bool TooDeep = false;
+  bool Failed = false;
+  std::size_t ErrorOffset = 0;
+  std::string ErrorToken;
+  int ErrorId = 0;
+  std::string ErrorWords;
+
+  bool null() override { return Scalar(Json(nullptr)); }
+  bool boolean(bool v) override { return Scalar(Json(v)); }
+  bool number_integer(number_integer_t v) override { return Scalar(Json(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return Scalar(Json(v)); }
+  bool number_float(number_float_t v, const string_t&) override { return Scalar(Json(v)); }
+  bool string(string_t& v) override { return Scalar(Json(v)); }
+  bool binary(binary_t&) override { return Scalar(Json(nullptr)); }
+  bool start_object(std::size_t) override { return Open(Member::Kind::kObject); }
+  bool start_array(std::size_t) override { return Open(Member::Kind::kArray); }
+  bool end_object() override { return Close(); }
+  bool end_array() override { return Close(); }
+  bool key(string_t& k) override {
+    if (depth_ == 1) key_ = k;
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) override {
+    Failed = true;
+    ErrorOffset = position == 0 ? 0 : position - 1;
+    ErrorToken = token;
+    ErrorId = e.id;
+    ErrorWords = e.what();
+    return false;
+  }
+
+ private:
+  bool Scalar(Json value) {
+    if (!RootIsObject) return true;  // refused anyway; nothing is kept
+    if (depth_ == 1) Members.push_back(Member{Member::Kind::kScalar, key_, std::move(value), false});
+    if (depth_ >= 2) Members.back().Filled = true;
+    return true;
+  }
+  bool Open(Member::Kind kind) {
+    if (depth_ == 0) RootIsObject = kind == Member::Kind::kObject;
+    if (RootIsObject && depth_ == 1) Members.push_back(Member{kind, key_, Json(), false});
+    if (RootIsObject && depth_ >= 2) Members.back().Filled = true;
+    if (++depth_ > limit_) {
+      TooDeep = true;
+      return false;
+    }
+    return true;
+  }
+  bool Close() {
+    --depth_;
+    return true;
+  }
+
+  int limit_;
+  int depth_ = 0;
+  std::string key_;
+};
+
+Status ReadChecked(const std::string& text, TextureSettings& settings, const std::string& name) {
+  if (text.size() > kSettingsFileCap) {
+    return Status::Failure(Error(ErrorCode::kSettingsTooLarge).At(name).Bytes(kSettingsFileCap, 0));
+  }
+  if (LooksLikeUtf16(text)) return Refused(ErrorCode::kSettingsUtf16, name);
+  if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
+    return Status::Failure(Error(ErrorCode::kSettingsNulByte).At(name).Counted(std::int64_t(nul)));
+  }
+  if (const std::size_t bad = FirstNonUtf8(text); bad != std::string::npos) {
+    return Status::Failure(Error(ErrorCode::kSettingsNotUtf8).At(name).Counted(std::int64_t(bad)));
+  }
+  if (const std::size_t deep = FirstTooDeep(text, kSettingsNestingLimit); deep != std::string::npos) {
+    const auto [line, column] = LineAndColumn(text, deep);
+    return Status::Failure(
+        Error(ErrorCode::kSettingsTooDeep).At(name).Counted(kSettingsNestingLimit).Sized(line, column));
+  }
+
+  TopLevelMembers members(kSettingsNestingLimit);
+  Json::sax_parse(text, &members);
+  if (members.TooDeep) {
+    // The scan above finds every such text first; kept for a reader that
+    // counts differently.
+    return Status::Failure(Error(ErrorCode::kSettingsTooDeep).At(name).Counted(kSettingsNestingLimit));
+  }
+  if (members.Failed) {
+    // 406: a number beyond a double (1e309), which JSON's grammar allows.
+    if (members.ErrorId == 406) {
+      Status s = RefusedAt(ErrorCode::kSettingsNumberTooLarge, name, text, members.ErrorOffset);
+      Error e = s.Details();
+      e.Found = members.ErrorToken;
+      e.LibraryText = members.ErrorWords;
+      return Status::Failure(std::move(e));
+    }
+    const auto [line, column] = LineAndColumn(text, members.ErrorOffset);
+    return Status::Failure(
+        Error(ErrorCode::kSettingsNotJson).At(name).Sized(line, column).Library(members.ErrorWords));
+  }
+  if (!members.RootIsObject) return Refused(ErrorCode::kSettingsNotAnObject, name);
+
+  TextureSettings read = settings;
+  for (const Member& m : members.Members) {
+    const std::string& key = m.Key;
+    const std::string shown = m.What == Member::Kind::kObject  ? (m.Filled ? "{...}" : "{}")
+                              : m.What == Member::Kind::kArray ? (m.Filled ? "[...]" : "[]")
+                                                               : Shown(m.Scalar);
+    // Written for importers and people; read back without a meaning.
+    switch (MetadataKeyTakes(key)) {
+      case MetadataValue::kText:
+        if (m.What != Member::Kind::kScalar || !m.Scalar.is_string())
+          return Refused(ErrorCode::kSettingsWrongType, name, key, shown);
+        continue;
+      case MetadataValue::kObject:
+        if (m.What != Member::Kind::kObject) return Refused(ErrorCode::kSettingsWrongType, name, key, shown);
+        continue;
+      case MetadataValue::kNone:
+        break;
+    }
+    const Parameter* p = FindByKey(key);
+    if (p == nullptr) return Refused(ErrorCode::kSettingsUnknownKey, name, key, shown);
+    const auto v = m.What == Member::Kind::kScalar ? FromJson(*p, m.Scalar) : std::nullopt;
+    if (!v) return Refused(ErrorCode::kSettingsWrongType, name, key, shown);
+    if (!InRange(*p, *v, true)) return Refused(ErrorCode::kSettingsOutOfRange, name, key, shown);
+    p->Set(read, *v);
+  }
+  settings = std::move(read);
+  return Status::Success();
 }
 
 }  // namespace
 
-std::string EnglishText(const SettingsProblem& p, const std::string& path) {
-  using Kind = SettingsProblem::Kind;
-  switch (p.What) {
-    case Kind::kUnreadable:
-      return "cannot read the settings file " + path + ": " + p.Detail;
-    case Kind::kNotJson:
-      return path + ": not a settings file (" + p.Detail + ")";
-    case Kind::kNotAnObject:
-      return path + ": not a settings file (the JSON is not one object of keys)";
-    case Kind::kUnknownKey:
-      return path + ": unknown key \"" + p.Key + "\"";
-    case Kind::kWrongType:
-    case Kind::kOutOfRange:
-      return path + ": \"" + p.Key + "\" takes " + p.Accepts + ", not " + p.Found;
-  }
-  return path + ": not a settings file";
+MetadataValue MetadataKeyTakes(const std::string& key) {
+  if (key == kProgramKey || key == kVersionKey) return MetadataValue::kText;
+  if (key == kSheetKey) return MetadataValue::kObject;
+  return MetadataValue::kNone;
 }
 
-std::optional<SettingsProblem> ReadSettingsText(const std::string& text, TextureSettings& settings) {
-  using Kind = SettingsProblem::Kind;
-  Json j;
+Status ReadSettingsText(const std::string& text, TextureSettings& settings, const std::string& name) {
   try {
-    j = Json::parse(text);
-  } catch (const Json::exception& e) {
-    // Syntax errors and numbers beyond a double (1e309) alike; "parse error
-    // at line 3, column 5: ..." without the library's prefix.
-    std::string what = e.what();
-    std::size_t at = what.find("parse error");
-    if (at == std::string::npos) at = what.find("] ") == std::string::npos ? std::string::npos : what.find("] ") + 2;
-    return Problem(Kind::kNotJson, {}, {}, {}, at == std::string::npos ? what : what.substr(at));
+    return ReadChecked(text, settings, name);
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(MemoryUse::kUnnamed);
   }
-  if (!j.is_object()) return Problem(Kind::kNotAnObject, {}, {}, {});
-
-  TextureSettings read = settings;
-  for (const auto& [key, value] : j.items()) {
-    // Written for importers and people; read back without a meaning.
-    if (key == kProgramKey || key == kVersionKey) {
-      if (!value.is_string()) return Problem(Kind::kWrongType, key, "text", Shown(value));
-      continue;
-    }
-    if (key == kSheetKey) {
-      if (!value.is_object()) return Problem(Kind::kWrongType, key, "an object", Shown(value));
-      continue;
-    }
-    const Parameter* p = FindByKey(key);
-    if (p == nullptr) return Problem(Kind::kUnknownKey, key, {}, Shown(value));
-    const auto v = FromJson(*p, value);
-    if (!v) return Problem(Kind::kWrongType, key, Accepts(*p, true), Shown(value));
-    if (!InRange(*p, *v, true)) return Problem(Kind::kOutOfRange, key, Accepts(*p, true), Shown(value));
-    p->Set(read, *v);
-  }
-  settings = std::move(read);
-  return std::nullopt;
 }
 
-std::optional<SettingsProblem> ReadSettingsFile(const std::string& path, TextureSettings& settings) {
-  const auto unreadable = [](int error) {
-    SettingsProblem problem =
-        Problem(SettingsProblem::Kind::kUnreadable, {}, {}, {}, std::generic_category().message(error));
-    problem.SystemError = error;
-    return problem;
+Status ReadSettingsFile(const std::string& path, TextureSettings& settings) {
+  const auto unreadable = [&path](int error) {
+    return Status::Failure(Error(ErrorCode::kSettingsUnreadable).At(path).System(error));
   };
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return unreadable(errno);
+  // Not blocking on open: a pipe without a writer reads as empty instead of
+  // waiting for one.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return unreadable(errno);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   std::string text;
-  char buffer[4096];
   int error = 0;
-  for (;;) {
-    const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
-    text.append(buffer, n);
-    if (n < sizeof buffer) {
-      if (std::ferror(file)) error = errno != 0 ? errno : EIO;
-      break;
+  try {
+    // At most one byte past the cap: that byte is enough to refuse the file,
+    // whatever it is (/dev/zero, a pipe that never ends, a huge sparse file).
+    char buffer[65536];
+    while (text.size() <= kSettingsFileCap) {
+      const std::size_t want = std::min(sizeof buffer, kSettingsFileCap + 1 - text.size());
+      const ssize_t n = ::read(fd, buffer, want);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = errno != 0 ? errno : EIO;
+        break;
+      }
+      if (n == 0) break;
+      text.append(buffer, std::size_t(n));
     }
+  } catch (const std::bad_alloc&) {
+    ::close(fd);
+    return OutOfMemory(MemoryUse::kUnnamed);
   }
-  std::fclose(file);
+  ::close(fd);
   if (error != 0) return unreadable(error);
-  return ReadSettingsText(text, settings);
+  return ReadSettingsText(text, settings, path);
+}
+
+Status CheckSettingsConflict(const TextureSettings& settings, const std::string& path) {
+  const auto conflict = FindConflict(settings);
+  if (!conflict) return Status::Success();
+  return Status::Failure(Error(ErrorCode::kSettingsConflict).At(path).Keyed(conflict->Key));
 }
 
 std::string SettingsText(const TextureSettings& settings) {

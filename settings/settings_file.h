@@ -1,44 +1,46 @@
 // Settings files: a texture's settings as JSON, with every parameter of the
 // table under its key, and, for importers, the sheet's geometry and the
 // program. Reading takes the keys a file has over the settings given and
-// checks every value as the command line does.
+// checks every value as the command line does. Refusals are errors of
+// core/status.h; their words are made at the edge (ui/error_text.h), in
+// German for the desktop program and in English for the command-line tool.
 #pragma once
 
-#include <optional>
+#include <cstddef>
 #include <string>
+
+#include "core/status.h"
 
 #include "settings/texture_settings.h"
 
 namespace vundral::settings {
 
-// Why a settings file was refused: the kind, the key at fault (for the last
-// three kinds), what the key takes, what the file says, and the reader's
-// own words (the system's reason, or where the JSON breaks off).
-struct SettingsProblem {
-  enum class Kind {
-    kUnreadable,   // missing, a folder, no permission: a runtime failure
-    kNotJson,      // not a JSON text
-    kNotAnObject,  // JSON, but not one object of keys
-    kUnknownKey,
-    kWrongType,
-    kOutOfRange,
-  };
-  Kind What = Kind::kUnreadable;
-  std::string Key;
-  std::string Accepts;  // "an integer from 1 to 4096"
-  std::string Found;    // the value as the file writes it
-  std::string Detail;
-  int SystemError = 0;  // kUnreadable: errno, for a text in another language
-};
-
-// One line in English naming the file, the key and the reason, e.g.
-// `a.json: "width" takes an integer from 1 to 4096, not 0`.
-std::string EnglishText(const SettingsProblem& problem, const std::string& path);
+// The largest settings file that is read: a file the program wrote is about
+// 1 KiB. A longer one (or an endless one: /dev/zero, a pipe) is refused after
+// reading at most one byte more.
+inline constexpr std::size_t kSettingsFileCap = std::size_t(1) << 20;
+// The deepest nesting of objects and arrays a settings file may have: the
+// file itself is one object, "sheet" an object inside it. Deeper text is
+// refused before any of it is built.
+inline constexpr int kSettingsNestingLimit = 8;
 
 // Reads a settings file's text over settings (keys the text leaves out keep
-// their values there); on a problem settings is left as it was.
-std::optional<SettingsProblem> ReadSettingsText(const std::string& text, TextureSettings& settings);
-std::optional<SettingsProblem> ReadSettingsFile(const std::string& path, TextureSettings& settings);
+// their values there); on a failure settings is left as it was. A refused
+// text is an error with a kSettings* code naming the key at fault, with
+// name as its Path. Before the JSON is parsed the text is checked: at most
+// kSettingsFileCap bytes, no NUL byte, UTF-8 (UTF-16 is named as such), at
+// most kSettingsNestingLimit levels deep.
+Status ReadSettingsText(const std::string& text, TextureSettings& settings, const std::string& name = {});
+// The same for a file; kSettingsUnreadable when it cannot be read.
+Status ReadSettingsFile(const std::string& path, TextureSettings& settings);
+// A combination of values the settings hold that cannot make pictures
+// (settings::FindConflict) as a kSettingsConflict error of the file at path.
+Status CheckSettingsConflict(const TextureSettings& settings, const std::string& path);
+
+// What a key that is no parameter takes: text (program, version), an object
+// (sheet), or none (not a key of the format).
+enum class MetadataValue { kNone, kText, kObject };
+MetadataValue MetadataKeyTakes(const std::string& key);
 
 // The file's text: the program and version, every parameter with a key (the
 // seed as settings.Seed, 4660 when it has none), and the sheet an importer

@@ -2,6 +2,7 @@
 
 #include "core/available_memory.h"
 #include "platform/translation.h"
+#include "ui/settings_problem_text.h"
 #include "ui/system_reason.h"
 
 namespace vundral::ui {
@@ -48,11 +49,6 @@ std::string MemoryFor(const Error& e) {
   return Tr("ErrorText", "nicht genug Speicher");
 }
 
-// "beschädigte PNG-Datei" or "beschädigte PNG-Datei (libpng's words)".
-std::string WithLibraryText(const std::string& text, const Error& e) {
-  return e.LibraryText.empty() ? text : text + " (" + e.LibraryText + ")";
-}
-
 std::string PictureText(const Error& e) {
   const bool corrupt = e.Code == ErrorCode::kCorruptPicture;
   switch (e.Picture) {
@@ -67,27 +63,36 @@ std::string PictureText(const Error& e) {
       return Tr("ErrorText", "nicht unterstützter BMP-Aufbau: die Pixel folgen nicht direkt auf den Dateikopf");
     case PictureDetail::kBmpPalette: return Tr("ErrorText", "beschädigte BMP-Palette");
     case PictureDetail::kBmpColourIndex: return Tr("ErrorText", "BMP-Farbindex ausserhalb der Palette");
-    case PictureDetail::kBmpPixels: return WithLibraryText(Tr("ErrorText", "beschädigtes BMP-Bild"), e);
+    case PictureDetail::kBmpPixels: return Tr("ErrorText", "beschädigtes BMP-Bild");
     case PictureDetail::kBmpFileSize: return Tr("ErrorText", "Bilddatei zu gross");
     case PictureDetail::kPngHeader: return Tr("ErrorText", "beschädigter PNG-Dateikopf");
     case PictureDetail::kPngMissingHeader: return Tr("ErrorText", "beschädigte PNG-Datei: der IHDR-Block fehlt");
     case PictureDetail::kPngPixelLayout: return Tr("ErrorText", "nicht unterstütztes PNG-Pixelformat");
-    case PictureDetail::kPngData: return WithLibraryText(Tr("ErrorText", "beschädigte PNG-Datei"), e);
+    case PictureDetail::kPngData: return Tr("ErrorText", "beschädigte PNG-Datei");
     case PictureDetail::kJpegColourSpace: return Tr("ErrorText", "nicht unterstützter JPEG-Farbraum");
     case PictureDetail::kJpegPixelLayout: return Tr("ErrorText", "nicht unterstütztes JPEG-Pixelformat");
     case PictureDetail::kJpegTooManyScans: return Tr("ErrorText", "beschädigte JPEG-Datei: zu viele Scans");
-    case PictureDetail::kJpegData: return WithLibraryText(Tr("ErrorText", "beschädigte JPEG-Datei"), e);
+    case PictureDetail::kJpegData: return Tr("ErrorText", "beschädigte JPEG-Datei");
   }
   return Tr("ErrorText", "beschädigtes Bild");
 }
 
-// Why a file could not be read or written: the system's reason, a nested
-// error, or the library's words.
+// Why a file could not be read or written: the system's reason or a nested
+// error. A library's own words never stand here (ErrorDetail has them).
 std::string PathReason(const Error& e) {
   if (e.SystemError != 0) return SystemReason(e.SystemError);
   if (!e.Causes.empty()) return ErrorText(e.Causes.front(), e.Path);
-  if (!e.LibraryText.empty()) return e.LibraryText;
   return Tr("ErrorText", "unbekannter Grund");
+}
+
+// The first library text in the error and its causes, depth first.
+const std::string* FirstLibraryText(const Error& e) {
+  if (!e.LibraryText.empty()) return &e.LibraryText;
+  for (const Status& cause : e.Causes) {
+    if (cause.Ok()) continue;
+    if (const std::string* text = FirstLibraryText(cause.Details())) return text;
+  }
+  return nullptr;
 }
 
 
@@ -140,19 +145,44 @@ std::string ErrorText(const Error& e, const std::string& namedPath) {
     case ErrorCode::kFormatOutsideFloatModes:
       return Tr("ErrorText", "OpenEXR-Dateien gibt es nur in den Zeichenarten Heightmap und Kaustik");
     case ErrorCode::kCompressorFailed: return Tr("ErrorText", "die Kompression ist fehlgeschlagen");
-    case ErrorCode::kEncoderFailed: return WithLibraryText(Tr("ErrorText", "das Kodieren ist fehlgeschlagen"), e);
+    case ErrorCode::kEncoderFailed: return Tr("ErrorText", "das Kodieren ist fehlgeschlagen");
     case ErrorCode::kTooLargeForWebp:
       return Arg(Tr("ErrorText", "zu gross für WebP: %1 × %2 Pixel"), {Number(e.Width), Number(e.Height)});
     case ErrorCode::kTooLargeForGif:
       return Arg(Tr("ErrorText", "zu gross für GIF: %1 × %2 Pixel"), {Number(e.Width), Number(e.Height)});
     case ErrorCode::kCancelled:
       return Tr("ErrorText", "abgebrochen");
+    case ErrorCode::kSettingsUnreadable:
+    case ErrorCode::kSettingsTooLarge:
+    case ErrorCode::kSettingsNulByte:
+    case ErrorCode::kSettingsUtf16:
+    case ErrorCode::kSettingsNotUtf8:
+    case ErrorCode::kSettingsTooDeep:
+    case ErrorCode::kSettingsNotJson:
+    case ErrorCode::kSettingsNumberTooLarge:
+    case ErrorCode::kSettingsNotAnObject:
+    case ErrorCode::kSettingsUnknownKey:
+    case ErrorCode::kSettingsWrongType:
+    case ErrorCode::kSettingsOutOfRange:
+    case ErrorCode::kSettingsConflict:
+      return SettingsErrorText(e);
   }
   return Tr("ErrorText", "unbekannter Fehler");
 }
 
 std::string ErrorText(const Status& status, const std::string& namedPath) {
   return status.Ok() ? std::string() : ErrorText(status.Details(), namedPath);
+}
+
+std::string ErrorDetail(const Status& status) {
+  if (status.Ok()) return {};
+  const std::string* text = FirstLibraryText(status.Details());
+  return text == nullptr ? std::string() : Arg(Tr("ErrorText", "Meldung der Bibliothek: %1"), {*text});
+}
+
+std::string WithDetail(const std::string& sentence, const Status& status) {
+  const std::string detail = ErrorDetail(status);
+  return detail.empty() ? sentence : sentence + "\n\n" + detail;
 }
 
 }  // namespace vundral::ui

@@ -131,8 +131,9 @@ void TMenu::SaveFrames() {
   const Status saved = program_.CurrentTexture->SaveFrames(prefix, step.Context());
   step.Finish();
   if (!saved) {
-    ReportSaveFailure(gui::Arg(Tr("TMenu", "Die Frames zu \"%1\" konnten nicht gespeichert werden: %2."),
-                               {path, ErrorText(saved)}));
+    ReportSaveFailure(WithDetail(gui::Arg(Tr("TMenu", "Die Frames zu \"%1\" konnten nicht gespeichert werden: %2."),
+                                          {path, ErrorText(saved)}),
+                                 saved));
   }
 }
 
@@ -146,8 +147,9 @@ void TMenu::SaveStrip() {
   const Status saved = program_.CurrentTexture->SaveStrip(name, step.Context());
   step.Finish();
   if (!saved) {
-    ReportSaveFailure(gui::Arg(Tr("TMenu", "Die Datei \"%1\" konnte nicht gespeichert werden: %2."),
-                               {name + ".png", ErrorText(saved, name + ".png")}));
+    ReportSaveFailure(WithDetail(gui::Arg(Tr("TMenu", "Die Datei \"%1\" konnte nicht gespeichert werden: %2."),
+                                          {name + ".png", ErrorText(saved, name + ".png")}),
+                                 saved));
   }
 }
 

@@ -179,8 +179,9 @@ void TSettingsDraw::ReportDrawFailure(const Status& status) {
   if (!program_.CurrentTexture->Image) program_.EnableSaving(false);
   program_.Gui.Show(DrawWindow);
   program_.Gui.ShowMessage(program_.MainWindow, Tr("TSettingsDraw", "Fehler beim Zeichnen"),
-                           gui::Arg(Tr("TSettingsDraw", "Die Textur konnte nicht gezeichnet werden: %1."),
-                                    {ErrorText(status)}));
+                           WithDetail(gui::Arg(Tr("TSettingsDraw", "Die Textur konnte nicht gezeichnet werden: %1."),
+                                               {ErrorText(status)}),
+                                      status));
 }
 
 int TSettingsDraw::Update() {
@@ -231,8 +232,9 @@ void TSettingsDraw::LoadReferencePicture() {
   if (!loaded) {
     // The earlier picture, its preview and the radio buttons stay as they were.
     gui.ShowMessage(DrawWindow, Tr("TSettingsDraw", "Fehler beim Laden"),
-                    gui::Arg(Tr("TSettingsDraw", "Das Bild \"%1\" konnte nicht geladen werden: %2."),
-                             {path, ErrorText(loaded, path)}));
+                    WithDetail(gui::Arg(Tr("TSettingsDraw", "Das Bild \"%1\" konnte nicht geladen werden: %2."),
+                                        {path, ErrorText(loaded, path)}),
+                               loaded));
     return;
   }
   SetReferencePicture(std::move(loaded).Value(), path);

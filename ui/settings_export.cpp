@@ -158,8 +158,10 @@ int TSettingsExport::Export() {
   step.Finish();
   if (!written) {
     gui.ShowMessage(program_.MainWindow, Tr("TSettingsExport", "Fehler beim Exportieren"),
-                    gui::Arg(Tr("TSettingsExport", "Die Dateien zu \"%1\" konnten nicht gespeichert werden: %2."),
-                             {path, ErrorText(written)}));
+                    WithDetail(gui::Arg(Tr("TSettingsExport",
+                                           "Die Dateien zu \"%1\" konnten nicht gespeichert werden: %2."),
+                                        {path, ErrorText(written)}),
+                               written));
   }
   return 0;
 }

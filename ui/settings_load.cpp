@@ -8,7 +8,6 @@
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
 #include "ui/settings_export.h"
-#include "ui/settings_problem_text.h"
 #include "ui/settings_water.h"
 #include "ui/werkbank.h"
 
@@ -33,8 +32,8 @@ bool LoadSettingsFile(Program& program, const std::string& path) {
 
   // Keys the file leaves out take their defaults, as on the command line.
   TextureSettings read;
-  if (auto problem = settings::ReadSettingsFile(path, read)) return refuse(GermanSettingsProblemText(*problem, path));
-  if (auto conflict = settings::FindConflict(read)) return refuse(GermanSettingsConflictText(*conflict, path));
+  if (Status s = settings::ReadSettingsFile(path, read); !s) return refuse(ErrorText(s));
+  if (Status s = settings::CheckSettingsConflict(read, path); !s) return refuse(ErrorText(s));
 
   // Everything that can fail comes before the first change: the picture of
   // the reference mode.
@@ -42,9 +41,11 @@ bool LoadSettingsFile(Program& program, const std::string& path) {
   if (read.Pipeline.Draw.Mode == DrawMode::kReference) {
     auto loaded = LoadImage(read.ReferencePath);
     if (!loaded) {
-      return refuse(gui::Arg(
-          Tr("LoadSettings", "Das Referenzbild \"%1\" der Einstellungsdatei \"%2\" konnte nicht geladen werden: %3."),
-          {read.ReferencePath, path, ErrorText(loaded, read.ReferencePath)}));
+      return refuse(WithDetail(
+          gui::Arg(Tr("LoadSettings",
+                      "Das Referenzbild \"%1\" der Einstellungsdatei \"%2\" konnte nicht geladen werden: %3."),
+                   {read.ReferencePath, path, ErrorText(loaded, read.ReferencePath)}),
+          loaded));
     }
     picture = std::move(loaded).Value();
   }

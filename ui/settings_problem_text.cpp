@@ -4,6 +4,8 @@
 
 #include "platform/translation.h"
 #include "settings/parameters.h"
+#include "settings/settings_file.h"
+#include "ui/error_text.h"
 #include "ui/system_reason.h"
 
 namespace vundral::ui {
@@ -30,12 +32,15 @@ std::string Listed(const std::vector<const char*>& choices) {
   return text;
 }
 
+std::string Count(std::int64_t value) { return std::to_string(value); }
+
 // What a key of the file takes, as the object of "nimmt ...".
-std::string Accepts(const settings::SettingsProblem& problem) {
-  const settings::Parameter* p = settings::FindByKey(problem.Key);
+std::string Accepts(const std::string& key) {
+  const settings::Parameter* p = settings::FindByKey(key);
   if (p == nullptr) {
     // The keys written for importers and people only: program, version, sheet.
-    return problem.Accepts == "an object" ? Tr("SettingsFile", "ein Objekt") : Tr("SettingsFile", "einen Text");
+    return settings::MetadataKeyTakes(key) == settings::MetadataValue::kObject ? Tr("SettingsFile", "ein Objekt")
+                                                                               : Tr("SettingsFile", "einen Text");
   }
   switch (p->Kind) {
     case settings::ValueKind::kInteger: {
@@ -46,6 +51,8 @@ std::string Accepts(const settings::SettingsProblem& problem) {
       return Arg(Tr("SettingsFile", "eine ganze Zahl von %1 bis %2"), {Number(p->Min), Number(p->Max)});
     }
     case settings::ValueKind::kReal:
+      if (p->AboveMin)
+        return Arg(Tr("SettingsFile", "eine Zahl größer als %1 und höchstens %2"), {Number(p->Min), Number(p->Max)});
       return Arg(Tr("SettingsFile", "eine Zahl von %1 bis %2"), {Number(p->Min), Number(p->Max)});
     case settings::ValueKind::kChoice:
       return Listed(p->Choices);
@@ -61,50 +68,68 @@ std::string Accepts(const settings::SettingsProblem& problem) {
 
 }  // namespace
 
-std::string GermanSettingsProblemText(const settings::SettingsProblem& problem, const std::string& path) {
-  using Kind = settings::SettingsProblem::Kind;
-  switch (problem.What) {
-    case Kind::kUnreadable:
-      if (problem.SystemError == 0) {
+std::string SettingsErrorText(const Error& e) {
+  const std::string& path = e.Path;
+  switch (e.Code) {
+    case ErrorCode::kSettingsUnreadable:
+      if (e.SystemError == 0) {
         return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist nicht lesbar."), {path});
       }
       return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist nicht lesbar: %2."),
-                 {path, SystemReason(problem.SystemError)});
-    case Kind::kNotJson:
-      // The JSON reader's own words say where the text breaks off.
-      return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist keine gültige JSON-Datei (%2)."),
-                 {path, problem.Detail});
-    case Kind::kNotAnObject:
+                 {path, SystemReason(e.SystemError)});
+    case ErrorCode::kSettingsTooLarge:
+      return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist zu gross: Sie darf höchstens %2 haben."),
+                 {path, ByteCountText(e.Needed)});
+    case ErrorCode::kSettingsNulByte:
+      return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist keine Textdatei: Byte %2 ist ein Nullbyte."),
+                 {path, Count(e.Count + 1)});
+    case ErrorCode::kSettingsUtf16:
+      return Arg(Tr("SettingsFile",
+                    "Die Einstellungsdatei „%1“ ist in UTF-16 geschrieben; Einstellungsdateien sind UTF-8-Text."),
+                 {path});
+    case ErrorCode::kSettingsNotUtf8:
+      return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist kein UTF-8-Text: Byte %2 passt nicht."),
+                 {path, Count(e.Count + 1)});
+    case ErrorCode::kSettingsTooDeep:
+      return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist ungültig: Sie ist in Zeile %2, Spalte %3 "
+                                    "tiefer als %4 Ebenen verschachtelt."),
+                 {path, Count(e.Width), Count(e.Height), Count(e.Count)});
+    case ErrorCode::kSettingsNotJson:
+      return Arg(Tr("SettingsFile",
+                    "Die Einstellungsdatei „%1“ ist keine gültige JSON-Datei: Sie bricht in Zeile %2, Spalte %3 ab."),
+                 {path, Count(e.Width), Count(e.Height)});
+    case ErrorCode::kSettingsNumberTooLarge:
+      return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist ungültig: Die Zahl %2 in Zeile %3 ist zu gross."),
+                 {path, e.Found, Count(e.Width)});
+    case ErrorCode::kSettingsNotAnObject:
       return Arg(Tr("SettingsFile",
                     "Die Einstellungsdatei „%1“ ist ungültig: Sie enthält kein JSON-Objekt mit Schlüsseln."),
                  {path});
-    case Kind::kUnknownKey:
-      return Arg(Tr("SettingsFile",
-                    "Die Einstellungsdatei „%1“ ist ungültig: Den Schlüssel „%2“ gibt es nicht."),
-                 {path, problem.Key});
-    case Kind::kWrongType:
-    case Kind::kOutOfRange:
+    case ErrorCode::kSettingsUnknownKey:
+      return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist ungültig: Den Schlüssel „%2“ gibt es nicht."),
+                 {path, e.Key});
+    case ErrorCode::kSettingsWrongType:
+    case ErrorCode::kSettingsOutOfRange:
       return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist ungültig: „%2“ nimmt %3, nicht %4."),
-                 {path, problem.Key, Accepts(problem), problem.Found});
+                 {path, e.Key, Accepts(e.Key), e.Found});
+    case ErrorCode::kSettingsConflict:
+      if (e.Key == "reference") {
+        return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist ungültig: Der Modus „reference“ "
+                                      "braucht ein Referenzbild unter „reference“."),
+                   {path});
+      }
+      if (e.Key == "depth") {
+        return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist ungültig: „depth“ 16 gibt es "
+                                      "nur im Modus „heightmap“."),
+                   {path});
+      }
+      return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist ungültig: „%2“ passt nicht zu "
+                                    "den anderen Werten."),
+                 {path, e.Key});
+    default:
+      break;
   }
   return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist ungültig."), {path});
-}
-
-std::string GermanSettingsConflictText(const settings::Conflict& conflict, const std::string& path) {
-  const std::string key = conflict.Key;
-  if (key == "reference") {
-    return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist ungültig: Der Modus „reference“ "
-                                  "braucht ein Referenzbild unter „reference“."),
-               {path});
-  }
-  if (key == "depth") {
-    return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist ungültig: „depth“ 16 gibt es "
-                                  "nur im Modus „heightmap“."),
-               {path});
-  }
-  return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist ungültig: „%2“ passt nicht zu "
-                                "den anderen Werten."),
-             {path, key});
 }
 
 }  // namespace vundral::ui

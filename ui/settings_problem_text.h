@@ -1,22 +1,18 @@
-// The German text of a refused settings file, for the desktop program's
-// message box. The English one (settings::EnglishText) is the command-line
-// tool's.
+// The text of a refused settings file (the kSettings* codes of
+// core/status.h): one sentence naming the file, the key at fault and what it
+// takes, in the interface's language. ui/error_text.h calls it for those
+// codes, so the desktop program's message box and the command-line tool's
+// English line come from the same words.
 #pragma once
 
 #include <string>
 
-#include "settings/parameters.h"
-#include "settings/settings_file.h"
+#include "core/status.h"
 
 namespace vundral::ui {
 
-// One or two sentences naming the file, the key at fault and what it takes,
-// e.g. "Die Einstellungsdatei „a.json“ ist ungültig: „width“ nimmt eine ganze
-// Zahl von 1 bis 4096, nicht 0."
-std::string GermanSettingsProblemText(const settings::SettingsProblem& problem, const std::string& path);
-// A combination of values the file holds that cannot make pictures (the
-// reference mode without a picture, 16 bits outside the heightmap mode), in
-// the same form.
-std::string GermanSettingsConflictText(const settings::Conflict& conflict, const std::string& path);
+// E.g. "Die Einstellungsdatei „a.json“ ist ungültig: „width“ nimmt eine ganze
+// Zahl von 1 bis 4096, nicht 0." Only for the kSettings* codes.
+std::string SettingsErrorText(const Error& error);
 
 }  // namespace vundral::ui

@@ -1,5 +1,10 @@
 #include "ui/shell.h"
 
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+
 #include "ui/menu.h"
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
@@ -52,6 +57,34 @@ void TMain::Run() {
 }
 
 void TMain::RunOnce() {
+  // Steps report their failures as values; what still escapes one (memory
+  // running out in a small allocation, an exception from a library) ends
+  // that command, not the program. gui::ExitRequest is how the program ends.
+  try {
+    HandleEvent();
+  } catch (const gui::ExitRequest&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    ReportEscaped(Tr("TMain", "Für den letzten Befehl reicht der Speicher nicht; er wurde abgebrochen."), {});
+  } catch (const std::exception& e) {
+    ReportEscaped(Tr("TMain", "Der letzte Befehl ist an einem unerwarteten Fehler gescheitert."), e.what());
+  } catch (...) {
+    ReportEscaped(Tr("TMain", "Der letzte Befehl ist an einem unerwarteten Fehler gescheitert."), {});
+  }
+}
+
+void TMain::ReportEscaped(const std::string& sentence, const std::string& detail) {
+  try {
+    std::string text = sentence;
+    if (!detail.empty()) text += "\n\n" + gui::Arg(Tr("TMain", "Technische Meldung: %1"), {detail});
+    program_.Gui.ShowMessage(program_.MainWindow, Tr("TMain", "Fehler"), text);
+  } catch (...) {
+    // Not even the message could be made: the terminal, if there is one.
+    std::fputs("vundral: the last command failed\n", stderr);
+  }
+}
+
+void TMain::HandleEvent() {
   gui::Toolkit& gui = program_.Gui;
   gui.WaitEvent();
   switch (gui.EventKind()) {

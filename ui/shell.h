@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/gui.h"
 #include "ui/program.h"
@@ -26,7 +27,9 @@ class TMain {
   [[noreturn]] void Run();
   // Waits for one event and handles it: a tick repaints the preview canvas,
   // a paint draws the preview, the main window's close box ends the program;
-  // then, for every event, the menu and the dialogs look at it.
+  // then, for every event, the menu and the dialogs look at it. An exception
+  // that escapes the handling (other than gui::ExitRequest) becomes a message
+  // box, and the loop goes on.
   void RunOnce();
 
   gui::Gadget Timer = gui::kNoGadget;
@@ -37,7 +40,9 @@ class TMain {
   std::int32_t FrameTime = 0;
 
  private:
+  void HandleEvent();
   void DrawPreview();
+  void ReportEscaped(const std::string& sentence, const std::string& detail);
 
   Program& program_;
 };

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <exception>
 #include <cstdio>
 #include <iostream>
 #include <new>
@@ -60,6 +61,13 @@ int main(int argc, char** argv) {
                                         terminalShowsProgress ? &terminal : nullptr);
   } catch (const std::bad_alloc&) {
     std::fputs("vundral-cli: not enough memory\n", stderr);
+    return 1;
+  } catch (const std::exception& e) {
+    // Nothing is meant to get here; a message and status 1 rather than an abort.
+    std::fprintf(stderr, "vundral-cli: unexpected failure: %s\n", e.what());
+    return 1;
+  } catch (...) {
+    std::fputs("vundral-cli: unexpected failure\n", stderr);
     return 1;
   }
 }

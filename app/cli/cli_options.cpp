@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "app/cli/error_text.h"
 #include "settings/parameters.h"
 #include "settings/settings_file.h"
 
@@ -86,10 +87,14 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (given("--from")) {
     const std::string& path = values["--from"];
     if (path.empty()) return fail(RangeError("--from", "a file name", ""));
-    if (const auto problem = settings::ReadSettingsFile(path, o)) {
-      const bool unreadable = problem->What == settings::SettingsProblem::Kind::kUnreadable;
+    if (const Status read = settings::ReadSettingsFile(path, o); !read) {
+      // A file that cannot be read whole (missing, a folder, too large, no
+      // memory) is a runtime failure; one whose content is wrong a usage error.
+      const ErrorCode code = read.Code();
+      const bool unreadable = code == ErrorCode::kSettingsUnreadable || code == ErrorCode::kSettingsTooLarge ||
+                              code == ErrorCode::kOutOfMemory;
       result.What = unreadable ? ParsedCommandLine::Kind::kFailure : ParsedCommandLine::Kind::kUsageError;
-      result.Text = "vundral-cli: " + settings::EnglishText(*problem, path) + (unreadable ? "" : kHelpHint);
+      result.Text = "vundral-cli: " + EnglishText(read) + (unreadable ? "" : kHelpHint);
       return result;
     }
   }

@@ -103,6 +103,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     const RunResult result = Run(parsed.Options, parsed.Options.Quiet ? nullptr : progress);
     if (!result.Outcome) {
       err << "vundral-cli: " << EnglishText(result.Outcome) << std::endl;
+      // A library's own words (libwebp, libpng ...) on a line of their own.
+      if (const std::string detail = EnglishDetail(result.Outcome); !detail.empty())
+        err << "vundral-cli: " << detail << std::endl;
       return 1;
     }
     for (const std::string& path : result.Written) out << path << '\n';

@@ -1,6 +1,7 @@
-// The English text of an error, for the command-line tool's messages. The
-// German one for the desktop program is ui/error_text.h; both cover every
-// code of core/status.h.
+// The English text of an error, for the command-line tool's messages: the
+// desktop program's text function (ui/error_text.h) with the English of
+// ui/translations/vundral_en.ts, so the tool and the program's English
+// interface say the same words.
 #pragma once
 
 #include <string>
@@ -19,5 +20,8 @@ template <class T>
 std::string EnglishText(const Expected<T>& result) {
   return EnglishText(result.AsStatus());
 }
+// "library message: ..." with the first library text the error holds, for a
+// line of its own below the message; empty when there is none.
+std::string EnglishDetail(const Status& status);
 
 }  // namespace vundral

@@ -144,7 +144,7 @@ TEST_F(ExportTest, TheSettingsFileOfAnExportMakesTheCommandLineToolRemakeItsPict
     ExportAs(stem + ".png", c.Choices);
     // The same choices stay for the next export; reset the two toggles.
     TextureSettings written;
-    ASSERT_FALSE(settings::ReadSettingsFile(Path(stem + ".json"), written));
+    ASSERT_TRUE(settings::ReadSettingsFile(Path(stem + ".json"), written));
     ASSERT_TRUE(written.Seed.has_value());
     EXPECT_NE(written.Seed, previousSeed) << "every texture has its own starting state";
     previousSeed = written.Seed;

@@ -131,6 +131,47 @@ TEST(Translation, AnUnknownLanguageEndsTheProgramWithAMessageAndExitCode2) {
   }
 }
 
+// The program's own command line, answered before Qt starts: it works
+// without a display (Qt is pointed at the X11 platform with no X server,
+// where starting it would fail), in the language asked for.
+TEST(Translation, HelpVersionAndUnknownOptionsFollowTheConventionsInTheInterfaceLanguage) {
+  struct Case {
+    QStringList Arguments;
+    const char* Environment;
+    int Exit;
+    const char* Out;  // a line of stdout, or of stderr when the exit status is not 0
+  };
+  const Case cases[] = {
+      {{"--help"}, "", 0, "  --lang de|en   Sprache der Oberfläche (Vorgabe: de, oder VUNDRAL_LANG)"},
+      {{"-h"}, "", 0, "Das Handbuch: man vundral."},
+      {{"--lang", "en", "--help"}, "", 0, "  -h, --help     show this help and exit"},
+      {{"--help"}, "en", 0, "The manual: man vundral."},
+      {{"--version"}, "", 0, "vundral 1.0"},
+      {{"--colour"}, "", 2, "vundral: unbekannte Option „--colour“ (vundral --help zeigt die Optionen)"},
+      {{"--colour", "--lang=en"}, "", 2, "vundral: unknown option \"--colour\" (vundral --help lists the options)"},
+      {{"picture.png"}, "en", 2, "vundral: unknown option \"picture.png\""},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.Arguments.join(u' ').toStdString() + " / " + c.Environment;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("VUNDRAL_LANG"), QString::fromUtf8(c.Environment));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VUNDRAL_PROGRAM_PATH), c.Arguments);
+    ASSERT_TRUE(program.waitForFinished(20000)) << what;
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << what;
+    EXPECT_EQ(program.exitCode(), c.Exit) << what;
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    const QString& shown = c.Exit == 0 ? out : err;
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(c.Out))) << what << ": " << shown.toStdString();
+    EXPECT_TRUE((c.Exit == 0 ? err : out).isEmpty()) << what;
+  }
+}
+
 class EnglishTest : public AppTest {
  protected:
   EnglishTest() : AppTest(gui::Language::kEnglish) {}
@@ -180,7 +221,7 @@ TEST_F(EnglishTest, MenuBarAndDialogsAreEnglish) {
 
   ASSERT_NE(MenuAction("&File", "&Load Settings..."), nullptr);
   ActivateMainWindow();
-  Choose("&File", "E&xport...");
+  Choose("&File", "&Export...");
   QWidget* exportWindow = Widget(program.ExportDialog->ExportWindow);
   ASSERT_TRUE(WaitActive(program.ExportDialog->ExportWindow));
   EXPECT_EQ(exportWindow->windowTitle(), QStringLiteral("Export"));

@@ -189,6 +189,65 @@ TEST_F(CliExport, CausticsAndFormatUsageErrors) {
   }
 }
 
+// Settings files that are endless, huge, deep or not text: each is refused
+// with its own message and exit status, before anything big is built. The
+// tool runs under a watchdog: reading /dev/zero or a pipe to its end would
+// never finish, and a deep value built and freed recursively would crash.
+TEST_F(CliExport, HostileSettingsFilesAreRefusedWithAClearMessage) {
+  const std::string deep = "{\"zzz\": " + std::string(75000, '[') + std::string(75000, ']') + "}";
+  std::string manyNumbers = "{\"zzz\": [0";
+  while (manyNumbers.size() < 1000000) manyNumbers += ",0";
+  manyNumbers += "]}";
+  const struct {
+    const char* name;
+    std::string content;  // written to s.json, unless from is given
+    const char* from;     // a path given to --from instead; "FIFO": a pipe with a writer that never stops
+    int exit;
+    const char* mentions;
+  } cases[] = {
+      {"deep nesting", deep, nullptr, 2, "nested deeper than 8 levels at line 1, column 16"},
+      {"over the cap", "{\"zzz\": \"" + std::string(2 << 20, 'x') + "\"}", nullptr, 1, "larger than 1.0 MiB"},
+      {"a million small values", manyNumbers, nullptr, 2, "unknown key \"zzz\""},
+      {"/dev/zero", "", "/dev/zero", 1, "larger than 1.0 MiB"},
+      {"endless pipe", "", "FIFO", 1, "larger than 1.0 MiB"},
+      {"sparse 8 GiB file", "", "SPARSE", 1, "larger than 1.0 MiB"},
+      {"NUL inside a key", std::string("{\"wid\0th\": 64}", 15), nullptr, 2, "byte 6 is a NUL byte"},
+      {"NUL after the object", std::string("{\"width\": 64}\0{\"width\": 3}", 27), nullptr, 2,
+       "byte 14 is a NUL byte"},
+      {"UTF-16 with a byte order mark", std::string("\xFF\xFE{\0\"\0w\0\"\0:\0 \0\x31\0}\0", 18), nullptr, 2,
+       "UTF-16 text"},
+      {"UTF-16 without one", std::string("{\0}\0", 4), nullptr, 2, "UTF-16 text"},
+      {"Latin-1 text", "{\"reference\": \"Bild \xE4.png\"}", nullptr, 2, "not UTF-8 text at byte 21"},
+      {"a lone continuation byte", "{\"width\": 16}\x80", nullptr, 2, "not UTF-8 text at byte 14"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::string from = P("s.json");
+    std::string setup = "timeout -s KILL 20 ";
+    if (c.from == nullptr) {
+      std::ofstream(from, std::ios::binary) << c.content;
+    } else if (std::string(c.from) == "FIFO") {
+      from = P("pipe.json");
+      // The writer ends with SIGPIPE once the tool has closed the pipe.
+      setup = "mkfifo '" + from + "' && { yes '[1,' > '" + from + "' 2>/dev/null & } && " + setup;
+    } else if (std::string(c.from) == "SPARSE") {
+      from = P("sparse.json");
+      std::ofstream(from) << "{";
+      fs::resize_file(from, std::uintmax_t(8) << 30);
+    } else {
+      from = c.from;
+    }
+    const Outcome o = Run("--from '" + from + "' -o '" + P("out.png") + "'", setup);
+    EXPECT_EQ(o.Exit, c.exit) << o.Err;
+    EXPECT_NE(o.Err.find(c.mentions), std::string::npos) << o.Err;
+    EXPECT_NE(o.Err.find(from), std::string::npos) << o.Err;
+    EXPECT_EQ(std::count(o.Err.begin(), o.Err.end(), '\n'), 1) << o.Err;
+    EXPECT_FALSE(fs::exists(P("out.png")));
+  }
+}
+
 TEST_F(CliExport, NewUsageErrorsExitWithTwo) {
   const struct {
     const char* args;

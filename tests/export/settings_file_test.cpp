@@ -1,8 +1,10 @@
 // Settings files: the round trip through JSON and the refusal of bad files.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
+#include "app/cli/error_text.h"
 #include "settings/parameters.h"
 #include "settings/settings_file.h"
 #include "test_files.h"
@@ -10,7 +12,6 @@
 namespace vundral::settings {
 namespace {
 
-using Kind = SettingsProblem::Kind;
 
 TextureSettings Unusual() {
   TextureSettings s;
@@ -42,7 +43,7 @@ void ExpectEqual(const TextureSettings& a, const TextureSettings& b) {
 TEST(SettingsFile, RoundTripKeepsEveryValueExactly) {
   const TextureSettings written = Unusual();
   TextureSettings read;
-  ASSERT_FALSE(ReadSettingsText(SettingsText(written), read));
+  ASSERT_TRUE(ReadSettingsText(SettingsText(written), read));
   ExpectEqual(read, written);
   EXPECT_EQ(read.Pipeline.Draw, written.Pipeline.Draw);
   EXPECT_EQ(read.Pipeline.Water.WaveSpeedMax, 0.1);
@@ -59,7 +60,7 @@ TEST(SettingsFile, DefaultsWriteTheInitialSeedAndTheSheet) {
 
 TEST(SettingsFile, KeysLeftOutKeepTheirValues) {
   TextureSettings s = Unusual();
-  ASSERT_FALSE(ReadSettingsText(R"({"width": 33, "columns": 0, "sheet": {"rows": 99}})", s));
+  ASSERT_TRUE(ReadSettingsText(R"({"width": 33, "columns": 0, "sheet": {"rows": 99}})", s));
   EXPECT_EQ(s.Pipeline.Water.Width, 33);
   EXPECT_EQ(s.Export.Columns, 0);  // automatic
   EXPECT_EQ(s.Pipeline.Water.Height, 9);
@@ -69,69 +70,107 @@ TEST(SettingsFile, KeysLeftOutKeepTheirValues) {
 TEST(SettingsFile, BadFilesNameTheKeyAndChangeNothing) {
   const struct {
     const char* text;
-    Kind kind;
+    ErrorCode kind;
     const char* key;
     const char* mentions;
   } cases[] = {
-      {R"({"widht": 3})", Kind::kUnknownKey, "widht", "unknown key \"widht\""},
-      {R"({"threads": 2})", Kind::kUnknownKey, "threads", "threads"},
-      {R"({"width": "3"})", Kind::kWrongType, "width", "\"width\" takes an integer from 1 to 4096, not \"3\""},
-      {R"({"width": 3.0})", Kind::kWrongType, "width", "3.0"},
-      {R"({"strength": "0.5"})", Kind::kWrongType, "strength", "a number from 0 to 1"},
-      {R"({"ambient": 255})", Kind::kWrongType, "ambient", "\"ambient\""},
-      {R"({"seed": null})", Kind::kWrongType, "seed", "\"seed\""},
-      {R"({"program": 1})", Kind::kWrongType, "program", "\"program\""},
-      {R"({"sheet": []})", Kind::kWrongType, "sheet", "\"sheet\""},
-      {R"({"width": 0})", Kind::kOutOfRange, "width", "not 0"},
-      {R"({"width": 18446744073709551615})", Kind::kOutOfRange, "width", "\"width\""},
-      {R"({"frames": 257})", Kind::kOutOfRange, "frames", "from 1 to 256"},
-      {R"({"columns": 257})", Kind::kOutOfRange, "columns", "from 0 to 256"},
-      {R"({"columns": -1})", Kind::kOutOfRange, "columns", "\"columns\""},
-      {R"({"depth": 12})", Kind::kOutOfRange, "depth", "8 or 16"},
-      {R"({"caustic_depth": 0})", Kind::kOutOfRange, "caustic_depth", "greater than 0 and at most 1000"},
-      {R"({"caustic_clip": -1.0})", Kind::kOutOfRange, "caustic_clip", "\"caustic_clip\""},
-      {R"({"caustic_photons": 5})", Kind::kOutOfRange, "caustic_photons", "1, 2, 3 or 4"},
-      {R"({"format": "tiff"})", Kind::kOutOfRange, "format", "png or exr"},
-      {R"({"intensity": 0.09})", Kind::kOutOfRange, "intensity", "from 0.1 to 20"},
-      {R"({"seed": 0})", Kind::kOutOfRange, "seed", "\"seed\""},
-      {R"({"seed": 2147483647})", Kind::kOutOfRange, "seed", "\"seed\""},
-      {R"({"mode": "shiny"})", Kind::kOutOfRange, "mode", "heightmap, normalmap, texture, reference or caustics"},
-      {R"({"normals": "OpenGL"})", Kind::kOutOfRange, "normals", "classic, opengl or directx"},
-      {R"({"ambient": "0088FF"})", Kind::kOutOfRange, "ambient", "#RRGGBB"},
-      {R"({"light_color": "#GG0000"})", Kind::kOutOfRange, "light_color", "\"light_color\""},
-      {R"({"width": 16,})", Kind::kNotJson, "", "line 1"},
-      {"", Kind::kNotJson, "", "not a settings file"},
-      {R"({"speed_min": 1e309})", Kind::kNotJson, "", "number overflow"},  // found by fuzz_settings_file
-      {"[1, 2]", Kind::kNotAnObject, "", "not one object"},
+      {R"({"widht": 3})", ErrorCode::kSettingsUnknownKey, "widht", "unknown key \"widht\""},
+      {R"({"threads": 2})", ErrorCode::kSettingsUnknownKey, "threads", "threads"},
+      {R"({"width": "3"})", ErrorCode::kSettingsWrongType, "width", "\"width\" takes an integer from 1 to 4096, not \"3\""},
+      {R"({"width": 3.0})", ErrorCode::kSettingsWrongType, "width", "3.0"},
+      {R"({"strength": "0.5"})", ErrorCode::kSettingsWrongType, "strength", "a number from 0 to 1"},
+      {R"({"ambient": 255})", ErrorCode::kSettingsWrongType, "ambient", "\"ambient\""},
+      {R"({"seed": null})", ErrorCode::kSettingsWrongType, "seed", "\"seed\""},
+      {R"({"program": 1})", ErrorCode::kSettingsWrongType, "program", "\"program\""},
+      {R"({"sheet": []})", ErrorCode::kSettingsWrongType, "sheet", "\"sheet\" takes an object, not []"},
+      {R"({"width": [1, [2]]})", ErrorCode::kSettingsWrongType, "width", "not [...]"},
+      {R"({"width": {}})", ErrorCode::kSettingsWrongType, "width", "not {}"},
+      {R"({"width": 0})", ErrorCode::kSettingsOutOfRange, "width", "not 0"},
+      {R"({"width": 18446744073709551615})", ErrorCode::kSettingsOutOfRange, "width", "\"width\""},
+      {R"({"frames": 257})", ErrorCode::kSettingsOutOfRange, "frames", "from 1 to 256"},
+      {R"({"columns": 257})", ErrorCode::kSettingsOutOfRange, "columns", "from 0 to 256"},
+      {R"({"columns": -1})", ErrorCode::kSettingsOutOfRange, "columns", "\"columns\""},
+      {R"({"depth": 12})", ErrorCode::kSettingsOutOfRange, "depth", "8 or 16"},
+      {R"({"caustic_depth": 0})", ErrorCode::kSettingsOutOfRange, "caustic_depth", "greater than 0 and at most 1000"},
+      {R"({"caustic_clip": -1.0})", ErrorCode::kSettingsOutOfRange, "caustic_clip", "\"caustic_clip\""},
+      {R"({"caustic_photons": 5})", ErrorCode::kSettingsOutOfRange, "caustic_photons", "1, 2, 3 or 4"},
+      {R"({"format": "tiff"})", ErrorCode::kSettingsOutOfRange, "format", "png or exr"},
+      {R"({"intensity": 0.09})", ErrorCode::kSettingsOutOfRange, "intensity", "from 0.1 to 20"},
+      {R"({"seed": 0})", ErrorCode::kSettingsOutOfRange, "seed", "\"seed\""},
+      {R"({"seed": 2147483647})", ErrorCode::kSettingsOutOfRange, "seed", "\"seed\""},
+      {R"({"mode": "shiny"})", ErrorCode::kSettingsOutOfRange, "mode", "heightmap, normalmap, texture, reference or caustics"},
+      {R"({"normals": "OpenGL"})", ErrorCode::kSettingsOutOfRange, "normals", "classic, opengl or directx"},
+      {R"({"ambient": "0088FF"})", ErrorCode::kSettingsOutOfRange, "ambient", "#RRGGBB"},
+      {R"({"light_color": "#GG0000"})", ErrorCode::kSettingsOutOfRange, "light_color", "\"light_color\""},
+      {R"({"width": 16,})", ErrorCode::kSettingsNotJson, "", "line 1"},
+      {"", ErrorCode::kSettingsNotJson, "", "not a settings file"},
+      {R"({"speed_min": 1e309})", ErrorCode::kSettingsNumberTooLarge, "", "the number 1e309 in line 1 is too large"},  // found by fuzz_settings_file
+      {"[1, 2]", ErrorCode::kSettingsNotAnObject, "", "not one object"},
   };
   for (const auto& c : cases) {
     TextureSettings s = Unusual();
-    const auto problem = ReadSettingsText(c.text, s);
-    ASSERT_TRUE(problem) << c.text;
-    EXPECT_EQ(problem->What, c.kind) << c.text;
-    EXPECT_EQ(problem->Key, c.key) << c.text;
-    const std::string text = EnglishText(*problem, "a.json");
+    const Status problem = ReadSettingsText(c.text, s, "a.json");
+    ASSERT_FALSE(problem) << c.text;
+    EXPECT_EQ(problem.Code(), c.kind) << c.text;
+    EXPECT_EQ(problem.Details().Key, c.key) << c.text;
+    const std::string text = EnglishText(problem);
     EXPECT_NE(text.find(c.mentions), std::string::npos) << text;
     EXPECT_EQ(text.rfind("a.json", 0), 0u) << text;
     ExpectEqual(s, Unusual());
   }
   // A value before the bad key is not taken either.
   TextureSettings s = Unusual();
-  ASSERT_TRUE(ReadSettingsText(R"({"height": 100, "width": 0})", s));
+  ASSERT_FALSE(ReadSettingsText(R"({"height": 100, "width": 0})", s));
   EXPECT_EQ(s.Pipeline.Water.Height, 9);
+}
+
+// The checks before the JSON reader: well-formed UTF-8 only, brackets
+// counted outside strings, the depth limit exact.
+TEST(SettingsFile, TextChecksBeforeParsing) {
+  const std::string nested8 = R"({"sheet": {"a": [[[[[[1]]]]]]}})";
+  const std::string nested9 = R"({"sheet": {"a": [[[[[[[1]]]]]]]}})";
+  const struct {
+    std::string text;
+    std::optional<ErrorCode> refused;
+  } cases[] = {
+      {"{\"reference\": \"\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80.png\"}", std::nullopt},  // ä € and an emoji
+      {"\xEF\xBB\xBF{\"width\": 3}", std::nullopt},                              // a UTF-8 byte order mark
+      {R"({"reference": "[[[[[[[[[[[[{{{{{{{{{"})", std::nullopt},                    // brackets in a string
+      {R"({"reference": "a\"[[[[[[[[[[[["})", std::nullopt},                         // after an escaped quote
+      {nested8, std::nullopt},
+      {nested9, ErrorCode::kSettingsTooDeep},
+      {"{\"reference\": \"\xC0\xAF\"}", ErrorCode::kSettingsNotUtf8},           // overlong '/'
+      {"{\"reference\": \"\xED\xA0\x80\"}", ErrorCode::kSettingsNotUtf8},      // a surrogate
+      {"{\"reference\": \"\xF4\x90\x80\x80\"}", ErrorCode::kSettingsNotUtf8},  // beyond U+10FFFF
+      {"{\"reference\": \"\xE2\x82\"}", ErrorCode::kSettingsNotUtf8},           // cut short
+      {std::string("\xFE\xFF\0{\0}", 6), ErrorCode::kSettingsUtf16},
+      {std::string("{}\0", 3), ErrorCode::kSettingsNulByte},
+      {std::string(kSettingsFileCap + 1, ' '), ErrorCode::kSettingsTooLarge},
+      {"{}" + std::string(kSettingsFileCap - 2, ' '), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    TextureSettings s;
+    const Status read = ReadSettingsText(c.text, s, "t.json");
+    if (!c.refused) {
+      EXPECT_TRUE(read) << c.text.substr(0, 60) << ": " << EnglishText(read);
+    } else {
+      ASSERT_FALSE(read) << c.text.substr(0, 60);
+      EXPECT_EQ(read.Code(), *c.refused) << EnglishText(read);
+    }
+  }
 }
 
 TEST(SettingsFile, MissingFileIsUnreadable) {
   test::TempDir dir;
   TextureSettings s;
-  const auto missing = ReadSettingsFile(dir.File("none.json"), s);
-  ASSERT_TRUE(missing);
-  EXPECT_EQ(missing->What, Kind::kUnreadable);
-  const auto folder = ReadSettingsFile(dir.Path().string(), s);
-  ASSERT_TRUE(folder);
-  EXPECT_EQ(folder->What, Kind::kUnreadable);
+  const Status missing = ReadSettingsFile(dir.File("none.json"), s);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.Code(), ErrorCode::kSettingsUnreadable);
+  const Status folder = ReadSettingsFile(dir.Path().string(), s);
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.Code(), ErrorCode::kSettingsUnreadable);
   ASSERT_TRUE(WriteSettingsFile(dir.File("s.json"), Unusual()));
-  ASSERT_FALSE(ReadSettingsFile(dir.File("s.json"), s));
+  ASSERT_TRUE(ReadSettingsFile(dir.File("s.json"), s));
   ExpectEqual(s, Unusual());
 }
 

@@ -1,5 +1,5 @@
 // Fuzzes the settings-file reader with any text. Whatever it is, the reader
-// answers with a problem that names a key where its kind has one, or with
+// answers with an error that names a key where its kind has one, or with
 // settings whose every value is in its documented range; such settings
 // written and read again come back unchanged. It never throws.
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/cli/error_text.h"
 #include "settings/parameters.h"
 #include "settings/settings_file.h"
 
@@ -27,15 +28,17 @@ void Require(bool condition, const char* what) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   TextureSettings read;
-  const auto problem = ReadSettingsText(text, read);
-  if (problem) {
-    using Kind = SettingsProblem::Kind;
-    const bool namesKey =
-        problem->What == Kind::kUnknownKey || problem->What == Kind::kWrongType || problem->What == Kind::kOutOfRange;
-    Require(problem->What != Kind::kUnreadable, "text is never unreadable");
-    Require(!namesKey || !problem->Key.empty() || text.find("\"\"") != std::string::npos, "key problems name it");
-    const std::string message = EnglishText(*problem, "f.json");
-    Require(message.rfind("f.json", 0) == 0 || message.find("f.json") != std::string::npos, "message names the file");
+  const Status outcome = ReadSettingsText(text, read, "f.json");
+  if (!outcome) {
+    const Error& problem = outcome.Details();
+    const bool namesKey = problem.Code == ErrorCode::kSettingsUnknownKey ||
+                          problem.Code == ErrorCode::kSettingsWrongType || problem.Code == ErrorCode::kSettingsOutOfRange;
+    Require(problem.Code != ErrorCode::kSettingsUnreadable, "text is never unreadable");
+    Require(!namesKey || !problem.Key.empty() || text.find("\"\"") != std::string::npos, "key problems name it");
+    if (problem.Code != ErrorCode::kOutOfMemory) {
+      const std::string message = EnglishText(outcome);
+      Require(message.find("f.json") != std::string::npos, "message names the file");
+    }
     return 0;
   }
   for (const Parameter& p : Parameters()) {
@@ -43,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(InRange(p, p.Get(read), true), "every value in range");
   }
   TextureSettings again;
-  Require(!ReadSettingsText(SettingsText(read), again), "written settings read back");
+  Require(ReadSettingsText(SettingsText(read), again).Ok(), "written settings read back");
   for (const Parameter& p : Parameters()) {
     if (p.Key == nullptr) continue;
     Require(p.Get(again) == p.Get(read), "written settings come back unchanged");

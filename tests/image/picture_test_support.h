@@ -40,7 +40,9 @@ inline void ExpectPicture(const Bytes& bytes, int width, int height, const std::
 inline void ExpectRefused(const Bytes& bytes, const std::string& reason) {
   auto loaded = Load(bytes);
   ASSERT_FALSE(loaded) << "loaded " << loaded.Value()->Width() << " x " << loaded.Value()->Height();
-  EXPECT_THAT(EnglishText(loaded), ::testing::HasSubstr(reason));
+  // The reason is ours or the decoder's; a decoder's own words are in the
+  // detail line below the message.
+  EXPECT_THAT(EnglishText(loaded) + "\n" + EnglishDetail(loaded.AsStatus()), ::testing::HasSubstr(reason));
 }
 
 }  // namespace vundral::test

@@ -54,7 +54,7 @@ for program in vundral-cli vundral; do
   [ "$program" = vundral ] && [ -z "$line" ] && continue
   [[ "$line" == -rwxr-xr-x* ]] || fail "/usr/bin/$program missing or not mode 755: $line"
 done
-for file in usr/share/doc/vundral/copyright usr/share/man/man1/vundral-cli.1.gz; do
+for file in usr/share/doc/vundral/copyright usr/share/doc/vundral/changelog.gz usr/share/man/man1/vundral-cli.1.gz; do
   grep -q " \./$file\$" "$scratch/contents" || fail "the package lacks /$file"
 done
 
@@ -65,6 +65,12 @@ head -n 1 "$root/usr/share/doc/vundral/copyright" |
   fail "the copyright file is not in Debian's machine-readable format"
 grep -Eq '^License: GPL-3.0-or-later$' "$root/usr/share/doc/vundral/copyright" ||
   fail "the copyright file does not name GPL-3.0-or-later"
+# The changelog's first entry is this package's version, in Debian's form
+# (dpkg-parsechangelog reads it as dpkg does).
+changelog_version=$(gzip -dc "$root/usr/share/doc/vundral/changelog.gz" |
+  dpkg-parsechangelog -l - -S Version 2>/dev/null || true)
+[ "$changelog_version" = "$(field Version)" ] ||
+  fail "the changelog's version \"$changelog_version\" is not the package's $(field Version)"
 
 # --- the extracted programs and files ---------------------------------------------
 "$check" cli_runs "$root" "$(field Version)" "$source_dir"
@@ -75,6 +81,17 @@ if [ -e "$root/usr/bin/vundral" ]; then
   "$check" gui_starts "$root"
   "$check" desktop_entry "$root"
   "$check" metainfo "$root" "$(field Version)"
+fi
+
+# --- lintian ----------------------------------------------------------------------
+# Debian's package checker: no error. Its warnings are printed, not fatal.
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 ||
+  { cat "$scratch/lintian.log" >&2; fail "lintian reports errors"; }
+# (It warns about running as root, as CI does; that is no remark on the package.)
+grep -v 'running with root privileges' "$scratch/lintian.log" >"$scratch/lintian.tags" || true
+if [ -s "$scratch/lintian.tags" ]; then
+  echo "lintian's remarks:"
+  cat "$scratch/lintian.tags"
 fi
 
 # --- apt ------------------------------------------------------------------------

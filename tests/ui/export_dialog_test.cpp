@@ -213,7 +213,7 @@ TEST_F(ExportDialogTest, ExportWritesTheFilesOfTheChoicesAndLeavesThePreviewAsIt
   // The preview keeps the classic normal map; the files have the convention.
   EXPECT_EQ(Bytes(program.CurrentTexture->Image->Frame(1)), shownBefore);
   TextureSettings written;
-  ASSERT_FALSE(settings::ReadSettingsFile(dir / "sea.json", written));
+  ASSERT_TRUE(settings::ReadSettingsFile(dir / "sea.json", written));
   EXPECT_EQ(written.Seed, 777) << "the random state before the texture was created";
   EXPECT_EQ(written.Pipeline.Draw.Mode, DrawMode::kNormalMap);
   EXPECT_EQ(written.Pipeline.Draw.Normals, NormalConvention::kOpenGl);
@@ -234,7 +234,7 @@ TEST_F(ExportDialogTest, TheSettingsFileDescribesTheDrawingShownNotAFilterApplie
   tk.ScriptFileAnswer(dir / "a.png");
   Click(Export().ExportButton);
   TextureSettings written;
-  ASSERT_FALSE(settings::ReadSettingsFile(dir / "a.json", written));
+  ASSERT_TRUE(settings::ReadSettingsFile(dir / "a.json", written));
   EXPECT_EQ(written.Pipeline.Blur, BlurKind::kNone);
 
   // Drawn after the filter, the file has it.
@@ -243,7 +243,7 @@ TEST_F(ExportDialogTest, TheSettingsFileDescribesTheDrawingShownNotAFilterApplie
   Choose(TMenu::cFileExport);
   tk.ScriptFileAnswer(dir / "b.png");
   Click(Export().ExportButton);
-  ASSERT_FALSE(settings::ReadSettingsFile(dir / "b.json", written));
+  ASSERT_TRUE(settings::ReadSettingsFile(dir / "b.json", written));
   EXPECT_EQ(written.Pipeline.Blur, BlurKind::kGauss);
   EXPECT_EQ(written.Pipeline.Radius, 4);
 }

@@ -2,17 +2,65 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "app/cli/error_text.h"
 #include "platform/image/image_io.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/english_texts.h"
 
 namespace vundral::ui {
 namespace {
 
 using MenuTest = UiTest;
+
+// The letter after "&" (lower case), or 0 when the text has none; "&&" is a
+// literal ampersand.
+char Mnemonic(const std::string& text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return char(std::tolower(static_cast<unsigned char>(text[i + 1])));
+  }
+  return 0;
+}
+
+// Alt+letter must reach one item: within the menu bar and within each menu,
+// in German and in English (the translation file's words), every item has a
+// mnemonic and no two share one, but for the German pair Wasser and
+// Weichzeichner, which the menus were designed with.
+TEST(MenuMnemonics, AreUniqueWithinEachMenuInBothLanguages) {
+  const gui::Translation german{gui::Language::kGerman, {}};
+  for (const gui::Translation* language : {&german, &EnglishTranslation()}) {
+    gui::ScopedThreadTranslation in(*language);
+    SCOPED_TRACE(language == &german ? "German" : "English");
+    ScriptedToolkit tk;
+    Program program{tk};
+    TMain shell{program};
+    std::map<gui::Gadget, std::map<char, std::string>> menus;  // parent -> mnemonic -> item
+    int items = 0;
+    for (gui::Gadget g : tk.Gadgets()) {
+      const testing::GadgetState& state = tk.State(g);
+      if (state.Kind != GadgetKind::kMenuItem || state.Text.empty()) continue;  // "" is a separator
+      ++items;
+      const char letter = Mnemonic(state.Text);
+      EXPECT_NE(letter, 0) << state.Text << " has no mnemonic";
+      const auto [at, added] = menus[state.Parent].emplace(letter, state.Text);
+      // The one pair the German menus were designed with: Qt then cycles
+      // between the two on Alt+W; it stays as it was made.
+      const bool designed = language == &german && at->second == "&Wasser" && state.Text == "&Weichzeichner";
+      EXPECT_TRUE(added || designed) << "\"" << state.Text << "\" and \"" << at->second << "\" share Alt+" << letter;
+    }
+    EXPECT_EQ(items, 14);
+    EXPECT_EQ(menus.size(), 4u);  // the menu bar, Datei, Textur, Ansicht
+  }
+}
 
 TEST_F(MenuTest, BuildsTheMenuBarWithOnlyExitLoadingAndWaterChoosableAtStart) {
   struct Item {

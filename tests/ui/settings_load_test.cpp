@@ -6,6 +6,8 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "engine/random_source.h"
 #include "platform/image/image_io.h"
@@ -185,12 +187,20 @@ TEST_F(SettingsLoadTest, AFileThatCannotBeUsedIsReportedInGermanAndChangesNothin
   TempDir dir;
   struct Case {
     const char* Name;
-    const char* Text;  // null: no file at all
+    std::optional<std::string> Text;  // none: no file at all
     const char* Message;
   };
+  const std::string deep = "{\"zzz\": " + std::string(75000, '[') + std::string(75000, ']') + "}";
   const Case cases[] = {
-      {"missing", nullptr, "ist nicht lesbar"},
-      {"not JSON", "{\"width\": 64,", "ist keine gültige JSON-Datei ("},
+      {"missing", std::nullopt, "ist nicht lesbar"},
+      {"not JSON", "{\"width\": 64,", "ist keine gültige JSON-Datei: Sie bricht in Zeile 1, Spalte 14 ab."},
+      {"nested too deep", deep, "tiefer als 8 Ebenen verschachtelt"},
+      {"too large", "{\"zzz\": \"" + std::string(settings::kSettingsFileCap, 'x') + "\"}",
+       "ist zu gross: Sie darf höchstens 1,0 MiB haben."},
+      {"NUL inside", std::string("{\"wid\0th\": 64}", 15), "ist keine Textdatei: Byte 6 ist ein Nullbyte."},
+      {"NUL after", std::string("{\"width\": 64}\0{\"width\": 3}", 27), "Byte 14 ist ein Nullbyte."},
+      {"UTF-16", std::string("\xFF\xFE{\0}\0", 6), "ist in UTF-16 geschrieben"},
+      {"not UTF-8", "{\"reference\": \"Bild \xE4.png\"}", "ist kein UTF-8-Text: Byte 21 passt nicht."},
       {"not an object", "[1, 2]", "kein JSON-Objekt mit Schlüsseln"},
       {"unknown key", "{\"width\": 64, \"wave\": 3}", "Den Schlüssel \u201Ewave\u201C gibt es nicht."},
       {"out of range after a good key", "{\"width\": 64, \"frames\": 0}",
@@ -211,7 +221,7 @@ TEST_F(SettingsLoadTest, AFileThatCannotBeUsedIsReportedInGermanAndChangesNothin
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string path = dir / (std::string(c.Name) + ".json");
-    if (c.Text != nullptr) WriteText(path, c.Text);
+    if (c.Text) WriteText(path, *c.Text);
     const Snapshot before = Take();
     const std::size_t shown = tk.Messages().size();
     Load(path);

@@ -1,17 +1,17 @@
 // The German texts of refused settings files, made from what the reader
-// reports for real file contents.
+// reports for real file contents, and the English of the same words.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
 #include "settings/settings_file.h"
+#include "ui/error_text.h"
 #include "ui/system_reason.h"
-#include "ui/settings_problem_text.h"
 
 namespace vundral::ui {
 namespace {
 
-TEST(GermanSettingsProblemText, NamesTheFileTheKeyAndWhatItTakes) {
+TEST(SettingsErrorText, NamesTheFileTheKeyAndWhatItTakes) {
   struct Case {
     const char* Json;
     const char* Expected;
@@ -44,24 +44,28 @@ TEST(GermanSettingsProblemText, NamesTheFileTheKeyAndWhatItTakes) {
   };
   for (const Case& c : cases) {
     TextureSettings settings;
-    const auto problem = settings::ReadSettingsText(c.Json, settings);
-    ASSERT_TRUE(problem) << c.Json;
-    EXPECT_EQ(GermanSettingsProblemText(*problem, "a.json"), c.Expected) << c.Json;
+    const Status problem = settings::ReadSettingsText(c.Json, settings, "a.json");
+    ASSERT_FALSE(problem) << c.Json;
+    EXPECT_EQ(ErrorText(problem), c.Expected) << c.Json;
   }
 }
 
-TEST(GermanSettingsProblemText, BrokenAndMissingFiles) {
+TEST(SettingsErrorText, BrokenAndMissingFilesInOurOwnWords) {
   TextureSettings settings;
-  const auto broken = settings::ReadSettingsText("{\"width\": ", settings);
-  ASSERT_TRUE(broken);
-  const std::string text = GermanSettingsProblemText(*broken, "b.json");
-  EXPECT_EQ(text.rfind("Die Einstellungsdatei \u201Eb.json\u201C ist keine gültige JSON-Datei (", 0), 0u) << text;
-  EXPECT_NE(text.find(broken->Detail), std::string::npos) << text;
+  const Status broken = settings::ReadSettingsText("{\"width\": ", settings, "b.json");
+  ASSERT_FALSE(broken);
+  // Where the text breaks off, in German; the JSON reader's words only in
+  // the detail line.
+  EXPECT_EQ(ErrorText(broken),
+            "Die Einstellungsdatei \u201Eb.json\u201C ist keine gültige JSON-Datei: Sie bricht in Zeile 1, Spalte "
+            "11 ab.");
+  EXPECT_EQ(ErrorText(broken).find("parse"), std::string::npos);
+  EXPECT_EQ(ErrorDetail(broken).rfind("Meldung der Bibliothek: ", 0), 0u) << ErrorDetail(broken);
 
-  const auto missing = settings::ReadSettingsFile("/nonexistent-vundral-dir/c.json", settings);
-  ASSERT_TRUE(missing);
-  EXPECT_EQ(GermanSettingsProblemText(*missing, "c.json"),
-            "Die Einstellungsdatei \u201Ec.json\u201C ist nicht lesbar: " + SystemReason(ENOENT) + ".");
+  const Status missing = settings::ReadSettingsFile("/nonexistent-vundral-dir/c.json", settings);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(ErrorText(missing), "Die Einstellungsdatei \u201E/nonexistent-vundral-dir/c.json\u201C ist nicht lesbar: " +
+                                    SystemReason(ENOENT) + ".");
 }
 
 }  // namespace

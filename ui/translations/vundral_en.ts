@@ -2,6 +2,49 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="de">
 <context>
+    <name>CommandLine</name>
+    <message>
+        <source>Aufruf: vundral [--lang de|en]</source>
+        <translation>Usage: vundral [--lang de|en]</translation>
+    </message>
+    <message>
+        <source>Macht nahtlose, nahtlos wiederholbare animierte Wassertexturen für Spiele.</source>
+        <translation>Makes seamless, seamlessly looping animated water textures for games.</translation>
+    </message>
+    <message>
+        <source>Optionen:</source>
+        <translation>Options:</translation>
+    </message>
+    <message>
+        <source>  --lang de|en   Sprache der Oberfläche (Vorgabe: de, oder VUNDRAL_LANG)</source>
+        <translation>  --lang de|en   language of the interface (default: de, or VUNDRAL_LANG)</translation>
+    </message>
+    <message>
+        <source>  -h, --help     diese Hilfe zeigen und beenden</source>
+        <translation>  -h, --help     show this help and exit</translation>
+    </message>
+    <message>
+        <source>  --version      die Version zeigen und beenden</source>
+        <translation>  --version      show the version and exit</translation>
+    </message>
+    <message>
+        <source>Das Handbuch: man vundral. Ohne Fenster macht vundral-cli dieselben Texturen (vundral-cli --help, man vundral-cli).</source>
+        <translation>The manual: man vundral. Without a window, vundral-cli makes the same textures (vundral-cli --help, man vundral-cli).</translation>
+    </message>
+    <message>
+        <source>unbekannte Option „%1“ (vundral --help zeigt die Optionen)</source>
+        <translation>unknown option &quot;%1&quot; (vundral --help lists the options)</translation>
+    </message>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Vundral konnte nicht starten: Der Speicher reicht nicht, oder das Fenstersystem hat abgelehnt.</source>
+        <translation>Vundral could not start: there is not enough memory, or the window system refused.</translation>
+    </message>
+</context>
+<context>
     <name>ErrorText</name>
     <message>
         <source>nicht genug Speicher</source>
@@ -9,11 +52,11 @@
     </message>
     <message>
         <source>nicht genug Speicher für eine Textur von %1 × %2 Texeln mit %3 Frames</source>
-        <translation>not enough memory for a texture of %1 × %2 texels with %3 frames</translation>
+        <translation>not enough memory for a texture of %1 x %2 texels and %3 frames</translation>
     </message>
     <message>
         <source>nicht genug Speicher für ein Bild von %1 × %2 Pixeln</source>
-        <translation>not enough memory for a picture of %1 × %2 pixels</translation>
+        <translation>not enough memory for a picture of %1 x %2</translation>
     </message>
     <message>
         <source>nicht genug Speicher für die gefilterten Höhen</source>
@@ -21,11 +64,11 @@
     </message>
     <message>
         <source>nicht genug Speicher zum Weichzeichnen</source>
-        <translation>not enough memory to blur the heights</translation>
+        <translation>not enough memory to filter the heights</translation>
     </message>
     <message>
         <source>nicht genug Speicher zum Berechnen der Wellen</source>
-        <translation>not enough memory to compute the waves</translation>
+        <translation>not enough memory to render the waves</translation>
     </message>
     <message>
         <source>nicht genug Speicher für die Steigungskarte</source>
@@ -41,11 +84,11 @@
     </message>
     <message>
         <source>nicht genug Speicher für den Strip &quot;%1&quot;</source>
-        <translation>not enough memory for the strip &quot;%1&quot;</translation>
+        <translation>not enough memory for the strip of %1</translation>
     </message>
     <message>
         <source>nicht genug Speicher zum Schreiben der Frames &quot;%1*.png&quot;</source>
-        <translation>not enough memory to write the frames &quot;%1*.png&quot;</translation>
+        <translation>not enough memory to write the frames %1*.png</translation>
     </message>
     <message>
         <source>nicht genug Speicher zum Lesen des PNG-Bildes</source>
@@ -53,11 +96,11 @@
     </message>
     <message>
         <source>nicht genug Speicher zum Lesen des JPEG-Bildes</source>
-        <translation>not enough memory to read the JPEG picture</translation>
+        <translation>not enough memory to decode the JPEG picture</translation>
     </message>
     <message>
         <source>nicht genug Speicher zum Lesen des BMP-Bildes</source>
-        <translation>not enough memory to read the BMP picture</translation>
+        <translation>not enough memory for the BMP picture</translation>
     </message>
     <message>
         <source>beschädigtes Bild</source>
@@ -81,11 +124,11 @@
     </message>
     <message>
         <source>nicht unterstützte BMP-Farbtiefe von %1 Bit</source>
-        <translation>unsupported BMP bit depth of %1 bits</translation>
+        <translation>unsupported BMP bit depth: %1</translation>
     </message>
     <message>
         <source>nicht unterstützter BMP-Aufbau: die Pixel folgen nicht direkt auf den Dateikopf</source>
-        <translation>unsupported BMP layout: the pixels do not follow the header directly</translation>
+        <translation>unsupported BMP layout: pixels not right after the header</translation>
     </message>
     <message>
         <source>beschädigte BMP-Palette</source>
@@ -145,23 +188,23 @@
     </message>
     <message>
         <source>&quot;%1&quot; ist nicht lesbar: %2</source>
-        <translation>&quot;%1&quot; cannot be read: %2</translation>
+        <translation>cannot read %1: %2</translation>
     </message>
     <message>
         <source>&quot;%1&quot; ist nicht schreibbar: %2</source>
-        <translation>&quot;%1&quot; cannot be written: %2</translation>
+        <translation>cannot write %1: %2</translation>
     </message>
     <message>
         <source>die Datei ist zu gross für ein Bild</source>
-        <translation>the file is too large for a picture</translation>
+        <translation>file too large for a picture</translation>
     </message>
     <message>
         <source>die Datei ist leer</source>
-        <translation>the file is empty</translation>
+        <translation>empty file</translation>
     </message>
     <message>
         <source>die Datei ist unvollständig</source>
-        <translation>the file is incomplete</translation>
+        <translation>truncated file</translation>
     </message>
     <message>
         <source>kein BMP-, PNG- oder JPEG-Bild</source>
@@ -177,15 +220,15 @@
     </message>
     <message>
         <source>das Vorlagebild &quot;%1&quot; ist nicht lesbar: %2</source>
-        <translation>the reference picture &quot;%1&quot; cannot be read: %2</translation>
+        <translation>cannot read the reference picture %1: %2</translation>
     </message>
     <message>
         <source>ungültige Bildgrösse von %1 × %2 Pixeln</source>
-        <translation>invalid picture size of %1 × %2 pixels</translation>
+        <translation>invalid picture size: %1 x %2</translation>
     </message>
     <message>
         <source>das Bild ist mit %1 × %2 Pixeln zu gross</source>
-        <translation>the picture of %1 × %2 pixels is too large</translation>
+        <translation>picture too large: %1 x %2</translation>
     </message>
     <message>
         <source>die Textur wurde noch nicht gezeichnet</source>
@@ -197,15 +240,15 @@
     </message>
     <message>
         <source>%1 von %2 Frames nicht geschrieben: %3</source>
-        <translation>%1 of %2 frames not written: %3</translation>
+        <translation>%1 of %2 frames could not be written: %3</translation>
     </message>
     <message>
         <source>kein Vorlagebild geladen</source>
-        <translation>no reference picture loaded</translation>
+        <translation>no reference picture</translation>
     </message>
     <message>
         <source>unbekannter Weichzeichner</source>
-        <translation>unknown blur</translation>
+        <translation>unknown filter</translation>
     </message>
     <message>
         <source>unbekannte Zeichenart</source>
@@ -229,15 +272,15 @@
     </message>
     <message>
         <source>nicht genug Speicher für das Raster &quot;%1&quot;</source>
-        <translation>not enough memory for the grid &quot;%1&quot;</translation>
+        <translation>not enough memory for the grid of %1</translation>
     </message>
     <message>
         <source>nicht genug Speicher für das 16-Bit-Bild</source>
-        <translation>not enough memory for the 16-bit picture</translation>
+        <translation>not enough memory for the 16-bit sheet</translation>
     </message>
     <message>
         <source>nicht genug Speicher für das 16-Bit-Bild &quot;%1&quot;</source>
-        <translation>not enough memory for the 16-bit picture &quot;%1&quot;</translation>
+        <translation>not enough memory for the 16-bit sheet of %1</translation>
     </message>
     <message>
         <source>die Höhen der Textur sind nicht mehr vorhanden</source>
@@ -261,27 +304,31 @@
     </message>
     <message>
         <source>16-Bit-Bilder gibt es nur in der Zeichenart Heightmap</source>
-        <translation>16-bit pictures exist only in the heightmap mode</translation>
+        <translation>16-bit pictures are made in the heightmap mode only</translation>
     </message>
     <message>
         <source>die Kompression ist fehlgeschlagen</source>
-        <translation>the compression failed</translation>
+        <translation>the compressor failed</translation>
     </message>
     <message>
         <source>das Kodieren ist fehlgeschlagen</source>
-        <translation>the encoding failed</translation>
+        <translation>the encoder failed</translation>
     </message>
     <message>
         <source>zu gross für WebP: %1 × %2 Pixel</source>
-        <translation>too large for WebP: %1 × %2 pixels</translation>
+        <translation>too large for WebP: %1 x %2 pixels</translation>
     </message>
     <message>
         <source>zu gross für GIF: %1 × %2 Pixel</source>
-        <translation>too large for GIF: %1 × %2 pixels</translation>
+        <translation>too large for GIF: %1 x %2 pixels</translation>
     </message>
     <message>
         <source>abgebrochen</source>
         <translation>cancelled</translation>
+    </message>
+    <message>
+        <source>Meldung der Bibliothek: %1</source>
+        <translation>library message: %1</translation>
     </message>
 </context>
 <context>
@@ -345,7 +392,7 @@ Do you want to replace it?</translation>
     </message>
     <message>
         <source>einen Text</source>
-        <translation>a text</translation>
+        <translation>text</translation>
     </message>
     <message>
         <source>eine ganze Zahl von 0 bis %1 (0: automatisch)</source>
@@ -358,6 +405,10 @@ Do you want to replace it?</translation>
     <message>
         <source>eine Zahl von %1 bis %2</source>
         <translation>a number from %1 to %2</translation>
+    </message>
+    <message>
+        <source>eine Zahl größer als %1 und höchstens %2</source>
+        <translation>a number greater than %1 and at most %2</translation>
     </message>
     <message>
         <source>eine Farbe als „#RRGGBB“</source>
@@ -373,43 +424,67 @@ Do you want to replace it?</translation>
     </message>
     <message>
         <source>Die Einstellungsdatei „%1“ ist nicht lesbar.</source>
-        <translation>The settings file &quot;%1&quot; cannot be read.</translation>
+        <translation>cannot read the settings file %1</translation>
     </message>
     <message>
         <source>Die Einstellungsdatei „%1“ ist nicht lesbar: %2.</source>
-        <translation>The settings file &quot;%1&quot; cannot be read: %2.</translation>
-    </message>
-    <message>
-        <source>Die Einstellungsdatei „%1“ ist keine gültige JSON-Datei (%2).</source>
-        <translation>The settings file &quot;%1&quot; is not a valid JSON file (%2).</translation>
+        <translation>cannot read the settings file %1: %2</translation>
     </message>
     <message>
         <source>Die Einstellungsdatei „%1“ ist ungültig: Sie enthält kein JSON-Objekt mit Schlüsseln.</source>
-        <translation>The settings file &quot;%1&quot; is invalid: it holds no JSON object of keys.</translation>
+        <translation>%1: not a settings file (the JSON is not one object of keys)</translation>
     </message>
     <message>
         <source>Die Einstellungsdatei „%1“ ist ungültig: Den Schlüssel „%2“ gibt es nicht.</source>
-        <translation>The settings file &quot;%1&quot; is invalid: there is no key &quot;%2&quot;.</translation>
+        <translation>%1: unknown key &quot;%2&quot;</translation>
     </message>
     <message>
         <source>Die Einstellungsdatei „%1“ ist ungültig: „%2“ nimmt %3, nicht %4.</source>
-        <translation>The settings file &quot;%1&quot; is invalid: &quot;%2&quot; takes %3, not %4.</translation>
+        <translation>%1: &quot;%2&quot; takes %3, not %4</translation>
     </message>
     <message>
         <source>Die Einstellungsdatei „%1“ ist ungültig.</source>
-        <translation>The settings file &quot;%1&quot; is invalid.</translation>
+        <translation>%1: not a settings file</translation>
     </message>
     <message>
         <source>Die Einstellungsdatei „%1“ ist ungültig: Der Modus „reference“ braucht ein Referenzbild unter „reference“.</source>
-        <translation>The settings file &quot;%1&quot; is invalid: the mode &quot;reference&quot; needs a reference picture under &quot;reference&quot;.</translation>
+        <translation>%1: &quot;mode&quot; reference needs a picture under &quot;reference&quot;</translation>
     </message>
     <message>
         <source>Die Einstellungsdatei „%1“ ist ungültig: „depth“ 16 gibt es nur im Modus „heightmap“.</source>
-        <translation>The settings file &quot;%1&quot; is invalid: &quot;depth&quot; 16 exists only in the mode &quot;heightmap&quot;.</translation>
+        <translation>%1: &quot;depth&quot; 16 needs &quot;mode&quot; heightmap</translation>
     </message>
     <message>
         <source>Die Einstellungsdatei „%1“ ist ungültig: „%2“ passt nicht zu den anderen Werten.</source>
-        <translation>The settings file &quot;%1&quot; is invalid: &quot;%2&quot; does not go with the other values.</translation>
+        <translation>%1: &quot;%2&quot; does not go with the other values</translation>
+    </message>
+    <message>
+        <source>Die Einstellungsdatei „%1“ ist zu gross: Sie darf höchstens %2 haben.</source>
+        <translation>%1: not a settings file (larger than %2)</translation>
+    </message>
+    <message>
+        <source>Die Einstellungsdatei „%1“ ist keine Textdatei: Byte %2 ist ein Nullbyte.</source>
+        <translation>%1: not a settings file (byte %2 is a NUL byte)</translation>
+    </message>
+    <message>
+        <source>Die Einstellungsdatei „%1“ ist in UTF-16 geschrieben; Einstellungsdateien sind UTF-8-Text.</source>
+        <translation>%1: not a settings file (UTF-16 text; settings files are UTF-8)</translation>
+    </message>
+    <message>
+        <source>Die Einstellungsdatei „%1“ ist kein UTF-8-Text: Byte %2 passt nicht.</source>
+        <translation>%1: not a settings file (not UTF-8 text at byte %2)</translation>
+    </message>
+    <message>
+        <source>Die Einstellungsdatei „%1“ ist ungültig: Sie ist in Zeile %2, Spalte %3 tiefer als %4 Ebenen verschachtelt.</source>
+        <translation>%1: not a settings file (nested deeper than %4 levels at line %2, column %3)</translation>
+    </message>
+    <message>
+        <source>Die Einstellungsdatei „%1“ ist keine gültige JSON-Datei: Sie bricht in Zeile %2, Spalte %3 ab.</source>
+        <translation>%1: not a settings file (the JSON breaks off at line %2, column %3)</translation>
+    </message>
+    <message>
+        <source>Die Einstellungsdatei „%1“ ist ungültig: Die Zahl %2 in Zeile %3 ist zu gross.</source>
+        <translation>%1: not a settings file (the number %2 in line %3 is too large)</translation>
     </message>
 </context>
 <context>
@@ -417,6 +492,22 @@ Do you want to replace it?</translation>
     <message>
         <source>Noch keine Textur erzeugt</source>
         <translation>No texture made yet</translation>
+    </message>
+    <message>
+        <source>Für den letzten Befehl reicht der Speicher nicht; er wurde abgebrochen.</source>
+        <translation>There is not enough memory for the last command; it was stopped.</translation>
+    </message>
+    <message>
+        <source>Der letzte Befehl ist an einem unerwarteten Fehler gescheitert.</source>
+        <translation>The last command failed with an unexpected error.</translation>
+    </message>
+    <message>
+        <source>Technische Meldung: %1</source>
+        <translation>Technical message: %1</translation>
+    </message>
+    <message>
+        <source>Fehler</source>
+        <translation>Error</translation>
     </message>
 </context>
 <context>
@@ -475,7 +566,7 @@ Do you want to replace it?</translation>
     </message>
     <message>
         <source>E&amp;xportieren...</source>
-        <translation>E&amp;xport...</translation>
+        <translation>&amp;Export...</translation>
     </message>
     <message>
         <source>Einstellungen &amp;laden...</source>
