@@ -7,7 +7,6 @@
 
 #include "engine/fft_correlation.h"
 #include "engine/nonzero_reach.h"
-#include "engine/plateaus.h"
 
 namespace vundral {
 
@@ -27,18 +26,8 @@ namespace {
 // (n + (v rem n)) rem n: the mathematical v mod n for any v.
 int Wrap(std::int64_t v, int n) { return int((n + v % n) % n); }
 
-// One tap of a disc row: its column offset, already wrapped into 0..W-1,
-// and its weight.
-struct Tap {
-  int WrappedDx;
-  double Weight;
-};
-
-// The taps of one row dy of the disc, in increasing dx.
-struct TapRow {
-  int WrappedDy;
-  std::vector<Tap> Taps;
-};
+using Tap = DiscSums::Tap;
+using TapRow = DiscSums::TapRow;
 
 // The disc's rows with a positive weight, in increasing dy, and the sum of
 // all weights.
@@ -89,16 +78,41 @@ DiscFilterMethod ChooseDiscFilterMethod(int width, int height, int radius, DiscK
                                                             : DiscFilterMethod::kDirect;
 }
 
+DiscSums::DiscSums(int width, int height, int radius, DiscKernel kernel)
+    : width_(width), height_(height), rows_(DiscRows(radius, kernel, width, height, weightSum_)) {
+  for (const TapRow& row : rows_) taps_ += std::int64_t(row.Taps.size());
+}
+
+double DiscSums::Mean(const double* raw, int x, int y) const {
+  const std::size_t w = std::size_t(width_);
+  if (rows_.empty()) return raw[std::size_t(y) * w + std::size_t(x)];
+  // The direct method's order: rows of the disc outside, taps inside, from
+  // 0.0; the same products and additions, so the same bits.
+  double sum = 0.0;
+  for (const TapRow& row : rows_) {
+    int sy = y + row.WrappedDy;
+    if (sy >= height_) sy -= height_;
+    const double* source = raw + std::size_t(sy) * w;
+    for (const Tap& tap : row.Taps) {
+      int sx = x + tap.WrappedDx;
+      if (sx >= width_) sx -= width_;
+      sum += tap.Weight * source[sx];
+    }
+  }
+  return sum / double(weightSum_);
+}
+
 namespace {
 
-HeightField FilterDirect(const HeightField& raw, int width, int height, int radius,
-                         DiscKernel kernel, const std::function<void(double)>& progress) {
-  if (radius < 1) return raw;
-  std::int64_t weightSum = 0;
-  const std::vector<TapRow> rows = DiscRows(radius, kernel, width, height, weightSum);
+HeightField FilterDirect(const HeightField& raw, const DiscSums& disc,
+                         const std::function<void(double)>& progress) {
+  const std::vector<TapRow>& rows = disc.Rows();
+  if (rows.empty()) return raw;
+  const int width = disc.Width();
+  const int height = disc.Height();
   // With a radius of 1 or more the centre always weighs at least 1, so the
   // sum of weights is positive and the same for every texel.
-  const double n = double(weightSum);
+  const double n = double(disc.WeightSum());
   const std::size_t w = std::size_t(width);
 
   // A whole row of texels advances through the taps together: every texel
@@ -136,9 +150,11 @@ HeightField FilterDirect(const HeightField& raw, int width, int height, int radi
 
 }  // namespace
 
+HeightField DiscSums::Field(const HeightField& raw) const { return FilterDirect(raw, *this, {}); }
+
 HeightField DiscFilterDirect(const HeightField& raw, int width, int height, int radius,
                              DiscKernel kernel) {
-  return FilterDirect(raw, width, height, radius, kernel, {});
+  return FilterDirect(raw, DiscSums(width, height, radius, kernel), {});
 }
 
 namespace {
@@ -147,11 +163,9 @@ namespace {
 // the texture's size, offsets beyond the texture add up on the same texel,
 // just as their wrapped samples repeat.
 struct WrappedDisc {
-  std::int64_t WeightSum;  // set by DiscRows, so declared first
   std::vector<TapRow> Rows;
 
-  WrappedDisc(int width, int height, int radius, DiscKernel kernel)
-      : WeightSum(0), Rows(DiscRows(radius, kernel, width, height, WeightSum)) {
+  explicit WrappedDisc(const DiscSums& sums) : Rows(sums.Rows()) {
     std::stable_sort(Rows.begin(), Rows.end(),
                      [](const TapRow& a, const TapRow& b) { return a.WrappedDy < b.WrappedDy; });
   }
@@ -164,21 +178,87 @@ struct WrappedDisc {
     for (auto it = first; it != Rows.end() && it->WrappedDy == row; ++it)
       for (const Tap& tap : it->Taps) values[tap.WrappedDx] += tap.Weight;
   }
+
+  // The wrapped kernel's 2-norm: sqrt of the sum of its squared values.
+  double Norm(int width, int height) const {
+    std::vector<double> values(std::size_t(width), 0.0);
+    double squares = 0.0;
+    for (int row = 0; row < height; ++row) {
+      KernelRow(row, width, values.data());
+      for (double v : values) squares += v * v;
+    }
+    return std::sqrt(squares);
+  }
 };
+
+int CeilLog2(int v) {
+  int bits = 0;
+  while ((std::int64_t(1) << bits) < v) ++bits;
+  return bits;
+}
 
 }  // namespace
 
-// The FFT method: the wrapped disc's spectrum, made once per plan.
+// The FFT method: the wrapped disc's spectrum, made once per plan, and the
+// constants of the error bound.
+//
+// The bound on |FFT mean - direct mean|. Notation: u = 2^-53 (the unit
+// roundoff of double), N = W x H texels, x the raw field (every value >= 0,
+// given exactly to the transforms), w the wrapped kernel (integer weights
+// >= 0, exact in double), n = sum of w (the weight sum, so every |K_k| of
+// the kernel's spectrum is at most n), T the disc's taps, ||.|| the 2-norm.
+// FFTW's unnormalised transform F satisfies ||F v|| = sqrt(N) ||v||.
+//
+//  1. A 1-D FFT of length m computed in floating point satisfies
+//     ||fl(F v) - F v|| <= c log2(m) u ||F v|| (Higham, Accuracy and
+//     Stability of Numerical Algorithms, 2nd ed., Thm. 24.2: c ~ 6.7 for
+//     radix 2 with accurate twiddle factors, as FFTW's are; mixed radices,
+//     Rader's algorithm for large primes and the direct O(p^2) codelets of
+//     small primes p (relative error about p u) stay within a few times
+//     that). We take c = 32 and, for the row pass followed by the column
+//     pass, rho = c u L with L = ceil(log2 W) + ceil(log2 H) + 2.
+//  2. The correlation is s = F*(K o F x) / N, K = conj(F w). Its errors:
+//     forward transform of x, propagated through the product and the
+//     inverse: rho n ||x||; the kernel's spectrum (error rho sqrt(N) ||w||
+//     in 2-norm, multiplied by |F x| <= ||x||_1 <= sqrt(N) ||x||):
+//     rho sqrt(N) ||w|| ||x||; the inverse transform: rho n ||x||; the
+//     complex products and the scaling by 1 / N: 5 u n ||x||. Every element
+//     is bounded by the 2-norm of the whole error, so for every texel
+//       |s_fft - s| <= (rho (2 n + sqrt(N) ||w||) + 5 u n) ||x||.
+//  3. The direct method's own sum is a recursive sum of T products, each
+//     at most w max x: |s_direct - s| <= 1.01 T u n max x (T u < 0.01).
+//  4. Both divide by n, each adding a relative u of a mean <= max x.
+// Together, with a safety factor of 4 for what the first-order analysis
+// leaves out:
+//   bound = 4 ((rho (2 n + sqrt(N) ||w||) + 5 u n) ||x|| / n
+//              + (1.01 T + 2) u max x).
+// This is far above the errors actually seen (the tests check it against
+// them), and far below the spacing of the pixel values, so the texels it
+// leaves in doubt are few.
 struct DiscFilterPlan::Fft {
-  Fft(const WrappedDisc& disc, int width, int height, const std::function<void(double)>& progress)
-      : WeightSum(disc.WeightSum),
+  Fft(const DiscSums& sums, int width, int height, const std::function<void(double)>& progress)
+      : WeightSum(sums.WeightSum()),
         Correlation(
             width, height,
-            [&disc, width](int row, double* values) { disc.KernelRow(row, width, values); },
-            progress) {}
+            [disc = WrappedDisc(sums), width](int row, double* values) { disc.KernelRow(row, width, values); },
+            progress) {
+    constexpr double u = 1.0 / 9007199254740992.0;  // 2^-53
+    constexpr double safety = 4.0;
+    const double n = double(WeightSum);
+    const double texels = double(width) * double(height);
+    const double rho = 32.0 * u * double(CeilLog2(width) + CeilLog2(height) + 2);
+    const double kernelNorm = WrappedDisc(sums).Norm(width, height);
+    PerNorm = safety * (rho * (2.0 * n + std::sqrt(texels) * kernelNorm) + 5.0 * u * n) / n;
+    PerLargest = safety * (1.01 * double(sums.TapCount()) + 2.0) * u;
+  }
+
+  // The bound for a field with 2-norm `norm` and largest value `largest`.
+  double Bound(double norm, double largest) const { return PerNorm * norm + PerLargest * largest; }
 
   std::int64_t WeightSum;
   FftCircularCorrelation Correlation;
+  double PerNorm = 0.0;
+  double PerLargest = 0.0;
 };
 
 DiscFilterPlan::DiscFilterPlan(int width, int height, int radius, DiscKernel kernel,
@@ -188,53 +268,97 @@ DiscFilterPlan::DiscFilterPlan(int width, int height, int radius, DiscKernel ker
 
 DiscFilterPlan::DiscFilterPlan(int width, int height, int radius, DiscKernel kernel,
                                DiscFilterMethod method, const std::function<void(double)>& progress)
-    : width_(width), height_(height), radius_(radius), kernel_(kernel), method_(method) {
+    : width_(width),
+      height_(height),
+      radius_(radius),
+      kernel_(kernel),
+      method_(method),
+      sums_(std::make_shared<const DiscSums>(width, height, radius, kernel)) {
   if (radius < 1) method_ = DiscFilterMethod::kDirect;
-  if (method_ == DiscFilterMethod::kFft)
-    fft_ = std::make_unique<Fft>(WrappedDisc(width, height, radius, kernel), width, height, progress);
+  if (method_ == DiscFilterMethod::kFft) fft_ = std::make_unique<Fft>(*sums_, width, height, progress);
 }
 
 DiscFilterPlan::~DiscFilterPlan() = default;
 
+namespace {
+
+struct FieldNorms {
+  double Norm = 0.0;
+  double Largest = 0.0;
+};
+
+// Heights are 0 or more, so the largest is the largest absolute value.
+FieldNorms NormsOf(const HeightField& raw) {
+  double squares = 0.0, largest = 0.0;
+  for (double v : raw) {
+    squares += v * v;
+    largest = v > largest ? v : largest;
+  }
+  return {std::sqrt(squares), largest};
+}
+
+}  // namespace
+
+double DiscFilterPlan::ErrorBound(const HeightField& raw) const {
+  if (method_ == DiscFilterMethod::kDirect) return 0.0;
+  const FieldNorms norms = NormsOf(raw);
+  return fft_->Bound(norms.Norm, norms.Largest);
+}
+
 HeightField DiscFilterPlan::Apply(const HeightField& raw,
                                   const std::function<void(double)>& progress) const {
-  if (method_ == DiscFilterMethod::kDirect)
-    return FilterDirect(raw, width_, height_, radius_, kernel_, progress);
+  return ApplyBounded(raw, progress).Heights;
+}
+
+BoundedField DiscFilterPlan::ApplyBounded(const HeightField& raw,
+                                          const std::function<void(double)>& progress) const {
+  if (method_ == DiscFilterMethod::kDirect) return {FilterDirect(raw, *sums_, progress), 0.0};
   const double n = double(fft_->WeightSum);
+  const FieldNorms norms = NormsOf(raw);
+  const double bound = fft_->Bound(norms.Norm, norms.Largest);
   // Where no non-zero height lies under a positive weight the mean is
-  // exactly 0; the transforms' rounding would leave noise of either sign
-  // there, which truncation turns into wrong pixels on flat water. That noise
-  // stays below 1e-13 of the largest height, so a mean of 1e-8 of it or more
-  // is certainly not such a texel: only rows with smaller means need the
-  // exact test, and fields without any (dense waves) skip it.
-  const double tiny = 1e-8 * (raw.empty() ? 0.0 : *std::max_element(raw.begin(), raw.end()));
+  // exactly 0; the transforms' rounding leaves noise of either sign there,
+  // within the bound. A mean above the bound (and above 1e-8 of the largest
+  // height) is certainly not such a texel: only rows with smaller means need
+  // the exact test, and fields without any (dense waves) skip it. It is not
+  // needed for exactness (the bound covers those texels too), but it makes
+  // flat water exact at once, which the shadings then need not look at.
+  const double low = std::max(1e-8 * norms.Largest, 2.0 * bound);
   std::optional<NonZeroReach> reach;
   std::vector<std::uint8_t> covered(static_cast<std::size_t>(width_));
   // Grows row batch by row batch: no zero-filled field ahead of the results.
-  HeightField out;
-  out.reserve(raw.size());
+  BoundedField out;
+  out.Bound = bound;
+  HeightField& heights = out.Heights;
+  heights.reserve(raw.size());
   fft_->Correlation.Correlate(
       raw.data(),
       [&](const double* sums, int first, int rows) {
         for (int y = first; y < first + rows; ++y) {
           const double* rowSums = sums + std::size_t(y - first) * std::size_t(width_);
-          const std::size_t start = out.size();
+          const std::size_t start = heights.size();
           bool doubtful = false;
           for (std::size_t x = 0; x < covered.size(); ++x) {
             // A weighted mean of heights that are 0 or more is 0 or more.
             const double h = rowSums[x] / n;
-            out.push_back(h > 0.0 ? h : 0.0);
-            doubtful = doubtful || h < tiny;
+            heights.push_back(h > 0.0 ? h : 0.0);
+            doubtful = doubtful || h <= low;
           }
           if (!doubtful) continue;
           if (!reach) reach.emplace(raw.data(), width_, height_, SupportReach(kernel_, radius_));
           reach->Row(y, covered.data());
-          for (std::size_t x = 0; x < covered.size(); ++x)
-            if (covered[x] == 0) out[start + x] = 0.0;
+          for (std::size_t x = 0; x < covered.size(); ++x) {
+            double& h = heights[start + x];
+            if (covered[x] == 0)
+              h = 0.0;
+            else if (h == 0.0)
+              // A covered mean is above 0; one that the rounding took to 0
+              // is summed directly, so that 0 always means exactly 0.
+              h = sums_->Mean(raw.data(), int(x), y);
+          }
         }
       },
       progress);
-  JoinPlateaus(out, width_, height_);
   return out;
 }
 

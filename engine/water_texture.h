@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/big_buffer.h"
+#include "engine/disc_filter.h"
 #include "engine/progress.h"
 #include "core/pixmap.h"
 #include "core/status.h"
@@ -28,6 +29,7 @@ namespace vundral {
 
 class TWaterTexture;
 struct TFrame;
+class HeightCertificate;
 
 // Which way a normal map's red and green point. kClassic is the draw
 // dialog's own; kOpenGl flips x (+X right, +Y up: OpenGL engines, Blender,
@@ -60,6 +62,10 @@ struct TFrame {
   std::shared_ptr<HeightField> RawData;
   // Filtered heights; after BlurNone the very array of RawData.
   std::shared_ptr<const HeightField> Heightmap;
+  // After a filter by the FFT method: what makes the shadings' pixels those
+  // of the direct method (height_certificate.h). It keeps the raw heights
+  // it sums from, also when RawData is released. Null otherwise.
+  std::shared_ptr<const HeightCertificate> Certificate;
   // Forward differences of Heightmap, with wrap-around.
   SlopeMap Deviationmap;
 
@@ -146,6 +152,10 @@ class TWaterTexture {
   Status BlurNone();
   Status BlurGauss(int radius, const Progress& progress = {});
   Status BlurAV(int radius, const Progress& progress = {});
+  // BlurGauss or BlurAV by the method given instead of the one the cost
+  // estimate picks; the pixels are the same either way.
+  Status BlurWithMethod(DiscKernel kernel, int radius, DiscFilterMethod method,
+                        const Progress& progress = {});
   Status RenderDeviationmap(const Progress& progress = {});
   // What RenderDeviationmap finds (MaxDeviation) without keeping the slope
   // maps: it releases them, and the slope-based shadings then make each
@@ -173,7 +183,9 @@ class TWaterTexture {
   // caller that filters once (after BlurNone the heights stay, as the
   // filtered ones): no filter may follow. The shading then finds the
   // memory it needs already in use by the process, which is cheaper than
-  // fresh memory, and the peak is lower.
+  // fresh memory, and the peak is lower. After a filter by the FFT method
+  // the frames' certificates keep the raw heights until ReleaseFields: the
+  // shadings sum the few texels in doubt from them.
   void ReleaseRawHeights();
 
  private:
