@@ -1,0 +1,112 @@
+// How the pixels after an FFT filter are made those of the direct filter.
+//
+// The FFT method's heights lie within a proven bound B of the direct
+// method's (DiscFilterPlan::ErrorBound); a height of exactly 0 is exact. A
+// pixel is a truncation (or a look-up index) of a value computed from one
+// height or from two forward slopes. For every pixel a shading computes how
+// far that value can move while each height it reads moves within its bound
+// (a Lipschitz bound of the formula times the height's bound, plus a margin
+// for the rounding of the formula itself); when no truncation step lies in
+// that reach the pixel is certainly the direct path's, otherwise the heights
+// it reads are summed directly over the disc (a few thousand taps each) and
+// the pixel is made from those. Which pixels are in doubt depends on the
+// shading's own parameters (strength, light, picture size), so the check is
+// made where the pixels are made, for every shading and export alike.
+//
+// The ranges that every pixel of a shading reads (MinHeight, MaxHeight,
+// MaxDeviation) are made exact at filter time: every texel whose height
+// could be the lowest or highest, or whose slope could be the steepest, is
+// summed directly before the ranges are taken (SettleRanges).
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/disc_filter.h"
+
+namespace vundral {
+
+// What an FFT filter leaves with a frame's heights: the raw heights and the
+// disc's taps to sum any texel exactly, and the bound of the others.
+class HeightCertificate {
+ public:
+  HeightCertificate(std::shared_ptr<const DiscSums> sums, std::shared_ptr<const HeightField> raw,
+                    const HeightField* heights, double bound)
+      : sums_(std::move(sums)), raw_(std::move(raw)), heights_(heights), bound_(bound) {}
+
+  // Whether it certifies these heights (a frame's heights may have been
+  // replaced since the filter).
+  bool Covers(const HeightField* heights) const { return heights == heights_ && bound_ > 0.0; }
+  double Bound() const { return bound_; }
+  // How far a stored height may lie from the direct one: 0 for 0.0.
+  double ErrorOf(double stored) const { return stored == 0.0 ? 0.0 : bound_; }
+  // Texel i's height as the direct filter gives it; stored is its height.
+  double Exact(std::size_t i, double stored) const {
+    if (stored == 0.0) return 0.0;
+    const std::size_t w = std::size_t(sums_->Width());
+    return sums_->Mean(raw_->data(), int(i % w), int(i / w));
+  }
+
+ private:
+  std::shared_ptr<const DiscSums> sums_;
+  std::shared_ptr<const HeightField> raw_;
+  const HeightField* heights_;
+  double bound_;
+};
+
+namespace certain {
+
+inline constexpr double kUnitRoundoff = 1.0 / 9007199254740992.0;  // 2^-53
+
+// How far a formula's value can move: `move` from its input's spread, plus a
+// margin for the formula's own rounding at both ends. The formulas round a
+// handful of times, each by at most 2^-53 of the magnitudes involved, whose
+// sum `scale` bounds; 1e-12 of it is a thousand times more.
+inline double Reach(double move, double scale) { return move * (1.0 + 1e-9) + 1e-12 * (1.0 + std::fabs(scale)); }
+
+// Whether truncation toward zero gives one integer for every real within
+// `reach` of y; false for a value that is not a number or too large, where
+// the pixel is made the exact way.
+inline bool SameTruncation(double y, double reach) {
+  const double lo = y - reach, hi = y + reach;
+  if (!(std::fabs(lo) < 9.2e18) || !(std::fabs(hi) < 9.2e18)) return false;
+  return std::int64_t(lo) == std::int64_t(hi);
+}
+
+// How far the slope here - there can lie from the direct one: both heights'
+// bounds plus the rounding of the difference on both paths.
+inline double SlopeSpread(const HeightCertificate& c, double here, double there) {
+  const double e = c.ErrorOf(here) + c.ErrorOf(there);
+  if (e == 0.0) return 0.0;
+  return e * (1.0 + 4.0 * kUnitRoundoff) + 4.0 * kUnitRoundoff * (std::fabs(here) + std::fabs(there));
+}
+
+// The heightmap rule (levels 255 or 65535): whether the sample is the same
+// for every height within e of h, Min and Max exact.
+inline bool HeightSampleSettled(double h, double e, double minHeight, double maxHeight, double s,
+                                double levels) {
+  if (e == 0.0) return true;
+  double v = (h - minHeight) / (maxHeight - minHeight);
+  if (!(v >= 0)) v = 0;
+  if (v > 1) v = 1;
+  const double y = (v * s) * levels;
+  // v is (h - Min) / (Max - Min) clamped to 0..1, which moves at most as far.
+  const double move = std::fabs(s) * levels / (maxHeight - minHeight) * e;
+  return SameTruncation(y, Reach(move, y));
+}
+
+}  // namespace certain
+
+// Makes exact (sums directly) every texel of the fields whose height could be
+// the lowest or the highest of all fields, or whose slope toward its right or
+// lower neighbour could be the steepest, so that the ranges taken from the
+// heights afterwards are the direct path's. fields[i] was filtered from
+// raw[i] with a plan whose taps are sums; a field with bound 0 is exact and
+// stays as it is. Throws std::bad_alloc when memory does not suffice.
+void SettleRanges(std::vector<BoundedField>& fields, const std::vector<const HeightField*>& raw,
+                  const DiscSums& sums);
+
+}  // namespace vundral
