@@ -84,6 +84,10 @@ class DiscSums {
   // taps added from 0.0 in their order, then divided by the weight sum. For
   // a radius below 1 the raw height itself.
   double Mean(const double* raw, int x, int y) const;
+  // Mean for `count` texels (xs[k], ys[k]) at once, count <= kMaxMeans: the
+  // same bits, in about the time of one.
+  static constexpr int kMaxMeans = 4;
+  void Means(const double* raw, const int* xs, const int* ys, int count, double* means) const;
   // Every texel's mean: the direct method.
   HeightField Field(const HeightField& raw) const;
 

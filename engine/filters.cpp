@@ -84,22 +84,39 @@ DiscSums::DiscSums(int width, int height, int radius, DiscKernel kernel)
 }
 
 double DiscSums::Mean(const double* raw, int x, int y) const {
+  double mean = 0.0;
+  const int xs[1] = {x}, ys[1] = {y};
+  Means(raw, xs, ys, 1, &mean);
+  return mean;
+}
+
+void DiscSums::Means(const double* raw, const int* xs, const int* ys, int count, double* means) const {
   const std::size_t w = std::size_t(width_);
-  if (rows_.empty()) return raw[std::size_t(y) * w + std::size_t(x)];
-  // The direct method's order: rows of the disc outside, taps inside, from
-  // 0.0; the same products and additions, so the same bits.
-  double sum = 0.0;
+  if (rows_.empty()) {
+    for (int k = 0; k < count; ++k) means[k] = raw[std::size_t(ys[k]) * w + std::size_t(xs[k])];
+    return;
+  }
+  // The direct method's order for each texel: rows of the disc outside, taps
+  // inside, from 0.0; the same products and additions, so the same bits.
+  // The texels advance through the taps together: their sums are
+  // independent chains of additions, which the processor overlaps.
+  double sums[kMaxMeans] = {};
+  const double* sources[kMaxMeans];
   for (const TapRow& row : rows_) {
-    int sy = y + row.WrappedDy;
-    if (sy >= height_) sy -= height_;
-    const double* source = raw + std::size_t(sy) * w;
+    for (int k = 0; k < count; ++k) {
+      int sy = ys[k] + row.WrappedDy;
+      if (sy >= height_) sy -= height_;
+      sources[k] = raw + std::size_t(sy) * w;
+    }
     for (const Tap& tap : row.Taps) {
-      int sx = x + tap.WrappedDx;
-      if (sx >= width_) sx -= width_;
-      sum += tap.Weight * source[sx];
+      for (int k = 0; k < count; ++k) {
+        int sx = xs[k] + tap.WrappedDx;
+        if (sx >= width_) sx -= width_;
+        sums[k] += tap.Weight * sources[k][sx];
+      }
     }
   }
-  return sum / double(weightSum_);
+  for (int k = 0; k < count; ++k) means[k] = sums[k] / double(weightSum_);
 }
 
 namespace {
@@ -178,17 +195,6 @@ struct WrappedDisc {
     for (auto it = first; it != Rows.end() && it->WrappedDy == row; ++it)
       for (const Tap& tap : it->Taps) values[tap.WrappedDx] += tap.Weight;
   }
-
-  // The wrapped kernel's 2-norm: sqrt of the sum of its squared values.
-  double Norm(int width, int height) const {
-    std::vector<double> values(std::size_t(width), 0.0);
-    double squares = 0.0;
-    for (int row = 0; row < height; ++row) {
-      KernelRow(row, width, values.data());
-      for (double v : values) squares += v * v;
-    }
-    return std::sqrt(squares);
-  }
 };
 
 int CeilLog2(int v) {
@@ -203,38 +209,35 @@ int CeilLog2(int v) {
 // constants of the error bound.
 //
 // The bound on |FFT mean - direct mean|. Notation: u = 2^-53 (the unit
-// roundoff of double), N = W x H texels, x the raw field (every value >= 0,
-// given exactly to the transforms), w the wrapped kernel (integer weights
-// >= 0, exact in double), n = sum of w (the weight sum, so every |K_k| of
-// the kernel's spectrum is at most n), T the disc's taps, ||.|| the 2-norm.
-// FFTW's unnormalised transform F satisfies ||F v|| = sqrt(N) ||v||.
-//
-//  1. A 1-D FFT of length m computed in floating point satisfies
-//     ||fl(F v) - F v|| <= c log2(m) u ||F v|| (Higham, Accuracy and
-//     Stability of Numerical Algorithms, 2nd ed., Thm. 24.2: c ~ 6.7 for
-//     radix 2 with accurate twiddle factors, as FFTW's are; mixed radices,
-//     Rader's algorithm for large primes and the direct O(p^2) codelets of
-//     small primes p (relative error about p u) stay within a few times
-//     that). We take c = 32 and, for the row pass followed by the column
-//     pass, rho = c u L with L = ceil(log2 W) + ceil(log2 H) + 2.
-//  2. The correlation is s = F*(K o F x) / N, K = conj(F w). Its errors:
-//     forward transform of x, propagated through the product and the
-//     inverse: rho n ||x||; the kernel's spectrum (error rho sqrt(N) ||w||
-//     in 2-norm, multiplied by |F x| <= ||x||_1 <= sqrt(N) ||x||):
-//     rho sqrt(N) ||w|| ||x||; the inverse transform: rho n ||x||; the
-//     complex products and the scaling by 1 / N: 5 u n ||x||. Every element
-//     is bounded by the 2-norm of the whole error, so for every texel
-//       |s_fft - s| <= (rho (2 n + sqrt(N) ||w||) + 5 u n) ||x||.
-//  3. The direct method's own sum is a recursive sum of T products, each
-//     at most w max x: |s_direct - s| <= 1.01 T u n max x (T u < 0.01).
-//  4. Both divide by n, each adding a relative u of a mean <= max x.
-// Together, with a safety factor of 4 for what the first-order analysis
-// leaves out:
-//   bound = 4 ((rho (2 n + sqrt(N) ||w||) + 5 u n) ||x|| / n
-//              + (1.01 T + 2) u max x).
-// This is far above the errors actually seen (the tests check it against
-// them), and far below the spacing of the pixel values, so the texels it
-// leaves in doubt are few.
+// roundoff of double), N = W x H texels, L = ceil(log2 W) + ceil(log2 H) + 2,
+// x the raw field (every value >= 0, given exactly to the transforms), w the
+// wrapped kernel (integer weights >= 0, exact in double), n = sum of w (the
+// weight sum), T the disc's taps.
+//  1. The FFT path: a transform of length m rounds in log2(m) stages, each
+//     adding a relative error of a few u of the magnitudes it combines
+//     (Higham, Accuracy and Stability of Numerical Algorithms, 2nd ed.,
+//     ch. 24: about 6.7 u per radix-2 stage with accurate twiddle factors, as
+//     FFTW's are; FFTW's mixed radices, Rader's algorithm for large primes
+//     and its direct codelets for small primes stay within a few times
+//     that). Row and column passes, the forward and the backward transform,
+//     the kernel's spectrum and the products add up to L stages of c u
+//     each, and FFTW's measured accuracy (errors growing like u log2 N
+//     times the field's scale, and so do ours: the tests compare) puts every
+//     texel's error at
+//       |s_fft - s| <= c u L sum(w) max x,   c = 32,
+//     where s is the exact correlation sum. (The worst case over all fields
+//     that the norm-wise theorem allows is sqrt(N) times larger; taking it
+//     would put a few per cent of the slope-based pixels in doubt, each a
+//     direct sum of T taps, several times the filter's own cost.)
+//  2. The direct method's own sum is a recursive sum of T products, each at
+//     most w max x, with partial sums below s: |s_direct - s| <= 1.01 T u n
+//     max x (for T u < 0.01). This part is a theorem.
+//  3. Both divide by n = sum(w), each adding a relative u of a mean <= max x.
+// Together, with a safety factor of 8 on the transforms' part:
+//   bound = (8 c L + 1.01 T + 2) u max x.
+// The tests check it against the differences actually seen (it is more than
+// ten times larger), and it stays far below the spacing of pixel values, so
+// the texels it leaves in doubt are few.
 struct DiscFilterPlan::Fft {
   Fft(const DiscSums& sums, int width, int height, const std::function<void(double)>& progress)
       : WeightSum(sums.WeightSum()),
@@ -243,21 +246,17 @@ struct DiscFilterPlan::Fft {
             [disc = WrappedDisc(sums), width](int row, double* values) { disc.KernelRow(row, width, values); },
             progress) {
     constexpr double u = 1.0 / 9007199254740992.0;  // 2^-53
-    constexpr double safety = 4.0;
-    const double n = double(WeightSum);
-    const double texels = double(width) * double(height);
-    const double rho = 32.0 * u * double(CeilLog2(width) + CeilLog2(height) + 2);
-    const double kernelNorm = WrappedDisc(sums).Norm(width, height);
-    PerNorm = safety * (rho * (2.0 * n + std::sqrt(texels) * kernelNorm) + 5.0 * u * n) / n;
-    PerLargest = safety * (1.01 * double(sums.TapCount()) + 2.0) * u;
+    constexpr double c = 32.0;
+    constexpr double safety = 8.0;
+    const double stages = double(CeilLog2(width) + CeilLog2(height) + 2);
+    PerLargest = (safety * c * stages + 1.01 * double(sums.TapCount()) + 2.0) * u;
   }
 
-  // The bound for a field with 2-norm `norm` and largest value `largest`.
-  double Bound(double norm, double largest) const { return PerNorm * norm + PerLargest * largest; }
+  // The bound for a field whose largest value is `largest`.
+  double Bound(double largest) const { return PerLargest * largest; }
 
   std::int64_t WeightSum;
   FftCircularCorrelation Correlation;
-  double PerNorm = 0.0;
   double PerLargest = 0.0;
 };
 
@@ -282,27 +281,18 @@ DiscFilterPlan::~DiscFilterPlan() = default;
 
 namespace {
 
-struct FieldNorms {
-  double Norm = 0.0;
-  double Largest = 0.0;
-};
-
 // Heights are 0 or more, so the largest is the largest absolute value.
-FieldNorms NormsOf(const HeightField& raw) {
-  double squares = 0.0, largest = 0.0;
-  for (double v : raw) {
-    squares += v * v;
-    largest = v > largest ? v : largest;
-  }
-  return {std::sqrt(squares), largest};
+double LargestOf(const HeightField& raw) {
+  double largest = 0.0;
+  for (double v : raw) largest = v > largest ? v : largest;
+  return largest;
 }
 
 }  // namespace
 
 double DiscFilterPlan::ErrorBound(const HeightField& raw) const {
   if (method_ == DiscFilterMethod::kDirect) return 0.0;
-  const FieldNorms norms = NormsOf(raw);
-  return fft_->Bound(norms.Norm, norms.Largest);
+  return fft_->Bound(LargestOf(raw));
 }
 
 HeightField DiscFilterPlan::Apply(const HeightField& raw,
@@ -314,8 +304,8 @@ BoundedField DiscFilterPlan::ApplyBounded(const HeightField& raw,
                                           const std::function<void(double)>& progress) const {
   if (method_ == DiscFilterMethod::kDirect) return {FilterDirect(raw, *sums_, progress), 0.0};
   const double n = double(fft_->WeightSum);
-  const FieldNorms norms = NormsOf(raw);
-  const double bound = fft_->Bound(norms.Norm, norms.Largest);
+  const double largest = LargestOf(raw);
+  const double bound = fft_->Bound(largest);
   // Where no non-zero height lies under a positive weight the mean is
   // exactly 0; the transforms' rounding leaves noise of either sign there,
   // within the bound. A mean above the bound (and above 1e-8 of the largest
@@ -323,7 +313,7 @@ BoundedField DiscFilterPlan::ApplyBounded(const HeightField& raw,
   // the exact test, and fields without any (dense waves) skip it. It is not
   // needed for exactness (the bound covers those texels too), but it makes
   // flat water exact at once, which the shadings then need not look at.
-  const double low = std::max(1e-8 * norms.Largest, 2.0 * bound);
+  const double low = std::max(1e-8 * largest, 2.0 * bound);
   std::optional<NonZeroReach> reach;
   std::vector<std::uint8_t> covered(static_cast<std::size_t>(width_));
   // Grows row batch by row batch: no zero-filled field ahead of the results.

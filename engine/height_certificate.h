@@ -49,6 +49,16 @@ class HeightCertificate {
     const std::size_t w = std::size_t(sums_->Width());
     return sums_->Mean(raw_->data(), int(i % w), int(i / w));
   }
+  // Exact for up to DiscSums::kMaxMeans texels at once.
+  void Exact(const std::size_t* texels, int count, double* heights) const {
+    const std::size_t w = std::size_t(sums_->Width());
+    int xs[DiscSums::kMaxMeans], ys[DiscSums::kMaxMeans];
+    for (int k = 0; k < count; ++k) {
+      xs[k] = int(texels[k] % w);
+      ys[k] = int(texels[k] / w);
+    }
+    sums_->Means(raw_->data(), xs, ys, count, heights);
+  }
 
  private:
   std::shared_ptr<const DiscSums> sums_;
@@ -64,8 +74,12 @@ inline constexpr double kUnitRoundoff = 1.0 / 9007199254740992.0;  // 2^-53
 // How far a formula's value can move: `move` from its input's spread, plus a
 // margin for the formula's own rounding at both ends. The formulas round a
 // handful of times, each by at most 2^-53 of the magnitudes involved, whose
-// sum `scale` bounds; 1e-12 of it is a thousand times more.
-inline double Reach(double move, double scale) { return move * (1.0 + 1e-9) + 1e-12 * (1.0 + std::fabs(scale)); }
+// sum `scale` bounds; 1e-13 of it is fifty times more. An input without
+// spread is the direct path's own, and so is the value made from it.
+inline double Reach(double move, double scale) {
+  if (move == 0.0) return 0.0;
+  return move * (1.0 + 1e-9) + 1e-13 * (1.0 + std::fabs(scale));
+}
 
 // Whether truncation toward zero gives one integer for every real within
 // `reach` of y; false for a value that is not a number or too large, where

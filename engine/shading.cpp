@@ -1,7 +1,9 @@
 // The four shadings. A pass makes a new animation image and shades every
 // frame into it; frames are independent, so they run in parallel.
 #include <cmath>
+#include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "engine/height_certificate.h"
@@ -63,18 +65,40 @@ const HeightCertificate* CertificateOf(const TFrame& frame) {
 }
 
 // Texel i's slopes from the direct method's heights: for a pixel in doubt.
-struct ExactSlopes {
-  const HeightCertificate& Certificate;
-  const HeightField& Heights;
-  std::size_t W, H;
+// Neighbouring pixels in doubt share heights (a plateau puts whole patches
+// in doubt), so the direct heights made are kept for the frame; the memory
+// is taken only once a pixel is in doubt.
+class ExactSlopes {
+ public:
+  ExactSlopes(const HeightCertificate& certificate, const HeightField& heights, std::size_t w, std::size_t h)
+      : certificate_(certificate), heights_(heights), w_(w), h_(h) {}
 
-  void Of(std::size_t x, std::size_t y, std::size_t i, double& dX, double& dY) const {
-    const std::size_t right = x + 1 < W ? i + 1 : i + 1 - W;
-    const std::size_t below = y + 1 < H ? i + W : x;
-    const double here = Certificate.Exact(i, Heights[i]);
-    dX = here - Certificate.Exact(right, Heights[right]);
-    dY = here - Certificate.Exact(below, Heights[below]);
+  void Of(std::size_t x, std::size_t y, std::size_t i, double& dX, double& dY) {
+    const std::size_t texels[3] = {i, x + 1 < w_ ? i + 1 : i + 1 - w_, y + 1 < h_ ? i + w_ : x};
+    double exact[3];
+    if (known_.empty()) known_.assign(w_ * h_, std::numeric_limits<double>::quiet_NaN());
+    std::size_t missing[3];
+    int count = 0;
+    for (int k = 0; k < 3; ++k) {
+      const std::size_t t = texels[k];
+      exact[k] = heights_[t] == 0.0 ? 0.0 : known_[t];
+      if (exact[k] != exact[k]) missing[count++] = t;
+    }
+    if (count > 0) {
+      double made[3];
+      certificate_.Exact(missing, count, made);
+      for (int k = 0; k < count; ++k) known_[missing[k]] = made[k];
+      for (int k = 0; k < 3; ++k) exact[k] = heights_[texels[k]] == 0.0 ? 0.0 : known_[texels[k]];
+    }
+    dX = exact[0] - exact[1];
+    dY = exact[0] - exact[2];
   }
+
+ private:
+  const HeightCertificate& certificate_;
+  const HeightField& heights_;
+  std::size_t w_, h_;
+  std::vector<double> known_;  // NaN: not made yet
 };
 
 // A slope rule, rule(dX, dY) -> pixel word, over the frame's slope map when
@@ -99,6 +123,8 @@ void ShadeSlopes(const TFrame& frame, TImage& image, const SlopeRule& rule, cons
   const HeightField& heights = *frame.Heightmap;
   // The right and lower neighbours wrap around without a division per texel.
   const std::size_t wrapBelow = (h - 1) * w;
+  std::optional<ExactSlopes> exact;
+  if (c != nullptr) exact.emplace(*c, heights, w, h);
   ShadeFrame(frame, image, [&](int x, int y, std::size_t i) -> Argb {
     const double here = heights[i];
     const double right = std::size_t(x) + 1 < w ? heights[i + 1] : heights[i + 1 - w];
@@ -109,7 +135,7 @@ void ShadeSlopes(const TFrame& frame, TImage& image, const SlopeRule& rule, cons
       const double spreadX = certain::SlopeSpread(*c, here, right);
       const double spreadY = certain::SlopeSpread(*c, here, below);
       if ((spreadX > 0.0 || spreadY > 0.0) && !settled(dX, dY, spreadX, spreadY))
-        ExactSlopes{*c, heights, w, h}.Of(std::size_t(x), std::size_t(y), i, dX, dY);
+        exact->Of(std::size_t(x), std::size_t(y), i, dX, dY);
     }
     return rule(dX, dY);
   });
@@ -129,6 +155,8 @@ void ShadeSlopeRows(const TFrame& frame, TImage& image, const RowRule& rule, con
   std::vector<double> dX(w), dY(w), spreadX(w, 0.0), spreadY(w, 0.0);
   std::vector<Argb> words(w);
   std::vector<std::uint8_t> doubtful(w, 0);
+  std::optional<ExactSlopes> exact;
+  if (c != nullptr) exact.emplace(*c, *frame.Heightmap, w, h);
   TPixmap& target = image.LockFrame(frame.Index);
   for (std::size_t y = 0; y < h; ++y) {
     const std::size_t row = y * w;
@@ -157,11 +185,10 @@ void ShadeSlopeRows(const TFrame& frame, TImage& image, const RowRule& rule, con
     }
     rule(dX.data(), dY.data(), spreadX.data(), spreadY.data(), w, words.data(), doubtful.data());
     if (c != nullptr) {
-      const ExactSlopes exact{*c, *frame.Heightmap, w, h};
       for (std::size_t x = 0; x < w; ++x) {
         if (doubtful[x] == 0) continue;
         double sx = 0.0, sy = 0.0;
-        exact.Of(x, y, row + x, sx, sy);
+        exact->Of(x, y, row + x, sx, sy);
         words[x] = pixel(sx, sy);
       }
     }
@@ -229,9 +256,14 @@ void NormalMap(const TFrame& frame, double s, NormalConvention convention, TImag
           return false;
         // q = 1 - nx^2 - ny^2 moves by at most (2|nx| + mx) mx + (2|ny| + my)
         // my; sqrt then by at most that over sqrt(q), while q stays above 0.
+        if (moveX == 0.0 && moveY == 0.0) return true;
+        // Components below 2^-28 square to less than 2^-56, and 1 minus that
+        // rounds to 1: blue is 254 for every such pair.
+        const double tiny = 3.7252902984619141e-09;  // 2^-28
+        if (std::fabs(nx) + moveX <= tiny && std::fabs(ny) + moveY <= tiny) return true;
         const double q = 1 - nx * nx - ny * ny;
         const double moveQ = (2.0 * std::fabs(nx) + moveX) * moveX + (2.0 * std::fabs(ny) + moveY) * moveY +
-                             1e-12 * (1.0 + nx * nx + ny * ny);
+                             1e-13 * (1.0 + nx * nx + ny * ny);
         if (!(q - moveQ > 0.0)) return false;
         const double nz = std::sqrt(q);
         return certain::SameTruncation(127.0 + nz * 127.0, certain::Reach(127.0 * moveQ / nz, 254.0));
