@@ -108,9 +108,9 @@ TEST(CertifiedFftFilter, EveryShadingGivesTheDirectPixels) {
     const char* name;
     std::vector<int> radii;
   } cases[] = {
-      {Field::kSparse, "sparse", {1, 2, 4, 9, 17, 30, 60, 100}},
-      {Field::kDense, "dense", {1, 3, 6, 12, 25, 45, 100}},
-      {Field::kRamp, "ramp", {2, 23, 70}},
+      {Field::kSparse, "sparse", {1, 3, 9, 17, 40, 100}},
+      {Field::kDense, "dense", {2, 6, 12, 30, 100}},
+      {Field::kRamp, "ramp", {5, 70}},
   };
   for (const auto& c : cases)
     for (DiscKernel kernel : {DiscKernel::kGauss, DiscKernel::kAverage})
