@@ -37,6 +37,7 @@
 #include "bench_support.h"
 #include "engine/disc_filter.h"
 #include "engine/fft_correlation.h"
+#include "engine/height_certificate.h"
 #include "engine/height_samples.h"
 #include "engine/parallel.h"
 #include "engine/random_source.h"
@@ -292,8 +293,8 @@ void CalibrationCases() {
 // What the exactness of the FFT path costs: the filter with its bound and
 // the settled ranges (against the bare correlation of the same frames), and
 // each shading after the FFT method (which checks every pixel against the
-// bound and sums the few in doubt directly) against the same shading after
-// the direct method (which has nothing to check).
+// bound and sums the few in doubt directly) against the same shading of the
+// same heights without the check.
 void CertifiedCases() {
   PrintHeader("2c. Certified FFT path: 256 x 256 x 8, Gaussian filter");
   const struct {
@@ -324,11 +325,8 @@ void CertifiedCases() {
                     "e-12 of MaxHeight";
       Print(filter);
     }
-    // The shadings, radius 20 (the direct method of radius 100 takes a minute).
-    auto direct = Synthesised(f.p);
-    Check(bool(direct->BlurWithMethod(DiscKernel::kGauss, 20, DiscFilterMethod::kDirect)), "direct filter");
-    Check(bool(t->BlurWithMethod(DiscKernel::kGauss, 20, DiscFilterMethod::kFft)), "FFT filter");
-    Check(bool(direct->MeasureSlopes()) && bool(t->MeasureSlopes()), "slopes");
+    // The shadings after the FFT method, each against itself without the
+    // check (the frames' certificates set aside): what the check costs.
     TImage picture(129, 129, 1);
     const struct {
       const char* name;
@@ -340,16 +338,28 @@ void CertifiedCases() {
         {"DrawReflection", [](TWaterTexture& x) { return bool(x.DrawReflection(1.0, 0.2, 0.2, 4.0, kAmbient, kLight)); }},
         {"DrawTexture", [&](TWaterTexture& x) { return bool(x.DrawTexture(1.0, picture)); }},
     };
-    for (const auto& s : shadings) {
-      Row plain = Measure(name + " r20 " + s.name + " after the direct method", 1, 7,
-                          [&] { Check(s.draw(*direct), s.name); });
-      plain.Ratio = "1.00 (base)";
-      Print(plain);
-      Row checked = Measure(name + " r20 " + s.name + " after the FFT method", 1, 7,
+    const struct {
+      const char* name;
+      DiscKernel kernel;
+      int radius;
+    } filters[] = {{"gauss r20", DiscKernel::kGauss, 20}, {"average r100", DiscKernel::kAverage, 100}};
+    for (const auto& filter : filters) {
+      Check(bool(t->BlurWithMethod(filter.kernel, filter.radius, DiscFilterMethod::kFft)), "FFT filter");
+      Check(bool(t->MeasureSlopes()), "slopes");
+      std::vector<std::shared_ptr<const HeightCertificate>> certificates;
+      for (TFrame& frame : t->Frame) certificates.push_back(frame.Certificate);
+      for (const auto& s : shadings) {
+        for (TFrame& frame : t->Frame) frame.Certificate.reset();
+        Row plain = Measure(name + " " + filter.name + " " + s.name + " unchecked", 1, 7,
                             [&] { Check(s.draw(*t), s.name); });
-      checked.Ratio = Fixed(checked.Seconds / plain.Seconds, 2) + "x the time";
-      checked.Note = "every pixel checked, the ones in doubt summed directly";
-      Print(checked);
+        plain.Ratio = "1.00 (base)";
+        Print(plain);
+        for (std::size_t i = 0; i < certificates.size(); ++i) t->Frame[i].Certificate = certificates[i];
+        Row checked = Measure(name + " " + filter.name + " " + s.name + " checked", 1, 7,
+                              [&] { Check(s.draw(*t), s.name); });
+        checked.Ratio = Fixed(checked.Seconds / plain.Seconds, 2) + "x the time";
+        Print(checked);
+      }
     }
   }
 }

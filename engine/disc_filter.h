@@ -56,6 +56,13 @@ inline constexpr double kFftCostInTapsPerLog2Texels = 4.0;
 // The method that the cost estimate finds faster for this size and radius.
 DiscFilterMethod ChooseDiscFilterMethod(int width, int height, int radius, DiscKernel kernel);
 
+// Where a raw field's non-zero heights lie: per row, the first and the last
+// column holding one (First > Last for a row of zeros).
+struct NonZeroColumns {
+  std::vector<int> First, Last;
+  NonZeroColumns(const double* raw, int width, int height);
+};
+
 // The direct method's taps for one size, radius and kernel: the disc's rows
 // with a positive weight in increasing dy, each row's taps in increasing dx,
 // offsets already wrapped. Mean gives one texel's mean bit for bit as the
@@ -85,9 +92,12 @@ class DiscSums {
   // a radius below 1 the raw height itself.
   double Mean(const double* raw, int x, int y) const;
   // Mean for `count` texels (xs[k], ys[k]) at once, count <= kMaxMeans: the
-  // same bits, in about the time of one.
+  // same bits, in about the time of one. With the raw field's non-zero
+  // columns, only the taps that can meet a non-zero height are visited (the
+  // others add exactly 0): on sparse waves a small part of the disc.
   static constexpr int kMaxMeans = 4;
-  void Means(const double* raw, const int* xs, const int* ys, int count, double* means) const;
+  void Means(const double* raw, const int* xs, const int* ys, int count, double* means,
+             const NonZeroColumns* columns = nullptr) const;
   // Every texel's mean: the direct method.
   HeightField Field(const HeightField& raw) const;
 

@@ -90,10 +90,61 @@ double DiscSums::Mean(const double* raw, int x, int y) const {
   return mean;
 }
 
-void DiscSums::Means(const double* raw, const int* xs, const int* ys, int count, double* means) const {
+NonZeroColumns::NonZeroColumns(const double* raw, int width, int height)
+    : First(std::size_t(height), width), Last(std::size_t(height), -1) {
+  for (int y = 0; y < height; ++y) {
+    const double* row = raw + std::size_t(y) * std::size_t(width);
+    int x = 0;
+    while (x < width && row[x] == 0.0) ++x;
+    if (x == width) continue;
+    First[std::size_t(y)] = x;
+    int last = width - 1;
+    while (row[last] == 0.0) --last;
+    Last[std::size_t(y)] = last;
+  }
+}
+
+namespace {
+
+// ceil(p / q) for q > 0.
+int CeilDiv(int p, int q) { return p >= 0 ? (p + q - 1) / q : -((-p) / q); }
+
+}  // namespace
+
+void DiscSums::Means(const double* raw, const int* xs, const int* ys, int count, double* means,
+                     const NonZeroColumns* columns) const {
   const std::size_t w = std::size_t(width_);
   if (rows_.empty()) {
     for (int k = 0; k < count; ++k) means[k] = raw[std::size_t(ys[k]) * w + std::size_t(xs[k])];
+    return;
+  }
+  if (columns != nullptr) {
+    // A row of the disc holds the taps dx = -a .. a in that order (the
+    // positive weights of a row are one run). Of those, the ones whose
+    // column x + dx - j W lies in the row's non-zero columns [first, last]
+    // form one run of dx for each lap j; the laps in increasing j keep dx
+    // increasing, so the additions come in the direct method's order.
+    for (int k = 0; k < count; ++k) {
+      const int x = xs[k];
+      double sum = 0.0;
+      for (const TapRow& row : rows_) {
+        int sy = ys[k] + row.WrappedDy;
+        if (sy >= height_) sy -= height_;
+        const int first = columns->First[std::size_t(sy)], last = columns->Last[std::size_t(sy)];
+        if (first > last) continue;
+        const double* source = raw + std::size_t(sy) * w;
+        const int a = int(row.Taps.size() - 1) / 2;
+        for (int j = CeilDiv(x - a - last, width_); first - x + j * width_ <= a; ++j) {
+          const int lo = std::max(-a, first - x + j * width_);
+          const int hi = std::min(a, last - x + j * width_);
+          for (int dx = lo; dx <= hi; ++dx) {
+            const double v = source[x + dx - j * width_];
+            if (v != 0.0) sum += row.Taps[std::size_t(dx + a)].Weight * v;
+          }
+        }
+      }
+      means[k] = sum / double(weightSum_);
+    }
     return;
   }
   // The direct method's order for each texel: rows of the disc outside, taps
@@ -112,7 +163,11 @@ void DiscSums::Means(const double* raw, const int* xs, const int* ys, int count,
       for (int k = 0; k < count; ++k) {
         int sx = xs[k] + tap.WrappedDx;
         if (sx >= width_) sx -= width_;
-        sums[k] += tap.Weight * sources[k][sx];
+        // A height of 0 adds exactly +0.0 to a sum of products >= 0, which
+        // leaves it as it is: skipping it keeps the bits and, on flat
+        // water, the chain of additions short.
+        const double v = sources[k][sx];
+        if (v != 0.0) sums[k] += tap.Weight * v;
       }
     }
   }

@@ -15,23 +15,43 @@ struct Extremes {
 
 // The lowest and highest height and the largest absolute slope component
 // (toward the right and the lower neighbour, wrapping), as the ranges are
-// taken from the heights.
+// taken from the heights. Plain loops over rows, which the compiler
+// vectorises.
 Extremes ExtremesOf(const HeightField& f, std::size_t w, std::size_t h) {
   Extremes e;
   if (f.empty()) return e;
-  e.Lowest = e.Highest = f[0];
+  double lowest = f[0], highest = f[0], steepest = 0.0;
   for (std::size_t y = 0; y < h; ++y) {
     const double* row = f.data() + y * w;
-    const double* below = f.data() + ((y + 1) % h) * w;
+    const double* below = f.data() + (y + 1 < h ? y + 1 : 0) * w;
     for (std::size_t x = 0; x < w; ++x) {
-      const double here = row[x];
-      e.Lowest = std::min(e.Lowest, here);
-      e.Highest = std::max(e.Highest, here);
-      const double m = std::fmax(std::fabs(here - row[x + 1 < w ? x + 1 : 0]), std::fabs(here - below[x]));
-      e.Steepest = std::max(e.Steepest, m);
+      lowest = row[x] < lowest ? row[x] : lowest;
+      highest = row[x] > highest ? row[x] : highest;
+      const double down = std::fabs(row[x] - below[x]);
+      steepest = down > steepest ? down : steepest;
     }
+    for (std::size_t x = 0; x + 1 < w; ++x) {
+      const double across = std::fabs(row[x] - row[x + 1]);
+      steepest = across > steepest ? across : steepest;
+    }
+    const double seam = std::fabs(row[w - 1] - row[0]);
+    steepest = seam > steepest ? seam : steepest;
   }
+  e.Lowest = lowest;
+  e.Highest = highest;
+  e.Steepest = steepest;
   return e;
+}
+
+// Whether a row holds a texel that SettleRanges must look at more closely:
+// the same tests, without branches, so that most rows are passed over fast.
+bool RowHasCandidates(const double* row, const double* below, std::size_t w, double lowUpTo, double highFrom,
+                      double steepFrom) {
+  bool any = false;
+  for (std::size_t x = 0; x < w; ++x)
+    any |= (row[x] <= lowUpTo) | (row[x] >= highFrom) | (std::fabs(row[x] - below[x]) >= steepFrom);
+  for (std::size_t x = 0; x + 1 < w; ++x) any |= std::fabs(row[x] - row[x + 1]) >= steepFrom;
+  return any || std::fabs(row[w - 1] - row[0]) >= steepFrom;
 }
 
 }  // namespace
@@ -80,7 +100,8 @@ void SettleRanges(std::vector<BoundedField>& fields, const std::vector<const Hei
     };
     for (std::size_t y = 0; y < h; ++y) {
       const std::size_t row = y * w;
-      const std::size_t below = ((y + 1) % h) * w;
+      const std::size_t below = (y + 1 < h ? y + 1 : 0) * w;
+      if (!RowHasCandidates(f.data() + row, f.data() + below, w, lowUpTo, highFrom, steepFrom)) continue;
       for (std::size_t x = 0; x < w; ++x) {
         const std::size_t i = row + x;
         const std::size_t right = row + (x + 1 < w ? x + 1 : 0);
@@ -100,12 +121,18 @@ void SettleRanges(std::vector<BoundedField>& fields, const std::vector<const Hei
     settle.erase(std::unique(settle.begin(), settle.end()), settle.end());
     // Where most of the field is in doubt (a nearly constant field), the
     // direct method over the whole field is cheaper than texel by texel.
-    if (settle.size() * 8 > texels) {
+    // (A plateau of sparse waves can be a large part of the field, but its
+    // sums meet few non-zero heights and cost little each.)
+    if (settle.size() * 2 > texels) {
       f = sums.Field(r);
       field.Bound = 0.0;
       return;
     }
-    for (std::uint32_t i : settle) f[i] = sums.Mean(r.data(), int(i % w), int(i / w));
+    const NonZeroColumns columns(r.data(), int(w), int(h));
+    for (std::uint32_t i : settle) {
+      const int x = int(i % w), y = int(i / w);
+      sums.Means(r.data(), &x, &y, 1, &f[i], &columns);
+    }
   });
 }
 

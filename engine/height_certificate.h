@@ -35,7 +35,11 @@ class HeightCertificate {
  public:
   HeightCertificate(std::shared_ptr<const DiscSums> sums, std::shared_ptr<const HeightField> raw,
                     const HeightField* heights, double bound)
-      : sums_(std::move(sums)), raw_(std::move(raw)), heights_(heights), bound_(bound) {}
+      : sums_(std::move(sums)),
+        raw_(std::move(raw)),
+        columns_(raw_->data(), sums_->Width(), sums_->Height()),
+        heights_(heights),
+        bound_(bound) {}
 
   // Whether it certifies these heights (a frame's heights may have been
   // replaced since the filter).
@@ -47,7 +51,10 @@ class HeightCertificate {
   double Exact(std::size_t i, double stored) const {
     if (stored == 0.0) return 0.0;
     const std::size_t w = std::size_t(sums_->Width());
-    return sums_->Mean(raw_->data(), int(i % w), int(i / w));
+    const int x = int(i % w), y = int(i / w);
+    double mean = 0.0;
+    sums_->Means(raw_->data(), &x, &y, 1, &mean, &columns_);
+    return mean;
   }
   // Exact for up to DiscSums::kMaxMeans texels at once.
   void Exact(const std::size_t* texels, int count, double* heights) const {
@@ -57,12 +64,13 @@ class HeightCertificate {
       xs[k] = int(texels[k] % w);
       ys[k] = int(texels[k] / w);
     }
-    sums_->Means(raw_->data(), xs, ys, count, heights);
+    sums_->Means(raw_->data(), xs, ys, count, heights, &columns_);
   }
 
  private:
   std::shared_ptr<const DiscSums> sums_;
   std::shared_ptr<const HeightField> raw_;
+  NonZeroColumns columns_;
   const HeightField* heights_;
   double bound_;
 };
