@@ -114,6 +114,9 @@ class DiscSums {
 struct BoundedField {
   HeightField Heights;
   double Bound = 0.0;  // 0: every height is the direct method's
+  // Texels known to hold the direct method's height (summed directly after
+  // the filter), one bit each; empty when there are none besides the 0s.
+  std::vector<std::uint64_t> Exact;
 };
 
 // One filter of a given size, radius and kernel, prepared once (for the FFT

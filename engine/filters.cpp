@@ -357,7 +357,7 @@ HeightField DiscFilterPlan::Apply(const HeightField& raw,
 
 BoundedField DiscFilterPlan::ApplyBounded(const HeightField& raw,
                                           const std::function<void(double)>& progress) const {
-  if (method_ == DiscFilterMethod::kDirect) return {FilterDirect(raw, *sums_, progress), 0.0};
+  if (method_ == DiscFilterMethod::kDirect) return {FilterDirect(raw, *sums_, progress), 0.0, {}};
   const double n = double(fft_->WeightSum);
   const double largest = LargestOf(raw);
   const double bound = fft_->Bound(largest);

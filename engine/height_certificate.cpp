@@ -128,10 +128,13 @@ void SettleRanges(std::vector<BoundedField>& fields, const std::vector<const Hei
       field.Bound = 0.0;
       return;
     }
+    if (settle.empty()) return;
     const NonZeroColumns columns(r.data(), int(w), int(h));
+    field.Exact.assign((texels + 63) / 64, 0);
     for (std::uint32_t i : settle) {
       const int x = int(i % w), y = int(i / w);
       sums.Means(r.data(), &x, &y, 1, &f[i], &columns);
+      field.Exact[i / 64] |= std::uint64_t(1) << (i % 64);
     }
   });
 }

@@ -33,23 +33,30 @@ namespace vundral {
 // disc's taps to sum any texel exactly, and the bound of the others.
 class HeightCertificate {
  public:
+  // exact: BoundedField::Exact of the heights.
   HeightCertificate(std::shared_ptr<const DiscSums> sums, std::shared_ptr<const HeightField> raw,
-                    const HeightField* heights, double bound)
+                    const HeightField* heights, double bound, std::vector<std::uint64_t> exact)
       : sums_(std::move(sums)),
         raw_(std::move(raw)),
         columns_(raw_->data(), sums_->Width(), sums_->Height()),
         heights_(heights),
-        bound_(bound) {}
+        bound_(bound),
+        exact_(std::move(exact)) {}
 
   // Whether it certifies these heights (a frame's heights may have been
   // replaced since the filter).
   bool Covers(const HeightField* heights) const { return heights == heights_ && bound_ > 0.0; }
   double Bound() const { return bound_; }
-  // How far a stored height may lie from the direct one: 0 for 0.0.
-  double ErrorOf(double stored) const { return stored == 0.0 ? 0.0 : bound_; }
+  // Whether texel i's stored height is known to be the direct one: a 0, or
+  // one summed directly after the filter.
+  bool Known(std::size_t i, double stored) const {
+    return stored == 0.0 || (!exact_.empty() && (exact_[i / 64] >> (i % 64) & 1u) != 0);
+  }
+  // How far texel i's stored height may lie from the direct one.
+  double ErrorOf(std::size_t i, double stored) const { return Known(i, stored) ? 0.0 : bound_; }
   // Texel i's height as the direct filter gives it; stored is its height.
   double Exact(std::size_t i, double stored) const {
-    if (stored == 0.0) return 0.0;
+    if (Known(i, stored)) return stored;
     const std::size_t w = std::size_t(sums_->Width());
     const int x = int(i % w), y = int(i / w);
     double mean = 0.0;
@@ -73,6 +80,7 @@ class HeightCertificate {
   NonZeroColumns columns_;
   const HeightField* heights_;
   double bound_;
+  std::vector<std::uint64_t> exact_;
 };
 
 namespace certain {
@@ -100,8 +108,8 @@ inline bool SameTruncation(double y, double reach) {
 
 // How far the slope here - there can lie from the direct one: both heights'
 // bounds plus the rounding of the difference on both paths.
-inline double SlopeSpread(const HeightCertificate& c, double here, double there) {
-  const double e = c.ErrorOf(here) + c.ErrorOf(there);
+inline double SlopeSpread(const HeightCertificate& c, std::size_t i, double here, std::size_t j, double there) {
+  const double e = c.ErrorOf(i, here) + c.ErrorOf(j, there);
   if (e == 0.0) return 0.0;
   return e * (1.0 + 4.0 * kUnitRoundoff) + 4.0 * kUnitRoundoff * (std::fabs(here) + std::fabs(there));
 }

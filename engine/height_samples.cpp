@@ -37,7 +37,7 @@ Expected<Grey16Frames> HeightSamples16(const TWaterTexture& t, double s, const P
           // bound would change comes from the direct method's height.
           for (std::size_t k = 0; k < texels; ++k) {
             double h = heights[k];
-            if (!certain::HeightSampleSettled(h, c->ErrorOf(h), t.MinHeight, t.MaxHeight, s, 65535.0))
+            if (!certain::HeightSampleSettled(h, c->ErrorOf(k, h), t.MinHeight, t.MaxHeight, s, 65535.0))
               h = c->Exact(k, h);
             out[k] = HeightSample16(h, t.MinHeight, t.MaxHeight, s);
           }

@@ -95,15 +95,18 @@ class LitRamp {
     const double lipschitz = intensity_ >= 1 ? kHalfPi * intensity_ : HUGE_VAL;
     for (std::size_t i = 0; i < n; ++i) {
       doubtful[i] = 0;
-      if (spread[i] == 0.0) continue;
+      // Beyond 1 + spread every distance gives e = 0.
+      if (spread[i] == 0.0 || d[i] - spread[i] > 1) continue;
       const double reach = lipschitz * spread[i];
       if (!(reach < 0.5)) {
         doubtful[i] = 1;
         continue;
       }
-      // Within a few 1e-15 of the exact rule's e at d.
+      // Within a few 1e-15 of the exact rule's e at d; the exact e lies in
+      // [0, 1].
       const double e = d[i] > 1 ? 0.0 : factors_ != 0 && d[i] >= 0 ? fast[i] : ExactE(d[i]);
-      doubtful[i] = !SameChannels(e - kSlack - reach, e + kSlack + reach);
+      const double lo = e - kSlack - reach, hi = e + kSlack + reach;
+      doubtful[i] = !SameChannels(lo > 0 ? lo : 0.0, hi < 1 ? hi : 1.0);
     }
   }
 

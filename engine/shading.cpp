@@ -81,14 +81,15 @@ class ExactSlopes {
     int count = 0;
     for (int k = 0; k < 3; ++k) {
       const std::size_t t = texels[k];
-      exact[k] = heights_[t] == 0.0 ? 0.0 : known_[t];
+      exact[k] = certificate_.Known(t, heights_[t]) ? heights_[t] : known_[t];
       if (exact[k] != exact[k]) missing[count++] = t;
     }
     if (count > 0) {
       double made[3];
       certificate_.Exact(missing, count, made);
       for (int k = 0; k < count; ++k) known_[missing[k]] = made[k];
-      for (int k = 0; k < 3; ++k) exact[k] = heights_[texels[k]] == 0.0 ? 0.0 : known_[texels[k]];
+      for (int k = 0; k < 3; ++k)
+        exact[k] = certificate_.Known(texels[k], heights_[texels[k]]) ? heights_[texels[k]] : known_[texels[k]];
     }
     dX = exact[0] - exact[1];
     dY = exact[0] - exact[2];
@@ -132,8 +133,10 @@ void ShadeSlopes(const TFrame& frame, TImage& image, const SlopeRule& rule, cons
     double dX = slopesKept ? frame.Deviationmap[2 * i] : here - right;
     double dY = slopesKept ? frame.Deviationmap[2 * i + 1] : here - below;
     if (c != nullptr) {
-      const double spreadX = certain::SlopeSpread(*c, here, right);
-      const double spreadY = certain::SlopeSpread(*c, here, below);
+      const std::size_t r = std::size_t(x) + 1 < w ? i + 1 : i + 1 - w;
+      const std::size_t b = std::size_t(y) + 1 < h ? i + w : i - wrapBelow;
+      const double spreadX = certain::SlopeSpread(*c, i, here, r, right);
+      const double spreadY = certain::SlopeSpread(*c, i, here, b, below);
       if ((spreadX > 0.0 || spreadY > 0.0) && !settled(dX, dY, spreadX, spreadY))
         exact->Of(std::size_t(x), std::size_t(y), i, dX, dY);
     }
@@ -179,8 +182,10 @@ void ShadeSlopeRows(const TFrame& frame, TImage& image, const RowRule& rule, con
       const double* here = frame.Heightmap->data() + row;
       const double* below = frame.Heightmap->data() + (y + 1 < h ? row + w : 0);
       for (std::size_t x = 0; x < w; ++x) {
-        spreadX[x] = certain::SlopeSpread(*c, here[x], here[x + 1 < w ? x + 1 : 0]);
-        spreadY[x] = certain::SlopeSpread(*c, here[x], below[x]);
+        const std::size_t r = x + 1 < w ? x + 1 : 0;
+        const std::size_t b = (y + 1 < h ? row + w : 0) + x;
+        spreadX[x] = certain::SlopeSpread(*c, row + x, here[x], row + r, here[r]);
+        spreadY[x] = certain::SlopeSpread(*c, row + x, here[x], b, below[x]);
       }
     }
     rule(dX.data(), dY.data(), spreadX.data(), spreadY.data(), w, words.data(), doubtful.data());
@@ -211,7 +216,7 @@ void Heightmap(const TFrame& frame, double s, TImage& image) {
   ShadeFrame(frame, image, [&](int, int, std::size_t i) -> Argb {
     double height = heights[i];
     if (c != nullptr &&
-        !certain::HeightSampleSettled(height, c->ErrorOf(height), t.MinHeight, t.MaxHeight, s, 255.0))
+        !certain::HeightSampleSettled(height, c->ErrorOf(i, height), t.MinHeight, t.MaxHeight, s, 255.0))
       height = c->Exact(i, height);
     double v = (height - t.MinHeight) / (t.MaxHeight - t.MinHeight);
     if (!(v >= 0)) v = 0;

@@ -120,7 +120,8 @@ static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel, D
       TFrame& f = t.Frame[i];
       auto heights = std::make_shared<const HeightField>(std::move(filtered[i].Heights));
       f.Certificate = filtered[i].Bound > 0.0 ? std::make_shared<const HeightCertificate>(
-                                                    plan.Sums(), f.RawData, heights.get(), filtered[i].Bound)
+                                                    plan.Sums(), f.RawData, heights.get(), filtered[i].Bound,
+                                                    std::move(filtered[i].Exact))
                                               : nullptr;
       f.Heightmap = std::move(heights);
     }
