@@ -57,7 +57,7 @@ bool RowHasCandidates(const double* row, const double* below, std::size_t w, dou
 }  // namespace
 
 void SettleRanges(std::vector<BoundedField>& fields, const std::vector<const HeightField*>& raw,
-                  const DiscSums& sums) {
+                  const DiscSums& sums, const ExecutionContext& context) {
   const std::size_t w = std::size_t(sums.Width());
   const std::size_t h = std::size_t(sums.Height());
   const std::size_t texels = w * h;
@@ -68,7 +68,7 @@ void SettleRanges(std::vector<BoundedField>& fields, const std::vector<const Hei
   std::vector<Extremes> extremes(fields.size());
   ParallelFor(std::int64_t(fields.size()), [&](std::int64_t i) {
     extremes[std::size_t(i)] = ExtremesOf(fields[std::size_t(i)].Heights, w, h);
-  });
+  }, context);
   Extremes all = extremes.front();
   for (const Extremes& e : extremes) {
     all.Lowest = std::min(all.Lowest, e.Lowest);
@@ -131,12 +131,14 @@ void SettleRanges(std::vector<BoundedField>& fields, const std::vector<const Hei
     if (settle.empty()) return;
     const NonZeroColumns columns(r.data(), int(w), int(h));
     field.Exact.assign((texels + 63) / 64, 0);
-    for (std::uint32_t i : settle) {
+    for (std::size_t k = 0; k < settle.size(); ++k) {
+      if (k % 256 == 0) ThrowIfCancelled(context);
+      const std::uint32_t i = settle[k];
       const int x = int(i % w), y = int(i / w);
       sums.Means(r.data(), &x, &y, 1, &f[i], &columns);
       field.Exact[i / 64] |= std::uint64_t(1) << (i % 64);
     }
-  });
+  }, context);
 }
 
 }  // namespace vundral

@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/execution_context.h"
 #include "engine/disc_filter.h"
 
 namespace vundral {
@@ -135,8 +136,9 @@ inline bool HeightSampleSettled(double h, double e, double minHeight, double max
 // lower neighbour could be the steepest, so that the ranges taken from the
 // heights afterwards are the direct path's. fields[i] was filtered from
 // raw[i] with a plan whose taps are sums; a field with bound 0 is exact and
-// stays as it is. Throws std::bad_alloc when memory does not suffice.
+// stays as it is. Throws std::bad_alloc when memory does not suffice and
+// JobCancelled once the context is cancelled.
 void SettleRanges(std::vector<BoundedField>& fields, const std::vector<const HeightField*>& raw,
-                  const DiscSums& sums);
+                  const DiscSums& sums, const ExecutionContext& context);
 
 }  // namespace vundral

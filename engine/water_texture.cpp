@@ -13,19 +13,13 @@
 
 namespace vundral {
 
-Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(const WaterParameters& p) {
-  return Create(p.Width, p.Height, p.Frames, p.Waves, p.WaveSizeMin, p.WaveSizeMax,
-                p.WaveSpeedMin, p.WaveSpeedMax, p.WaveDirectionMin, p.WaveDirectionMax);
-}
-
-Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(
-    std::int32_t width, std::int32_t height, std::int32_t frames, std::int32_t waves,
-    std::int32_t waveSizeMin, std::int32_t waveSizeMax, double waveSpeedMin, double waveSpeedMax,
-    std::int32_t waveDirectionMin, std::int32_t waveDirectionMax) {
+Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(const WaterParameters& p, RandomSource& random,
+                                                               const ExecutionContext& context) {
+  const std::int32_t width = p.Width, height = p.Height, frames = p.Frames, waves = p.Waves;
+  if (context.Cancelled()) return Cancelled();
   // The check comes before any random draw, so a refused texture leaves the
-  // random source where it was.
-  WaterParameters p{width,        height,       frames,           waves,           waveSizeMin,
-                    waveSizeMax,  waveSpeedMin, waveSpeedMax,     waveDirectionMin, waveDirectionMax};
+  // random source where it was; so does a cancel, since the source is only
+  // advanced once every wave is drawn.
   const std::uint64_t waveBytes = std::uint64_t(waves > 0 ? waves : 0) * sizeof(TWave);
   try {
     if (Status s = CheckAvailableMemory(memory_budget::TextureBytes(p) + waveBytes, MemoryUse::kTexture, width,
@@ -38,16 +32,17 @@ Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(
     t->Height = height;
     t->Frames = frames;
     t->Waves = waves;
-    t->WaveSizeMin = waveSizeMin;
-    t->WaveSizeMax = waveSizeMax;
-    t->WaveSpeedMin = waveSpeedMin;
-    t->WaveSpeedMax = waveSpeedMax;
-    t->WaveDirectionMin = waveDirectionMin;
-    t->WaveDirectionMax = waveDirectionMax;
+    t->WaveSizeMin = p.WaveSizeMin;
+    t->WaveSizeMax = p.WaveSizeMax;
+    t->WaveSpeedMin = p.WaveSpeedMin;
+    t->WaveSpeedMax = p.WaveSpeedMax;
+    t->WaveDirectionMin = p.WaveDirectionMin;
+    t->WaveDirectionMax = p.WaveDirectionMax;
     t->PhasePerFrame = 360.0 / double(frames);
 
+    RandomSource drawing = random;
     t->Wave.reserve(std::size_t(waves));
-    for (std::int32_t i = 0; i < waves; ++i) t->Wave.push_back(TWave::Create(*t));
+    for (std::int32_t i = 0; i < waves; ++i) t->Wave.push_back(TWave::Create(*t, drawing));
 
     const std::size_t texels = std::size_t(width) * std::size_t(height);
     t->Frame.resize(std::size_t(frames));
@@ -58,6 +53,7 @@ Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(
       // New storage reads as zero: the heights start at 0 without being written.
       f.RawData = std::make_shared<HeightField>(texels);
     }
+    random = drawing;
     return t;
   } catch (const std::bad_alloc&) {
     return Status::Failure(
@@ -91,7 +87,8 @@ Status TWaterTexture::BlurNone() {
 // heightmaps, so that a failure leaves the previous ones in place. The filter
 // is prepared once for all frames (for the FFT method: plans and spectrum).
 static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel, DiscFilterMethod method,
-                              const Progress& progress) {
+                              const ExecutionContext& context) {
+  const Progress& progress = context.OnProgress;
   if (Status s = CheckAvailableMemory(FieldBytes(t), MemoryUse::kFilteredHeights); !s) return s;
   try {
     // Preparing the FFT method costs about half a frame; it reports first.
@@ -103,8 +100,10 @@ static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel, D
       frameProgress = [&](double f) { progress(prepared + (1.0 - prepared) * f); };
     }
     ProgressThrottle planThrottle(planProgress);
-    const DiscFilterPlan plan(t.Width, t.Height, radius, kernel, method,
-                              [&](double f) { planThrottle.Report(f); });
+    const DiscFilterPlan plan(t.Width, t.Height, radius, kernel, method, [&](double f) {
+      ThrowIfCancelled(context);
+      planThrottle.Report(f);
+    });
     std::vector<BoundedField> filtered(t.Frame.size());
     // A frame can take seconds on its own, so it reports as it goes.
     ParallelForWithItemProgress(
@@ -112,10 +111,10 @@ static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel, D
         [&](std::int64_t i, const ItemProgress& itemProgress) {
           filtered[std::size_t(i)] = plan.ApplyBounded(*t.Frame[std::size_t(i)].RawData, itemProgress);
         },
-        frameProgress);
+        context.WithProgress(frameProgress));
     std::vector<const HeightField*> raw;
     for (const TFrame& f : t.Frame) raw.push_back(f.RawData.get());
-    SettleRanges(filtered, raw, *plan.Sums());
+    SettleRanges(filtered, raw, *plan.Sums(), context);
     for (std::size_t i = 0; i < filtered.size(); ++i) {
       TFrame& f = t.Frame[i];
       auto heights = std::make_shared<const HeightField>(std::move(filtered[i].Heights));
@@ -127,6 +126,8 @@ static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel, D
     }
   } catch (const std::bad_alloc&) {
     return OutOfMemory(MemoryUse::kFilter);
+  } catch (const JobCancelled&) {
+    return Cancelled();
   }
   t.MinHeight = -1.0;
   t.MaxHeight = 0.0;
@@ -134,40 +135,25 @@ static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel, D
   return Status::Success();
 }
 
-static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel, const Progress& progress) {
-  return FilterAllFrames(t, radius, kernel, ChooseDiscFilterMethod(t.Width, t.Height, radius, kernel), progress);
-}
-
-// A single frame's filter takes the direct method: the ranges that make the
-// FFT method's pixels exact are the whole texture's.
-static std::shared_ptr<const HeightField> Filtered(const TFrame& f, int radius, DiscKernel kernel) {
-  const TWaterTexture& t = *f.Texture;
-  return std::make_shared<const HeightField>(DiscFilterDirect(*f.RawData, t.Width, t.Height, radius, kernel));
+static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel, const ExecutionContext& context) {
+  return FilterAllFrames(t, radius, kernel, ChooseDiscFilterMethod(t.Width, t.Height, radius, kernel), context);
 }
 
 Status TWaterTexture::BlurWithMethod(DiscKernel kernel, int radius, DiscFilterMethod method,
-                                     const Progress& progress) {
-  return FilterAllFrames(*this, radius, kernel, method, progress);
+                                     const ExecutionContext& context) {
+  return FilterAllFrames(*this, radius, kernel, method, context);
 }
 
-Status TWaterTexture::BlurGauss(int radius, const Progress& progress) {
-  return FilterAllFrames(*this, radius, DiscKernel::kGauss, progress);
+Status TWaterTexture::BlurGauss(int radius, const ExecutionContext& context) {
+  return FilterAllFrames(*this, radius, DiscKernel::kGauss, context);
 }
 
-Status TWaterTexture::BlurAV(int radius, const Progress& progress) {
-  return FilterAllFrames(*this, radius, DiscKernel::kAverage, progress);
+Status TWaterTexture::BlurAV(int radius, const ExecutionContext& context) {
+  return FilterAllFrames(*this, radius, DiscKernel::kAverage, context);
 }
 
 void TFrame::BlurNone() {
   Heightmap = RawData;
-  Certificate.reset();
-}
-void TFrame::BlurGauss(int radius) {
-  Heightmap = Filtered(*this, radius, DiscKernel::kGauss);
-  Certificate.reset();
-}
-void TFrame::BlurAV(int radius) {
-  Heightmap = Filtered(*this, radius, DiscKernel::kAverage);
   Certificate.reset();
 }
 
@@ -188,7 +174,6 @@ void TWaterTexture::ReleaseFields() {
     f.RawData.reset();
     f.Heightmap.reset();
     f.Certificate.reset();
-    SlopeMap().swap(f.Deviationmap);
   }
 }
 

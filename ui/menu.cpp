@@ -102,7 +102,7 @@ void TMenu::SaveFrames() {
   for (int i = 0; i < frames; ++i) files.push_back(FrameFileName(prefix, i, frames));
   if (!MayWrite(title, files)) return;
   LongStep step(program_.Gui, program_.MainWindow, "");
-  const Status saved = program_.CurrentTexture->SaveFrames(prefix, step.Sink());
+  const Status saved = program_.CurrentTexture->SaveFrames(prefix, step.Context());
   step.Finish();
   if (!saved) {
     ReportSaveFailure(gui::Arg(Tr("TMenu", "Die Frames zu \"%1\" konnten nicht gespeichert werden: %2."),
@@ -117,7 +117,7 @@ void TMenu::SaveStrip() {
   const std::string name = WithoutExtension(path);
   if (!MayWrite(title, {name + ".png"})) return;
   LongStep step(program_.Gui, program_.MainWindow, "");
-  const Status saved = program_.CurrentTexture->SaveStrip(name, step.Sink());
+  const Status saved = program_.CurrentTexture->SaveStrip(name, step.Context());
   step.Finish();
   if (!saved) {
     ReportSaveFailure(gui::Arg(Tr("TMenu", "Die Datei \"%1\" konnte nicht gespeichert werden: %2."),

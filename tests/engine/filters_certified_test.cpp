@@ -44,9 +44,9 @@ std::unique_ptr<TWaterTexture> Texture(Field field) {
       for (int x = 0; x < w; ++x) ramp[std::size_t(y) * w + std::size_t(x)] = 1000.0 + 1e-11 * (x + 2 * y);
     return testing::TextureWithHeights(w, h, {ramp});
   }
-  random_source::Reset();
-  auto created = field == Field::kSparse ? TWaterTexture::Create(w, h, 3, 2, 5, 9, 1.0, 2.0, 0, 360)
-                                         : TWaterTexture::Create(w, h, 3, 40, 8, 24, 1.0, 2.0, 0, 360);
+  RandomSource random;
+  auto created = field == Field::kSparse ? TWaterTexture::Create({w, h, 3, 2, 5, 9, 1.0, 2.0, 0, 360}, random)
+                                         : TWaterTexture::Create({w, h, 3, 40, 8, 24, 1.0, 2.0, 0, 360}, random);
   EXPECT_TRUE(created.Ok());
   auto t = std::move(created).Value();
   EXPECT_TRUE(t->RenderHeightmap());
@@ -126,8 +126,8 @@ TEST(CertifiedFftFilter, EveryShadingGivesTheDirectPixels) {
         // The tool's order: the raw heights go before the shading.
         fast->ReleaseRawHeights();
         direct->ReleaseRawHeights();
-        ASSERT_TRUE(fast->MeasureSlopes());
-        ASSERT_TRUE(direct->MeasureSlopes());
+        ASSERT_TRUE(fast->RenderDeviationmap());
+        ASSERT_TRUE(direct->RenderDeviationmap());
         EXPECT_EQ(fast->MaxDeviation, direct->MaxDeviation) << what;
 
         for (const Shading& s : shadings) {
@@ -142,16 +142,13 @@ TEST(CertifiedFftFilter, EveryShadingGivesTheDirectPixels) {
           ASSERT_TRUE(a.Ok() && b.Ok()) << what;
           EXPECT_TRUE(a.Value().Samples == b.Value().Samples) << what << ", 16-bit heightmap at " << strength;
         }
-        // The texture's own passes, with a kept slope map this time.
-        ASSERT_TRUE(fast->RenderDeviationmap());
-        ASSERT_TRUE(direct->RenderDeviationmap());
-        EXPECT_EQ(fast->MaxDeviation, direct->MaxDeviation) << what;
+        // The texture's own passes.
         ASSERT_TRUE(fast->DrawNormalMap(1.0, NormalConvention::kOpenGl));
         ASSERT_TRUE(direct->DrawNormalMap(1.0, NormalConvention::kOpenGl));
-        EXPECT_EQ(DifferingChannels(*fast->Image, *direct->Image), 0) << what << ", normal map from the slope map";
+        EXPECT_EQ(DifferingChannels(*fast->Image, *direct->Image), 0) << what << ", the texture's normal map";
         ASSERT_TRUE(fast->DrawReflection(1.0, 0.2, 0.2, 4.0, 0xFF0088FFu, 0xFFFFFFFFu));
         ASSERT_TRUE(direct->DrawReflection(1.0, 0.2, 0.2, 4.0, 0xFF0088FFu, 0xFFFFFFFFu));
-        EXPECT_EQ(DifferingChannels(*fast->Image, *direct->Image), 0) << what << ", lit ramp from the slope map";
+        EXPECT_EQ(DifferingChannels(*fast->Image, *direct->Image), 0) << what << ", the texture's lit ramp";
       }
 }
 
