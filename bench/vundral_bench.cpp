@@ -356,7 +356,7 @@ void CertifiedCases() {
     } filters[] = {{"gauss r20", DiscKernel::kGauss, 20}, {"average r100", DiscKernel::kAverage, 100}};
     for (const auto& filter : filters) {
       Check(bool(t->BlurWithMethod(filter.kernel, filter.radius, DiscFilterMethod::kFft)), "FFT filter");
-      Check(bool(t->MeasureSlopes()), "slopes");
+      Check(bool(t->RenderDeviationmap()), "slopes");
       std::vector<std::shared_ptr<const HeightCertificate>> certificates;
       for (TFrame& frame : t->Frame) certificates.push_back(frame.Certificate);
       for (const auto& s : shadings) {
