@@ -50,6 +50,8 @@
 #include "platform/image/image_io.h"
 
 namespace vundral::bench {
+// bench/live_cases.cpp
+void LiveCases();
 namespace {
 
 constexpr Argb kAmbient = 0xFF0088FF;
@@ -638,6 +640,37 @@ std::vector<std::uint8_t> DecodedPixels(const std::string& path) {
   return std::vector<std::uint8_t>(frame.Data(), frame.Data() + frame.ByteSize());
 }
 
+// The animated previews' cost: the 1024 x 1024 x 32 grid export with each
+// preview against the same export without one (target: at most 2x its time),
+// runs alternating so that the machine's load falls on all of them alike.
+void PreviewCases(const std::string& cli, const std::filesystem::path& dir) {
+  const std::vector<std::string> grid = {"--width", "1024", "--height", "1024", "--frames", "32", "--waves",
+                                         "400",     "--blur", "gauss",  "--radius", "4",       "--mode",
+                                         "texture", "--layout", "grid"};
+  const char* const previews[] = {"", "webp", "gif"};
+  std::vector<double> seconds[3];
+  for (int run = 0; run < 5; ++run) {
+    for (int p = 0; p < 3; ++p) {
+      std::vector<std::string> args{cli};
+      args.insert(args.end(), grid.begin(), grid.end());
+      if (*previews[p]) args.insert(args.end(), {"--preview", previews[p]});
+      args.insert(args.end(), {"-q", "-o", (dir / "preview.png").string()});
+      seconds[p].push_back(TimeProcess(args));
+    }
+  }
+  const double base = Median(seconds[0]);
+  for (int p = 0; p < 3; ++p) {
+    Row row;
+    row.Case = *previews[p] ? std::string("  the same with --preview ") + previews[p]
+                            : std::string("vundral-cli 1024x1024x32 --waves 400 gauss r4 texture (grid)");
+    row.Threads = ExecutionContext().ThreadCount();
+    row.Seconds = Median(seconds[p]);
+    row.Ratio = *previews[p] ? Fixed(row.Seconds / base, 2) + "x the time" : "1.00 (base)";
+    row.Note = *previews[p] ? "target: at most 2x the export without a preview" : "no preview";
+    Print(row);
+  }
+}
+
 void EndToEndCases(const std::string& self) {
   PrintHeader("9. End to end, whole processes (median of 5 runs, alternating): vundral-cli against the " +
               std::string(g_baselineCli.empty() ? "literal implementation" : "earlier tool and the literal implementation"));
@@ -740,6 +773,7 @@ void EndToEndCases(const std::string& self) {
     }
     Print(row);
   }
+  PreviewCases(cli, dir);
   std::filesystem::remove_all(dir);
 }
 
@@ -826,5 +860,6 @@ int main(int argc, char** argv) {
   if (wanted("touch")) FirstTouchCases();
   if (wanted("compression")) CompressionCases();
   if (wanted("end-to-end")) EndToEndCases(self);
+  if (wanted("live")) LiveCases();
   return 0;
 }

@@ -51,6 +51,7 @@ enum class ErrorCode {
   kTooLargeForWebp,      // Width x Height beyond WebP's limit
   kTooLargeForGif,       // Width x Height beyond GIF's limit
   kCancelled,            // the job was asked to stop; nothing was changed
+  kFormatOutsideFloatModes,  // OpenEXR asked for in a mode of 8-bit pictures
 };
 
 // Every code, for tests that check each language has a text for each.
@@ -64,6 +65,7 @@ inline constexpr ErrorCode kAllErrorCodes[] = {
     ErrorCode::kUnknownDrawingMode,  ErrorCode::kHeightsNotKept,    ErrorCode::kInvalidDepth,
     ErrorCode::kDepthOutsideHeightmap, ErrorCode::kCompressorFailed, ErrorCode::kEncoderFailed,
     ErrorCode::kTooLargeForWebp,     ErrorCode::kTooLargeForGif,    ErrorCode::kCancelled,
+    ErrorCode::kFormatOutsideFloatModes,
 };
 
 // What memory was missing for (kOutOfMemory).
@@ -85,13 +87,15 @@ enum class MemoryUse {
   kHeightSamples16,  // the 16-bit heightmap samples
   kGrid,             // Path: the grid sheet's file, when known
   kGrey16Sheet,      // Path: the 16-bit sheet's file, when known
+  kCaustics,         // the photons' accumulators
+  kFloatSamples,     // the float samples of an OpenEXR export
 };
 inline constexpr MemoryUse kAllMemoryUses[] = {
     MemoryUse::kUnnamed,   MemoryUse::kTexture,    MemoryUse::kPicture,        MemoryUse::kFilteredHeights,
     MemoryUse::kFilter,    MemoryUse::kWaves,      MemoryUse::kSlopeMap,       MemoryUse::kAnimationImage,
     MemoryUse::kStrip,     MemoryUse::kFrames,     MemoryUse::kPngDecode,      MemoryUse::kJpegDecode,
     MemoryUse::kBmpDecode, MemoryUse::kExportImage, MemoryUse::kHeightSamples16, MemoryUse::kGrid,
-    MemoryUse::kGrey16Sheet,
+    MemoryUse::kGrey16Sheet, MemoryUse::kCaustics, MemoryUse::kFloatSamples,
 };
 
 // What is unsupported or corrupt in a picture (kUnsupportedPicture,

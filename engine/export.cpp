@@ -19,11 +19,15 @@ namespace {
 constexpr int kCompressionLevel = 5;
 }
 
-std::string FrameFileName(const std::string& prefix, int index, int frames) {
+std::string FrameFileName(const std::string& prefix, int index, int frames, const std::string& extension) {
   const std::size_t digits = std::to_string(frames - 1).size();
   std::string number = std::to_string(index);
   if (number.size() < digits) number.insert(0, digits - number.size(), '0');
-  return prefix + number + ".png";
+  return prefix + number + extension;
+}
+
+std::string FrameFileName(const std::string& prefix, int index, int frames) {
+  return FrameFileName(prefix, index, frames, ".png");
 }
 
 std::string WithoutExtension(const std::string& path) {
@@ -72,7 +76,7 @@ Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string&
 
 Status SaveEachFrame(int frames, const std::string& prefix,
                      const std::function<Status(int index, const std::string& file)>& save,
-                     const ExecutionContext& context) {
+                     const ExecutionContext& context, const std::string& extension) {
   // Each file's own failures come back as values; what is caught here is
   // running out of memory for the names and the list of results.
   try {
@@ -81,7 +85,7 @@ Status SaveEachFrame(int frames, const std::string& prefix,
         frames,
         [&](std::int64_t i) {
           const int index = int(i);
-          results[std::size_t(i)] = save(index, FrameFileName(prefix, index, frames));
+          results[std::size_t(i)] = save(index, FrameFileName(prefix, index, frames, extension));
         },
         context);
 

@@ -18,12 +18,15 @@
 namespace vundral {
 
 // The frames an export writes. Image is always there (the previews show it);
-// 16-bit exports carry the heightmap samples besides.
+// 16-bit exports carry the grey samples besides, OpenEXR exports the float
+// channels.
 class ExportFrames {
  public:
   const TImage& Image() const { return *image_; }
   bool HasGrey16() const { return grey16_.Frames > 0; }
   const Grey16Frames& Grey16() const { return grey16_; }
+  bool HasFloats() const { return floats_.Frames > 0; }
+  const FloatFrames& Floats() const { return floats_; }
 
  private:
   friend Expected<ExportFrames> PrepareExportFrames(const TWaterTexture&, const DrawSettings&, const DrawSettings&,
@@ -31,19 +34,23 @@ class ExportFrames {
   const TImage* image_ = nullptr;
   std::shared_ptr<const TImage> owned_;
   Grey16Frames grey16_;
+  FloatFrames floats_;
 };
 
 // The texture's animation image shows drawn. When wanted differs (another
 // normal convention, say) the frames are shaded again from the kept fields
 // into a new image, the texture's own image staying as it is; depth 16 adds
-// the samples from the kept heights (heightmap mode only). reference is
-// needed when wanted is the reference mode and differs from drawn.
+// the samples from the kept heights (heightmap and caustics modes only), and
+// so does the OpenEXR format its floats: the heightmap mode's filtered
+// heights, the caustics mode's intensities. reference is needed when wanted
+// is the reference mode and differs from drawn.
 Expected<ExportFrames> PrepareExportFrames(const TWaterTexture& texture, const DrawSettings& drawn,
                                            const DrawSettings& wanted, const ExportSettings& settings,
                                            const TImage* reference, const ExecutionContext& context = {});
 
 // The pictures of a layout, in order: "<stem>.png" for the strip and the
-// grid, "<stem>_<number>.png" for every frame (numbers as FrameFileName).
+// grid, "<stem>_<number>.png" for every frame (numbers as FrameFileName);
+// ".exr" in place of ".png" for OpenEXR.
 std::vector<std::string> ExportPictureFiles(const ExportSettings& settings, int frames, const std::string& stem);
 // "<stem>.webp" or "<stem>.gif"; empty for no preview.
 std::string PreviewFile(PreviewFormat preview, const std::string& stem);
@@ -51,15 +58,18 @@ std::string PreviewFile(PreviewFormat preview, const std::string& stem);
 std::string SettingsFileName(const std::string& stem);
 
 // Writes the pictures of ExportPictureFiles: 8-bit RGBA PNGs, or 16-bit grey
-// PNGs when frames carries samples, zlib level 5. Frame files go on after a
+// PNGs when frames carries samples, zlib level 5; OpenEXR files (32-bit
+// float scanlines, ZIP) of frames' float channels, empty grid cells 0. Frame files go on after a
 // failure and report every file that could not be written.
 Status WriteExportPictures(const ExportFrames& frames, const ExportSettings& settings, const std::string& stem,
                            const ExecutionContext& context = {});
 
 // Writes PreviewFile(preview, stem) from frames.Image() at 10 frames per
 // second; transparency (the reference mode's) cuts out alpha below 128 in a
-// GIF. Nothing for PreviewFormat::kNone.
-Status WritePreview(const ExportFrames& frames, PreviewFormat preview, bool transparency, const std::string& stem);
+// GIF. Nothing for PreviewFormat::kNone. Encodes on the context's threads;
+// a cancel leaves the file as it was.
+Status WritePreview(const ExportFrames& frames, PreviewFormat preview, bool transparency, const std::string& stem,
+                    const ExecutionContext& context = {});
 
 // Prepare, pictures and preview in one: the files written, in order
 // (pictures, then the preview). The settings file is the settings layer's
@@ -73,11 +83,11 @@ Expected<std::vector<std::string>> ExportTexture(const TWaterTexture& texture, c
 Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string& path, MemoryUse use,
                       const ExecutionContext& context = {});
 Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const ExecutionContext& context = {});
-// Saves every frame as prefix + number + ".png" through save, frames in
+// Saves every frame as prefix + number + extension through save, frames in
 // parallel; goes on after a failure and reports every file that could not be
 // written (the first three by name).
 Status SaveEachFrame(int frames, const std::string& prefix,
                      const std::function<Status(int index, const std::string& file)>& save,
-                     const ExecutionContext& context = {});
+                     const ExecutionContext& context = {}, const std::string& extension = ".png");
 
 }  // namespace vundral

@@ -2,12 +2,14 @@
 // pictures, the preview.
 #include <new>
 
+#include "engine/caustics.h"
 #include "engine/export.h"
 #include "engine/frame_names.h"
 #include "core/available_memory.h"
 #include "engine/parallel.h"
 #include "engine/shading.h"
 #include "platform/image/animation_io.h"
+#include "platform/image/exr_writer.h"
 #include "platform/image/image_io.h"
 
 namespace vundral {
@@ -37,12 +39,62 @@ Status SaveGrey16Frames(const Grey16Frames& g, const std::string& prefix, const 
       context);
 }
 
+// The rows of a sheet of float frames, every channel's row after the other
+// (the OpenEXR writer's row form); cells without a frame are 0.
+FloatRowSource FloatSheetRows(const FloatFrames& f, SheetShape shape) {
+  return [&f, shape](int y, float* out) {
+    const int sheetRow = y / f.Height;
+    const int frameY = y % f.Height;
+    const std::size_t w = std::size_t(f.Width);
+    const std::size_t sheetWidth = w * std::size_t(shape.Columns);
+    for (std::size_t c = 0; c < f.Channels.size(); ++c) {
+      for (int column = 0; column < shape.Columns; ++column) {
+        const int i = sheetRow * shape.Columns + column;
+        float* cell = out + c * sheetWidth + std::size_t(column) * w;
+        if (i < f.Frames) {
+          const float* row = f.Channel(i, int(c)) + std::size_t(frameY) * w;
+          std::copy(row, row + w, cell);
+        } else {
+          std::fill(cell, cell + w, 0.0f);
+        }
+      }
+    }
+  };
+}
+
+Status SaveFloatFrames(const FloatFrames& f, const std::string& prefix, const ExecutionContext& context) {
+  return SaveEachFrame(
+      f.Frames, prefix,
+      [&](int index, const std::string& file) {
+        return SaveFloatRowsAsExr(
+            f.Width, f.Height, f.Channels,
+            [&f, index](int y, float* out) {
+              const std::size_t w = std::size_t(f.Width);
+              for (std::size_t c = 0; c < f.Channels.size(); ++c) {
+                const float* row = f.Channel(index, int(c)) + std::size_t(y) * w;
+                std::copy(row, row + w, out + c * w);
+              }
+            },
+            file);
+      },
+      context, ".exr");
+}
+
 // The draw settings as far as they change pixels: the convention matters to
-// the normal map alone.
+// the normal map alone, the caustics' parameters to the caustics alone.
 DrawSettings Effective(DrawSettings draw) {
+  const DrawSettings defaults;
   if (draw.Mode != DrawMode::kNormalMap) draw.Normals = NormalConvention::kClassic;
+  if (draw.Mode != DrawMode::kCaustics) {
+    draw.CausticDepth = defaults.CausticDepth;
+    draw.CausticHeight = defaults.CausticHeight;
+    draw.CausticClip = defaults.CausticClip;
+    draw.CausticPhotons = defaults.CausticPhotons;
+  }
   return draw;
 }
+
+std::string PictureExtension(PictureFormat format) { return format == PictureFormat::kExr ? ".exr" : ".png"; }
 
 }  // namespace
 
@@ -51,8 +103,9 @@ Expected<ExportFrames> PrepareExportFrames(const TWaterTexture& texture, const D
                                            const TImage* reference, const ExecutionContext& context) {
   if (settings.Depth != 8 && settings.Depth != 16)
     return Status::Failure(Error(ErrorCode::kInvalidDepth).Counted(settings.Depth));
-  if (settings.Depth == 16 && wanted.Mode != DrawMode::kHeightmap)
-    return Fail(ErrorCode::kDepthOutsideHeightmap);
+  const bool floatMode = wanted.Mode == DrawMode::kHeightmap || wanted.Mode == DrawMode::kCaustics;
+  if (settings.Depth == 16 && !floatMode) return Fail(ErrorCode::kDepthOutsideHeightmap);
+  if (settings.Format == PictureFormat::kExr && !floatMode) return Fail(ErrorCode::kFormatOutsideFloatModes);
   ExportFrames frames;
   if (Effective(wanted) == Effective(drawn)) {
     if (!texture.Image) return Fail(ErrorCode::kNotDrawnYet);
@@ -63,8 +116,15 @@ Expected<ExportFrames> PrepareExportFrames(const TWaterTexture& texture, const D
     frames.owned_ = std::move(shaded).Value();
     frames.image_ = frames.owned_.get();
   }
-  if (settings.Depth == 16) {
-    auto samples = HeightSamples16(texture, wanted.Strength, context.Part(0.5, 1.0));
+  const ExecutionContext rest = context.Part(0.5, 1.0);
+  const bool caustics = wanted.Mode == DrawMode::kCaustics;
+  if (settings.Format == PictureFormat::kExr) {
+    auto floats = caustics ? CausticFloats(texture, CausticsOf(wanted), rest) : HeightFloats(texture, rest);
+    if (!floats) return floats.AsStatus();
+    frames.floats_ = std::move(floats).Value();
+  } else if (settings.Depth == 16) {
+    auto samples = caustics ? CausticSamples16(texture, CausticsOf(wanted), rest)
+                            : HeightSamples16(texture, wanted.Strength, rest);
     if (!samples) return samples.AsStatus();
     frames.grey16_ = std::move(samples).Value();
   }
@@ -73,9 +133,10 @@ Expected<ExportFrames> PrepareExportFrames(const TWaterTexture& texture, const D
 }
 
 std::vector<std::string> ExportPictureFiles(const ExportSettings& settings, int frames, const std::string& stem) {
-  if (settings.Layout != ExportLayout::kFrames) return {stem + ".png"};
+  const std::string extension = PictureExtension(settings.Format);
+  if (settings.Layout != ExportLayout::kFrames) return {stem + extension};
   std::vector<std::string> files;
-  for (int i = 0; i < frames; ++i) files.push_back(FrameFileName(stem + "_", i, frames));
+  for (int i = 0; i < frames; ++i) files.push_back(FrameFileName(stem + "_", i, frames, extension));
   return files;
 }
 
@@ -97,6 +158,14 @@ Status WriteExportPictures(const ExportFrames& frames, const ExportSettings& set
                            const ExecutionContext& context) {
   const TImage& image = frames.Image();
   const SheetShape shape = SheetShapeOf(settings, image.Frames());
+  if (frames.HasFloats()) {
+    const FloatFrames& f = frames.Floats();
+    if (settings.Layout == ExportLayout::kFrames) return SaveFloatFrames(f, stem + "_", context);
+    Status saved = SaveFloatRowsAsExr(f.Width * shape.Columns, f.Height * shape.Rows, f.Channels,
+                                      FloatSheetRows(f, shape), stem + ".exr");
+    context.Report(1.0);
+    return saved;
+  }
   if (settings.Layout == ExportLayout::kFrames) {
     return frames.HasGrey16() ? SaveGrey16Frames(frames.Grey16(), stem + "_", context)
                               : SaveFramesAsPng(image, stem + "_", context);
@@ -111,13 +180,14 @@ Status WriteExportPictures(const ExportFrames& frames, const ExportSettings& set
                         context);
 }
 
-Status WritePreview(const ExportFrames& frames, PreviewFormat preview, bool transparency, const std::string& stem) {
+Status WritePreview(const ExportFrames& frames, PreviewFormat preview, bool transparency, const std::string& stem,
+                    const ExecutionContext& context) {
   switch (preview) {
     case PreviewFormat::kWebp:
-      return SaveAnimationAsWebp(frames.Image(), PreviewFile(preview, stem), kPreviewFrameMilliseconds);
+      return SaveAnimationAsWebp(frames.Image(), PreviewFile(preview, stem), kPreviewFrameMilliseconds, context);
     case PreviewFormat::kGif:
       return SaveAnimationAsGif(frames.Image(), PreviewFile(preview, stem), kPreviewFrameMilliseconds,
-                                transparency);
+                                transparency, context);
     case PreviewFormat::kNone:
       break;
   }
@@ -128,7 +198,8 @@ Expected<std::vector<std::string>> ExportTexture(const TWaterTexture& texture, c
                                                  const DrawSettings& wanted, const ExportSettings& settings,
                                                  const TImage* reference, const std::string& stem,
                                                  const ExecutionContext& context) {
-  const bool reshades = !(Effective(wanted) == Effective(drawn)) || settings.Depth == 16;
+  const bool reshades =
+      !(Effective(wanted) == Effective(drawn)) || settings.Depth == 16 || settings.Format == PictureFormat::kExr;
   const double prepared = reshades ? 0.4 : 0.0;
   const double pictures = settings.Preview == PreviewFormat::kNone ? 1.0 : prepared + (1.0 - prepared) * 0.5;
   auto frames = PrepareExportFrames(texture, drawn, wanted, settings, reference, context.Part(0.0, prepared));
@@ -137,7 +208,9 @@ Expected<std::vector<std::string>> ExportTexture(const TWaterTexture& texture, c
     return s;
   std::vector<std::string> written = ExportPictureFiles(settings, texture.Frames, stem);
   if (settings.Preview != PreviewFormat::kNone) {
-    if (Status s = WritePreview(frames.Value(), settings.Preview, wanted.Mode == DrawMode::kReference, stem); !s)
+    if (Status s = WritePreview(frames.Value(), settings.Preview, wanted.Mode == DrawMode::kReference, stem,
+                                context.Part(pictures, 1.0));
+        !s)
       return s;
     written.push_back(PreviewFile(settings.Preview, stem));
   }

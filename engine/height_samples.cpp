@@ -51,4 +51,34 @@ Expected<Grey16Frames> HeightSamples16(const TWaterTexture& t, double s, const E
   }
 }
 
+Expected<FloatFrames> HeightFloats(const TWaterTexture& t, const ExecutionContext& context) {
+  const std::size_t texels = std::size_t(t.Width) * std::size_t(t.Height);
+  for (const TFrame& f : t.Frame)
+    if (!f.Heightmap || f.Heightmap->size() != texels) return Fail(ErrorCode::kHeightsNotKept);
+  if (Status st = CheckAvailableMemory(std::uint64_t(texels) * std::uint64_t(t.Frames) * 4, MemoryUse::kFloatSamples);
+      !st)
+    return st;
+  try {
+    FloatFrames frames;
+    frames.Width = t.Width;
+    frames.Height = t.Height;
+    frames.Frames = t.Frames;
+    frames.Channels = {"Y"};
+    frames.Samples.resize(texels * std::size_t(t.Frames));
+    ParallelFor(
+        t.Frames,
+        [&](std::int64_t i) {
+          const HeightField& heights = *t.Frame[std::size_t(i)].Heightmap;
+          float* out = frames.Channel(int(i), 0);
+          for (std::size_t k = 0; k < texels; ++k) out[k] = float(heights[k]);
+        },
+        context);
+    return frames;
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(MemoryUse::kFloatSamples);
+  } catch (const JobCancelled&) {
+    return Cancelled();
+  }
+}
+
 }  // namespace vundral

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/pixel_rules.h"
@@ -33,9 +34,31 @@ struct Grey16Frames {
   }
 };
 
+// Every frame's named float channels (OpenEXR's samples): frame after frame,
+// within a frame channel after channel, each row by row.
+struct FloatFrames {
+  int Width = 0;
+  int Height = 0;
+  int Frames = 0;
+  std::vector<std::string> Channels;
+  std::vector<float> Samples;
+
+  std::size_t ChannelSize() const { return std::size_t(Width) * std::size_t(Height); }
+  const float* Channel(int frame, int channel) const {
+    return Samples.data() + (std::size_t(frame) * Channels.size() + std::size_t(channel)) * ChannelSize();
+  }
+  float* Channel(int frame, int channel) {
+    return Samples.data() + (std::size_t(frame) * Channels.size() + std::size_t(channel)) * ChannelSize();
+  }
+};
+
 // The samples of every frame at strength s from the texture's filtered
 // heights, which must still be kept. Fails when they are not or memory does
 // not suffice; the texture is not changed.
 Expected<Grey16Frames> HeightSamples16(const TWaterTexture& texture, double s, const ExecutionContext& context = {});
+
+// The filtered heights themselves, not normalised, as channel "Y" (each the
+// float nearest to its height).
+Expected<FloatFrames> HeightFloats(const TWaterTexture& texture, const ExecutionContext& context = {});
 
 }  // namespace vundral

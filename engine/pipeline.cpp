@@ -2,6 +2,10 @@
 
 namespace vundral {
 
+CausticsParameters CausticsOf(const DrawSettings& draw) {
+  return CausticsParameters{draw.CausticDepth, draw.CausticHeight, draw.CausticClip, draw.CausticPhotons};
+}
+
 Status ApplyBlur(TWaterTexture& texture, BlurKind kind, int radius, const ExecutionContext& context) {
   switch (kind) {
     case BlurKind::kNone:
@@ -18,6 +22,17 @@ Status ApplyBlur(TWaterTexture& texture, BlurKind kind, int radius, const Execut
 Status ApplyDraw(TWaterTexture& texture, const DrawSettings& draw, const TImage* reference,
                  const ExecutionContext& context) {
   if (draw.Mode == DrawMode::kHeightmap) return texture.DrawHeightmap(draw.Strength, context);
+  if (draw.Mode == DrawMode::kCaustics) {
+    // The old image is released first where both would not fit.
+    auto image = CausticsImage(texture, CausticsOf(draw), context);
+    if (!image && image.AsStatus().Code() == ErrorCode::kOutOfMemory && texture.Image) {
+      texture.Image.reset();
+      image = CausticsImage(texture, CausticsOf(draw), context);
+    }
+    if (!image) return image.AsStatus();
+    texture.Image = std::move(image).Value();
+    return Status::Success();
+  }
 
   if (draw.Mode == DrawMode::kReference && reference == nullptr)
     return Fail(ErrorCode::kNoReferencePicture);
@@ -34,6 +49,7 @@ Status ApplyDraw(TWaterTexture& texture, const DrawSettings& draw, const TImage*
     case DrawMode::kReference:
       return texture.DrawTexture(draw.Strength, *reference, shading);
     case DrawMode::kHeightmap:
+    case DrawMode::kCaustics:
       break;
   }
   return Fail(ErrorCode::kUnknownDrawingMode);

@@ -7,12 +7,13 @@
 #include <cstdint>
 
 #include "core/execution_context.h"
+#include "engine/caustics.h"
 #include "engine/water_texture.h"
 
 namespace vundral {
 
 enum class BlurKind { kNone, kAverage, kGauss };
-enum class DrawMode { kHeightmap, kNormalMap, kTexture, kReference };
+enum class DrawMode { kHeightmap, kNormalMap, kTexture, kReference, kCaustics };
 
 struct DrawSettings {
   DrawMode Mode = DrawMode::kTexture;
@@ -26,6 +27,12 @@ struct DrawSettings {
   Argb Light = 0xFFFFFFFFu;
   // Used by the normal-map mode only.
   NormalConvention Normals = NormalConvention::kClassic;
+  // Used by the caustics mode only (engine/caustics.h): depth D in texels,
+  // height scale A, clip C, K x K photons per texel.
+  double CausticDepth = 32.0;
+  double CausticHeight = 16.0;
+  double CausticClip = 3.0;
+  int CausticPhotons = 4;
 
   bool operator==(const DrawSettings&) const = default;
 };
@@ -41,19 +48,26 @@ struct PipelineSettings {
 // depth, an animated preview beside them and the settings file.
 enum class ExportLayout { kStrip, kGrid, kFrames };
 enum class PreviewFormat { kNone, kWebp, kGif };
+// PNG pictures, or OpenEXR files of 32-bit floats (the heightmap and the
+// caustics modes only).
+enum class PictureFormat { kPng, kExr };
 
 struct ExportSettings {
   ExportLayout Layout = ExportLayout::kStrip;
   // Grid only: 1..256, or 0 for the smallest C with C * C >= frames.
   int Columns = 0;
-  // 8, or 16 for a 16-bit greyscale heightmap (heightmap mode only).
+  // 8, or 16 for 16-bit greyscale PNGs (heightmap and caustics modes only).
   int Depth = 8;
+  PictureFormat Format = PictureFormat::kPng;
   PreviewFormat Preview = PreviewFormat::kNone;
   // <stem>.json with every setting that made the pictures.
   bool WriteSettingsFile = false;
 
   bool operator==(const ExportSettings&) const = default;
 };
+
+// The caustics mode's parameters of draw.
+CausticsParameters CausticsOf(const DrawSettings& draw);
 
 // The previews play at 10 frames per second.
 constexpr int kPreviewFrameMilliseconds = 100;
@@ -62,7 +76,8 @@ constexpr int kPreviewFrameMilliseconds = 100;
 Status ApplyBlur(TWaterTexture& texture, BlurKind kind, int radius, const ExecutionContext& context = {});
 
 // The draw dialog's "Fertig": the slope map where the mode needs one, then the
-// shading pass. reference must be given for DrawMode::kReference.
+// shading pass. reference must be given for DrawMode::kReference. The
+// caustics replace the animation image only once every frame is done.
 Status ApplyDraw(TWaterTexture& texture, const DrawSettings& draw, const TImage* reference,
                  const ExecutionContext& context = {});
 

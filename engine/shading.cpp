@@ -1,4 +1,4 @@
-// The four shadings. A pass makes a new animation image and shades every
+// The four shadings (the fifth, caustics, is engine/caustics.cpp). A pass makes a new animation image and shades every
 // frame into it; frames are independent, so they run in parallel.
 #include <cmath>
 #include <limits>
@@ -384,6 +384,7 @@ void TFrame::DrawDeviationmapByTexture(double s, const TImage& picture) {
 
 Expected<std::unique_ptr<TImage>> ShadeNewImage(const TWaterTexture& t, const DrawSettings& draw,
                                                 const TImage* reference, const ExecutionContext& context) {
+  if (draw.Mode == DrawMode::kCaustics) return CausticsImage(t, CausticsOf(draw), context);
   const std::size_t texels = std::size_t(t.Width) * std::size_t(t.Height);
   for (const TFrame& f : t.Frame)
     if (!f.Heightmap || f.Heightmap->size() != texels) return Fail(ErrorCode::kHeightsNotKept);
@@ -409,6 +410,8 @@ Expected<std::unique_ptr<TImage>> ShadeNewImage(const TWaterTexture& t, const Dr
               return shading::Reflection(f, light, *image);
             case DrawMode::kReference:
               return shading::Reference(f, draw.Strength, *reference, *image);
+            case DrawMode::kCaustics:
+              break;  // above
           }
         },
         context);

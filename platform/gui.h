@@ -4,7 +4,7 @@
 // runs the same on the Qt backend (platform/qt) and on the scripted backend
 // the tests use (tests/support).
 //
-// Everything is called on the GUI thread.
+// Everything is called on the GUI thread, except PostFromWorker.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +57,7 @@ enum class EventId {
   kMenuAction,   // source: menu item; data: its tag
   kMouseUp,      // source: swatch panel; any mouse button, or Space/Enter while it has the focus
   kWindowResize, // source: window
+  kWorkerDone,   // source and data as given to PostFromWorker
 };
 
 struct Event {
@@ -83,6 +84,18 @@ struct FileRequest {
   std::string Extensions;  // comma-separated, e.g. "bmp,png,jpg"
   bool Save = false;
   std::string StartPath;
+};
+
+// A number field (a spin box): the text follows the interface language's
+// number format, the arrows and the cursor keys step it, and the tooltip says
+// what the field takes. Text that is not a number within the range stays as
+// typed and is shown as invalid; the field then has no value.
+struct NumberFieldSpec {
+  double Min = 0.0;
+  double Max = 0.0;
+  int Decimals = 0;  // 0: whole numbers
+  double Step = 1.0;
+  std::string ToolTip;
 };
 
 // Asks for a file. Returns the full path, "" when cancelled. When saving it
@@ -124,18 +137,32 @@ class Toolkit {
   virtual void UpdateWindowMenu(Gadget window) = 0;
   // One tick event per period, into the event queue.
   virtual Gadget CreateTimer(int ticksPerSecond) = 0;
+  // A panel docked at the right edge of the window, hidden until shown. Its
+  // client area has the given size; when the window is lower, it scrolls.
+  // Showing it widens the window by its width, hiding it narrows it again.
+  virtual Gadget CreateDock(const std::string& title, int width, int height, Gadget window) = 0;
+  // An action event whenever the user changes the field to a valid number.
+  virtual Gadget CreateNumberField(const NumberFieldSpec& spec, int x, int y, int width, int height,
+                                   Gadget parent) = 0;
+  // A progress bar gadget; SetProgress sets it.
+  virtual Gadget CreateProgressBar(int x, int y, int width, int height, Gadget parent) = 0;
+  // Keys that choose the menu item from any of the program's windows, e.g.
+  // "F9" or "Ctrl+Shift+Z;Ctrl+Y" (several separated by ';').
+  virtual void SetShortcut(Gadget menuItem, const std::string& keys) = 0;
 
   // --- state ---
   virtual void Show(Gadget gadget) = 0;
   // A hidden dialog is gone from the screen at once: the window it belongs
   // to is drawn again before Hide returns, also before a long computation.
   virtual void Hide(Gadget gadget) = 0;
+  // Whether the window, dock or gadget is shown (not whether it is in sight).
+  virtual bool IsShown(Gadget gadget) = 0;
   virtual void Enable(Gadget gadget) = 0;
   virtual void Disable(Gadget gadget) = 0;
   virtual std::string GetText(Gadget gadget) = 0;
   virtual void SetText(Gadget gadget, const std::string& text) = 0;
-  // Radios and check boxes: 1 when checked, else 0. Setting the state does
-  // not touch the other radios.
+  // Radios, check boxes and menu items: 1 when checked, else 0. Setting the
+  // state does not touch the other radios; it makes a menu item checkable.
   virtual int ButtonState(Gadget radio) = 0;
   virtual void SetButtonState(Gadget radio, int checked) = 0;
   virtual void SetGadgetColor(Gadget panel, int red, int green, int blue) = 0;
@@ -147,9 +174,16 @@ class Toolkit {
   virtual Size GadgetSize(Gadget gadget) = 0;
   // Visible at once, also before a long computation.
   virtual void SetStatusText(Gadget window, const std::string& text) = 0;
-  // The status bar's progress bar: fraction 0..1 shows it, a negative value
-  // hides it. Visible at once; meant to be called from inside long steps.
+  // The status bar's progress bar (or a progress bar gadget): fraction 0..1
+  // shows it, a negative value hides it. Visible at once; meant to be called
+  // from inside long steps.
   virtual void SetProgress(Gadget window, double fraction) = 0;
+  // A number field's value; nullopt while its text is not a valid number.
+  virtual std::optional<double> NumberValue(Gadget field) = 0;
+  // Shows the value (rounded to the field's decimals); no action event.
+  virtual void SetNumberValue(Gadget field, double value) = 0;
+  // Resizes the window so that its client area gets this size.
+  virtual void SetClientSize(Gadget window, int width, int height) = 0;
   // Immediate repaint of the gadget and its children; a canvas then queues a
   // paint event; a window also redraws its menu bar.
   virtual void RequestRedraw(Gadget gadget) = 0;
@@ -164,7 +198,15 @@ class Toolkit {
   Gadget EventSource() const { return CurrentEvent().Source; }
   int EventData() const { return CurrentEvent().Data; }
 
+  // Queues the event from any thread; WaitEvent on the GUI thread then
+  // returns it in turn. The only call that may be made off the GUI thread.
+  virtual void PostFromWorker(const Event& event) = 0;
+
   // --- operating system ---
+  // What the program remembers across runs (the user's configuration),
+  // by key; nullopt when nothing is stored.
+  virtual std::optional<std::string> ReadSetting(const std::string& key) = 0;
+  virtual void WriteSetting(const std::string& key, const std::string& value) = 0;
   // Milliseconds since an arbitrary start, 32-bit, read as signed.
   virtual std::int32_t Millisecs() = 0;
   // Ends the program with the exit code: throws ExitRequest.

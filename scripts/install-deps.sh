@@ -9,7 +9,7 @@ packages=(
   qt6-translations-l10n qt6-l10n-tools qt6-tools-dev libc-l10n
   libpng-dev zlib1g-dev libdeflate-dev libjpeg-dev libstb-dev
   libfftw3-dev libcli11-dev nlohmann-json3-dev
-  libwebp-dev libgif-dev libimagequant-dev
+  libwebp-dev libgif-dev libimagequant-dev libopenexr-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xauth time

@@ -16,11 +16,13 @@ const std::string& Text(const Value& v) { return std::get<std::string>(v); }
 
 // Choice texts and the enums they stand for, in the same order.
 const std::vector<const char*> kBlurs = {"none", "average", "gauss"};
-const std::vector<const char*> kModes = {"heightmap", "normalmap", "texture", "reference"};
+const std::vector<const char*> kModes = {"heightmap", "normalmap", "texture", "reference", "caustics"};
 const std::vector<const char*> kNormals = {"classic", "opengl", "directx"};
 const std::vector<const char*> kLayouts = {"strip", "grid", "frames"};
 const std::vector<const char*> kPreviews = {"none", "webp", "gif"};
 const std::vector<const char*> kDepths = {"8", "16"};
+const std::vector<const char*> kFormats = {"png", "exr"};
+const std::vector<const char*> kPhotons = {"1", "2", "3", "4"};
 
 template <class Enum>
 Value ChoiceOf(Enum e, const std::vector<const char*>& names) {
@@ -104,10 +106,31 @@ const std::vector<Parameter> kTable = {
      "Unreal)",
      false, [](const TextureSettings& s) -> Value { return ChoiceOf(s.Pipeline.Draw.Normals, kNormals); },
      [](TextureSettings& s, const Value& v) { s.Pipeline.Draw.Normals = EnumOf<NormalConvention>(v, kNormals); }},
+    {"--caustic-depth", "caustic_depth", "X", ValueKind::kReal, 0, 1000, {}, "32.0",
+     "Caustics: depth of the ground below the water in texels", false,
+     [](const TextureSettings& s) -> Value { return s.Pipeline.Draw.CausticDepth; },
+     [](TextureSettings& s, const Value& v) { s.Pipeline.Draw.CausticDepth = Real(v); }, true},
+    {"--caustic-height", "caustic_height", "X", ValueKind::kReal, 0, 10000, {}, "16.0",
+     "Caustics: factor on the heights (steeper waves focus more)", false,
+     [](const TextureSettings& s) -> Value { return s.Pipeline.Draw.CausticHeight; },
+     [](TextureSettings& s, const Value& v) { s.Pipeline.Draw.CausticHeight = Real(v); }, true},
+    {"--caustic-clip", "caustic_clip", "X", ValueKind::kReal, 0, 10000, {}, "3.0",
+     "Caustics: the light intensity shown as white (flat water gives 1)", false,
+     [](const TextureSettings& s) -> Value { return s.Pipeline.Draw.CausticClip; },
+     [](TextureSettings& s, const Value& v) { s.Pipeline.Draw.CausticClip = Real(v); }, true},
+    {"--caustic-photons", "caustic_photons", "K", ValueKind::kInteger, 1, 4, kPhotons, "4",
+     "Caustics: K x K photons per texel", false,
+     [](const TextureSettings& s) -> Value { return (long long)s.Pipeline.Draw.CausticPhotons; },
+     [](TextureSettings& s, const Value& v) { s.Pipeline.Draw.CausticPhotons = int(Int(v)); }},
     {"--depth", "depth", "BITS", ValueKind::kInteger, 8, 16, kDepths, "8",
-     "Bits per sample (16: 16-bit grey PNGs, heightmap mode only)", false,
+     "Bits per sample (16: 16-bit grey PNGs, heightmap and caustics modes only)", false,
      [](const TextureSettings& s) -> Value { return (long long)s.Export.Depth; },
      [](TextureSettings& s, const Value& v) { s.Export.Depth = int(Int(v)); }},
+    {"--format", "format", "FORMAT", ValueKind::kChoice, 0, 0, kFormats, "png",
+     "Picture files (exr: OpenEXR, 32-bit float channel Y, ZIP; heightmap mode: the heights themselves, "
+     "caustics mode: the intensities unclipped)",
+     false, [](const TextureSettings& s) -> Value { return ChoiceOf(s.Export.Format, kFormats); },
+     [](TextureSettings& s, const Value& v) { s.Export.Format = EnumOf<PictureFormat>(v, kFormats); }},
     {"--layout", "layout", "LAYOUT", ValueKind::kChoice, 0, 0, kLayouts, "strip",
      "One strip of all frames, a grid of rows of frames, or one file per frame", false,
      [](const TextureSettings& s) -> Value { return ChoiceOf(s.Export.Layout, kLayouts); },
@@ -169,6 +192,7 @@ std::string Accepts(const Parameter& p, bool inFile) {
       return "an integer from " + std::to_string(inFile && p.FileTakesZero ? 0LL : (long long)p.Min) + " to " +
              std::to_string((long long)p.Max) + (inFile && p.FileTakesZero ? " (0: automatic)" : "");
     case ValueKind::kReal:
+      if (p.AboveMin) return "a number greater than " + Number(p.Min) + " and at most " + Number(p.Max);
       return "a number from " + Number(p.Min) + " to " + Number(p.Max);
     case ValueKind::kChoice:
       return Listed(p.Choices);
@@ -190,7 +214,7 @@ std::string HelpLine(const Parameter& p) {
                                 : Listed(p.Choices);
       break;
     case ValueKind::kReal:
-      range = Number(p.Min) + ".." + Number(p.Max);
+      range = p.AboveMin ? "over " + Number(p.Min) + " up to " + Number(p.Max) : Number(p.Min) + ".." + Number(p.Max);
       break;
     case ValueKind::kChoice:
       range = Listed(p.Choices);
@@ -219,7 +243,8 @@ bool InRange(const Parameter& p, const Value& v, bool inFile) {
       return i >= (long long)p.Min && i <= (long long)p.Max;
     }
     case ValueKind::kReal:
-      return std::holds_alternative<double>(v) && std::isfinite(Real(v)) && Real(v) >= p.Min && Real(v) <= p.Max;
+      return std::holds_alternative<double>(v) && std::isfinite(Real(v)) &&
+             (p.AboveMin ? Real(v) > p.Min : Real(v) >= p.Min) && Real(v) <= p.Max;
     case ValueKind::kChoice:
       return std::holds_alternative<std::string>(v) &&
              std::any_of(p.Choices.begin(), p.Choices.end(), [&v](const char* c) { return Text(v) == c; });
@@ -265,8 +290,14 @@ std::optional<Value> FromText(const Parameter& p, const std::string& text) {
 std::optional<Conflict> FindConflict(const TextureSettings& s) {
   if (s.Pipeline.Draw.Mode == DrawMode::kReference && s.ReferencePath.empty())
     return Conflict{"--reference", "reference", "--mode reference needs --reference FILE"};
-  if (s.Export.Depth == 16 && s.Pipeline.Draw.Mode != DrawMode::kHeightmap)
-    return Conflict{"--depth", "depth", "--depth 16 needs --mode heightmap"};
+  const DrawMode mode = s.Pipeline.Draw.Mode;
+  const bool floatMode = mode == DrawMode::kHeightmap || mode == DrawMode::kCaustics;
+  if (s.Export.Depth == 16 && !floatMode)
+    return Conflict{"--depth", "depth", "--depth 16 needs --mode heightmap or --mode caustics"};
+  if (s.Export.Format == PictureFormat::kExr && !floatMode)
+    return Conflict{"--format", "format", "--format exr needs --mode heightmap or --mode caustics"};
+  if (s.Export.Format == PictureFormat::kExr && s.Export.Depth == 16)
+    return Conflict{"--depth", "depth", "--depth 16 is for PNG; --format exr writes 32-bit floats"};
   return std::nullopt;
 }
 

@@ -44,6 +44,8 @@ struct Parameter {
   Value (*Get)(const TextureSettings&);
   // Stores a value that Check accepted.
   void (*Set)(TextureSettings&, const Value&);
+  // Reals: Min itself is refused ("greater than 0").
+  bool AboveMin = false;
 };
 
 // Every parameter, in the order of --help and of the settings file.
@@ -66,8 +68,8 @@ std::optional<Value> FromText(const Parameter& p, const std::string& text);
 bool InRange(const Parameter& p, const Value& v, bool inFile = false);
 
 // A combination of values that no single range forbids but the run cannot
-// make: the reference mode without a picture, 16 bits outside the heightmap
-// mode. The flag of the parameter at fault and the complete reason.
+// make: the reference mode without a picture, 16 bits or OpenEXR outside the
+// heightmap and caustics modes, 16 bits in OpenEXR. The flag of the parameter at fault and the complete reason.
 struct Conflict {
   const char* Flag;
   const char* Key;

@@ -42,6 +42,8 @@ std::string MemoryFor(const Error& e) {
     case MemoryUse::kGrey16Sheet:
       return e.Path.empty() ? Tr("ErrorText", "nicht genug Speicher für das 16-Bit-Bild")
                             : Arg(Tr("ErrorText", "nicht genug Speicher für das 16-Bit-Bild \"%1\""), {e.Path});
+    case MemoryUse::kCaustics: return Tr("ErrorText", "nicht genug Speicher für die Kaustik");
+    case MemoryUse::kFloatSamples: return Tr("ErrorText", "nicht genug Speicher für die OpenEXR-Werte");
   }
   return Tr("ErrorText", "nicht genug Speicher");
 }
@@ -135,6 +137,8 @@ std::string ErrorText(const Error& e, const std::string& namedPath) {
     case ErrorCode::kInvalidDepth: return Tr("ErrorText", "die Farbtiefe muss 8 oder 16 Bit betragen");
     case ErrorCode::kDepthOutsideHeightmap:
       return Tr("ErrorText", "16-Bit-Bilder gibt es nur in der Zeichenart Heightmap");
+    case ErrorCode::kFormatOutsideFloatModes:
+      return Tr("ErrorText", "OpenEXR-Dateien gibt es nur in den Zeichenarten Heightmap und Kaustik");
     case ErrorCode::kCompressorFailed: return Tr("ErrorText", "die Kompression ist fehlgeschlagen");
     case ErrorCode::kEncoderFailed: return WithLibraryText(Tr("ErrorText", "das Kodieren ist fehlgeschlagen"), e);
     case ErrorCode::kTooLargeForWebp:

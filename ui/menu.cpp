@@ -12,6 +12,7 @@
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
 #include "ui/settings_water.h"
+#include "ui/werkbank.h"
 
 namespace vundral::ui {
 
@@ -42,7 +43,23 @@ TMenu::TMenu(Program& program) : program_(program) {
   program.MenuItemDraw = gui.CreateMenuItem(Tr("TMenu", "&Zeichnen"), cSettingsDraw, program.MenuTexture);
   gui.Disable(program.MenuItemDraw);
 
+  BuildViewMenu();
   gui.UpdateWindowMenu(window);
+}
+
+void TMenu::BuildViewMenu() {
+  gui::Toolkit& gui = program_.Gui;
+  program_.MenuView = gui.CreateMenuItem(Tr("TMenu", "&Ansicht"), 0, program_.MainWindow);
+  program_.MenuItemWerkbank = gui.CreateMenuItem(Tr("TMenu", "&Werkbank"), cViewWerkbank, program_.MenuView);
+  gui.SetButtonState(program_.MenuItemWerkbank, 0);
+  gui.SetShortcut(program_.MenuItemWerkbank, "F9");
+  gui.CreateMenuItem("", 0, program_.MenuView);
+  program_.MenuItemUndo = gui.CreateMenuItem(Tr("TMenu", "&Rückgängig"), cViewUndo, program_.MenuView);
+  gui.SetShortcut(program_.MenuItemUndo, "Ctrl+Z");
+  gui.Disable(program_.MenuItemUndo);
+  program_.MenuItemRedo = gui.CreateMenuItem(Tr("TMenu", "Wieder&herstellen"), cViewRedo, program_.MenuView);
+  gui.SetShortcut(program_.MenuItemRedo, "Ctrl+Shift+Z;Ctrl+Y");
+  gui.Disable(program_.MenuItemRedo);
 }
 
 int TMenu::Update() {
@@ -72,6 +89,15 @@ int TMenu::Update() {
       break;
     case cSettingsDraw:
       program_.DrawDialog->PopUp();
+      break;
+    case cViewWerkbank:
+      if (program_.Werkbank) program_.Werkbank->Toggle();
+      break;
+    case cViewUndo:
+      if (program_.Werkbank) program_.Werkbank->Undo();
+      break;
+    case cViewRedo:
+      if (program_.Werkbank) program_.Werkbank->Redo();
       break;
     default:
       break;

@@ -23,6 +23,9 @@ class TMenu {
   static constexpr int cSettingsWater = 512;
   static constexpr int cSettingsBlur = 513;
   static constexpr int cSettingsDraw = 514;
+  static constexpr int cViewWerkbank = 768;
+  static constexpr int cViewUndo = 769;
+  static constexpr int cViewRedo = 770;
 
   // Builds the menu bar of program.MainWindow, which must exist.
   explicit TMenu(Program& program);
@@ -31,6 +34,9 @@ class TMenu {
   int Update();
 
  private:
+  // The Ansicht menu, after the described ones: the Werkbank and its undo
+  // history. Further view items are appended here.
+  void BuildViewMenu();
   void SaveFrames();
   void SaveStrip();
   // Asks for a PNG file to save to; "" when cancelled.

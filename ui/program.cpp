@@ -5,6 +5,7 @@
 #include "ui/settings_draw.h"
 #include "ui/settings_export.h"
 #include "ui/settings_water.h"
+#include "ui/werkbank.h"
 
 namespace vundral::ui {
 
@@ -21,6 +22,41 @@ void Program::EnableSaving(bool enabled) {
       Gui.Disable(item);
     }
   }
+}
+
+bool Program::DialogOpen() const {
+  return (WaterDialog && Gui.IsShown(WaterDialog->WaterWindow)) || (BlurDialog && Gui.IsShown(BlurDialog->BlurWindow)) ||
+         (DrawDialog && Gui.IsShown(DrawDialog->DrawWindow)) ||
+         (ExportDialog && Gui.IsShown(ExportDialog->ExportWindow));
+}
+
+void Program::UpdateCommands() {
+  auto set = [this](gui::Gadget item, bool enabled) {
+    if (item == gui::kNoGadget) return;
+    if (enabled) {
+      Gui.Enable(item);
+    } else {
+      Gui.Disable(item);
+    }
+  };
+  const TWaterTexture* texture = CurrentTexture.get();
+  const bool made = texture != nullptr;
+  const bool filtered = made && !texture->Frame.empty() && texture->Frame.front().Heightmap != nullptr;
+  const bool drawn = made && texture->Image != nullptr;
+  const bool dialog = DialogOpen();
+  // A dialog holds the two described menus until it is left.
+  set(MenuFile, !dialog);
+  set(MenuTexture, !dialog);
+  set(MenuItemSaveFrames, drawn);
+  set(MenuItemSaveStrip, drawn);
+  set(MenuItemExport, drawn);
+  set(MenuItemBlur, made);
+  set(MenuItemDraw, filtered);
+  const bool werkbank = Werkbank != nullptr && Werkbank->Shown();
+  set(MenuItemWerkbank, !dialog);
+  set(MenuItemUndo, !dialog && werkbank && Werkbank->CanUndo());
+  set(MenuItemRedo, !dialog && werkbank && Werkbank->CanRedo());
+  if (Werkbank) set(Werkbank->Dock, !dialog);
 }
 
 }  // namespace vundral::ui

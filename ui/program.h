@@ -18,6 +18,7 @@ class TSettingsWater;
 class TSettingsBlur;
 class TSettingsDraw;
 class TSettingsExport;
+class TWerkbank;
 
 struct Program {
   explicit Program(gui::Toolkit& gui);
@@ -35,6 +36,8 @@ struct Program {
   std::unique_ptr<TSettingsBlur> BlurDialog;
   std::unique_ptr<TSettingsDraw> DrawDialog;
   std::unique_ptr<TSettingsExport> ExportDialog;
+  // Made after the dialogs; may be null in tests that build dialogs alone.
+  std::unique_ptr<TWerkbank> Werkbank;
 
   // The program's random source: state 4660 at start, advanced by every
   // creation of waves, set by a loaded settings file's seed.
@@ -42,6 +45,12 @@ struct Program {
 
   // The only owner of the current texture; null until the first creation.
   std::unique_ptr<TWaterTexture> CurrentTexture;
+  // While the Werkbank reshades: the new picture of the frame the preview
+  // showed (one frame, the current texture's size), shown in its place
+  // until the whole new texture replaces the current one.
+  std::unique_ptr<TImage> InterimFrame;
+  // The frame of the current texture the preview drew last.
+  int PreviewFrame = 0;
 
   // Set once by the TMenu constructor; the dialogs enable and disable them.
   gui::Gadget MenuFile = gui::kNoGadget;
@@ -53,6 +62,10 @@ struct Program {
   gui::Gadget MenuTexture = gui::kNoGadget;
   gui::Gadget MenuItemBlur = gui::kNoGadget;
   gui::Gadget MenuItemDraw = gui::kNoGadget;
+  gui::Gadget MenuView = gui::kNoGadget;
+  gui::Gadget MenuItemWerkbank = gui::kNoGadget;
+  gui::Gadget MenuItemUndo = gui::kNoGadget;
+  gui::Gadget MenuItemRedo = gui::kNoGadget;
 
   // The draw dialog's colours (always with alpha 255 once chosen) and its
   // reference picture; set by the TSettingsDraw constructor.
@@ -77,6 +90,14 @@ struct Program {
   // Sets the enabled state of the commands that need a drawn texture: the
   // two save items and the export.
   void EnableSaving(bool enabled);
+
+  // One of the described dialogs (water, blur, draw, export) is open.
+  bool DialogOpen() const;
+  // Sets which commands can be given, from the program's state alone: a
+  // texture made, its heights filtered, its picture drawn, a dialog open,
+  // the Werkbank shown and its history. The shell calls it after every
+  // event, so no sequence of steps can leave a command in a stale state.
+  void UpdateCommands();
 };
 
 }  // namespace vundral::ui

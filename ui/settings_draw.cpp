@@ -259,7 +259,8 @@ void TSettingsDraw::SelectMode(DrawMode mode) {
 }
 
 void TSettingsDraw::SetChoice(const DrawSettings& draw) {
-  SelectMode(draw.Mode);
+  // The draw dialog has no caustics mode: its own choice stays.
+  if (draw.Mode != DrawMode::kCaustics) SelectMode(draw.Mode);
   // The strength belongs to the mode's own field; the others keep theirs.
   switch (draw.Mode) {
     case DrawMode::kHeightmap:
@@ -273,6 +274,8 @@ void TSettingsDraw::SetChoice(const DrawSettings& draw) {
       break;
     case DrawMode::kReference:
       DrawReferenceDeviationField.Set(draw.Strength);
+      break;
+    case DrawMode::kCaustics:
       break;
   }
   DrawLightXField.Set(draw.LightX);

@@ -10,6 +10,7 @@
 #include "ui/settings_export.h"
 #include "ui/settings_problem_text.h"
 #include "ui/settings_water.h"
+#include "ui/werkbank.h"
 
 namespace vundral::ui {
 
@@ -55,6 +56,8 @@ bool LoadSettingsFile(Program& program, const std::string& path) {
   program.ExportDialog->SetChoice(read.Export, read.Pipeline.Draw.Normals);
   // The next "Weiter" of the water dialog draws its waves from here.
   if (read.Seed) program.Random.SetState(*read.Seed);
+  // The Werkbank in sight takes the file at once, as one undo step.
+  if (program.Werkbank && program.Werkbank->Shown()) program.Werkbank->TakeSettings(read);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include "ui/settings_draw.h"
 #include "ui/settings_export.h"
 #include "ui/settings_water.h"
+#include "ui/werkbank.h"
 
 namespace vundral::ui {
 
@@ -42,6 +43,8 @@ TMain::TMain(Program& program) : program_(program) {
   // The canvas keeps filling the client area when the window is resized.
   gui.SetLayout(program.PreviewCanvas, true, true, true, true);
   gui.SetMinimumClientSize(program.MainWindow, cMinWidth, cMinHeight);
+  program.Werkbank = std::make_unique<TWerkbank>(program);
+  program.UpdateCommands();
 }
 
 void TMain::Run() {
@@ -70,6 +73,8 @@ void TMain::RunOnce() {
   program_.BlurDialog->Update();
   program_.DrawDialog->Update();
   program_.ExportDialog->Update();
+  program_.Werkbank->Update();
+  program_.UpdateCommands();
 }
 
 void TMain::DrawPreview() {
@@ -94,8 +99,16 @@ void TMain::DrawPreview() {
   }
   // Frame is not reduced when a texture with fewer frames replaces another,
   // so the index drawn is kept within this image's frames.
-  const TImage& image = *texture->Image;
-  const int shown = Frame % image.Frames();
+  const TImage* drawn = texture->Image.get();
+  int shown = Frame % drawn->Frames();
+  program_.PreviewFrame = shown;
+  // A reshade's first frame stands still in place of the old frames.
+  if (const TImage* interim = program_.InterimFrame.get();
+      interim != nullptr && interim->Width() == drawn->Width() && interim->Height() == drawn->Height()) {
+    drawn = interim;
+    shown = 0;
+  }
+  const TImage& image = *drawn;
 
   // One more row and column than fit whole; the viewport clips them.
   const int cols = size.Width / texture->Width;

@@ -47,7 +47,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   value("--from", "FILE.json", "Settings file (as --metadata writes); options given here override its values");
   value("--threads", "N", "Threads to use, 1..1024 (all cores)");
-  value("-o,--output", "OUT.png", "Output file; \".png\" is appended when missing");
+  value("-o,--output", "OUT.png", "Output file; \".png\" (\".exr\" with --format exr) is appended when missing");
   app.add_flag("-q,--quiet", o.Quiet, "No progress display");
 
   // CLI11 wants argv in reverse order of parsing.
@@ -115,9 +115,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (!given("--output") || values["--output"].empty())
     return fail(std::string("vundral-cli: the output file is missing: -o OUT.png") + kHelpHint);
   o.Output = values["--output"];
-  const std::string png = ".png";
-  if (o.Output.size() < png.size() || o.Output.compare(o.Output.size() - png.size(), png.size(), png) != 0)
-    o.Output += png;
+  const std::string extension = o.Export.Format == PictureFormat::kExr ? ".exr" : ".png";
+  if (o.Output.size() < extension.size() ||
+      o.Output.compare(o.Output.size() - extension.size(), extension.size(), extension) != 0)
+    o.Output += extension;
   return result;
 }
 

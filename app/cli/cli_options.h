@@ -14,7 +14,7 @@
 namespace vundral::cli {
 
 struct CliOptions : TextureSettings {
-  std::string Output;  // always ends in ".png"
+  std::string Output;  // always ends in ".png" (".exr" for --format exr)
   int Threads = 0;     // 0: all cores
   bool Quiet = false;
 };

@@ -12,7 +12,7 @@ namespace vundral::cli {
 namespace {
 
 // The stem that the GUI's save commands make of the chosen file: the last
-// four characters (".png") cut off.
+// four characters (".png", ".exr") cut off.
 std::string Stem(const CliOptions& o) { return WithoutExtension(o.Output); }
 
 }  // namespace
@@ -65,9 +65,9 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
     // export writes the animation image as it is.
     if (Status s = ApplyDraw(*texture, o.Pipeline.Draw, reference.get(), stage("Shading")); !s)
       return fail(s);
-    // Past the shading only a 16-bit export reads the heights again; the
-    // strip gets their memory otherwise.
-    if (o.Export.Depth != 16) {
+    // Past the shading only a 16-bit or OpenEXR export reads the heights
+    // again; the strip gets their memory otherwise.
+    if (o.Export.Depth != 16 && o.Export.Format != PictureFormat::kExr) {
       reference.reset();
       texture->ReleaseFields();
     }

@@ -29,6 +29,8 @@ std::string MemoryFor(const Error& e) {
     case MemoryUse::kHeightSamples16: return " for the 16-bit heightmap";
     case MemoryUse::kGrid: return e.Path.empty() ? " for the grid" : " for the grid of " + e.Path;
     case MemoryUse::kGrey16Sheet: return e.Path.empty() ? " for the 16-bit sheet" : " for the 16-bit sheet of " + e.Path;
+    case MemoryUse::kCaustics: return " for the caustics";
+    case MemoryUse::kFloatSamples: return " for the OpenEXR samples";
   }
   return "";
 }
@@ -107,6 +109,7 @@ std::string EnglishText(const Error& e) {
     case ErrorCode::kHeightsNotKept: return "the texture's heights are no longer kept";
     case ErrorCode::kInvalidDepth: return "the depth must be 8 or 16 bits";
     case ErrorCode::kDepthOutsideHeightmap: return "16-bit pictures are made in the heightmap mode only";
+    case ErrorCode::kFormatOutsideFloatModes: return "OpenEXR files are made in the heightmap and caustics modes only";
     case ErrorCode::kCompressorFailed: return "the compressor failed";
     case ErrorCode::kEncoderFailed: return e.LibraryText.empty() ? "the encoder failed" : e.LibraryText;
     case ErrorCode::kTooLargeForWebp: return "too large for WebP";

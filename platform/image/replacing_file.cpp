@@ -63,6 +63,21 @@ int ReplacingFile::Write(const void* data, std::size_t size) {
   return 0;
 }
 
+int ReplacingFile::WriteAt(const void* data, std::size_t size, std::uint64_t offset) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd_, bytes, size, off_t(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes += n;
+    size -= std::size_t(n);
+    offset += std::uint64_t(n);
+  }
+  return 0;
+}
+
 int ReplacingFile::Close() {
   if (fd_ < 0) return 0;
   const int result = ::close(fd_);

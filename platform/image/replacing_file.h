@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace vundral {
@@ -20,6 +21,9 @@ class ReplacingFile {
   int Create(const std::string& folder, const std::string& name);
   // Writes all bytes; 0 or the errno value.
   int Write(const void* data, std::size_t size);
+  // Writes all bytes at offset, leaving the position of Write as it is (for
+  // a format that goes back to fill in a table); 0 or the errno value.
+  int WriteAt(const void* data, std::size_t size, std::uint64_t offset);
   // 0 or the errno value of close(), which may report a delayed write error.
   int Close();
   // 0 or the errno value of rename().

@@ -2,6 +2,10 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+#include <cmath>
 #include <QPainter>
 
 #include <algorithm>
@@ -15,6 +19,82 @@ TextField::TextField(QWidget* parent, std::function<void()> focusLost)
 void TextField::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   if (focusLost_) focusLost_();
+}
+
+NumberSpinBox::NumberSpinBox(QWidget* parent, const QLocale& locale, double minimum, double maximum,
+                             int decimals, const QString& toolTip)
+    : QDoubleSpinBox(parent), toolTip_(toolTip) {
+  QLocale numbers = locale;
+  // A German "1.5" is not fifteen with a group separator: it is refused.
+  numbers.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+  setLocale(numbers);
+  setDecimals(decimals);
+  setRange(minimum, maximum);
+  setKeyboardTracking(true);
+  setToolTip(toolTip_);
+  connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) { CheckText(text); });
+}
+
+bool NumberSpinBox::Parse(const QString& text, double& value) const {
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty()) return false;
+  bool ok = false;
+  const double parsed = locale().toDouble(trimmed, &ok);
+  if (!ok || !std::isfinite(parsed)) return false;
+  if (decimals() == 0 && parsed != std::floor(parsed)) return false;
+  if (parsed < minimum() || parsed > maximum()) return false;
+  value = parsed;
+  return true;
+}
+
+QValidator::State NumberSpinBox::validate(QString& input, int& /*pos*/) const {
+  double value = 0.0;
+  // Never Invalid: whatever is typed stays, and is marked when it is wrong.
+  return Parse(input, value) ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+double NumberSpinBox::valueFromText(const QString& text) const {
+  double result = value();
+  Parse(text, result);
+  return result;
+}
+
+QString NumberSpinBox::textFromValue(double value) const {
+  return locale().toString(value, 'f', decimals());
+}
+
+void NumberSpinBox::fixup(QString& /*input*/) const {}
+
+void NumberSpinBox::SetValueQuietly(double value) {
+  const QSignalBlocker blocker(this);
+  setValue(value);
+  // setValue leaves a text it considers equal alone; an invalid one goes.
+  const QString text = textFromValue(this->value());
+  if (lineEdit()->text() != text) lineEdit()->setText(text);
+  CheckText(lineEdit()->text());
+}
+
+void NumberSpinBox::CheckText(const QString& text) {
+  double value = 0.0;
+  const bool valid = Parse(text, value);
+  if (valid == valid_) return;
+  valid_ = valid;
+  // The ground turns red and the tooltip names the range, so the refusal
+  // shows where the user is typing.
+  setStyleSheet(valid ? QString() : QStringLiteral("QDoubleSpinBox { background: #ffb4b4; color: black; }"));
+  setProperty("invalid", !valid);
+  setToolTip(valid ? toolTip_ : QStringLiteral("\u26a0 ") + toolTip_);
+}
+
+void NumberSpinBox::focusOutEvent(QFocusEvent* event) {
+  if (valid_) {
+    QDoubleSpinBox::focusOutEvent(event);
+    return;
+  }
+  // Qt's spin box would put the previous value back here; the wrong text
+  // stays instead, marked, until the user corrects it.
+  lineEdit()->event(event);
+  QWidget::focusOutEvent(event);
 }
 
 PanelWidget::PanelWidget(QWidget* parent, bool sunken, std::function<void()> mouseReleased)

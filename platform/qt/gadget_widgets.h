@@ -4,6 +4,7 @@
 // resized parent.
 #pragma once
 
+#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QImage>
@@ -26,6 +27,35 @@ class TextField : public QLineEdit {
 
  private:
   std::function<void()> focusLost_;
+};
+
+// A number field: a spin box in the given locale that never corrects what
+// was typed behind the user's back. Text that is not a number within the
+// range stays as it is, drawn on a red ground with a tooltip saying what the
+// field takes, and the field reports no value until the text is valid again;
+// Qt's own spin box would replace it with the previous value on leaving.
+class NumberSpinBox : public QDoubleSpinBox {
+ public:
+  NumberSpinBox(QWidget* parent, const QLocale& locale, double minimum, double maximum, int decimals,
+                const QString& toolTip);
+  bool HasValidText() const { return valid_; }
+  // The value of the text typed; false when it is not a number in range.
+  bool Parse(const QString& text, double& value) const;
+  // Shows the value without reporting a change.
+  void SetValueQuietly(double value);
+
+  QValidator::State validate(QString& input, int& pos) const override;
+  double valueFromText(const QString& text) const override;
+  QString textFromValue(double value) const override;
+  void fixup(QString& input) const override;
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  void CheckText(const QString& text);
+  QString toolTip_;
+  bool valid_ = true;
 };
 
 // Panel styles 0 (plain), 1 (sunken) and 3 (sunken swatch that reports mouse

@@ -4,6 +4,13 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDockWidget>
+#include <QKeySequence>
+#include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStyle>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLabel>
@@ -329,13 +336,120 @@ Gadget QtToolkit::CreateTimer(int ticksPerSecond) {
   return Add(Record{Kind::kTimer, ticksPerSecond, {}, {}, {}, {}, timer});
 }
 
+Gadget QtToolkit::CreateDock(const std::string& title, int width, int height, Gadget window) {
+  ToolkitWindow* owner = WindowOf(window);
+  if (owner == nullptr) return kNoGadget;
+  auto* dock = new QDockWidget(ToQt(title), owner);
+  dock->setObjectName(QStringLiteral("dock%1").arg(NextGadget()));
+  // Shown and hidden by the program's own menu item only.
+  dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+  dock->setAllowedAreas(Qt::RightDockWidgetArea);
+  auto* scroll = new QScrollArea(dock);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* client = new QWidget(scroll);
+  client->setFixedSize(width, height);
+  scroll->setWidget(client);
+  dock->setWidget(scroll);
+  // Room for the vertical scroll bar, which appears when the window is lower.
+  const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  dock->setFixedWidth(width + bar + 2);
+  dock->hide();
+  owner->addDockWidget(Qt::RightDockWidgetArea, dock);
+  dock->hide();
+  return Add(Record{Kind::kDock, height, dock, client, {}, {}, {}});
+}
+
+Gadget QtToolkit::CreateNumberField(const NumberFieldSpec& spec, int x, int y, int width, int height,
+                                    Gadget parent) {
+  QWidget* client = ClientOf(parent);
+  if (client == nullptr) return kNoGadget;
+  const QLocale locale(InterfaceLanguage() == Language::kGerman ? QLocale::German : QLocale::English,
+                       InterfaceLanguage() == Language::kGerman ? QLocale::Germany : QLocale::UnitedStates);
+  auto* field = new NumberSpinBox(client, locale, spec.Min, spec.Max, spec.Decimals, ToQt(spec.ToolTip));
+  field->setSingleStep(spec.Step);
+  field->setFocusPolicy(Qt::StrongFocus);
+  const Gadget id = NextGadget();
+  // Only the user's changes are actions; SetNumberValue blocks the signal.
+  QObject::connect(field, &QDoubleSpinBox::valueChanged, field, [this, id, field] {
+    if (field->HasValidText()) Post(EventId::kAction, id);
+  });
+  Place(field, x, y, width, height);
+  return Add(Record{Kind::kNumber, spec.Decimals, field, {}, {}, {}, {}});
+}
+
+Gadget QtToolkit::CreateProgressBar(int x, int y, int width, int height, Gadget parent) {
+  QWidget* client = ClientOf(parent);
+  if (client == nullptr) return kNoGadget;
+  auto* bar = new QProgressBar(client);
+  bar->setRange(0, 100);
+  bar->setTextVisible(false);
+  QSizePolicy policy = bar->sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  bar->setSizePolicy(policy);
+  Place(bar, x, y, width, height);
+  bar->hide();
+  return Add(Record{Kind::kProgress, 0, bar, {}, {}, {}, {}});
+}
+
+void QtToolkit::SetShortcut(Gadget menuItem, const std::string& keys) {
+  QAction* action = ActionOf(menuItem);
+  if (action == nullptr) return;
+  QList<QKeySequence> sequences;
+  for (const QString& key : ToQt(keys).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    sequences.push_back(QKeySequence(key.trimmed()));
+  }
+  action->setShortcuts(sequences);
+  // From any of the program's windows, the dialogs and the dock included.
+  action->setShortcutContext(Qt::ApplicationShortcut);
+}
+
 // --- state ---
+
+void QtToolkit::SetDockShown(const Record& record, bool shown) {
+  auto* dock = static_cast<QDockWidget*>(record.widget.data());
+  if (dock->isVisibleTo(dock->parentWidget()) == shown) return;
+  auto* window = static_cast<ToolkitWindow*>(dock->parentWidget());
+  // The client area keeps its size: the window grows by the dock, and in
+  // height as far as the dock's content and the screen allow.
+  const QSize client = window->ClientSize();
+  const QSize before = window->size();
+  const QRect frameBefore = window->frameGeometry();
+  dock->setVisible(shown);
+  // The dock and the separator between it and the client area.
+  const int extra = dock->width() + window->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window);
+  if (!shown) {
+    window->setMinimumWidth(std::max(0, window->minimumWidth() - extra));
+    window->resize(std::max(window->minimumWidth(), before.width() - extra), before.height());
+    return;
+  }
+  window->setMinimumWidth(window->minimumWidth() + extra);
+  int height = before.height();
+  const int wanted = record.style + (before.height() - client.height()) + 24;
+  if (QScreen* screen = window->screen()) {
+    height = std::max(height, std::min(wanted, screen->availableGeometry().height() - 40));
+  }
+  window->resize(before.width() + extra, height);
+  // A window that grew past the screen's edge moves back onto it.
+  if (QScreen* screen = window->screen(); screen != nullptr && window->isVisible()) {
+    const QRect area = screen->availableGeometry();
+    const QSize outer = frameBefore.size() + QSize(extra, height - before.height());
+    const int x = std::max(area.left(), std::min(frameBefore.left(), area.right() + 1 - outer.width()));
+    const int y = std::max(area.top(), std::min(frameBefore.top(), area.bottom() + 1 - outer.height()));
+    if (x != frameBefore.left() || y != frameBefore.top()) window->move(x, y);
+  }
+}
+
 
 void QtToolkit::SetShown(Gadget gadget, bool shown) {
   const Record* record = Find(gadget);
   if (record == nullptr) return;
   if (QAction* action = ActionOf(gadget)) {
     action->setVisible(shown);
+    return;
+  }
+  if (record->kind == Kind::kDock) {
+    if (record->widget) SetDockShown(*record, shown);
     return;
   }
   QWidget* widget = record->widget.data();
@@ -377,6 +491,13 @@ void QtToolkit::SetEnabled(Gadget gadget, bool enabled) {
 void QtToolkit::Show(Gadget gadget) { SetShown(gadget, true); }
 void QtToolkit::Hide(Gadget gadget) { SetShown(gadget, false); }
 void QtToolkit::Enable(Gadget gadget) { SetEnabled(gadget, true); }
+
+bool QtToolkit::IsShown(Gadget gadget) {
+  if (QAction* action = ActionOf(gadget)) return action->isVisible();
+  QWidget* widget = WidgetOf(gadget);
+  if (widget == nullptr) return false;
+  return widget->isWindow() ? widget->isVisible() : widget->isVisibleTo(widget->window());
+}
 void QtToolkit::Disable(Gadget gadget) { SetEnabled(gadget, false); }
 
 std::string QtToolkit::GetText(Gadget gadget) {
@@ -424,11 +545,21 @@ void QtToolkit::SetText(Gadget gadget, const std::string& text) {
 }
 
 int QtToolkit::ButtonState(Gadget radio) {
+  if (const Record* record = Find(radio); record != nullptr && record->kind == Kind::kMenuItem) {
+    return record->action && record->action->isChecked() ? 1 : 0;
+  }
   auto* button = qobject_cast<QAbstractButton*>(WidgetOf(radio));
   return button != nullptr && button->isChecked() ? 1 : 0;
 }
 
 void QtToolkit::SetButtonState(Gadget radio, int checked) {
+  if (const Record* record = Find(radio); record != nullptr && record->kind == Kind::kMenuItem) {
+    if (record->action) {
+      record->action->setCheckable(true);
+      record->action->setChecked(checked != 0);
+    }
+    return;
+  }
   auto* button = qobject_cast<QAbstractButton*>(WidgetOf(radio));
   if (button == nullptr || !button->isCheckable()) return;
   // An exclusive group refuses to clear its checked button and clears the
@@ -486,6 +617,17 @@ void QtToolkit::SetStatusText(Gadget window, const std::string& text) {
 }
 
 void QtToolkit::SetProgress(Gadget window, double fraction) {
+  if (const Record* record = Find(window); record != nullptr && record->kind == Kind::kProgress) {
+    auto* bar = static_cast<QProgressBar*>(record->widget.data());
+    if (bar == nullptr) return;
+    if (fraction < 0.0 || std::isnan(fraction)) {
+      bar->hide();
+    } else {
+      bar->setValue(int(std::lround(std::min(fraction, 1.0) * 100.0)));
+      bar->show();
+    }
+    return;
+  }
   ToolkitWindow* target = WindowOf(window);
   if (target == nullptr || target->Progress() == nullptr) return;
   QProgressBar* progress = target->Progress();
@@ -523,6 +665,47 @@ void QtToolkit::SetPanelPixmap(Gadget panel, const TPixmap& pixmap) {
   const QImage view(pixmap.Data(), pixmap.Width(), pixmap.Height(), qsizetype(pixmap.Stride()),
                     QImage::Format_RGBA8888);
   target->SetPicture(view.copy());
+}
+
+std::optional<double> QtToolkit::NumberValue(Gadget field) {
+  auto* box = dynamic_cast<NumberSpinBox*>(WidgetOf(field));
+  if (box == nullptr) return std::nullopt;
+  double value = 0.0;
+  if (!box->Parse(box->text(), value)) return std::nullopt;
+  return value;
+}
+
+void QtToolkit::SetNumberValue(Gadget field, double value) {
+  if (auto* box = dynamic_cast<NumberSpinBox*>(WidgetOf(field))) box->SetValueQuietly(value);
+}
+
+void QtToolkit::SetClientSize(Gadget window, int width, int height) {
+  if (ToolkitWindow* target = WindowOf(window)) {
+    target->resize(target->size() + (QSize(width, height) - target->ClientSize()));
+  }
+}
+
+void QtToolkit::PostFromWorker(const Event& event) {
+  // Queued into the GUI thread's loop, which wakes a waiting WaitEvent.
+  QMetaObject::invokeMethod(owner_.get(), [this, event] { queue_.Post(event); }, Qt::QueuedConnection);
+}
+
+namespace {
+
+// The user's configuration: ~/.config/vundral/vundral.conf on Linux
+// (XDG_CONFIG_HOME moves it, as the tests do).
+QSettings UserSettings() { return QSettings(QSettings::IniFormat, QSettings::UserScope, "vundral", "vundral"); }
+
+}  // namespace
+
+std::optional<std::string> QtToolkit::ReadSetting(const std::string& key) {
+  const QVariant value = UserSettings().value(ToQt(key));
+  if (!value.isValid()) return std::nullopt;
+  return value.toString().toStdString();
+}
+
+void QtToolkit::WriteSetting(const std::string& key, const std::string& value) {
+  UserSettings().setValue(ToQt(key), ToQt(value));
 }
 
 // --- events ---

@@ -55,9 +55,15 @@ class QtToolkit : public Toolkit {
   Gadget CreateMenuItem(const std::string& text, int tag, Gadget parent) override;
   void UpdateWindowMenu(Gadget window) override;
   Gadget CreateTimer(int ticksPerSecond) override;
+  Gadget CreateDock(const std::string& title, int width, int height, Gadget window) override;
+  Gadget CreateNumberField(const NumberFieldSpec& spec, int x, int y, int width, int height,
+                           Gadget parent) override;
+  Gadget CreateProgressBar(int x, int y, int width, int height, Gadget parent) override;
+  void SetShortcut(Gadget menuItem, const std::string& keys) override;
 
   void Show(Gadget gadget) override;
   void Hide(Gadget gadget) override;
+  bool IsShown(Gadget gadget) override;
   void Enable(Gadget gadget) override;
   void Disable(Gadget gadget) override;
   std::string GetText(Gadget gadget) override;
@@ -71,6 +77,12 @@ class QtToolkit : public Toolkit {
   Size GadgetSize(Gadget gadget) override;
   void SetStatusText(Gadget window, const std::string& text) override;
   void SetProgress(Gadget window, double fraction) override;
+  std::optional<double> NumberValue(Gadget field) override;
+  void SetNumberValue(Gadget field, double value) override;
+  void SetClientSize(Gadget window, int width, int height) override;
+  void PostFromWorker(const Event& event) override;
+  std::optional<std::string> ReadSetting(const std::string& key) override;
+  void WriteSetting(const std::string& key, const std::string& value) override;
   void RequestRedraw(Gadget gadget) override;
   void SetPanelPixmap(Gadget panel, const TPixmap& pixmap) override;
 
@@ -101,7 +113,9 @@ class QtToolkit : public Toolkit {
   QAction* ActionOf(Gadget menuOrItem) const;
 
  private:
-  enum class Kind { kWindow, kLabel, kTextField, kButton, kPanel, kCanvas, kMenu, kMenuItem, kTimer };
+  enum class Kind {
+    kWindow, kLabel, kTextField, kButton, kPanel, kCanvas, kMenu, kMenuItem, kTimer, kDock, kNumber, kProgress
+  };
   struct Record {
     Kind kind;
     int style = 0;
@@ -120,6 +134,7 @@ class QtToolkit : public Toolkit {
   void Place(QWidget* widget, int x, int y, int width, int height);
   void Post(EventId id, Gadget source, int data = 0);
   void SetShown(Gadget gadget, bool shown);
+  void SetDockShown(const Record& record, bool shown);
   void SetEnabled(Gadget gadget, bool enabled);
   QWidget* ActiveWindowWidget() const;
 

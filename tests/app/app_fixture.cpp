@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QRadioButton>
 #include <QTest>
 
@@ -55,6 +56,9 @@ AppTest::AppTest(gui::Language language) : language_(language) {
 }
 
 AppTest::~AppTest() {
+  // The next test starts as a first start again (the program reads what it
+  // remembers while it is built, before a test's own code runs).
+  QSettings(QSettings::IniFormat, QSettings::UserScope, "vundral", "vundral").clear();
   std::error_code ignored;
   fs::remove_all(dir_, ignored);
 }

@@ -1,8 +1,11 @@
 // Pictures of the real windows along the default road, kept in
 // build/artifacts for looking at; scripts/screenshots.sh copies three of
 // them into docs/images for the README.
+#include <QMenu>
+
 #include "app_fixture.h"
 #include "ui/settings_export.h"
+#include "ui/werkbank.h"
 
 namespace vundral::app {
 namespace {
@@ -69,6 +72,30 @@ TEST_F(EnglishScreenshots, TheDrawDialogAndTheMainWindowInEnglish) {
   ASSERT_TRUE(RunUntil([this] { return ShownFrame(Canvas()) >= 0; })) << "the preview shows the texture";
   Shoot(program.MainWindow, "main_window_texture_en");
 }
+
+// The Werkbank beside the preview, after a Gaussian filter chosen in it, in
+// both languages.
+class WerkbankScreenshots : public Screenshots, public ::testing::WithParamInterface<gui::Language> {
+ protected:
+  WerkbankScreenshots() : Screenshots(GetParam()) {}
+  void ShootIt(const std::string& name) {
+    program.Gui.SetProgress(program.Werkbank->Progress, -1.0);
+    MenuAction(GetParam() == gui::Language::kGerman ? "&Ansicht" : "&View")->menu()->actions()[0]->trigger();
+    Settle();
+    ASSERT_TRUE(RunUntil([this] { return !program.Werkbank->Working(); }, 30000));
+    Click(qobject_cast<QAbstractButton*>(Widget(program.Werkbank->BlurGaussRadio)));
+    ASSERT_TRUE(RunUntil([this] { return !program.Werkbank->Working(); }, 30000));
+    ASSERT_TRUE(RunUntil([this] { return ShownFrame(Canvas()) >= 0; })) << "the preview shows the texture";
+    Shoot(program.MainWindow, name);
+  }
+};
+
+TEST_P(WerkbankScreenshots, TheWerkbankBesideThePreview) {
+  ShootIt(GetParam() == gui::Language::kGerman ? "werkbank" : "werkbank_en");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WerkbankScreenshots,
+                         ::testing::Values(gui::Language::kGerman, gui::Language::kEnglish));
 
 }  // namespace
 }  // namespace vundral::app

@@ -54,6 +54,9 @@ TEST_F(CliExport, SettingsFileRemakesThePicturesByteForByte) {
       {"heightmap-16-frames", small + "--mode heightmap --depth 16 --layout frames --blur average --radius 3"},
       {"texture", small + "--light-x -0.35 --light-y 0.1 --intensity 0.1 --ambient 102030 --light-color f0e0d0"},
       {"reference", small + "--mode reference --reference '" + P("ref.png") + "' --strength 0.9 --speed-max 0.3"},
+      {"caustics", small + "--mode caustics --caustic-depth 9.5 --caustic-height 30 --caustic-clip 2.25 "
+                           "--caustic-photons 3 --layout grid --blur gauss --radius 2"},
+      {"caustics-16", small + "--mode caustics --depth 16 --layout frames --seed 99"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,6 +120,72 @@ TEST_F(CliExport, BadSettingsFilesAreRefusedNamingTheKey) {
     EXPECT_EQ(std::count(o.Err.begin(), o.Err.end(), '\n'), 1) << o.Err;
     EXPECT_EQ(o.Out, "");
     EXPECT_FALSE(fs::exists(P("out.png")));
+  }
+}
+
+// --format exr: the heightmap's heights and the caustics' intensities as
+// 32-bit float channel Y, named .exr, in the picture's layout; the caustics
+// keep the light of every frame (W x H per frame, up to float rounding).
+TEST_F(CliExport, OpenExrPictures) {
+  const std::string small = "--width 12 --height 10 --frames 5 --waves 7 --size-min 3 --size-max 11 ";
+  const Outcome heights = Run(small + "--mode heightmap --format exr --layout frames -o '" + P("h") + "'");
+  ASSERT_EQ(heights.Exit, 0) << heights.Err;
+  EXPECT_EQ(Lines(heights.Out),
+            (std::vector<std::string>{P("h_0.exr"), P("h_1.exr"), P("h_2.exr"), P("h_3.exr"), P("h_4.exr")}));
+  const test::DecodedExr h0 = test::ReadExr(P("h_0.exr"));
+  ASSERT_TRUE(h0.Ok) << h0.Error;
+  EXPECT_EQ(h0.Width, 12);
+  EXPECT_EQ(h0.Height, 10);
+  EXPECT_EQ(h0.Channels, std::vector<std::string>{"Y"});
+  // Not normalised: the raw sums of the waves' bumps, not 0..1 levels.
+  EXPECT_GT(*std::max_element(h0.Samples[0].begin(), h0.Samples[0].end()), 0.0f);
+
+  const Outcome light = Run(small + "--mode caustics --caustic-clip 1.25 --format exr --metadata -o '" + P("c.exr") + "'");
+  ASSERT_EQ(light.Exit, 0) << light.Err;
+  EXPECT_EQ(Lines(light.Out), (std::vector<std::string>{P("c.exr"), P("c.json")}));
+  EXPECT_NE(Slurp(P("c.json")).find("\"format\": \"exr\""), std::string::npos);
+  const test::DecodedExr c = test::ReadExr(P("c.exr"));
+  ASSERT_TRUE(c.Ok) << c.Error;
+  ASSERT_EQ(c.Width, 60);
+  ASSERT_EQ(c.Height, 10);
+  ASSERT_EQ(c.Channels, std::vector<std::string>{"Y"});
+  bool aboveClip = false;
+  for (int f = 0; f < 5; ++f) {
+    double sum = 0;
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 12; ++x) {
+        const float v = c.Samples[0][std::size_t(f * 12 + x + y * 60)];
+        sum += v;
+        if (v > 1.25f) aboveClip = true;
+      }
+    EXPECT_NEAR(sum, 120.0, 1e-4) << "frame " << f;
+  }
+  EXPECT_TRUE(aboveClip) << "unclipped intensities expected";
+  const Outcome again = Run("--from '" + P("c.json") + "' -o '" + P("d") + "'");
+  ASSERT_EQ(again.Exit, 0) << again.Err;
+  EXPECT_TRUE(Slurp(P("c.exr")) == Slurp(P("d.exr")));
+}
+
+TEST_F(CliExport, CausticsAndFormatUsageErrors) {
+  const struct {
+    const char* args;
+    const char* mentions;
+  } cases[] = {
+      {"--format exr", "--format exr needs --mode heightmap or --mode caustics"},
+      {"--format exr --mode normalmap", "--format exr needs"},
+      {"--format exr --mode heightmap --depth 16", "--depth 16 is for PNG"},
+      {"--format tiff --mode heightmap", "--format takes png or exr"},
+      {"--mode caustics --caustic-depth 0", "--caustic-depth takes a number greater than 0 and at most 1000"},
+      {"--mode caustics --caustic-clip -1", "--caustic-clip"},
+      {"--mode caustics --caustic-height 0", "--caustic-height"},
+      {"--mode caustics --caustic-photons 5", "--caustic-photons takes 1, 2, 3 or 4"},
+      {"--mode caustic", "--mode takes heightmap, normalmap, texture, reference or caustics"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = Run(std::string(c.args) + " -o '" + P("x.png") + "'");
+    EXPECT_EQ(o.Exit, 2) << c.args;
+    EXPECT_NE(o.Err.find(c.mentions), std::string::npos) << o.Err;
+    EXPECT_TRUE(Names().empty()) << c.args;
   }
 }
 

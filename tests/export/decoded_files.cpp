@@ -1,5 +1,11 @@
 #include "decoded_files.h"
 
+#include <ImfChannelList.h>
+#include <ImfFrameBuffer.h>
+#include <ImfHeader.h>
+#include <ImfInputFile.h>
+#include <ImfMultiPartInputFile.h>
+#include <ImfPartType.h>
 #include <gif_lib.h>
 #include <png.h>
 #include <webp/demux.h>
@@ -127,6 +133,35 @@ DecodedGif DecodeGif(const std::string& path) {
   }
   DGifCloseFile(gif, &error);
   return result;
+}
+
+DecodedExr ReadExr(const std::string& path) {
+  DecodedExr exr;
+  try {
+    exr.Parts = Imf::MultiPartInputFile(path.c_str()).parts();
+    Imf::InputFile file(path.c_str());
+    const Imf::Header& header = file.header();
+    exr.Tiled = header.hasType() ? header.type() != Imf::SCANLINEIMAGE : header.hasTileDescription();
+    exr.Zip = header.compression() == Imf::ZIP_COMPRESSION;
+    const Imath::Box2i window = header.dataWindow();
+    exr.Width = window.max.x - window.min.x + 1;
+    exr.Height = window.max.y - window.min.y + 1;
+    for (auto c = header.channels().begin(); c != header.channels().end(); ++c) {
+      exr.Channels.push_back(c.name());
+      exr.Float32.push_back(c.channel().type == Imf::FLOAT);
+    }
+    exr.Samples.assign(exr.Channels.size(), std::vector<float>(std::size_t(exr.Width) * std::size_t(exr.Height)));
+    Imf::FrameBuffer buffer;
+    for (std::size_t i = 0; i < exr.Channels.size(); ++i)
+      buffer.insert(exr.Channels[i], Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(exr.Samples[i].data()),
+                                                sizeof(float), sizeof(float) * std::size_t(exr.Width)));
+    file.setFrameBuffer(buffer);
+    file.readPixels(window.min.y, window.max.y);
+    exr.Ok = true;
+  } catch (const std::exception& e) {
+    exr.Error = e.what();
+  }
+  return exr;
 }
 
 }  // namespace vundral::test

@@ -38,4 +38,20 @@ struct DecodedGif {
 };
 DecodedGif DecodeGif(const std::string& path);
 
+// An OpenEXR file as the OpenEXR library reads it back.
+struct DecodedExr {
+  bool Ok = false;
+  std::string Error;
+  int Parts = 0;
+  bool Tiled = false;
+  bool Zip = false;  // ZIP_COMPRESSION (16 lines per block)
+  int Width = 0, Height = 0;
+  // Per channel in the file's order: name, whether it holds 32-bit floats,
+  // and its samples row by row.
+  std::vector<std::string> Channels;
+  std::vector<bool> Float32;
+  std::vector<std::vector<float>> Samples;
+};
+DecodedExr ReadExr(const std::string& path);
+
 }  // namespace vundral::test

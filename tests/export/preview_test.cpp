@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "decoded_files.h"
@@ -60,6 +62,43 @@ TEST(WebpPreview, DecodesToTheFramesExactly) {
   }
 }
 
+std::vector<std::uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Frames are encoded on several threads and put together in order: more
+// frames than threads, with and without alpha, decode exactly and make the
+// same file whatever the number of threads.
+TEST(WebpPreview, FramesFromSeveralThreadsDecodeExactlyToTheSameFile) {
+  for (bool alpha : {false, true}) {
+    SCOPED_TRACE(alpha ? "with alpha" : "opaque");
+    const TImage frames = Frames(37, 21, 7, alpha);
+    TempDir dir;
+    std::vector<std::uint8_t> first;
+    for (int threads : {1, 2, 3}) {
+      const std::string path = dir.File(threads == 1 ? "one.webp" : threads == 2 ? "two.webp" : "three.webp");
+      ASSERT_TRUE(SaveAnimationAsWebp(frames, path, 100, ExecutionContext{}.WithThreads(threads)));
+      const std::vector<std::uint8_t> bytes = FileBytes(path);
+      if (threads == 1) {
+        first = bytes;
+        const test::DecodedWebp d = test::DecodeWebpAnimation(path);
+        ASSERT_TRUE(d.Ok);
+        ASSERT_EQ(int(d.Frames.size()), 7);
+        EXPECT_EQ(d.LoopCount, 0);
+        for (int i = 0; i < 7; ++i) {
+          EXPECT_EQ(d.Timestamps[std::size_t(i)], 100 * (i + 1)) << "frame " << i;
+          const TPixmap& want = frames.Frame(i);
+          ASSERT_EQ(d.Frames[std::size_t(i)].size(), want.ByteSize());
+          EXPECT_EQ(0, std::memcmp(d.Frames[std::size_t(i)].data(), want.Data(), want.ByteSize())) << "frame " << i;
+        }
+      } else {
+        EXPECT_TRUE(bytes == first) << threads << " threads";
+      }
+    }
+  }
+}
+
 TEST(GifPreview, FramesLoopAndOnePalette) {
   const TImage frames = Frames(16, 9, 5, false);
   TempDir dir;
@@ -97,6 +136,66 @@ TEST(GifPreview, FewColoursComeBackExactly) {
           << "frame " << i << " pixel " << k;
 }
 
+// More colours than the palette holds, each at different places in different
+// frames: a colour has one index everywhere, opaque pixels never take the
+// transparent one, and the file is the same on any number of threads.
+TEST(GifPreview, AColourHasOneIndexInEveryFrameOnAnyNumberOfThreads) {
+  constexpr int kColours = 600, kWidth = 40, kHeight = 30, kFrames = 5;
+  const auto colourOf = [](int k) { return MakeArgb(255, (k * 37) % 256, (k * 11) % 256, (k * 5 + k / 7) % 256); };
+  for (bool transparency : {false, true}) {
+    SCOPED_TRACE(transparency ? "with transparency" : "opaque");
+    TImage frames(kWidth, kHeight, kFrames);
+    std::vector<std::vector<int>> colourAt(kFrames, std::vector<int>(kWidth * kHeight));
+    for (int i = 0; i < kFrames; ++i)
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          const int k = (x * 7 + y * 13 + i * 31) % kColours;
+          // With transparency every ninth colour is see-through; its colour
+          // varies, so that the transparent pixels are of many colours.
+          const bool clear = transparency && k % 9 == 0;
+          colourAt[std::size_t(i)][std::size_t(x + kWidth * y)] = clear ? -1 : k;
+          frames.LockFrame(i).WritePixel(x, y, clear ? (colourOf(k) & 0x00FFFFFFu) | 0x40000000u : colourOf(k));
+        }
+    TempDir dir;
+    std::vector<std::uint8_t> first;
+    for (int threads : {1, 2, 3}) {
+      const std::string path = dir.File(threads == 1 ? "one.gif" : threads == 2 ? "two.gif" : "three.gif");
+      ASSERT_TRUE(SaveAnimationAsGif(frames, path, 100, transparency, ExecutionContext{}.WithThreads(threads)));
+      if (threads > 1) {
+        EXPECT_TRUE(FileBytes(path) == first) << threads << " threads";
+        continue;
+      }
+      first = FileBytes(path);
+      const test::DecodedGif d = test::DecodeGif(path);
+      ASSERT_TRUE(d.Ok);
+      ASSERT_EQ(d.Frames, kFrames);
+      EXPECT_TRUE(d.LoopsForever);
+      EXPECT_LE(d.PaletteSize, 256);
+      std::vector<int> indexOf(kColours, -1);
+      std::set<int> used;
+      for (int i = 0; i < kFrames; ++i) {
+        EXPECT_EQ(d.Delays[std::size_t(i)], 10);
+        const int transparent = d.TransparentIndex[std::size_t(i)];
+        EXPECT_EQ(transparent >= 0, transparency);
+        for (int p = 0; p < kWidth * kHeight; ++p) {
+          const int index = d.Indices[std::size_t(i)][std::size_t(p)];
+          const int k = colourAt[std::size_t(i)][std::size_t(p)];
+          if (k < 0) {
+            ASSERT_EQ(index, transparent) << "frame " << i << " pixel " << p;
+            continue;
+          }
+          ASSERT_NE(index, transparent) << "frame " << i << " pixel " << p;
+          if (indexOf[std::size_t(k)] < 0) indexOf[std::size_t(k)] = index;
+          ASSERT_EQ(index, indexOf[std::size_t(k)]) << "colour " << k << " in frame " << i;
+          used.insert(index);
+        }
+      }
+      // The palette is used, not a few entries for everything.
+      EXPECT_GT(used.size(), 128u);
+    }
+  }
+}
+
 // The reference mode's alpha: below 128 exactly the transparent index.
 TEST(GifPreview, AlphaBelowHalfIsTheTransparentIndex) {
   const TImage frames = Frames(16, 9, 3, true);
@@ -132,6 +231,30 @@ TEST(Previews, UnwritableTargetsAreErrorsNamingThePath) {
     EXPECT_THAT(EnglishText(status), HasSubstr(path));
   }
   EXPECT_TRUE(dir.Entries().empty());
+}
+
+// A cancelled job writes nothing and leaves an existing file as it was.
+TEST(Previews, ACancelledJobLeavesTheTargetAsItWas) {
+  const TImage frames = Frames(64, 48, 6, true);
+  TempDir dir;
+  ExecutionContext cancelled;
+  cancelled.Cancel = CancelToken::Make();
+  cancelled.Cancel.Cancel();
+  const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+  for (const bool webp : {true, false}) {
+    SCOPED_TRACE(webp ? "WebP" : "GIF");
+    const std::string path = dir.File(webp ? "p.webp" : "p.gif");
+    {
+      std::ofstream out(path, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(old.data()), std::streamsize(old.size()));
+    }
+    const Status s = webp ? SaveAnimationAsWebp(frames, path, 100, cancelled)
+                                      : SaveAnimationAsGif(frames, path, 100, true, cancelled);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.Code(), ErrorCode::kCancelled);
+    EXPECT_EQ(FileBytes(path), old);
+  }
+  EXPECT_EQ(dir.Entries().size(), 2u) << "no temporary file is left";
 }
 
 }  // namespace

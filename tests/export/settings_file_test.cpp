@@ -19,11 +19,16 @@ TextureSettings Unusual() {
   s.Pipeline.Radius = 100;
   s.Pipeline.Draw = DrawSettings{DrawMode::kNormalMap, 0.3, -1.0, 0.1, double(0.1f), 0xFF010203u, 0xFFA0B0C0u,
                                  NormalConvention::kDirectX};
+  s.Pipeline.Draw.CausticDepth = 0.1;
+  s.Pipeline.Draw.CausticHeight = 9876.75;
+  s.Pipeline.Draw.CausticClip = 1e-9;
+  s.Pipeline.Draw.CausticPhotons = 3;
   s.ReferencePath = "pictures/Bild ä.png";
   s.Seed = 2147483646;
   s.Export.Layout = ExportLayout::kGrid;
   s.Export.Columns = 2;
   s.Export.Depth = 16;
+  s.Export.Format = PictureFormat::kExr;
   return s;
 }
 
@@ -83,10 +88,14 @@ TEST(SettingsFile, BadFilesNameTheKeyAndChangeNothing) {
       {R"({"columns": 257})", Kind::kOutOfRange, "columns", "from 0 to 256"},
       {R"({"columns": -1})", Kind::kOutOfRange, "columns", "\"columns\""},
       {R"({"depth": 12})", Kind::kOutOfRange, "depth", "8 or 16"},
+      {R"({"caustic_depth": 0})", Kind::kOutOfRange, "caustic_depth", "greater than 0 and at most 1000"},
+      {R"({"caustic_clip": -1.0})", Kind::kOutOfRange, "caustic_clip", "\"caustic_clip\""},
+      {R"({"caustic_photons": 5})", Kind::kOutOfRange, "caustic_photons", "1, 2, 3 or 4"},
+      {R"({"format": "tiff"})", Kind::kOutOfRange, "format", "png or exr"},
       {R"({"intensity": 0.09})", Kind::kOutOfRange, "intensity", "from 0.1 to 20"},
       {R"({"seed": 0})", Kind::kOutOfRange, "seed", "\"seed\""},
       {R"({"seed": 2147483647})", Kind::kOutOfRange, "seed", "\"seed\""},
-      {R"({"mode": "shiny"})", Kind::kOutOfRange, "mode", "heightmap, normalmap, texture or reference"},
+      {R"({"mode": "shiny"})", Kind::kOutOfRange, "mode", "heightmap, normalmap, texture, reference or caustics"},
       {R"({"normals": "OpenGL"})", Kind::kOutOfRange, "normals", "classic, opengl or directx"},
       {R"({"ambient": "0088FF"})", Kind::kOutOfRange, "ambient", "#RRGGBB"},
       {R"({"light_color": "#GG0000"})", Kind::kOutOfRange, "light_color", "\"light_color\""},

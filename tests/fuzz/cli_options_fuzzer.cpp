@@ -43,7 +43,7 @@ void CheckRun(const cli::CliOptions& o) {
   Require(Within(d.LightIntensity, double(0.1f), 20.0), "intensity in range");
   Require((d.Ambient >> 24) == 0xFF && (d.Light >> 24) == 0xFF, "colours opaque");
   Require(d.Mode != DrawMode::kReference || !o.ReferencePath.empty(), "reference mode has a picture");
-  Require(!o.Seed || Within<std::int32_t>(*o.Seed, 1, random_source::kModulus - 1), "seed in range");
+  Require(!o.Seed || Within<std::int32_t>(*o.Seed, 1, RandomSource::kModulus - 1), "seed in range");
   Require(o.Threads == 0 || Within(o.Threads, 1, 1024), "threads in range");
   Require(o.Output.size() >= 4 && o.Output.compare(o.Output.size() - 4, 4, ".png") == 0, "output ends in .png");
 }

@@ -36,7 +36,7 @@ echo "Depends: $depends"
 # The packages alone, without their versions and alternatives.
 names=$(sed 's/ *([^)]*)//g; s/ *[|,] */\n/g' <<<"$depends")
 # The libraries the programs link, as dpkg-shlibdeps names their packages.
-wanted=(libc6 libstdc++6 libpng16-16 libdeflate0 libjpeg62-turbo libfftw3-double3)
+wanted=(libc6 libstdc++6 libpng16-16 libdeflate0 libjpeg62-turbo libfftw3-double3 libopenexr-3-1-30)
 dpkg-deb -c "$deb" | awk '{print $1, $NF}' >"$scratch/contents"
 if grep -q ' \./usr/bin/vundral$' "$scratch/contents"; then
   wanted+=(libqt6core6 libqt6gui6 libqt6widgets6)

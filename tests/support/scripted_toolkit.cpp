@@ -1,6 +1,9 @@
 #include "tests/support/scripted_toolkit.h"
 
 #include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/event_merge.h"
@@ -130,6 +133,85 @@ gui::Gadget ScriptedToolkit::CreateTimer(int ticksPerSecond) {
   return Add(std::move(s));
 }
 
+gui::Gadget ScriptedToolkit::CreateDock(const std::string& title, int width, int height, gui::Gadget window) {
+  GadgetState s = MakeGadget(GadgetKind::kDock, title, 0, 0, width, height, window, 0);
+  s.Shown = false;
+  return Add(std::move(s));
+}
+
+namespace {
+// The scripted fields read numbers with a decimal point.
+std::optional<double> ParseNumber(const gui::NumberFieldSpec& spec, const std::string& text) {
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  if (spec.Decimals == 0 && value != std::floor(value)) return std::nullopt;
+  if (value < spec.Min || value > spec.Max) return std::nullopt;
+  return value;
+}
+}  // namespace
+
+gui::Gadget ScriptedToolkit::CreateNumberField(const gui::NumberFieldSpec& spec, int x, int y, int width,
+                                               int height, gui::Gadget parent) {
+  GadgetState s = MakeGadget(GadgetKind::kNumberField, "", x, y, width, height, parent, 0);
+  s.Number = spec;
+  return Add(std::move(s));
+}
+
+gui::Gadget ScriptedToolkit::CreateProgressBar(int x, int y, int width, int height, gui::Gadget parent) {
+  GadgetState s = MakeGadget(GadgetKind::kProgressBar, "", x, y, width, height, parent, 0);
+  s.Shown = false;
+  return Add(std::move(s));
+}
+
+void ScriptedToolkit::SetShortcut(gui::Gadget menuItem, const std::string& keys) { Mutable(menuItem).Shortcut = keys; }
+
+std::optional<double> ScriptedToolkit::NumberValue(gui::Gadget field) {
+  const GadgetState& s = State(field);
+  return ParseNumber(s.Number, s.Text);
+}
+
+void ScriptedToolkit::SetNumberValue(gui::Gadget field, double value) {
+  GadgetState& s = Mutable(field);
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, s.Number.Decimals).ptr;
+  s.Text.assign(text, end);
+}
+
+void ScriptedToolkit::SetClientSize(gui::Gadget window, int width, int height) {
+  GadgetState& s = Mutable(window);
+  s.Width = width;
+  s.Height = height;
+}
+
+void ScriptedToolkit::PostFromWorker(const gui::Event& event) {
+  {
+    const std::lock_guard lock(inboxMutex_);
+    inbox_.push_back(event);
+  }
+  inboxChanged_.notify_all();
+}
+
+bool ScriptedToolkit::AwaitWorker(int limitMs) {
+  std::unique_lock lock(inboxMutex_);
+  if (!inboxChanged_.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return !inbox_.empty(); })) {
+    return false;
+  }
+  for (const gui::Event& event : inbox_) queue_.push_back(event);
+  inbox_.clear();
+  return true;
+}
+
+std::optional<std::string> ScriptedToolkit::ReadSetting(const std::string& key) {
+  const auto it = settings_.find(key);
+  if (it == settings_.end()) return std::nullopt;
+  return it->second;
+}
+
+void ScriptedToolkit::WriteSetting(const std::string& key, const std::string& value) { settings_[key] = value; }
+
 void ScriptedToolkit::Show(gui::Gadget gadget) { Mutable(gadget).Shown = true; }
 void ScriptedToolkit::Hide(gui::Gadget gadget) { Mutable(gadget).Shown = false; }
 void ScriptedToolkit::Enable(gui::Gadget gadget) { Mutable(gadget).Enabled = true; }
@@ -175,7 +257,9 @@ void ScriptedToolkit::SetStatusText(gui::Gadget window, const std::string& text)
 }
 
 void ScriptedToolkit::SetProgress(gui::Gadget window, double fraction) {
-  Mutable(window).ProgressHistory.push_back(fraction);
+  GadgetState& s = Mutable(window);
+  s.ProgressHistory.push_back(fraction);
+  if (s.Kind == GadgetKind::kProgressBar) s.Shown = fraction >= 0.0;
 }
 
 void ScriptedToolkit::RequestRedraw(gui::Gadget gadget) {
@@ -189,6 +273,11 @@ void ScriptedToolkit::SetPanelPixmap(gui::Gadget panel, const TPixmap& pixmap) {
 }
 
 void ScriptedToolkit::WaitEvent() {
+  {
+    const std::lock_guard lock(inboxMutex_);
+    for (const gui::Event& event : inbox_) queue_.push_back(event);
+    inbox_.clear();
+  }
   if (queue_.empty()) throw std::logic_error("WaitEvent with no scripted event left");
   current_ = queue_.front();
   queue_.pop_front();
@@ -317,11 +406,14 @@ void ScriptedToolkit::PushEvent(const gui::Event& event) {
 }
 
 void ScriptedToolkit::Type(gui::Gadget field, const std::string& text) {
-  if (State(field).Kind != GadgetKind::kTextField) throw std::logic_error("not a text field");
+  const GadgetKind kind = State(field).Kind;
+  if (kind != GadgetKind::kTextField && kind != GadgetKind::kNumberField) throw std::logic_error("not a text field");
   if (!IsReachable(field)) throw std::logic_error("typing into a field the user cannot reach");
   if (focused_ != field) LeaveField();
   Mutable(field).Text = text;
   focused_ = field;
+  // A number field, like a spin box, reports only text that is a valid number.
+  if (kind == GadgetKind::kNumberField && !NumberValue(field)) return;
   PushEvent({gui::EventId::kAction, field, 0});
 }
 

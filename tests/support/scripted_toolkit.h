@@ -10,8 +10,10 @@
 // std::logic_error, so a wrong script fails loudly instead of passing.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,7 +24,9 @@
 
 namespace vundral::testing {
 
-enum class GadgetKind { kWindow, kLabel, kTextField, kButton, kPanel, kCanvas, kMenuItem, kTimer };
+enum class GadgetKind {
+  kWindow, kLabel, kTextField, kButton, kPanel, kCanvas, kMenuItem, kTimer, kDock, kNumberField, kProgressBar
+};
 
 struct EdgeLocks {
   bool Left = false;
@@ -53,7 +57,9 @@ struct GadgetState {
   int MenuUpdates = 0;                  // windows: UpdateWindowMenu calls
   gui::Size MinimumClientSize;          // windows: the user cannot resize below it
   std::vector<std::string> StatusHistory;  // windows: every status text set
-  std::vector<double> ProgressHistory;     // windows: every SetProgress fraction
+  std::vector<double> ProgressHistory;     // windows and progress bars: every SetProgress fraction
+  gui::NumberFieldSpec Number;             // number fields: what they take
+  std::string Shortcut;                    // menu items
 };
 
 struct CanvasOp {
@@ -97,8 +103,22 @@ class ScriptedToolkit : public gui::Toolkit {
   gui::Gadget CreateMenuItem(const std::string& text, int tag, gui::Gadget parent) override;
   void UpdateWindowMenu(gui::Gadget window) override;
   gui::Gadget CreateTimer(int ticksPerSecond) override;
+  gui::Gadget CreateDock(const std::string& title, int width, int height, gui::Gadget window) override;
+  gui::Gadget CreateNumberField(const gui::NumberFieldSpec& spec, int x, int y, int width, int height,
+                                gui::Gadget parent) override;
+  gui::Gadget CreateProgressBar(int x, int y, int width, int height, gui::Gadget parent) override;
+  void SetShortcut(gui::Gadget menuItem, const std::string& keys) override;
+  std::optional<double> NumberValue(gui::Gadget field) override;
+  void SetNumberValue(gui::Gadget field, double value) override;
+  void SetClientSize(gui::Gadget window, int width, int height) override;
+  // Safe from any thread: the event waits in an inbox that WaitEvent and
+  // AwaitWorker move into the queue.
+  void PostFromWorker(const gui::Event& event) override;
+  std::optional<std::string> ReadSetting(const std::string& key) override;
+  void WriteSetting(const std::string& key, const std::string& value) override;
   void Show(gui::Gadget gadget) override;
   void Hide(gui::Gadget gadget) override;
+  bool IsShown(gui::Gadget gadget) override { return State(gadget).Shown; }
   void Enable(gui::Gadget gadget) override;
   void Disable(gui::Gadget gadget) override;
   std::string GetText(gui::Gadget gadget) override;
@@ -155,9 +175,14 @@ class ScriptedToolkit : public gui::Toolkit {
 
   // --- scripting ---
   void PushEvent(const gui::Event& event);
+  // Waits up to limitMs for an event posted by a worker thread and queues
+  // it; false when none came.
+  bool AwaitWorker(int limitMs = 20000);
+  // What is remembered across runs; a test may fill it before the program starts.
+  std::map<std::string, std::string>& StoredSettings() { return settings_; }
   bool HasPendingEvents() const { return !queue_.empty(); }
   std::size_t PendingEvents() const { return queue_.size(); }
-  // Types into a text field: sets its text, gives it the focus and queues
+  // Types into a text field or number field: sets its text, gives it the focus and queues
   // the field's action (its text changed).
   void Type(gui::Gadget field, const std::string& text);
   void SetFocus(gui::Gadget field) { focused_ = field; }
@@ -205,6 +230,10 @@ class ScriptedToolkit : public gui::Toolkit {
   std::vector<gui::Rgb> colorRequests_;
   std::deque<std::string> fileAnswers_;
   std::deque<std::optional<gui::Rgb>> colorAnswers_;
+  std::map<std::string, std::string> settings_;
+  std::mutex inboxMutex_;
+  std::condition_variable inboxChanged_;
+  std::deque<gui::Event> inbox_;
 };
 
 }  // namespace vundral::testing

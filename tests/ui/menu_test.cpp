@@ -33,6 +33,12 @@ TEST_F(MenuTest, BuildsTheMenuBarWithOnlyExitLoadingAndWaterChoosableAtStart) {
       {"&Wasser", TMenu::cSettingsWater, "&Textur", true},
       {"&Weichzeichner", TMenu::cSettingsBlur, "&Textur", false},
       {"&Zeichnen", TMenu::cSettingsDraw, "&Textur", false},
+      // The Werkbank's menu, after the described ones.
+      {"&Ansicht", 0, "", true},
+      {"&Werkbank", TMenu::cViewWerkbank, "&Ansicht", true},
+      {"", 0, "&Ansicht", true},
+      {"&Rückgängig", TMenu::cViewUndo, "&Ansicht", false},
+      {"Wieder&herstellen", TMenu::cViewRedo, "&Ansicht", false},
   };
   std::vector<gui::Gadget> menuItems;
   for (gui::Gadget g : tk.Gadgets()) {

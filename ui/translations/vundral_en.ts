@@ -248,6 +248,18 @@
         <translation>the depth must be 8 or 16 bits</translation>
     </message>
     <message>
+        <source>nicht genug Speicher für die Kaustik</source>
+        <translation>not enough memory for the caustics</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher für die OpenEXR-Werte</source>
+        <translation>not enough memory for the OpenEXR samples</translation>
+    </message>
+    <message>
+        <source>OpenEXR-Dateien gibt es nur in den Zeichenarten Heightmap und Kaustik</source>
+        <translation>OpenEXR files exist only in the heightmap and caustics modes</translation>
+    </message>
+    <message>
         <source>16-Bit-Bilder gibt es nur in der Zeichenart Heightmap</source>
         <translation>16-bit pictures exist only in the heightmap mode</translation>
     </message>
@@ -468,6 +480,22 @@ Do you want to replace it?</translation>
     <message>
         <source>Einstellungen &amp;laden...</source>
         <translation>&amp;Load Settings...</translation>
+    </message>
+    <message>
+        <source>&amp;Ansicht</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>&amp;Werkbank</source>
+        <translation>&amp;Workbench</translation>
+    </message>
+    <message>
+        <source>&amp;Rückgängig</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>Wieder&amp;herstellen</source>
+        <translation>&amp;Redo</translation>
     </message>
 </context>
 <context>
@@ -744,6 +772,165 @@ Do you want to replace it?</translation>
     <message>
         <source>Für eine Textur von %1 × %2 Texeln mit %3 Frames reicht der Speicher nicht.</source>
         <translation>There is not enough memory for a texture of %1 × %2 texels with %3 frames.</translation>
+    </message>
+</context>
+<context>
+    <name>TWerkbank</name>
+    <message>
+        <source>%1 bis %2</source>
+        <translation>%1 to %2</translation>
+    </message>
+    <message>
+        <source>Werkbank</source>
+        <translation>Workbench</translation>
+    </message>
+    <message>
+        <source>Texel</source>
+        <translation>texels</translation>
+    </message>
+    <message>
+        <source>Wasser</source>
+        <translation>Water</translation>
+    </message>
+    <message>
+        <source>Breite:</source>
+        <translation>Width:</translation>
+    </message>
+    <message>
+        <source>Höhe:</source>
+        <translation>Height:</translation>
+    </message>
+    <message>
+        <source>Frames:</source>
+        <translation>Frames:</translation>
+    </message>
+    <message>
+        <source>Wellen:</source>
+        <translation>Waves:</translation>
+    </message>
+    <message>
+        <source>Grösse von:</source>
+        <translation>Size from:</translation>
+    </message>
+    <message>
+        <source>Grösse bis:</source>
+        <translation>Size to:</translation>
+    </message>
+    <message>
+        <source>Texel pro Frame</source>
+        <translation>texels per frame</translation>
+    </message>
+    <message>
+        <source>Geschwindigkeit von:</source>
+        <translation>Speed from:</translation>
+    </message>
+    <message>
+        <source>Geschwindigkeit bis:</source>
+        <translation>Speed to:</translation>
+    </message>
+    <message>
+        <source>Grad</source>
+        <translation>degrees</translation>
+    </message>
+    <message>
+        <source>Richtung von:</source>
+        <translation>Direction from:</translation>
+    </message>
+    <message>
+        <source>Richtung bis:</source>
+        <translation>Direction to:</translation>
+    </message>
+    <message>
+        <source>Startwert:</source>
+        <translation>Seed:</translation>
+    </message>
+    <message>
+        <source>Festhalten</source>
+        <translation>Hold</translation>
+    </message>
+    <message>
+        <source>Neu würfeln</source>
+        <translation>Reroll</translation>
+    </message>
+    <message>
+        <source>Weichzeichner</source>
+        <translation>Blur</translation>
+    </message>
+    <message>
+        <source>Kein Weichzeichner</source>
+        <translation>No blur</translation>
+    </message>
+    <message>
+        <source>Durchschnitt</source>
+        <translation>Average</translation>
+    </message>
+    <message>
+        <source>Gaussisch</source>
+        <translation>Gaussian</translation>
+    </message>
+    <message>
+        <source>Radius:</source>
+        <translation>Radius:</translation>
+    </message>
+    <message>
+        <source>Zeichnen</source>
+        <translation>Draw</translation>
+    </message>
+    <message>
+        <source>Heightmap</source>
+        <translation>Height map</translation>
+    </message>
+    <message>
+        <source>Normalmap</source>
+        <translation>Normal map</translation>
+    </message>
+    <message>
+        <source>Textur</source>
+        <translation>Texture</translation>
+    </message>
+    <message>
+        <source>Referenztextur</source>
+        <translation>Reference texture</translation>
+    </message>
+    <message>
+        <source>Stärke:</source>
+        <translation>Strength:</translation>
+    </message>
+    <message>
+        <source>Licht x:</source>
+        <translation>Light x:</translation>
+    </message>
+    <message>
+        <source>Licht y:</source>
+        <translation>Light y:</translation>
+    </message>
+    <message>
+        <source>Inv. Lichtstärke:</source>
+        <translation>Inv. light strength:</translation>
+    </message>
+    <message>
+        <source>Farben:</source>
+        <translation>Colours:</translation>
+    </message>
+    <message>
+        <source>Referenzbild laden...</source>
+        <translation>Load reference picture...</translation>
+    </message>
+    <message>
+        <source>Berechne...</source>
+        <translation>Computing...</translation>
+    </message>
+    <message>
+        <source>Referenzbild laden</source>
+        <translation>Load reference picture</translation>
+    </message>
+    <message>
+        <source>Fehler beim Laden</source>
+        <translation>Error while loading</translation>
+    </message>
+    <message>
+        <source>Das Bild &quot;%1&quot; konnte nicht geladen werden: %2.</source>
+        <translation>The picture &quot;%1&quot; could not be loaded: %2.</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,293 @@
+// Caustics per frame. The formulas are evaluated in the order written in
+// caustics.h's definition (README.md, "Caustics"); the engine is compiled
+// without fused multiply-adds, so every photon lands on the same 1/256 of a
+// texel on every machine.
+#include "engine/caustics.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <new>
+
+#include "core/available_memory.h"
+#include "engine/parallel.h"
+
+namespace vundral {
+namespace caustics {
+namespace {
+
+// Index i modulo n, for any i.
+inline std::size_t Wrap(std::int64_t i, std::int64_t n) {
+  std::int64_t m = i % n;
+  if (m < 0) m += n;
+  return std::size_t(m);
+}
+
+// Forward slopes per texel, wrapping: gx[x, y] = h[x+1, y] - h[x, y],
+// gy[x, y] = h[x, y+1] - h[x, y].
+void ForwardSlopes(const double* h, int width, int height, std::vector<double>& gx, std::vector<double>& gy) {
+  const std::size_t w = std::size_t(width);
+  const std::size_t texels = w * std::size_t(height);
+  gx.resize(texels);
+  gy.resize(texels);
+  for (std::size_t y = 0; y < std::size_t(height); ++y) {
+    const double* row = h + y * w;
+    const double* below = h + (y + 1 < std::size_t(height) ? (y + 1) * w : 0);
+    double* outX = gx.data() + y * w;
+    double* outY = gy.data() + y * w;
+    for (std::size_t x = 0; x < w; ++x) {
+      outX[x] = row[x + 1 < w ? x + 1 : 0] - row[x];
+      outY[x] = below[x] - row[x];
+    }
+  }
+}
+
+// The threads a caustics step may use. The engine's loops still read the
+// process-wide count; a context that names its own count wins.
+
+}  // namespace
+
+bool AddPhotons(const double* heights, int width, int height, const CausticsParameters& p, int rowFrom, int rowTo,
+                std::uint64_t* acc, const ExecutionContext& context) {
+  std::vector<double> gx, gy;
+  ForwardSlopes(heights, width, height, gx, gy);
+  const std::int64_t w = width;
+  const std::int64_t h = height;
+  const int k = p.Photons;
+  const double eta = kEta;
+  // What depends on the column and the sub-photon alone, computed once for
+  // every row (the same values as computed in place): sx, the weight a and
+  // the columns interpolated between (steps 1 and 2).
+  struct Column {
+    double Sx, A;
+    std::size_t Left, Right;
+  };
+  std::vector<Column> columns(std::size_t(width) * std::size_t(k));
+  for (int x = 0; x < width; ++x)
+    for (int i = 0; i < k; ++i) {
+      const double sx = x + (i + 0.5) / k;
+      const double u = sx - 0.5;
+      const double x0 = std::floor(u);
+      columns[std::size_t(x) * std::size_t(k) + std::size_t(i)] =
+          Column{sx, u - x0, Wrap(std::int64_t(x0), w), Wrap(std::int64_t(x0) + 1, w)};
+    }
+  // Index modulo the size, for the splat: most landing points lie inside.
+  const auto wrapX = [w](std::int64_t i) { return i >= 0 && i < w ? std::size_t(i) : Wrap(i, w); };
+  const auto wrapY = [h](std::int64_t i) { return i >= 0 && i < h ? std::size_t(i) : Wrap(i, h); };
+  for (int y = rowFrom; y < rowTo; ++y) {
+    if (context.Cancelled()) return false;
+    for (int j = 0; j < k; ++j) {
+      // 1. The sub-photon's row; 2. the rows it interpolates between.
+      const double sy = y + (j + 0.5) / k;
+      const double v = sy - 0.5;
+      const double y0 = std::floor(v);
+      const double b = v - y0;
+      const double* gxA = gx.data() + Wrap(std::int64_t(y0), h) * std::size_t(w);
+      const double* gxB = gx.data() + Wrap(std::int64_t(y0) + 1, h) * std::size_t(w);
+      const double* gyA = gy.data() + Wrap(std::int64_t(y0), h) * std::size_t(w);
+      const double* gyB = gy.data() + Wrap(std::int64_t(y0) + 1, h) * std::size_t(w);
+      for (const Column& c : columns) {
+        const double sx = c.Sx;
+        const double a = c.A;
+        const double w00 = (1 - a) * (1 - b);
+        const double w10 = a * (1 - b);
+        const double w01 = (1 - a) * b;
+        const double w11 = a * b;
+        const double gX = w00 * gxA[c.Left] + w10 * gxA[c.Right] + w01 * gxB[c.Left] + w11 * gxB[c.Right];
+        const double gY = w00 * gyA[c.Left] + w10 * gyA[c.Right] + w01 * gyB[c.Left] + w11 * gyB[c.Right];
+        // 3. The surface normal.
+        const double ax = p.HeightScale * gX;
+        const double ay = p.HeightScale * gY;
+        const double len = std::sqrt(ax * ax + ay * ay + 1);
+        const double nx = -ax / len;
+        const double ny = -ay / len;
+        const double nz = 1 / len;
+        // 4. Refraction of L = (0, 0, -1).
+        const double cosi = nz;
+        const double k2 = 1 - eta * eta * (1 - cosi * cosi);
+        const double f = eta * cosi - std::sqrt(k2);
+        const double tx = f * nx;
+        const double ty = f * ny;
+        const double tz = -eta + f * nz;
+        // 5. The landing point.
+        const double px = sx + p.Depth * tx / (-tz);
+        const double py = sy + p.Depth * ty / (-tz);
+        // 6. The splat, in 1/256 of a texel.
+        const std::int64_t fixedX = std::int64_t(std::floor(px * 256 + 0.5)) - 128;
+        const std::int64_t fixedY = std::int64_t(std::floor(py * 256 + 0.5)) - 128;
+        const std::int64_t bx = fixedX >> 8;  // floor(X / 256)
+        const std::int64_t by = fixedY >> 8;
+        const std::uint64_t fx = std::uint64_t(fixedX - 256 * bx);
+        const std::uint64_t fy = std::uint64_t(fixedY - 256 * by);
+        const std::size_t left = wrapX(bx);
+        const std::size_t right = wrapX(bx + 1);
+        const std::size_t top = wrapY(by) * std::size_t(w);
+        const std::size_t bottom = wrapY(by + 1) * std::size_t(w);
+        acc[top + left] += (256 - fx) * (256 - fy);
+        acc[top + right] += fx * (256 - fy);
+        acc[bottom + left] += (256 - fx) * fy;
+        acc[bottom + right] += fx * fy;
+      }
+    }
+  }
+  return true;
+}
+
+Expected<Accumulator> FrameAccumulator(const double* heights, int width, int height, const CausticsParameters& p,
+                                       const ExecutionContext& context) {
+  const std::size_t texels = std::size_t(width) * std::size_t(height);
+  const int bands = std::max(1, std::min(context.ThreadCount(), height));
+  // Each band's accumulator and slopes, besides the frame's own.
+  if (Status s = CheckAvailableMemory(std::uint64_t(bands) * texels * 24, MemoryUse::kCaustics); !s) return s;
+  try {
+    std::vector<Accumulator> parts(static_cast<std::size_t>(bands));
+    std::atomic<bool> stopped{false};
+    ParallelFor(
+        bands,
+        [&](std::int64_t band) {
+          Accumulator& acc = parts[std::size_t(band)];
+          acc.assign(texels, 0);
+          const int from = int(std::int64_t(height) * band / bands);
+          const int to = int(std::int64_t(height) * (band + 1) / bands);
+          if (!AddPhotons(heights, width, height, p, from, to, acc.data(), context))
+            stopped.store(true, std::memory_order_relaxed);
+        },
+        context);
+    if (stopped.load() || context.Cancelled()) return Cancelled();
+    // Integer sums: the order of the bands cannot change them.
+    Accumulator acc = std::move(parts[0]);
+    for (std::size_t b = 1; b < parts.size(); ++b) {
+      const Accumulator& part = parts[b];
+      for (std::size_t i = 0; i < texels; ++i) acc[i] += part[i];
+    }
+    return acc;
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(MemoryUse::kCaustics);
+  } catch (const JobCancelled&) {
+    return Cancelled();
+  }
+}
+
+Status ForEachFrame(const TWaterTexture& t, const CausticsParameters& p, const ExecutionContext& context,
+                    const std::function<void(int frame, const std::uint64_t* acc)>& use) {
+  const std::size_t texels = std::size_t(t.Width) * std::size_t(t.Height);
+  for (const TFrame& f : t.Frame)
+    if (!f.Heightmap || f.Heightmap->size() != texels) return Fail(ErrorCode::kHeightsNotKept);
+  if (context.Cancelled()) return Cancelled();
+  const int threads = context.ThreadCount();
+  if (t.Frames < threads) {
+    // Too few frames to keep every thread busy: each frame on bands of rows.
+    for (int i = 0; i < t.Frames; ++i) {
+      const ExecutionContext part = context.Part(double(i) / t.Frames, double(i + 1) / t.Frames);
+      auto acc = FrameAccumulator(t.Frame[std::size_t(i)].Heightmap->data(), t.Width, t.Height, p, part);
+      if (!acc) return acc.AsStatus();
+      use(i, acc.Value().data());
+    }
+    context.Report(1.0);
+    return Status::Success();
+  }
+  // A frame per thread, each with its own accumulator and slopes.
+  if (Status s = CheckAvailableMemory(std::uint64_t(threads) * texels * 24, MemoryUse::kCaustics); !s) return s;
+  try {
+    std::atomic<bool> stopped{false};
+    ParallelFor(
+        t.Frames,
+        [&](std::int64_t i) {
+          if (stopped.load(std::memory_order_relaxed)) return;
+          Accumulator acc(texels, 0);
+          if (!AddPhotons(t.Frame[std::size_t(i)].Heightmap->data(), t.Width, t.Height, p, 0, t.Height, acc.data(),
+                          context)) {
+            stopped.store(true, std::memory_order_relaxed);
+            return;
+          }
+          use(int(i), acc.data());
+        },
+        context);
+    if (stopped.load() || context.Cancelled()) return Cancelled();
+    return Status::Success();
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(MemoryUse::kCaustics);
+  } catch (const JobCancelled&) {
+    return Cancelled();
+  }
+}
+
+}  // namespace caustics
+
+Expected<std::unique_ptr<TImage>> CausticsImage(const TWaterTexture& t, const CausticsParameters& p,
+                                                const ExecutionContext& context) {
+  const std::uint64_t bytes = std::uint64_t(t.Width) * std::uint64_t(t.Height) * std::uint64_t(t.Frames) * 4;
+  if (Status s = CheckAvailableMemory(bytes, MemoryUse::kAnimationImage); !s) return s;
+  try {
+    auto image = std::make_unique<TImage>(t.Width, t.Height, t.Frames);
+    const int w = t.Width;
+    Status done = caustics::ForEachFrame(t, p, context, [&](int frame, const std::uint64_t* acc) {
+      TPixmap& target = image->LockFrame(frame);
+      for (int y = 0; y < t.Height; ++y) {
+        const std::uint64_t* row = acc + std::size_t(y) * std::size_t(w);
+        for (int x = 0; x < w; ++x)
+          target.WritePixel(x, y, caustics::Pixel(caustics::Intensity(row[x], p.Photons), p.Clip));
+      }
+      image->UnlockFrame(frame);
+    });
+    if (!done) return done;
+    return image;
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(MemoryUse::kAnimationImage);
+  } catch (const JobCancelled&) {
+    return Cancelled();
+  }
+}
+
+Expected<Grey16Frames> CausticSamples16(const TWaterTexture& t, const CausticsParameters& p,
+                                        const ExecutionContext& context) {
+  const std::size_t texels = std::size_t(t.Width) * std::size_t(t.Height);
+  if (Status s = CheckAvailableMemory(std::uint64_t(texels) * std::uint64_t(t.Frames) * 2, MemoryUse::kHeightSamples16);
+      !s)
+    return s;
+  try {
+    Grey16Frames frames;
+    frames.Width = t.Width;
+    frames.Height = t.Height;
+    frames.Frames = t.Frames;
+    frames.Samples.resize(texels * std::size_t(t.Frames));
+    Status done = caustics::ForEachFrame(t, p, context, [&](int frame, const std::uint64_t* acc) {
+      std::uint16_t* out = frames.Samples.data() + std::size_t(frame) * texels;
+      for (std::size_t i = 0; i < texels; ++i) out[i] = caustics::Sample16(caustics::Intensity(acc[i], p.Photons), p.Clip);
+    });
+    if (!done) return done;
+    return frames;
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(MemoryUse::kHeightSamples16);
+  } catch (const JobCancelled&) {
+    return Cancelled();
+  }
+}
+
+Expected<FloatFrames> CausticFloats(const TWaterTexture& t, const CausticsParameters& p,
+                                    const ExecutionContext& context) {
+  const std::size_t texels = std::size_t(t.Width) * std::size_t(t.Height);
+  if (Status s = CheckAvailableMemory(std::uint64_t(texels) * std::uint64_t(t.Frames) * 4, MemoryUse::kFloatSamples);
+      !s)
+    return s;
+  try {
+    FloatFrames frames;
+    frames.Width = t.Width;
+    frames.Height = t.Height;
+    frames.Frames = t.Frames;
+    frames.Channels = {"Y"};
+    frames.Samples.resize(texels * std::size_t(t.Frames));
+    Status done = caustics::ForEachFrame(t, p, context, [&](int frame, const std::uint64_t* acc) {
+      float* out = frames.Channel(frame, 0);
+      for (std::size_t i = 0; i < texels; ++i) out[i] = float(caustics::Intensity(acc[i], p.Photons));
+    });
+    if (!done) return done;
+    return frames;
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(MemoryUse::kFloatSamples);
+  } catch (const JobCancelled&) {
+    return Cancelled();
+  }
+}
+
+}  // namespace vundral

@@ -1,0 +1,324 @@
+// The Werkbank on the scripted toolkit: opening, the settle clock, the stages
+// a change runs, the seed, undo, the menu states and what is remembered.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/random_source.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/werkbank.h"
+
+namespace vundral::ui {
+namespace {
+
+class WerkbankTest : public UiTest {
+ protected:
+  TWerkbank& Bench() { return *program.Werkbank; }
+
+  // Lets the settle time pass on the clock and a tick arrive.
+  void PassSettleTime() {
+    tk.AdvanceClock(TWerkbank::cSettleMs);
+    tk.Tick(shell.Timer);
+    Pump();
+  }
+  // Waits until the worker is done and handles what it announced.
+  void AwaitResult() {
+    Bench().Recompute().WaitIdle();
+    tk.AwaitWorker(0);
+    Pump();
+    ASSERT_FALSE(Bench().Recompute().Busy());
+  }
+  void Edit(gui::Gadget field, const std::string& text) {
+    Type(field, text);
+    PassSettleTime();
+    ASSERT_NO_FATAL_FAILURE(AwaitResult());
+  }
+  void OpenWerkbank() {
+    Choose(TMenu::cViewWerkbank);
+    ASSERT_NO_FATAL_FAILURE(AwaitResult());
+  }
+};
+
+// The texture the dialogs make with their defaults from a fresh random
+// source, drawn in the Textur mode.
+std::unique_ptr<TWaterTexture> FirstDialogTexture() {
+  RandomSource fresh;
+  auto made = TWaterTexture::Create(WaterParameters{}, fresh);
+  EXPECT_TRUE(made.Ok());
+  std::unique_ptr<TWaterTexture> t = std::move(made).Value();
+  EXPECT_TRUE(t->RenderHeightmap());
+  EXPECT_TRUE(ApplyBlur(*t, BlurKind::kNone, 4));
+  EXPECT_TRUE(ApplyDraw(*t, DrawSettings{}, nullptr));
+  return t;
+}
+
+bool SamePixels(const TImage& a, const TImage& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.Frames() != b.Frames()) return false;
+  for (int f = 0; f < a.Frames(); ++f) {
+    for (int y = 0; y < a.Height(); ++y) {
+      for (int x = 0; x < a.Width(); ++x) {
+        if (a.Frame(f).ReadPixel(x, y) != b.Frame(f).ReadPixel(x, y)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+TEST_F(WerkbankTest, OpeningOnAFreshStartDrawsTheFirstTextureOfTheDialogsWithoutADialog) {
+  EXPECT_FALSE(Shown(Bench().Dock));
+  EXPECT_FALSE(Enabled(program.MenuItemSaveStrip));
+  ASSERT_NO_FATAL_FAILURE(OpenWerkbank());
+  EXPECT_TRUE(Shown(Bench().Dock));
+  EXPECT_EQ(tk.ButtonState(program.MenuItemWerkbank), 1);
+  EXPECT_EQ(tk.State(program.MenuItemWerkbank).Shortcut, "F9");
+  for (gui::Gadget dialog : {Water().WaterWindow, Blur().BlurWindow, Draw().DrawWindow}) EXPECT_FALSE(Shown(dialog));
+
+  ASSERT_NE(program.CurrentTexture, nullptr);
+  ASSERT_NE(program.CurrentTexture->Image, nullptr);
+  EXPECT_TRUE(SamePixels(*program.CurrentTexture->Image, *FirstDialogTexture()->Image));
+  EXPECT_EQ(program.Made.Seed, RandomSource::kInitialState);
+  EXPECT_EQ(tk.GetText(Bench().SeedField), "4660");
+  EXPECT_EQ(tk.GetText(Bench().WidthField), "128");
+  EXPECT_EQ(tk.GetText(Bench().SpeedMaxField), "2.00");
+  // What is drawn can be saved and exported, and the dialogs can take it on.
+  for (gui::Gadget item : {program.MenuItemSaveFrames, program.MenuItemSaveStrip, program.MenuItemExport,
+                           program.MenuItemBlur, program.MenuItemDraw}) {
+    EXPECT_TRUE(tk.IsChoosable(item)) << tk.State(item).Text;
+  }
+}
+
+TEST_F(WerkbankTest, EachChangeRunsOnlyTheStagesFromTheOneItChangedAndHeldSeedKeepsTheWaves) {
+  ASSERT_NO_FATAL_FAILURE(OpenWerkbank());
+  const std::vector<TWave> waves = program.CurrentTexture->Wave;
+  struct Case {
+    const char* What;
+    gui::Gadget TWerkbank::*Field;
+    const char* Text;
+    LiveStage From;
+  };
+  const Case cases[] = {
+      {"shading", &TWerkbank::StrengthField, "0.5", LiveStage::kShading},
+      {"filter radius without a filter", &TWerkbank::RadiusField, "6", LiveStage::kShading},
+      {"light", &TWerkbank::LightXField, "-0.3", LiveStage::kShading},
+      {"frames", &TWerkbank::FramesField, "4", LiveStage::kWater},
+      {"intensity", &TWerkbank::IntensityField, "3", LiveStage::kShading},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const int before = Bench().Published();
+    ASSERT_NO_FATAL_FAILURE(Edit(Bench().*c.Field, c.Text));
+    EXPECT_EQ(Bench().Published(), before + 1);
+    EXPECT_EQ(Bench().LastStage(), c.From);
+  }
+  // A filter chosen refilters; the frame count changed the heights only.
+  Click(Bench().BlurGaussRadio);
+  PassSettleTime();
+  ASSERT_NO_FATAL_FAILURE(AwaitResult());
+  EXPECT_EQ(Bench().LastStage(), LiveStage::kFilter);
+  EXPECT_EQ(program.Made.Pipeline.Blur, BlurKind::kGauss);
+  EXPECT_EQ(program.Made.Pipeline.Radius, 6);
+
+  const TWaterTexture& now = *program.CurrentTexture;
+  EXPECT_EQ(now.Frames, 4);
+  ASSERT_EQ(now.Wave.size(), waves.size());
+  for (std::size_t i = 0; i < waves.size(); ++i) {
+    EXPECT_EQ(now.Wave[i].PosX, waves[i].PosX);
+    EXPECT_EQ(now.Wave[i].PosY, waves[i].PosY);
+    EXPECT_EQ(now.Wave[i].Offset, waves[i].Offset);
+    EXPECT_EQ(now.Wave[i].Size, waves[i].Size);
+    EXPECT_EQ(now.Wave[i].Direction, waves[i].Direction);
+    EXPECT_EQ(now.Wave[i].Speed, waves[i].Speed);
+  }
+}
+
+TEST_F(WerkbankTest, AChangeWaitsForTheSettleTimeAndKeystrokesMakeOneUndoStep) {
+  ASSERT_NO_FATAL_FAILURE(OpenWerkbank());
+  const int before = Bench().Published();
+  Type(Bench().WavesField, "2");
+  tk.AdvanceClock(100);
+  Type(Bench().WavesField, "20");
+  tk.AdvanceClock(TWerkbank::cSettleMs - 1);
+  tk.Tick(shell.Timer);
+  Pump();
+  EXPECT_FALSE(Bench().Recompute().Busy()) << "started before the settle time";
+  EXPECT_EQ(Bench().Published(), before);
+  PassSettleTime();
+  ASSERT_NO_FATAL_FAILURE(AwaitResult());
+  EXPECT_EQ(program.CurrentTexture->Waves, 20);
+
+  // One step back is the state before both keystrokes.
+  Choose(TMenu::cViewUndo);
+  ASSERT_NO_FATAL_FAILURE(AwaitResult());
+  EXPECT_EQ(program.CurrentTexture->Waves, 50);
+  EXPECT_EQ(tk.GetText(Bench().WavesField), "50");
+  EXPECT_FALSE(tk.IsChoosable(program.MenuItemUndo));
+  Choose(TMenu::cViewRedo);
+  ASSERT_NO_FATAL_FAILURE(AwaitResult());
+  EXPECT_EQ(program.CurrentTexture->Waves, 20);
+}
+
+TEST_F(WerkbankTest, UndoBringsBackTheWholeSetSeedIncluded) {
+  ASSERT_NO_FATAL_FAILURE(OpenWerkbank());
+  const LiveValues first = Bench().Values();
+  auto firstImage = FirstDialogTexture();
+  Click(Bench().RerollButton);
+  PassSettleTime();
+  ASSERT_NO_FATAL_FAILURE(AwaitResult());
+  ASSERT_NO_FATAL_FAILURE(Edit(Bench().SizeMaxField, "90"));
+  Click(Bench().NormalMapRadio);
+  PassSettleTime();
+  ASSERT_NO_FATAL_FAILURE(AwaitResult());
+  EXPECT_NE(program.Made.Seed, first.Seed);
+  EXPECT_EQ(program.Made.Pipeline.Draw.Mode, DrawMode::kNormalMap);
+
+  for (int i = 0; i < 3; ++i) {
+    Choose(TMenu::cViewUndo);
+    ASSERT_NO_FATAL_FAILURE(AwaitResult());
+  }
+  EXPECT_TRUE(Bench().Values() == first);
+  EXPECT_EQ(program.Made.Seed, first.Seed);
+  EXPECT_TRUE(SamePixels(*program.CurrentTexture->Image, *firstImage->Image));
+  EXPECT_EQ(tk.ButtonState(Bench().TextureRadio), 1);
+  EXPECT_EQ(tk.ButtonState(Bench().NormalMapRadio), 0);
+}
+
+TEST_F(WerkbankTest, WithoutHoldingTheSeedAWaterChangeDrawsNewWaves) {
+  ASSERT_NO_FATAL_FAILURE(OpenWerkbank());
+  const std::int32_t seed = Bench().Values().Seed;
+  Click(Bench().HoldSeedBox);
+  EXPECT_EQ(tk.ButtonState(Bench().HoldSeedBox), 0);
+  ASSERT_NO_FATAL_FAILURE(Edit(Bench().FramesField, "4"));
+  EXPECT_NE(Bench().Values().Seed, seed);
+  EXPECT_EQ(program.Made.Seed, Bench().Values().Seed);
+  EXPECT_EQ(tk.GetText(Bench().SeedField), std::to_string(Bench().Values().Seed));
+  // A shading change keeps the waves, held or not.
+  const std::int32_t drawn = Bench().Values().Seed;
+  ASSERT_NO_FATAL_FAILURE(Edit(Bench().StrengthField, "0.7"));
+  EXPECT_EQ(Bench().Values().Seed, drawn);
+  EXPECT_EQ(Bench().LastStage(), LiveStage::kShading);
+}
+
+TEST_F(WerkbankTest, TextThatIsNotAValueChangesNothing) {
+  ASSERT_NO_FATAL_FAILURE(OpenWerkbank());
+  const LiveValues before = Bench().Values();
+  for (const char* text : {"abc", "", "5000", "1.5", "-2"}) {
+    SCOPED_TRACE(text);
+    Type(Bench().WidthField, text);
+    PassSettleTime();
+    EXPECT_EQ(tk.GetText(Bench().WidthField), text) << "never replaced";
+    EXPECT_FALSE(tk.NumberValue(Bench().WidthField).has_value());
+    EXPECT_FALSE(Bench().Recompute().Busy());
+  }
+  EXPECT_TRUE(Bench().Values() == before);
+  // The ranges come from the parameter table and show in the tooltip.
+  EXPECT_EQ(tk.State(Bench().WidthField).Number.Max, 4096);
+  EXPECT_EQ(tk.State(Bench().WidthField).Number.ToolTip, "1 bis 4096 Texel");
+  EXPECT_EQ(tk.State(Bench().SpeedMinField).Number.ToolTip, "0,00 bis 100,00 Texel pro Frame");
+}
+
+TEST_F(WerkbankTest, ADialogHoldsTheWerkbankAndWhatItFinishesShowsInThePanel) {
+  ASSERT_NO_FATAL_FAILURE(OpenWerkbank());
+  Choose(TMenu::cSettingsWater);
+  EXPECT_FALSE(tk.IsChoosable(program.MenuItemWerkbank));
+  EXPECT_FALSE(Enabled(Bench().Dock));
+  FillWaterAndGoOn(32, 16, 3);
+  BlurWith(Blur().BlurAverageRadio);
+  DrawWith(Draw().DrawHeightmapRadio);
+  EXPECT_TRUE(Enabled(Bench().Dock));
+  EXPECT_TRUE(tk.IsChoosable(program.MenuItemWerkbank));
+  EXPECT_EQ(tk.GetText(Bench().WidthField), "32");
+  EXPECT_EQ(tk.GetText(Bench().FramesField), "3");
+  EXPECT_EQ(tk.ButtonState(Bench().BlurAverageRadio), 1);
+  EXPECT_EQ(tk.ButtonState(Bench().HeightmapRadio), 1);
+  EXPECT_EQ(Bench().Values().Seed, program.Made.Seed);
+  // The dialogs' texture is one undo step.
+  Choose(TMenu::cViewUndo);
+  ASSERT_NO_FATAL_FAILURE(AwaitResult());
+  EXPECT_EQ(program.CurrentTexture->Width, 128);
+}
+
+// A reshade's first frame, shown before the others are done, is exactly the
+// frame the whole result has at that place, in every mode.
+TEST(LiveRecomputeTest, TheFirstFrameOfAReshadeIsThatFrameOfTheWholeResult) {
+  LiveRecompute live([](int) {});
+  LiveValues values;
+  values.Pipeline.Water = WaterParameters{40, 24, 6, 12, 4, 20, 1.0, 2.0, 0, 360};
+  values.Pipeline.Blur = BlurKind::kGauss;
+  values.Pipeline.Radius = 2;
+  values.Pipeline.Draw.Mode = DrawMode::kNormalMap;
+  values.Seed = 77;
+  auto run = [&](int shownFrame) {
+    live.SetShownFrame(shownFrame);
+    RandomSource random(values.Seed);
+    auto waves = TWaterTexture::Create(values.Pipeline.Water, random);
+    EXPECT_TRUE(waves.Ok());
+    live.Start(values, std::move(waves).Value(), nullptr);
+    live.WaitIdle();
+  };
+  run(0);
+  ASSERT_TRUE(live.Take().has_value());
+  EXPECT_FALSE(live.TakeFirstFrame().has_value()) << "new waves: no first frame";
+
+  struct Case {
+    const char* What;
+    DrawSettings Draw;
+    int Frame;
+  };
+  const Case cases[] = {
+      {"lit texture", DrawSettings{DrawMode::kTexture, 0.7, -0.3, 0.5, 3.0, 0xFF102030u, 0xFFFFEEDDu}, 4},
+      {"normal map", DrawSettings{DrawMode::kNormalMap, 0.4}, 5},
+      {"heightmap", DrawSettings{DrawMode::kHeightmap, 0.9}, 0},
+      {"back to the lit texture after the heightmap", DrawSettings{DrawMode::kTexture, 1.0}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    values.Pipeline.Draw = c.Draw;
+    run(c.Frame);
+    std::optional<LiveRecompute::FirstFrame> first = live.TakeFirstFrame();
+    std::optional<LiveRecompute::Result> whole = live.Take();
+    ASSERT_TRUE(whole.has_value());
+    ASSERT_TRUE(whole->Outcome.Ok());
+    EXPECT_EQ(whole->From, LiveStage::kShading);
+    if (std::strcmp(c.What, "back to the lit texture after the heightmap") == 0) {
+      // The heightmap measured no slopes: nothing to shade one frame from.
+      EXPECT_FALSE(first.has_value());
+      continue;
+    }
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->Frame, c.Frame);
+    ASSERT_EQ(first->Image->Frames(), 1);
+    const TImage& all = *whole->Texture->Image;
+    bool same = true;
+    for (int y = 0; y < all.Height(); ++y) {
+      for (int x = 0; x < all.Width(); ++x) {
+        same = same && first->Image->Frame(0).ReadPixel(x, y) == all.Frame(c.Frame).ReadPixel(x, y);
+      }
+    }
+    EXPECT_TRUE(same);
+  }
+}
+
+TEST(WerkbankMemory, TheShownPanelAndTheWindowSizeComeBackAtTheNextStart) {
+  testing::ScriptedToolkit tk;
+  {
+    Program program{tk};
+    TMain shell{program};
+    EXPECT_FALSE(tk.IsShown(program.Werkbank->Dock)) << "the first start looks as described";
+    EXPECT_EQ(tk.ClientSize(program.MainWindow), (gui::Size{300, 200}));
+    tk.ChooseMenu(TMenu::cViewWerkbank);
+    tk.ResizeWindow(program.MainWindow, 420, 330);
+    while (tk.HasPendingEvents()) shell.RunOnce();
+    ASSERT_TRUE(tk.AwaitWorker());
+    while (tk.HasPendingEvents()) shell.RunOnce();
+  }
+  testing::ScriptedToolkit next;
+  next.StoredSettings() = tk.StoredSettings();
+  Program program{next};
+  TMain shell{program};
+  EXPECT_TRUE(next.IsShown(program.Werkbank->Dock));
+  EXPECT_EQ(next.ButtonState(program.MenuItemWerkbank), 1);
+  EXPECT_EQ(next.ClientSize(program.MainWindow), (gui::Size{420, 330}));
+}
+
+}  // namespace
+}  // namespace vundral::ui

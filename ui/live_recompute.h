@@ -1,0 +1,137 @@
+// The Werkbank's recomputation on a worker thread. A job is a whole set of
+// values; the worker runs only the stages whose inputs differ from those of
+// the last complete result it keeps: new waves (water values or seed) run
+// everything, a new filter refilters and reshades, anything else reshades.
+// The texture a job makes is new: the one on screen is never touched, so the
+// preview shows the last complete result until the new one is handed over.
+// A newer job cancels the running one, whose result is then dropped.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "core/execution_context.h"
+#include "core/status.h"
+#include "engine/pipeline.h"
+#include "engine/water_texture.h"
+
+namespace vundral::ui {
+
+// Everything the Werkbank edits: one undo step.
+struct LiveValues {
+  PipelineSettings Pipeline;
+  // The random source's state just before the waves are drawn.
+  std::int32_t Seed = 0;
+  // The reference mode's picture (only read in that mode).
+  std::string ReferencePath;
+  bool operator==(const LiveValues& other) const {
+    return SameWaves(other) && Pipeline.Blur == other.Pipeline.Blur &&
+           Pipeline.Radius == other.Pipeline.Radius && Pipeline.Draw == other.Pipeline.Draw &&
+           ReferencePath == other.ReferencePath;
+  }
+  // Whether both draw the same waves into the same raw heights.
+  bool SameWaves(const LiveValues& other) const;
+  // Whether both filter the same raw heights the same way.
+  bool SameFilter(const LiveValues& other) const {
+    return SameWaves(other) && Pipeline.Blur == other.Pipeline.Blur &&
+           (Pipeline.Blur == BlurKind::kNone || Pipeline.Radius == other.Pipeline.Radius);
+  }
+};
+
+// Which stages a job ran, for the tests and the benchmark.
+enum class LiveStage { kWater, kFilter, kShading };
+
+class LiveRecompute {
+ public:
+  struct Result {
+    int Job = 0;
+    LiveValues Values;
+    // The first stage that ran.
+    LiveStage From = LiveStage::kWater;
+    Status Outcome;
+    // Drawn when Outcome is a success.
+    std::unique_ptr<TWaterTexture> Texture;
+  };
+
+  // Called on the worker thread when a job's result can be taken, with the
+  // job's number (the Werkbank queues a kWorkerDone event with it).
+  using Announce = std::function<void(int job)>;
+  explicit LiveRecompute(Announce announce);
+  ~LiveRecompute();
+  LiveRecompute(const LiveRecompute&) = delete;
+  LiveRecompute& operator=(const LiveRecompute&) = delete;
+
+  // Starts a job, cancelling the one running (and dropping one waiting).
+  // waves: a texture made from values.Pipeline.Water with values.Seed and
+  // not yet rendered; it is used when the kept heights do not fit. reference:
+  // the picture of the reference mode, or null. Returns the job's number.
+  int Start(const LiveValues& values, std::unique_ptr<TWaterTexture> waves,
+            std::shared_ptr<const TImage> reference);
+  // A shading-only job first shades the frame the preview shows, from the
+  // kept heights, and announces it before the other frames.
+  struct FirstFrame {
+    int Job = 0;
+    int Frame = 0;
+    // One frame: the job's frame Frame, exactly as the whole result has it.
+    std::unique_ptr<TImage> Image;
+  };
+  // The frame the preview shows now; read when a job starts.
+  void SetShownFrame(int frame) { shownFrame_.store(frame, std::memory_order_relaxed); }
+  // The newest job's first frame, once; nullopt when there is none.
+  std::optional<FirstFrame> TakeFirstFrame();
+
+  // A job is waiting or running, or its result waits to be taken.
+  bool Busy() const;
+  // How far the running job is, 0..1.
+  double Fraction() const { return fraction_.load(std::memory_order_relaxed); }
+  // The result of the newest finished job, once; nullopt when there is none
+  // or a newer job was started since.
+  std::optional<Result> Take();
+  // Blocks until no job waits or runs (for the benchmark and tests).
+  void WaitIdle();
+
+ private:
+  struct Job {
+    int Id = 0;
+    LiveValues Values;
+    std::unique_ptr<TWaterTexture> Waves;
+    std::shared_ptr<const TImage> Reference;
+    CancelToken Cancel;
+  };
+  void Loop();
+  Result Run(Job& job);
+
+  Announce announce_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<Job> waiting_;
+  CancelToken running_;
+  bool busy_ = false;
+  bool stop_ = false;
+  int lastJob_ = 0;
+  std::optional<Result> finished_;
+  std::atomic<double> fraction_{0.0};
+  std::atomic<int> shownFrame_{0};
+  std::optional<FirstFrame> firstFrame_;
+  // The kept heights' slopes were measured (MaxDeviation is theirs).
+  bool keptSlopes_ = false;
+  // The worker's own: the heights of the last complete result (no image),
+  // shared read-only with the texture handed over.
+  std::unique_ptr<TWaterTexture> kept_;
+  LiveValues keptValues_;
+  std::thread worker_;
+};
+
+// A texture sharing the other's raw and filtered heights (which no step
+// writes once made) and copying its waves and figures, without its image.
+// Fails when memory does not suffice.
+Expected<std::unique_ptr<TWaterTexture>> HeightsOf(const TWaterTexture& texture);
+
+}  // namespace vundral::ui

@@ -1,0 +1,483 @@
+#include "ui/werkbank.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/random_source.h"
+#include "platform/image/image_io.h"
+#include "settings/parameters.h"
+#include "ui/error_text.h"
+#include "ui/settings_blur.h"
+#include "ui/settings_draw.h"
+
+namespace vundral::ui {
+
+using gui::Tr;
+
+namespace {
+
+constexpr const char* kShownKey = "werkbank/shown";
+constexpr const char* kWidthKey = "window/width";
+constexpr const char* kHeightKey = "window/height";
+
+constexpr int kLabelWidth = 118;
+constexpr int kFieldX = 122;
+constexpr int kFieldWidth = 98;
+constexpr int kRow = 26;
+
+std::string NumberText(double value, int decimals) {
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
+  return gui::DecimalText(std::string(text, end));
+}
+
+std::optional<int> StoredInt(gui::Toolkit& gui, const char* key) {
+  const std::optional<std::string> text = gui.ReadSetting(key);
+  if (!text) return std::nullopt;
+  int value = 0;
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
+  return value;
+}
+
+LiveValues ValuesOf(const TextureSettings& s, std::int32_t stateNow) {
+  LiveValues v;
+  v.Pipeline = s.Pipeline;
+  v.Seed = s.Seed.value_or(stateNow);
+  v.ReferencePath = s.ReferencePath;
+  return v;
+}
+
+}  // namespace
+
+void ValueHistory::Push(const LiveValues& previous) {
+  past_.push_back(previous);
+  future_.clear();
+}
+
+LiveValues ValueHistory::Undo(const LiveValues& current) {
+  LiveValues previous = past_.back();
+  past_.pop_back();
+  future_.push_back(current);
+  return previous;
+}
+
+LiveValues ValueHistory::Redo(const LiveValues& current) {
+  LiveValues next = future_.back();
+  future_.pop_back();
+  past_.push_back(current);
+  return next;
+}
+
+gui::Gadget TWerkbank::AddNumber(gui::Gadget parent, int y, const std::string& label, const char* key,
+                                 const std::string& unit, int decimals, double step) {
+  gui::Toolkit& gui = program_.Gui;
+  const settings::Parameter* p = settings::FindByKey(key);
+  gui.CreateLabel(label, 0, y, kLabelWidth, 22, parent, 0);
+  std::string range = gui::Arg(Tr("TWerkbank", "%1 bis %2"), {NumberText(p->Min, decimals), NumberText(p->Max, decimals)});
+  if (!unit.empty()) range += " " + unit;
+  const gui::Gadget field = gui.CreateNumberField(
+      gui::NumberFieldSpec{.Min = p->Min, .Max = p->Max, .Decimals = decimals, .Step = step, .ToolTip = range},
+      kFieldX, y, kFieldWidth, 22, parent);
+  numbers_.push_back(NumberBinding{field, key});
+  return field;
+}
+
+TWerkbank::TWerkbank(Program& program) : program_(program) {
+  gui::Toolkit& gui = program.Gui;
+  const int group = gui::PanelStyle::kGroup;
+  const int radio = gui::ButtonStyle::kRadio;
+  Dock = gui.CreateDock(Tr("TWerkbank", "Werkbank"), cWidth, cHeight, program.MainWindow);
+  const gui::Gadget dock = Dock;
+  recompute_ = std::make_unique<LiveRecompute>(
+      [&gui, dock](int job) { gui.PostFromWorker(gui::Event{gui::EventId::kWorkerDone, dock, job}); });
+  const int gw = cWidth - 8;
+
+  const std::string texels = Tr("TWerkbank", "Texel");
+  const gui::Gadget water = gui.CreatePanel(Tr("TWerkbank", "Wasser"), 4, 4, gw, 12 * kRow + 24, Dock, group);
+  WidthField = AddNumber(water, 0 * kRow, Tr("TWerkbank", "Breite:"), "width", texels, 0, 1);
+  HeightField = AddNumber(water, 1 * kRow, Tr("TWerkbank", "Höhe:"), "height", texels, 0, 1);
+  FramesField = AddNumber(water, 2 * kRow, Tr("TWerkbank", "Frames:"), "frames", "", 0, 1);
+  WavesField = AddNumber(water, 3 * kRow, Tr("TWerkbank", "Wellen:"), "waves", "", 0, 1);
+  SizeMinField = AddNumber(water, 4 * kRow, Tr("TWerkbank", "Grösse von:"), "size_min", texels, 0, 1);
+  SizeMaxField = AddNumber(water, 5 * kRow, Tr("TWerkbank", "Grösse bis:"), "size_max", texels, 0, 1);
+  const std::string speed = Tr("TWerkbank", "Texel pro Frame");
+  SpeedMinField = AddNumber(water, 6 * kRow, Tr("TWerkbank", "Geschwindigkeit von:"), "speed_min", speed, 2, 0.1);
+  SpeedMaxField = AddNumber(water, 7 * kRow, Tr("TWerkbank", "Geschwindigkeit bis:"), "speed_max", speed, 2, 0.1);
+  const std::string degrees = Tr("TWerkbank", "Grad");
+  DirectionMinField = AddNumber(water, 8 * kRow, Tr("TWerkbank", "Richtung von:"), "direction_min", degrees, 0, 5);
+  DirectionMaxField = AddNumber(water, 9 * kRow, Tr("TWerkbank", "Richtung bis:"), "direction_max", degrees, 0, 5);
+  SeedField = AddNumber(water, 10 * kRow, Tr("TWerkbank", "Startwert:"), "seed", "", 0, 1);
+  HoldSeedBox = gui.CreateButton(Tr("TWerkbank", "Festhalten"), 0, 11 * kRow, kLabelWidth, 22, water,
+                                 gui::ButtonStyle::kCheckBox);
+  // Held by default: changing a water value keeps the random draws.
+  gui.SetButtonState(HoldSeedBox, 1);
+  RerollButton = gui.CreateButton(Tr("TWerkbank", "Neu würfeln"), kFieldX, 11 * kRow, kFieldWidth, 22, water,
+                                  gui::ButtonStyle::kPlain);
+
+  int y = 4 + 12 * kRow + 24 + 6;
+  const gui::Gadget blur = gui.CreatePanel(Tr("TWerkbank", "Weichzeichner"), 4, y, gw, 3 * 22 + kRow + 26, Dock, group);
+  const int pw = gui.ClientSize(blur).Width;
+  blurPanel_ = gui.CreatePanel("", 0, 0, pw, 3 * 22, blur, 0);
+  BlurNoneRadio = gui.CreateButton(Tr("TWerkbank", "Kein Weichzeichner"), 0, 0, pw, 22, blurPanel_, radio);
+  BlurAverageRadio = gui.CreateButton(Tr("TWerkbank", "Durchschnitt"), 0, 22, pw, 22, blurPanel_, radio);
+  BlurGaussRadio = gui.CreateButton(Tr("TWerkbank", "Gaussisch"), 0, 44, pw, 22, blurPanel_, radio);
+  RadiusField = AddNumber(blur, 3 * 22 + 2, Tr("TWerkbank", "Radius:"), "radius", texels, 0, 1);
+
+  y += 3 * 22 + kRow + 26 + 6;
+  const gui::Gadget draw = gui.CreatePanel(Tr("TWerkbank", "Zeichnen"), 4, y, gw, 4 * 22 + 6 * kRow + 26, Dock, group);
+  modePanel_ = gui.CreatePanel("", 0, 0, pw, 4 * 22, draw, 0);
+  HeightmapRadio = gui.CreateButton(Tr("TWerkbank", "Heightmap"), 0, 0, pw, 22, modePanel_, radio);
+  NormalMapRadio = gui.CreateButton(Tr("TWerkbank", "Normalmap"), 0, 22, pw, 22, modePanel_, radio);
+  TextureRadio = gui.CreateButton(Tr("TWerkbank", "Textur"), 0, 44, pw, 22, modePanel_, radio);
+  ReferenceRadio = gui.CreateButton(Tr("TWerkbank", "Referenztextur"), 0, 66, pw, 22, modePanel_, radio);
+  int row = 4 * 22 + 2;
+  StrengthField = AddNumber(draw, row, Tr("TWerkbank", "Stärke:"), "strength", "", 2, 0.05);
+  LightXField = AddNumber(draw, row += kRow, Tr("TWerkbank", "Licht x:"), "light_x", "", 2, 0.05);
+  LightYField = AddNumber(draw, row += kRow, Tr("TWerkbank", "Licht y:"), "light_y", "", 2, 0.05);
+  IntensityField = AddNumber(draw, row += kRow, Tr("TWerkbank", "Inv. Lichtstärke:"), "intensity", "", 2, 0.1);
+  gui.CreateLabel(Tr("TWerkbank", "Farben:"), 0, row += kRow, kLabelWidth, 22, draw, 0);
+  AmbientSwatch = gui.CreatePanel("", kFieldX, row, 44, 22, draw, gui::PanelStyle::kSwatch);
+  LightSwatch = gui.CreatePanel("", kFieldX + 54, row, 44, 22, draw, gui::PanelStyle::kSwatch);
+  LoadPictureButton = gui.CreateButton(Tr("TWerkbank", "Referenzbild laden..."), 0, row += kRow, gw - 8, 22, draw,
+                                       gui::ButtonStyle::kPlain);
+
+  y += 4 * 22 + 6 * kRow + 26 + 6;
+  Progress = gui.CreateProgressBar(4, y, gw, 12, Dock);
+  StatusLabel = gui.CreateLabel("", 4, y + 14, gw, 36, Dock, 0);
+
+  current_.Seed = program.Random.State();
+  settled_ = current_;
+  seenMade_ = program.Made;
+  ShowValues();
+
+  // As the program was left: the panel, then the window's size.
+  if (StoredInt(gui, kShownKey).value_or(0) != 0) Open();
+  const std::optional<int> width = StoredInt(gui, kWidthKey);
+  const std::optional<int> height = StoredInt(gui, kHeightKey);
+  if (width && height && *width > 0 && *height > 0) gui.SetClientSize(program.MainWindow, *width, *height);
+}
+
+TWerkbank::~TWerkbank() = default;
+
+void TWerkbank::ShowValues() {
+  gui::Toolkit& gui = program_.Gui;
+  TextureSettings s;
+  s.Pipeline = current_.Pipeline;
+  s.Seed = current_.Seed;
+  for (const NumberBinding& n : numbers_) {
+    const settings::Value v = settings::FindByKey(n.Key)->Get(s);
+    const double shown = std::holds_alternative<double>(v) ? std::get<double>(v) : double(std::get<long long>(v));
+    gui.SetNumberValue(n.Field, n.Field == SeedField ? double(current_.Seed) : shown);
+  }
+  const BlurKind blur = current_.Pipeline.Blur;
+  gui.SetButtonState(BlurNoneRadio, blur == BlurKind::kNone ? 1 : 0);
+  gui.SetButtonState(BlurAverageRadio, blur == BlurKind::kAverage ? 1 : 0);
+  gui.SetButtonState(BlurGaussRadio, blur == BlurKind::kGauss ? 1 : 0);
+  const DrawMode mode = current_.Pipeline.Draw.Mode;
+  gui.SetButtonState(HeightmapRadio, mode == DrawMode::kHeightmap ? 1 : 0);
+  gui.SetButtonState(NormalMapRadio, mode == DrawMode::kNormalMap ? 1 : 0);
+  gui.SetButtonState(TextureRadio, mode == DrawMode::kTexture ? 1 : 0);
+  gui.SetButtonState(ReferenceRadio, mode == DrawMode::kReference ? 1 : 0);
+  // The reference mode needs a picture.
+  if (current_.ReferencePath.empty() && program_.ReferencePath.empty()) {
+    gui.Disable(ReferenceRadio);
+  } else {
+    gui.Enable(ReferenceRadio);
+  }
+  const Argb ambient = current_.Pipeline.Draw.Ambient;
+  const Argb light = current_.Pipeline.Draw.Light;
+  gui.SetGadgetColor(AmbientSwatch, int(RedOf(ambient)), int(GreenOf(ambient)), int(BlueOf(ambient)));
+  gui.SetGadgetColor(LightSwatch, int(RedOf(light)), int(GreenOf(light)), int(BlueOf(light)));
+}
+
+LiveValues TWerkbank::ValuesOfProgram() const {
+  LiveValues v = ValuesOf(program_.Made, program_.Random.State());
+  if (v.ReferencePath.empty()) v.ReferencePath = program_.ReferencePath;
+  return v;
+}
+
+void TWerkbank::Toggle() {
+  if (shown_) {
+    Close();
+  } else {
+    Open();
+  }
+}
+
+void TWerkbank::Open() {
+  gui::Toolkit& gui = program_.Gui;
+  shown_ = true;
+  gui.Show(Dock);
+  gui.SetButtonState(program_.MenuItemWerkbank, 1);
+  gui.WriteSetting(kShownKey, "1");
+  const TWaterTexture* texture = program_.CurrentTexture.get();
+  if (texture == nullptr) {
+    // The water dialog's defaults, from the program's random state: the
+    // same texture as the first one the dialogs make.
+    current_ = LiveValues{};
+    current_.Seed = program_.Random.State();
+  } else if (!pending_ && !Working()) {
+    current_ = ValuesOfProgram();
+  }
+  settled_ = current_;
+  seenMade_ = program_.Made;
+  ShowValues();
+  if (texture == nullptr || texture->Image == nullptr) StartJob();
+}
+
+void TWerkbank::Close() {
+  gui::Toolkit& gui = program_.Gui;
+  shown_ = false;
+  gui.Hide(Dock);
+  gui.SetButtonState(program_.MenuItemWerkbank, 0);
+  gui.WriteSetting(kShownKey, "0");
+}
+
+bool TWerkbank::Working() const { return pending_ || recompute_->Busy(); }
+
+bool TWerkbank::ReadGadget(gui::Gadget source) {
+  gui::Toolkit& gui = program_.Gui;
+  for (const NumberBinding& n : numbers_) {
+    if (n.Field != source) continue;
+    const std::optional<double> value = gui.NumberValue(source);
+    if (!value) return false;  // shown as invalid by the field; nothing changes
+    if (source == SeedField) {
+      current_.Seed = std::int32_t(*value);
+      return true;
+    }
+    const settings::Parameter* p = settings::FindByKey(n.Key);
+    TextureSettings s;
+    s.Pipeline = current_.Pipeline;
+    if (p->Kind == settings::ValueKind::kInteger) {
+      p->Set(s, settings::Value(static_cast<long long>(std::llround(*value))));
+    } else {
+      p->Set(s, settings::Value(*value));
+    }
+    current_.Pipeline = s.Pipeline;
+    return true;
+  }
+  auto checked = [&](gui::Gadget radio) { return gui.ButtonState(radio) != 0; };
+  if (source == BlurNoneRadio || source == BlurAverageRadio || source == BlurGaussRadio) {
+    current_.Pipeline.Blur = checked(BlurGaussRadio)     ? BlurKind::kGauss
+                             : checked(BlurAverageRadio) ? BlurKind::kAverage
+                                                         : BlurKind::kNone;
+    return true;
+  }
+  if (source == HeightmapRadio || source == NormalMapRadio || source == TextureRadio || source == ReferenceRadio) {
+    current_.Pipeline.Draw.Mode = checked(HeightmapRadio)   ? DrawMode::kHeightmap
+                                  : checked(NormalMapRadio) ? DrawMode::kNormalMap
+                                  : checked(ReferenceRadio) ? DrawMode::kReference
+                                                            : DrawMode::kTexture;
+    if (current_.Pipeline.Draw.Mode == DrawMode::kReference && current_.ReferencePath.empty()) {
+      current_.ReferencePath = program_.ReferencePath;
+    }
+    return true;
+  }
+  if (source == RerollButton) {
+    // One step of the generator: a state no texture here was drawn from.
+    current_.Seed = program_.Random.Step();
+    gui.SetNumberValue(SeedField, double(current_.Seed));
+    return true;
+  }
+  return false;
+}
+
+void TWerkbank::Changed() {
+  pending_ = true;
+  changedAt_ = program_.Gui.Millisecs();
+}
+
+void TWerkbank::Settle() {
+  pending_ = false;
+  LiveValues waterOnly = current_;
+  waterOnly.Seed = settled_.Seed;
+  // A water value changed with the seed not held: new random draws, from
+  // where the program's random source is now.
+  if (program_.Gui.ButtonState(HoldSeedBox) == 0 && current_.Seed == settled_.Seed &&
+      !waterOnly.SameWaves(settled_)) {
+    current_.Seed = program_.Random.State();
+    program_.Gui.SetNumberValue(SeedField, double(current_.Seed));
+  }
+  if (current_ == settled_) return;
+  history_.Push(settled_);
+  settled_ = current_;
+  StartJob();
+}
+
+void TWerkbank::StartJob() {
+  gui::Toolkit& gui = program_.Gui;
+  const LiveValues& v = current_;
+  std::shared_ptr<const TImage> reference;
+  if (v.Pipeline.Draw.Mode == DrawMode::kReference) {
+    if (!reference_ || referenceLoadedFrom_ != v.ReferencePath) {
+      auto loaded = LoadImage(v.ReferencePath);
+      if (!loaded) {
+        gui.SetText(StatusLabel, ErrorText(loaded, v.ReferencePath));
+        return;
+      }
+      reference_ = std::shared_ptr<const TImage>(std::move(loaded).Value());
+      referenceLoadedFrom_ = v.ReferencePath;
+    }
+    reference = reference_;
+  }
+  // The waves are drawn here, on the GUI thread, where the program's random
+  // source lives; it is left after them, as after the water dialog's Weiter.
+  program_.Random.SetState(v.Seed);
+  auto waves = TWaterTexture::Create(v.Pipeline.Water, program_.Random);
+  if (!waves) {
+    gui.SetText(StatusLabel, ErrorText(waves));
+    return;
+  }
+  gui.SetText(StatusLabel, Tr("TWerkbank", "Berechne..."));
+  program_.InterimFrame.reset();
+  recompute_->SetShownFrame(program_.PreviewFrame);
+  recompute_->Start(v, std::move(waves).Value(), std::move(reference));
+  UpdateProgress();
+}
+
+void TWerkbank::TakeResult() {
+  gui::Toolkit& gui = program_.Gui;
+  if (std::optional<LiveRecompute::FirstFrame> first = recompute_->TakeFirstFrame();
+      first && !program_.DialogOpen()) {
+    program_.InterimFrame = std::move(first->Image);
+    gui.RequestRedraw(program_.PreviewCanvas);
+  }
+  std::optional<LiveRecompute::Result> result = recompute_->Take();
+  if (!result) return;
+  program_.InterimFrame.reset();
+  if (!result->Outcome) {
+    if (result->Outcome.Code() != ErrorCode::kCancelled) gui.SetText(StatusLabel, ErrorText(result->Outcome));
+    return;
+  }
+  // The described dialogs own the texture while one of them is open.
+  if (program_.DialogOpen()) return;
+  program_.CurrentTexture = std::move(result->Texture);
+  ++published_;
+  lastStage_ = result->From;
+  const LiveValues& v = result->Values;
+  program_.Made.Pipeline = v.Pipeline;
+  program_.Made.Seed = v.Seed;
+  program_.Made.ReferencePath = v.Pipeline.Draw.Mode == DrawMode::kReference ? v.ReferencePath : std::string();
+  program_.HeightsBlur = v.Pipeline.Blur;
+  program_.HeightsRadius = v.Pipeline.Radius;
+  seenMade_ = program_.Made;
+  // The dialogs open with what the preview shows.
+  program_.BlurDialog->SetChoice(v.Pipeline.Blur, v.Pipeline.Radius);
+  if (v.Pipeline.Draw.Mode != DrawMode::kReference || program_.ReferenceImage) {
+    program_.DrawDialog->SetChoice(v.Pipeline.Draw);
+  }
+  if (!recompute_->Busy()) gui.SetText(StatusLabel, "");
+  gui.RequestRedraw(program_.PreviewCanvas);
+}
+
+void TWerkbank::UpdateProgress() {
+  program_.Gui.SetProgress(Progress, recompute_->Busy() ? recompute_->Fraction() : -1.0);
+}
+
+void TWerkbank::LoadPicture() {
+  gui::Toolkit& gui = program_.Gui;
+  const std::string path = gui.RequestFile(gui::FileRequest{
+      .Title = Tr("TWerkbank", "Referenzbild laden"), .Extensions = "bmp,png,jpg,jpeg", .Save = false, .StartPath = ""});
+  if (path.empty()) return;
+  auto loaded = LoadImage(path);
+  if (!loaded) {
+    gui.ShowMessage(program_.MainWindow, Tr("TWerkbank", "Fehler beim Laden"),
+                    gui::Arg(Tr("TWerkbank", "Das Bild \"%1\" konnte nicht geladen werden: %2."),
+                             {path, ErrorText(loaded, path)}));
+    return;
+  }
+  // The draw dialog gets the picture as well, as if loaded there.
+  program_.DrawDialog->SetReferencePicture(std::move(loaded).Value(), path);
+  current_.ReferencePath = path;
+  current_.Pipeline.Draw.Mode = DrawMode::kReference;
+  ShowValues();
+  Changed();
+}
+
+void TWerkbank::ChooseColor(gui::Gadget swatch, Argb& color) {
+  const gui::Rgb start{int(RedOf(color)), int(GreenOf(color)), int(BlueOf(color))};
+  const std::optional<gui::Rgb> chosen = program_.Gui.RequestColor(start);
+  if (!chosen) return;
+  color = MakeArgb(255, unsigned(chosen->Red), unsigned(chosen->Green), unsigned(chosen->Blue));
+  program_.Gui.SetGadgetColor(swatch, chosen->Red, chosen->Green, chosen->Blue);
+  Changed();
+}
+
+void TWerkbank::TakeSettings(const TextureSettings& read) {
+  pending_ = false;
+  current_ = ValuesOf(read, program_.Random.State());
+  ShowValues();
+  if (current_ != settled_) history_.Push(settled_);
+  settled_ = current_;
+  seenMade_ = program_.Made;
+  StartJob();
+}
+
+void TWerkbank::Undo() {
+  if (pending_) Settle();
+  if (!history_.CanUndo()) return;
+  current_ = settled_ = history_.Undo(settled_);
+  ShowValues();
+  StartJob();
+}
+
+void TWerkbank::Redo() {
+  if (pending_) Settle();
+  if (!history_.CanRedo()) return;
+  current_ = settled_ = history_.Redo(settled_);
+  ShowValues();
+  StartJob();
+}
+
+void TWerkbank::Update() {
+  gui::Toolkit& gui = program_.Gui;
+  const gui::Gadget source = gui.EventSource();
+  switch (gui.EventKind()) {
+    case gui::EventId::kWorkerDone:
+      if (source == Dock) TakeResult();
+      break;
+    case gui::EventId::kAction:
+      if (ReadGadget(source)) Changed();
+      break;
+    case gui::EventId::kMouseUp:
+      if (source == AmbientSwatch) ChooseColor(AmbientSwatch, current_.Pipeline.Draw.Ambient);
+      if (source == LightSwatch) ChooseColor(LightSwatch, current_.Pipeline.Draw.Light);
+      break;
+    case gui::EventId::kWindowResize:
+      if (source == program_.MainWindow) {
+        const gui::Size client = gui.ClientSize(program_.MainWindow);
+        gui.WriteSetting(kWidthKey, std::to_string(client.Width));
+        gui.WriteSetting(kHeightKey, std::to_string(client.Height));
+      }
+      break;
+    case gui::EventId::kTimerTick:
+      UpdateProgress();
+      break;
+    default:
+      break;
+  }
+  if (gui.EventKind() == gui::EventId::kAction && source == LoadPictureButton) LoadPicture();
+
+  // A described dialog finished: the panel shows what it made.
+  if (!program_.DialogOpen() && program_.CurrentTexture != nullptr &&
+      !(ValuesOf(program_.Made, program_.Random.State()) == ValuesOf(seenMade_, program_.Random.State()) && program_.Made.Seed == seenMade_.Seed)) {
+    seenMade_ = program_.Made;
+    pending_ = false;
+    program_.InterimFrame.reset();
+    current_ = ValuesOfProgram();
+    if (!(current_ == settled_)) history_.Push(settled_);
+    settled_ = current_;
+    ShowValues();
+    if (shown_ && program_.CurrentTexture->Image == nullptr) StartJob();
+  }
+
+  const std::int32_t now = gui.Millisecs();
+  if (pending_ && !program_.DialogOpen() && std::int32_t(std::uint32_t(now) - std::uint32_t(changedAt_)) >= cSettleMs) {
+    Settle();
+  }
+}
+
+}  // namespace vundral::ui

@@ -1,0 +1,147 @@
+// The Werkbank: one panel docked beside the preview with every value of the
+// three dialogs, a seed that can be held, and a recomputation in the
+// background that starts about 200 ms after the last change. The preview
+// keeps the last complete texture until the new one is ready. Each settled
+// change is one step of the undo history, which holds whole sets of values.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gui.h"
+#include "settings/texture_settings.h"
+#include "ui/live_recompute.h"
+#include "ui/program.h"
+
+namespace vundral::ui {
+
+// Undo and redo over whole sets of values: each step is the set before a
+// settled change. Plain values in ui/ rather than Qt's undo stack: the
+// scripted tests run it, and a step is a value, not a command to replay.
+class ValueHistory {
+ public:
+  // Records that current replaced previous.
+  void Push(const LiveValues& previous);
+  bool CanUndo() const { return !past_.empty(); }
+  bool CanRedo() const { return !future_.empty(); }
+  // The set to go back to from current; current becomes redoable.
+  LiveValues Undo(const LiveValues& current);
+  LiveValues Redo(const LiveValues& current);
+
+ private:
+  std::vector<LiveValues> past_;
+  std::vector<LiveValues> future_;
+};
+
+class TWerkbank {
+ public:
+  // A change takes effect this long after the last one.
+  static constexpr std::int32_t cSettleMs = 200;
+  static constexpr int cWidth = 236;
+  static constexpr int cHeight = 720;
+
+  // Builds the panel, hidden; shows it when it was shown at the last exit.
+  explicit TWerkbank(Program& program);
+  ~TWerkbank();
+
+  bool Shown() const { return shown_; }
+  // The menu item: shows or hides the panel.
+  void Toggle();
+  void Open();
+  void Close();
+  // Handles the panel's gadgets, the settle clock and finished jobs.
+  void Update();
+  // A settings file was loaded: its values become the panel's at once, as
+  // one undo step, and are recomputed.
+  void TakeSettings(const TextureSettings& read);
+  void Undo();
+  void Redo();
+  bool CanUndo() const { return history_.CanUndo() || pending_; }
+  bool CanRedo() const { return history_.CanRedo(); }
+  // A job is waiting, running, or a change is still settling.
+  bool Working() const;
+  // The values the panel shows.
+  const LiveValues& Values() const { return current_; }
+  // For tests and the benchmark: the job runner, how many results became
+  // the program's texture, and the first stage the last of them ran.
+  LiveRecompute& Recompute() { return *recompute_; }
+  int Published() const { return published_; }
+  LiveStage LastStage() const { return lastStage_; }
+
+  gui::Gadget Dock = gui::kNoGadget;
+  gui::Gadget WidthField = gui::kNoGadget;
+  gui::Gadget HeightField = gui::kNoGadget;
+  gui::Gadget FramesField = gui::kNoGadget;
+  gui::Gadget WavesField = gui::kNoGadget;
+  gui::Gadget SizeMinField = gui::kNoGadget;
+  gui::Gadget SizeMaxField = gui::kNoGadget;
+  gui::Gadget SpeedMinField = gui::kNoGadget;
+  gui::Gadget SpeedMaxField = gui::kNoGadget;
+  gui::Gadget DirectionMinField = gui::kNoGadget;
+  gui::Gadget DirectionMaxField = gui::kNoGadget;
+  gui::Gadget SeedField = gui::kNoGadget;
+  gui::Gadget HoldSeedBox = gui::kNoGadget;
+  gui::Gadget RerollButton = gui::kNoGadget;
+  gui::Gadget BlurNoneRadio = gui::kNoGadget;
+  gui::Gadget BlurAverageRadio = gui::kNoGadget;
+  gui::Gadget BlurGaussRadio = gui::kNoGadget;
+  gui::Gadget RadiusField = gui::kNoGadget;
+  gui::Gadget HeightmapRadio = gui::kNoGadget;
+  gui::Gadget NormalMapRadio = gui::kNoGadget;
+  gui::Gadget TextureRadio = gui::kNoGadget;
+  gui::Gadget ReferenceRadio = gui::kNoGadget;
+  gui::Gadget StrengthField = gui::kNoGadget;
+  gui::Gadget LightXField = gui::kNoGadget;
+  gui::Gadget LightYField = gui::kNoGadget;
+  gui::Gadget IntensityField = gui::kNoGadget;
+  gui::Gadget AmbientSwatch = gui::kNoGadget;
+  gui::Gadget LightSwatch = gui::kNoGadget;
+  gui::Gadget LoadPictureButton = gui::kNoGadget;
+  gui::Gadget Progress = gui::kNoGadget;
+  gui::Gadget StatusLabel = gui::kNoGadget;
+
+ private:
+  struct NumberBinding {
+    gui::Gadget Field;
+    const char* Key;  // in the parameter table
+  };
+  gui::Gadget AddNumber(gui::Gadget parent, int y, const std::string& label, const char* key,
+                        const std::string& unit, int decimals, double step);
+  void ShowValues();
+  // Reads one changed gadget into current_; true when it changed a value.
+  bool ReadGadget(gui::Gadget source);
+  // A change starts the settle clock.
+  void Changed();
+  // The settled values become an undo step and are recomputed.
+  void Settle();
+  // Draws the waves of current_ and starts the job that computes it.
+  void StartJob();
+  void TakeResult();
+  void LoadPicture();
+  void ChooseColor(gui::Gadget swatch, Argb& color);
+  void UpdateProgress();
+  // The values the program's texture was made with, when there is one.
+  LiveValues ValuesOfProgram() const;
+
+  Program& program_;
+  std::unique_ptr<LiveRecompute> recompute_;
+  std::vector<NumberBinding> numbers_;
+  gui::Gadget blurPanel_ = gui::kNoGadget;
+  gui::Gadget modePanel_ = gui::kNoGadget;
+  bool shown_ = false;
+  LiveValues current_;   // what the panel shows
+  LiveValues settled_;   // the last settled set: the undo history's present
+  bool pending_ = false; // current_ differs from settled_, settling
+  std::int32_t changedAt_ = 0;
+  ValueHistory history_;
+  // What the program last made, to notice a dialog finishing.
+  TextureSettings seenMade_;
+  std::shared_ptr<const TImage> reference_;
+  std::string referenceLoadedFrom_;
+  int published_ = 0;
+  LiveStage lastStage_ = LiveStage::kWater;
+};
+
+}  // namespace vundral::ui
