@@ -66,6 +66,9 @@ Status DrawMeasured(TWaterTexture& t, const DrawSettings& draw, const TImage* re
     case DrawMode::kReference:
       if (reference == nullptr) return Fail(ErrorCode::kNoReferencePicture);
       return t.DrawTexture(draw.Strength, *reference, context);
+    case DrawMode::kCaustics:
+      // Caustics read the heights only.
+      return ApplyDraw(t, draw, reference, context);
   }
   return Fail(ErrorCode::kUnknownDrawingMode);
 }
