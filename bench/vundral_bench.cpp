@@ -6,7 +6,7 @@
 //
 //   vundral_bench                      all cases (a few minutes at most)
 //   vundral_bench --only NAME          one table (synthesis, filters,
-//                                      calibration, shading, memory, progress,
+//                                      calibration, certified, shading, memory, progress,
 //                                      touch, compression, end-to-end)
 //   vundral_bench --baseline-cli PATH ...  also times the tool at PATH (an
 //                                      earlier build) in the end-to-end table
@@ -37,6 +37,9 @@
 #include "app/cli/error_text.h"
 #include "bench_support.h"
 #include "engine/disc_filter.h"
+#include "engine/fft_correlation.h"
+#include "engine/height_certificate.h"
+#include "engine/height_samples.h"
 #include "engine/parallel.h"
 #include "engine/random_source.h"
 #include "engine/water_texture.h"
@@ -296,6 +299,82 @@ void CalibrationCases() {
   PrintNote("measured c from " + Fixed(smallest, 2) + " to " + Fixed(largest, 2) +
             "; constant in use: kFftCostInTapsPerLog2Texels = " +
             Fixed(kFftCostInTapsPerLog2Texels, 2));
+}
+
+// ------------------------------------------------------- certified FFT path
+
+// What the exactness of the FFT path costs: the filter with its bound and
+// the settled ranges (against the bare correlation of the same frames), and
+// each shading after the FFT method (which checks every pixel against the
+// bound and sums the few in doubt directly) against the same shading of the
+// same heights without the check.
+void CertifiedCases() {
+  PrintHeader("2c. Certified FFT path: 256 x 256 x 8, Gaussian filter");
+  const struct {
+    const char* name;
+    WaterParameters p;
+  } fields[] = {{"dense", {256, 256, 8, 50, 32, 64, 1.0, 2.0, 0, 360}},
+                {"sparse", {256, 256, 8, 4, 8, 16, 1.0, 2.0, 0, 360}}};
+  for (const auto& f : fields) {
+    const std::string name = f.name;
+    auto t = Synthesised(f.p);
+    for (int radius : {20, 100}) {
+      const std::string r = " r" + std::to_string(radius);
+      const DiscFilterPlan plan(f.p.Width, f.p.Height, radius, DiscKernel::kGauss, DiscFilterMethod::kFft);
+      const FftCircularCorrelation bare(f.p.Width, f.p.Height, [&](int row, double* values) {
+        std::fill(values, values + f.p.Width, 0.0);
+        values[0] = row == 0 ? 1.0 : 0.0;
+      });
+      Row base = Measure(name + r + " bare correlation of 8 frames", 1, 7, [&] {
+        for (const TFrame& frame : t->Frame) bare.Correlate(frame.RawData->data(), [](const double*, int, int) {});
+      });
+      base.Ratio = "1.00 (base)";
+      Print(base);
+      Row filter = Measure(name + r + " BlurWithMethod FFT (bound, settled ranges)", 1, 7, [&] {
+        Check(bool(t->BlurWithMethod(DiscKernel::kGauss, radius, DiscFilterMethod::kFft)), "FFT filter");
+      });
+      filter.Ratio = Fixed(filter.Seconds / base.Seconds, 2) + "x the time";
+      filter.Note = "bound " + Fixed(plan.ErrorBound(*t->Frame[0].RawData) / t->MaxHeight * 1e12, 2) +
+                    "e-12 of MaxHeight";
+      Print(filter);
+    }
+    // The shadings after the FFT method, each against itself without the
+    // check (the frames' certificates set aside): what the check costs.
+    TImage picture(129, 129, 1);
+    const struct {
+      const char* name;
+      std::function<bool(TWaterTexture&)> draw;
+    } shadings[] = {
+        {"DrawHeightmap", [](TWaterTexture& x) { return bool(x.DrawHeightmap(1.0)); }},
+        {"16-bit samples", [](TWaterTexture& x) { return HeightSamples16(x, 1.0).Ok(); }},
+        {"DrawNormalMap", [](TWaterTexture& x) { return bool(x.DrawNormalMap(1.0)); }},
+        {"DrawReflection", [](TWaterTexture& x) { return bool(x.DrawReflection(1.0, 0.2, 0.2, 4.0, kAmbient, kLight)); }},
+        {"DrawTexture", [&](TWaterTexture& x) { return bool(x.DrawTexture(1.0, picture)); }},
+    };
+    const struct {
+      const char* name;
+      DiscKernel kernel;
+      int radius;
+    } filters[] = {{"gauss r20", DiscKernel::kGauss, 20}, {"average r100", DiscKernel::kAverage, 100}};
+    for (const auto& filter : filters) {
+      Check(bool(t->BlurWithMethod(filter.kernel, filter.radius, DiscFilterMethod::kFft)), "FFT filter");
+      Check(bool(t->RenderDeviationmap()), "slopes");
+      std::vector<std::shared_ptr<const HeightCertificate>> certificates;
+      for (TFrame& frame : t->Frame) certificates.push_back(frame.Certificate);
+      for (const auto& s : shadings) {
+        for (TFrame& frame : t->Frame) frame.Certificate.reset();
+        Row plain = Measure(name + " " + filter.name + " " + s.name + " unchecked", 1, 7,
+                            [&] { Check(s.draw(*t), s.name); });
+        plain.Ratio = "1.00 (base)";
+        Print(plain);
+        for (std::size_t i = 0; i < certificates.size(); ++i) t->Frame[i].Certificate = certificates[i];
+        Row checked = Measure(name + " " + filter.name + " " + s.name + " checked", 1, 7,
+                              [&] { Check(s.draw(*t), s.name); });
+        checked.Ratio = Fixed(checked.Seconds / plain.Seconds, 2) + "x the time";
+        Print(checked);
+      }
+    }
+  }
 }
 
 // ------------------------------------------------- slope map, shading, export
@@ -774,6 +853,7 @@ int main(int argc, char** argv) {
   if (wanted("synthesis")) SynthesisCases();
   if (wanted("filters")) FilterCases();
   if (wanted("calibration")) CalibrationCases();
+  if (wanted("certified")) CertifiedCases();
   if (wanted("shading")) ShadingCases();
   if (wanted("memory")) MemoryCases(self.c_str());
   if (wanted("progress")) ProgressCases();

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/available_memory.h"
+#include "engine/height_certificate.h"
 #include "engine/parallel.h"
 
 namespace vundral {
@@ -24,9 +25,22 @@ Expected<Grey16Frames> HeightSamples16(const TWaterTexture& t, double s, const E
     ParallelFor(
         t.Frames,
         [&](std::int64_t i) {
-          const HeightField& heights = *t.Frame[std::size_t(i)].Heightmap;
+          const TFrame& frame = t.Frame[std::size_t(i)];
+          const HeightField& heights = *frame.Heightmap;
           std::uint16_t* out = frames.Samples.data() + std::size_t(i) * texels;
-          for (std::size_t k = 0; k < texels; ++k) out[k] = HeightSample16(heights[k], t.MinHeight, t.MaxHeight, s);
+          const HeightCertificate* c = frame.Certificate.get();
+          if (c == nullptr || !c->Covers(&heights)) {
+            for (std::size_t k = 0; k < texels; ++k) out[k] = HeightSample16(heights[k], t.MinHeight, t.MaxHeight, s);
+            return;
+          }
+          // After the FFT method: a sample that some height within the
+          // bound would change comes from the direct method's height.
+          for (std::size_t k = 0; k < texels; ++k) {
+            double h = heights[k];
+            if (!certain::HeightSampleSettled(h, c->ErrorOf(k, h), t.MinHeight, t.MaxHeight, s, 65535.0))
+              h = c->Exact(k, h);
+            out[k] = HeightSample16(h, t.MinHeight, t.MaxHeight, s);
+          }
         },
         context);
     return frames;

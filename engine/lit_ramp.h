@@ -80,6 +80,36 @@ class LitRamp {
     }
   }
 
+  // Row for distances that may each lie up to spread[i] from the exact ones
+  // (0: exact): doubtful[i] becomes 1 where a distance within that reach
+  // could give another pixel (out[i] is then d[i]'s), otherwise 0. For an
+  // intensity I >= 1, e is continuous in d (e(1) = 0, and 0 beyond) with
+  // |de/dd| = (pi/2) sin(pi g) I (1 - d)^(I-1) <= (pi/2) I, so e moves by at
+  // most that times the spread; the computed e lies within kSlack of the
+  // exact rule's. For smaller intensities no such bound holds and every
+  // spread leaves the pixel in doubt. scratch holds 2 n values.
+  void Row(const double* d, const double* spread, std::size_t n, Argb* out, std::uint8_t* doubtful,
+           double* scratch) const {
+    Row(d, n, out, scratch);
+    const double* fast = scratch + n;
+    const double lipschitz = intensity_ >= 1 ? kHalfPi * intensity_ : HUGE_VAL;
+    for (std::size_t i = 0; i < n; ++i) {
+      doubtful[i] = 0;
+      // Beyond 1 + spread every distance gives e = 0.
+      if (spread[i] == 0.0 || d[i] - spread[i] > 1) continue;
+      const double reach = lipschitz * spread[i];
+      if (!(reach < 0.5)) {
+        doubtful[i] = 1;
+        continue;
+      }
+      // Within a few 1e-15 of the exact rule's e at d; the exact e lies in
+      // [0, 1].
+      const double e = d[i] > 1 ? 0.0 : factors_ != 0 && d[i] >= 0 ? fast[i] : ExactE(d[i]);
+      const double lo = e - kSlack - reach, hi = e + kSlack + reach;
+      doubtful[i] = !SameChannels(lo > 0 ? lo : 0.0, hi < 1 ? hi : 1.0);
+    }
+  }
+
  private:
   static constexpr double kDegree = 0.017453292519943295;
   static constexpr double kHalfPi = 1.5707963267948966;

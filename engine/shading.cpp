@@ -1,9 +1,12 @@
 // The four shadings (the fifth, caustics, is engine/caustics.cpp). A pass makes a new animation image and shades every
 // frame into it; frames are independent, so they run in parallel.
 #include <cmath>
+#include <limits>
 #include <new>
+#include <optional>
 #include <vector>
 
+#include "engine/height_certificate.h"
 #include "engine/lit_ramp.h"
 #include "engine/memory_budget.h"
 #include "engine/parallel.h"
@@ -63,36 +66,126 @@ Status ShadingPass(TWaterTexture& t, const FrameMethod& method, const ExecutionC
   return Status::Success();
 }
 
+// The frame's certificate when its heights came from the FFT method and are
+// not all exact; null otherwise.
+const HeightCertificate* CertificateOf(const TFrame& frame) {
+  const HeightCertificate* c = frame.Certificate.get();
+  return c != nullptr && frame.Heightmap && c->Covers(frame.Heightmap.get()) ? c : nullptr;
+}
+
+// Texel i's slopes from the direct method's heights: for a pixel in doubt.
+// Neighbouring pixels in doubt share heights (a plateau puts whole patches
+// in doubt), so the direct heights made are kept for the frame; the memory
+// is taken only once a pixel is in doubt.
+class ExactSlopes {
+ public:
+  ExactSlopes(const HeightCertificate& certificate, const HeightField& heights, std::size_t w, std::size_t h)
+      : certificate_(certificate), heights_(heights), w_(w), h_(h) {}
+
+  void Of(std::size_t x, std::size_t y, std::size_t i, double& dX, double& dY) {
+    const std::size_t texels[3] = {i, x + 1 < w_ ? i + 1 : i + 1 - w_, y + 1 < h_ ? i + w_ : x};
+    double exact[3];
+    if (known_.empty()) known_.assign(w_ * h_, std::numeric_limits<double>::quiet_NaN());
+    std::size_t missing[3];
+    int count = 0;
+    for (int k = 0; k < 3; ++k) {
+      const std::size_t t = texels[k];
+      exact[k] = certificate_.Known(t, heights_[t]) ? heights_[t] : known_[t];
+      if (exact[k] != exact[k]) missing[count++] = t;
+    }
+    if (count > 0) {
+      double made[3];
+      certificate_.Exact(missing, count, made);
+      for (int k = 0; k < count; ++k) known_[missing[k]] = made[k];
+      for (int k = 0; k < 3; ++k)
+        exact[k] = certificate_.Known(texels[k], heights_[texels[k]]) ? heights_[texels[k]] : known_[texels[k]];
+    }
+    dX = exact[0] - exact[1];
+    dY = exact[0] - exact[2];
+  }
+
+ private:
+  const HeightCertificate& certificate_;
+  const HeightField& heights_;
+  std::size_t w_, h_;
+  std::vector<double> known_;  // NaN: not made yet
+};
+
 // A slope rule, rule(dX, dY) -> pixel word, over slopes made from the heights
 // where they are used: forward differences toward the right and the lower
-// neighbour, wrapping.
-template <class SlopeRule>
-void ShadeSlopes(const TFrame& frame, TImage& image, const SlopeRule& rule) {
+// neighbour, wrapping. After the FFT method, settled(dX, dY, spreadX,
+// spreadY) tells whether the pixel is the same for all slopes within the
+// spreads; where not, the slopes come from the direct method's heights.
+template <class SlopeRule, class Settled>
+void ShadeSlopes(const TFrame& frame, TImage& image, const SlopeRule& rule, const Settled& settled) {
   const HeightField& heights = *frame.Heightmap;
   const std::size_t w = std::size_t(frame.Texture->Width);
   const std::size_t h = std::size_t(frame.Texture->Height);
   // The right and lower neighbours wrap around without a division per texel.
   const std::size_t wrapBelow = (h - 1) * w;
+  const HeightCertificate* c = CertificateOf(frame);
+  if (c == nullptr) {
+    ShadeFrame(frame, image, [&](int x, int y, std::size_t i) -> Argb {
+      const double here = heights[i];
+      const double right = std::size_t(x) + 1 < w ? heights[i + 1] : heights[i + 1 - w];
+      const double below = std::size_t(y) + 1 < h ? heights[i + w] : heights[i - wrapBelow];
+      return rule(here - right, here - below);
+    });
+    return;
+  }
+  ExactSlopes exact(*c, heights, w, h);
   ShadeFrame(frame, image, [&](int x, int y, std::size_t i) -> Argb {
+    const std::size_t r = std::size_t(x) + 1 < w ? i + 1 : i + 1 - w;
+    const std::size_t b = std::size_t(y) + 1 < h ? i + w : i - wrapBelow;
     const double here = heights[i];
-    const double right = std::size_t(x) + 1 < w ? heights[i + 1] : heights[i + 1 - w];
-    const double below = std::size_t(y) + 1 < h ? heights[i + w] : heights[i - wrapBelow];
-    return rule(here - right, here - below);
+    double dX = here - heights[r];
+    double dY = here - heights[b];
+    const double spreadX = certain::SlopeSpread(*c, i, here, r, heights[r]);
+    const double spreadY = certain::SlopeSpread(*c, i, here, b, heights[b]);
+    if ((spreadX > 0.0 || spreadY > 0.0) && !settled(dX, dY, spreadX, spreadY))
+      exact.Of(std::size_t(x), std::size_t(y), i, dX, dY);
+    return rule(dX, dY);
   });
 }
 
-// ShadeSlopes a row at a time: rule(dX, dY, n, words) gives the words of a
-// row from its slopes, for rules that work best on many texels at once.
-template <class RowRule>
-void ShadeSlopeRows(const TFrame& frame, TImage& image, const RowRule& rule) {
+// ShadeSlopes a row at a time: rule(dX, dY, spreadX, spreadY, n, words,
+// doubtful) gives the words of a row from its slopes and marks the words in
+// doubt (spreads as for ShadeSlopes, 0 without a certificate), for rules
+// that work best on many texels at once; pixel(dX, dY) then makes those from
+// the direct method's slopes.
+template <class RowRule, class PixelRule>
+void ShadeSlopeRows(const TFrame& frame, TImage& image, const RowRule& rule, const PixelRule& pixel) {
   const std::size_t w = std::size_t(frame.Texture->Width);
   const std::size_t h = std::size_t(frame.Texture->Height);
-  std::vector<double> dX(w), dY(w);
+  const HeightCertificate* c = CertificateOf(frame);
+  std::vector<double> dX(w), dY(w), spreadX(w, 0.0), spreadY(w, 0.0);
   std::vector<Argb> words(w);
+  std::vector<std::uint8_t> doubtful(w, 0);
+  std::optional<ExactSlopes> exact;
+  if (c != nullptr) exact.emplace(*c, *frame.Heightmap, w, h);
   TPixmap& target = image.LockFrame(frame.Index);
   for (std::size_t y = 0; y < h; ++y) {
+    const std::size_t row = y * w;
     frame.SlopesOfRow(int(y), dX.data(), dY.data());
-    rule(dX.data(), dY.data(), w, words.data());
+    if (c != nullptr) {
+      const double* here = frame.Heightmap->data() + row;
+      const double* below = frame.Heightmap->data() + (y + 1 < h ? row + w : 0);
+      for (std::size_t x = 0; x < w; ++x) {
+        const std::size_t r = x + 1 < w ? x + 1 : 0;
+        const std::size_t b = (y + 1 < h ? row + w : 0) + x;
+        spreadX[x] = certain::SlopeSpread(*c, row + x, here[x], row + r, here[r]);
+        spreadY[x] = certain::SlopeSpread(*c, row + x, here[x], b, below[x]);
+      }
+    }
+    rule(dX.data(), dY.data(), spreadX.data(), spreadY.data(), w, words.data(), doubtful.data());
+    if (c != nullptr) {
+      for (std::size_t x = 0; x < w; ++x) {
+        if (doubtful[x] == 0) continue;
+        double sx = 0.0, sy = 0.0;
+        exact->Of(x, y, row + x, sx, sy);
+        words[x] = pixel(sx, sy);
+      }
+    }
     for (std::size_t x = 0; x < w; ++x) target.WritePixel(int(x), int(y), words[x]);
   }
   image.UnlockFrame(frame.Index);
@@ -108,8 +201,13 @@ namespace shading {
 void Heightmap(const TFrame& frame, double s, TImage& image) {
   const TWaterTexture& t = *frame.Texture;
   const HeightField& heights = *frame.Heightmap;
+  const HeightCertificate* c = CertificateOf(frame);
   ShadeFrame(frame, image, [&](int, int, std::size_t i) -> Argb {
-    double v = (heights[i] - t.MinHeight) / (t.MaxHeight - t.MinHeight);
+    double height = heights[i];
+    if (c != nullptr &&
+        !certain::HeightSampleSettled(height, c->ErrorOf(i, height), t.MinHeight, t.MaxHeight, s, 255.0))
+      height = c->Exact(i, height);
+    double v = (height - t.MinHeight) / (t.MaxHeight - t.MinHeight);
     if (!(v >= 0)) v = 0;
     if (v > 1) v = 1;
     const std::uint32_t c = ChannelByte((v * s) * 255.0);
@@ -124,17 +222,46 @@ void NormalMap(const TFrame& frame, double s, NormalConvention convention, TImag
   // blue is the same in all three.
   const bool flipX = convention != NormalConvention::kClassic;
   const bool flipY = convention == NormalConvention::kDirectX;
-  ShadeSlopes(frame, image, [&](double dX, double dY) -> Argb {
-    const double a = (dX / t.MaxDeviation) * s;
-    const double b = (dY / t.MaxDeviation) * s;
-    const double nx = -a / root2;
-    const double ny = -b / root2;
-    const double nz = std::sqrt(1 - nx * nx - ny * ny);
-    const std::uint32_t red = ChannelByte(127.0 + (flipX ? -nx : nx) * 127.0);
-    const std::uint32_t green = ChannelByte(127.0 + (flipY ? -ny : ny) * 127.0);
-    const std::uint32_t blue = ChannelByte(127.0 + nz * 127.0);
-    return 0xFF000000u | red << 16 | green << 8 | blue;
-  });
+  // nx moves by at most |s| / MaxDeviation (1 / sqrt 2 of it, in fact) times
+  // the slope's spread.
+  const double slopeToNormal = std::fabs(s) / t.MaxDeviation;
+  ShadeSlopes(
+      frame, image,
+      [&](double dX, double dY) -> Argb {
+        const double a = (dX / t.MaxDeviation) * s;
+        const double b = (dY / t.MaxDeviation) * s;
+        const double nx = -a / root2;
+        const double ny = -b / root2;
+        const double nz = std::sqrt(1 - nx * nx - ny * ny);
+        const std::uint32_t red = ChannelByte(127.0 + (flipX ? -nx : nx) * 127.0);
+        const std::uint32_t green = ChannelByte(127.0 + (flipY ? -ny : ny) * 127.0);
+        const std::uint32_t blue = ChannelByte(127.0 + nz * 127.0);
+        return 0xFF000000u | red << 16 | green << 8 | blue;
+      },
+      [&](double dX, double dY, double spreadX, double spreadY) {
+        const double nx = -((dX / t.MaxDeviation) * s) / root2;
+        const double ny = -((dY / t.MaxDeviation) * s) / root2;
+        const double moveX = slopeToNormal * spreadX * (1.0 + 1e-9);
+        const double moveY = slopeToNormal * spreadY * (1.0 + 1e-9);
+        const double red = 127.0 + (flipX ? -nx : nx) * 127.0;
+        const double green = 127.0 + (flipY ? -ny : ny) * 127.0;
+        if (!certain::SameTruncation(red, certain::Reach(127.0 * moveX, 127.0 * (1.0 + std::fabs(nx)))) ||
+            !certain::SameTruncation(green, certain::Reach(127.0 * moveY, 127.0 * (1.0 + std::fabs(ny)))))
+          return false;
+        // q = 1 - nx^2 - ny^2 moves by at most (2|nx| + mx) mx + (2|ny| + my)
+        // my; sqrt then by at most that over sqrt(q), while q stays above 0.
+        if (moveX == 0.0 && moveY == 0.0) return true;
+        // Components below 2^-28 square to less than 2^-56, and 1 minus that
+        // rounds to 1: blue is 254 for every such pair.
+        const double tiny = 3.7252902984619141e-09;  // 2^-28
+        if (std::fabs(nx) + moveX <= tiny && std::fabs(ny) + moveY <= tiny) return true;
+        const double q = 1 - nx * nx - ny * ny;
+        const double moveQ = (2.0 * std::fabs(nx) + moveX) * moveX + (2.0 * std::fabs(ny) + moveY) * moveY +
+                             1e-13 * (1.0 + nx * nx + ny * ny);
+        if (!(q - moveQ > 0.0)) return false;
+        const double nz = std::sqrt(q);
+        return certain::SameTruncation(127.0 + nz * 127.0, certain::Reach(127.0 * moveQ / nz, 254.0));
+      });
 }
 
 ReflectionLight ReflectionLight::From(double deviationFactor, double lightX, double lightY,
@@ -158,15 +285,34 @@ ReflectionLight ReflectionLight::From(double deviationFactor, double lightX, dou
 void Reflection(const TFrame& frame, const ReflectionLight& l, TImage& image) {
   const TWaterTexture& t = *frame.Texture;
   const LitRamp ramp(l.LightIntensity, l);
-  std::vector<double> distances(std::size_t(t.Width)), scratch(2 * std::size_t(t.Width));
-  ShadeSlopeRows(frame, image, [&](const double* dX, const double* dY, std::size_t n, Argb* words) {
-    for (std::size_t i = 0; i < n; ++i) {
-      const double p = (dX[i] / t.MaxDeviation) * l.DeviationFactor - l.LightX;
-      const double q = (dY[i] / t.MaxDeviation) * l.DeviationFactor - l.LightY;
-      distances[i] = std::sqrt(p * p + q * q);
-    }
-    ramp.Row(distances.data(), n, words, scratch.data());
-  });
+  std::vector<double> distances(std::size_t(t.Width)), spreads(std::size_t(t.Width)),
+      scratch(2 * std::size_t(t.Width));
+  auto distance = [&](double dX, double dY) {
+    const double p = (dX / t.MaxDeviation) * l.DeviationFactor - l.LightX;
+    const double q = (dY / t.MaxDeviation) * l.DeviationFactor - l.LightY;
+    return std::sqrt(p * p + q * q);
+  };
+  // p and q move by at most |factor| / MaxDeviation times their slope's
+  // spread, and the distance, 1-Lipschitz in (p, q), by at most both moves.
+  const double slopeToDistance = std::fabs(l.DeviationFactor) / t.MaxDeviation;
+  ShadeSlopeRows(
+      frame, image,
+      [&](const double* dX, const double* dY, const double* spreadX, const double* spreadY, std::size_t n,
+          Argb* words, std::uint8_t* doubtful) {
+        for (std::size_t i = 0; i < n; ++i) distances[i] = distance(dX[i], dY[i]);
+        if (CertificateOf(frame) == nullptr) {
+          ramp.Row(distances.data(), n, words, scratch.data());
+          return;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+          const double spread = spreadX[i] + spreadY[i];
+          const double scale = std::fabs((dX[i] / t.MaxDeviation) * l.DeviationFactor) + std::fabs(l.LightX) +
+                               std::fabs((dY[i] / t.MaxDeviation) * l.DeviationFactor) + std::fabs(l.LightY);
+          spreads[i] = spread == 0.0 ? 0.0 : certain::Reach(slopeToDistance * spread, scale);
+        }
+        ramp.Row(distances.data(), spreads.data(), n, words, doubtful, scratch.data());
+      },
+      [&](double dX, double dY) { return ramp.Pixel(distance(dX, dY)); });
 }
 
 void Reference(const TFrame& frame, double s, const TImage& picture, TImage& image) {
@@ -179,13 +325,27 @@ void Reference(const TFrame& frame, double s, const TImage& picture, TImage& ima
     if (v > 1) v = 1;
     return v;
   };
-  ShadeSlopes(frame, image, [&](double dX, double dY) -> Argb {
-    const double u = clamp01(((dX / t.MaxDeviation) * s + 1) / 2.0);
-    const double v = clamp01(((dY / t.MaxDeviation) * s + 1) / 2.0);
-    const int px = int(u * wmax);
-    const int py = int(v * hmax);
-    return source.ReadPixel(px, py);
-  });
+  // The look-up coordinate moves by at most |s| / (2 MaxDeviation) times the
+  // slope's spread, times the picture's size; the clamp moves it no farther.
+  const double slopeToCoordinate = std::fabs(s) / (2.0 * t.MaxDeviation);
+  ShadeSlopes(
+      frame, image,
+      [&](double dX, double dY) -> Argb {
+        const double u = clamp01(((dX / t.MaxDeviation) * s + 1) / 2.0);
+        const double v = clamp01(((dY / t.MaxDeviation) * s + 1) / 2.0);
+        const int px = int(u * wmax);
+        const int py = int(v * hmax);
+        return source.ReadPixel(px, py);
+      },
+      [&](double dX, double dY, double spreadX, double spreadY) {
+        auto settled = [&](double slope, double spread, int size) {
+          const double a = (slope / t.MaxDeviation) * s;
+          const double coordinate = clamp01((a + 1) / 2.0) * size;
+          return certain::SameTruncation(
+              coordinate, certain::Reach(slopeToCoordinate * spread * size, size * (2.0 + std::fabs(a))));
+        };
+        return settled(dX, spreadX, wmax) && settled(dY, spreadY, hmax);
+      });
 }
 
 }  // namespace shading

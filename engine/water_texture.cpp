@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/disc_filter.h"
+#include "engine/height_certificate.h"
 #include "engine/memory_budget.h"
 #include "engine/parallel.h"
 
@@ -85,14 +86,13 @@ Status TWaterTexture::BlurNone() {
 // Filters every frame into new arrays first and only then replaces the
 // heightmaps, so that a failure leaves the previous ones in place. The filter
 // is prepared once for all frames (for the FFT method: plans and spectrum).
-static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel,
+static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel, DiscFilterMethod method,
                               const ExecutionContext& context) {
   const Progress& progress = context.OnProgress;
   if (Status s = CheckAvailableMemory(FieldBytes(t), MemoryUse::kFilteredHeights); !s) return s;
   try {
     // Preparing the FFT method costs about half a frame; it reports first.
-    const bool fft =
-        ChooseDiscFilterMethod(t.Width, t.Height, radius, kernel) == DiscFilterMethod::kFft;
+    const bool fft = radius >= 1 && method == DiscFilterMethod::kFft;
     const double prepared = fft ? 0.5 / (double(t.Frames) + 0.5) : 0.0;
     Progress planProgress, frameProgress;
     if (progress) {
@@ -100,20 +100,30 @@ static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel,
       frameProgress = [&](double f) { progress(prepared + (1.0 - prepared) * f); };
     }
     ProgressThrottle planThrottle(planProgress);
-    const DiscFilterPlan plan(t.Width, t.Height, radius, kernel, [&](double f) {
+    const DiscFilterPlan plan(t.Width, t.Height, radius, kernel, method, [&](double f) {
       ThrowIfCancelled(context);
       planThrottle.Report(f);
     });
-    std::vector<std::shared_ptr<const HeightField>> filtered(t.Frame.size());
+    std::vector<BoundedField> filtered(t.Frame.size());
     // A frame can take seconds on its own, so it reports as it goes.
     ParallelForWithItemProgress(
         t.Frames,
         [&](std::int64_t i, const ItemProgress& itemProgress) {
-          filtered[std::size_t(i)] = std::make_shared<const HeightField>(
-              plan.Apply(*t.Frame[std::size_t(i)].RawData, itemProgress));
+          filtered[std::size_t(i)] = plan.ApplyBounded(*t.Frame[std::size_t(i)].RawData, itemProgress);
         },
         context.WithProgress(frameProgress));
-    for (std::size_t i = 0; i < filtered.size(); ++i) t.Frame[i].Heightmap = std::move(filtered[i]);
+    std::vector<const HeightField*> raw;
+    for (const TFrame& f : t.Frame) raw.push_back(f.RawData.get());
+    SettleRanges(filtered, raw, *plan.Sums(), context);
+    for (std::size_t i = 0; i < filtered.size(); ++i) {
+      TFrame& f = t.Frame[i];
+      auto heights = std::make_shared<const HeightField>(std::move(filtered[i].Heights));
+      f.Certificate = filtered[i].Bound > 0.0 ? std::make_shared<const HeightCertificate>(
+                                                    plan.Sums(), f.RawData, heights.get(), filtered[i].Bound,
+                                                    std::move(filtered[i].Exact))
+                                              : nullptr;
+      f.Heightmap = std::move(heights);
+    }
   } catch (const std::bad_alloc&) {
     return OutOfMemory(MemoryUse::kFilter);
   } catch (const JobCancelled&) {
@@ -125,6 +135,15 @@ static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel,
   return Status::Success();
 }
 
+static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel, const ExecutionContext& context) {
+  return FilterAllFrames(t, radius, kernel, ChooseDiscFilterMethod(t.Width, t.Height, radius, kernel), context);
+}
+
+Status TWaterTexture::BlurWithMethod(DiscKernel kernel, int radius, DiscFilterMethod method,
+                                     const ExecutionContext& context) {
+  return FilterAllFrames(*this, radius, kernel, method, context);
+}
+
 Status TWaterTexture::BlurGauss(int radius, const ExecutionContext& context) {
   return FilterAllFrames(*this, radius, DiscKernel::kGauss, context);
 }
@@ -133,7 +152,10 @@ Status TWaterTexture::BlurAV(int radius, const ExecutionContext& context) {
   return FilterAllFrames(*this, radius, DiscKernel::kAverage, context);
 }
 
-void TFrame::BlurNone() { Heightmap = RawData; }
+void TFrame::BlurNone() {
+  Heightmap = RawData;
+  Certificate.reset();
+}
 
 void TFrame::GetMinMaxHeight() {
   TWaterTexture& t = *Texture;
@@ -151,6 +173,7 @@ void TWaterTexture::ReleaseFields() {
   for (TFrame& f : Frame) {
     f.RawData.reset();
     f.Heightmap.reset();
+    f.Certificate.reset();
   }
 }
 

@@ -22,6 +22,7 @@
 
 #include "core/big_buffer.h"
 #include "core/execution_context.h"
+#include "engine/disc_filter.h"
 #include "engine/random_source.h"
 #include "core/pixmap.h"
 #include "core/status.h"
@@ -30,6 +31,7 @@ namespace vundral {
 
 class TWaterTexture;
 struct TFrame;
+class HeightCertificate;
 
 // Which way a normal map's red and green point. kClassic is the draw
 // dialog's own; kOpenGl flips x (+X right, +Y up: OpenGL engines, Blender,
@@ -61,6 +63,10 @@ struct TFrame {
   std::shared_ptr<HeightField> RawData;
   // Filtered heights; after BlurNone the very array of RawData.
   std::shared_ptr<const HeightField> Heightmap;
+  // After a filter by the FFT method: what makes the shadings' pixels those
+  // of the direct method (height_certificate.h). It keeps the raw heights
+  // it sums from, also when RawData is released. Null otherwise.
+  std::shared_ptr<const HeightCertificate> Certificate;
 
   void RenderHeightmap();
   void BlurNone();
@@ -145,6 +151,10 @@ class TWaterTexture {
   Status BlurNone();
   Status BlurGauss(int radius, const ExecutionContext& context = {});
   Status BlurAV(int radius, const ExecutionContext& context = {});
+  // BlurGauss or BlurAV by the method given instead of the one the cost
+  // estimate picks; the pixels are the same either way.
+  Status BlurWithMethod(DiscKernel kernel, int radius, DiscFilterMethod method,
+                        const ExecutionContext& context = {});
   // MaxDeviation: the largest absolute slope component of all frames.
   Status RenderDeviationmap(const ExecutionContext& context = {});
   Status DrawHeightmap(double s, const ExecutionContext& context = {});
@@ -168,7 +178,9 @@ class TWaterTexture {
   // caller that filters once (after BlurNone the heights stay, as the
   // filtered ones): no filter may follow. The shading then finds the
   // memory it needs already in use by the process, which is cheaper than
-  // fresh memory, and the peak is lower.
+  // fresh memory, and the peak is lower. After a filter by the FFT method
+  // the frames' certificates keep the raw heights until ReleaseFields: the
+  // shadings sum the few texels in doubt from them.
   void ReleaseRawHeights();
 
  private:

@@ -9,7 +9,6 @@
 
 #include "engine/disc_filter.h"
 #include "engine/nonzero_reach.h"
-#include "engine/plateaus.h"
 #include "engine/pipeline.h"
 #include "engine/random_source.h"
 #include "engine/water_texture.h"
@@ -144,19 +143,6 @@ TEST(NonZeroReach, EqualsTheTestOfEveryOffset) {
       }
     }
   }
-}
-
-TEST(JoinPlateaus, NeighboursWithinRoundingTakeOneValueAndOthersKeepTheirs) {
-  const double p = 0.3;
-  const double q = p * (1 + 1e-15), r = p * (1 - 1e-15);  // rounding apart
-  // Row by row, 4 x 3, wrapping: the plateau p, q, r reaches across the seam.
-  std::vector<double> field = {q,   0.0, 0.7, p,    //
-                               0.0, 0.0, 0.7 * (1 + 1e-9), r,  //
-                               0.2, 0.2, 0.0, 0.0};
-  JoinPlateaus(field, 4, 3);
-  EXPECT_EQ(field, (std::vector<double>{q, 0.0, 0.7, q,  //
-                                        0.0, 0.0, 0.7 * (1 + 1e-9), q,  //
-                                        0.2, 0.2, 0.0, 0.0}));
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+// How the pixels after an FFT filter are made those of the direct filter.
+//
+// The FFT method's heights lie within a proven bound B of the direct
+// method's (DiscFilterPlan::ErrorBound); a height of exactly 0 is exact. A
+// pixel is a truncation (or a look-up index) of a value computed from one
+// height or from two forward slopes. For every pixel a shading computes how
+// far that value can move while each height it reads moves within its bound
+// (a Lipschitz bound of the formula times the height's bound, plus a margin
+// for the rounding of the formula itself); when no truncation step lies in
+// that reach the pixel is certainly the direct path's, otherwise the heights
+// it reads are summed directly over the disc (a few thousand taps each) and
+// the pixel is made from those. Which pixels are in doubt depends on the
+// shading's own parameters (strength, light, picture size), so the check is
+// made where the pixels are made, for every shading and export alike.
+//
+// The ranges that every pixel of a shading reads (MinHeight, MaxHeight,
+// MaxDeviation) are made exact at filter time: every texel whose height
+// could be the lowest or highest, or whose slope could be the steepest, is
+// summed directly before the ranges are taken (SettleRanges).
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/execution_context.h"
+#include "engine/disc_filter.h"
+
+namespace vundral {
+
+// What an FFT filter leaves with a frame's heights: the raw heights and the
+// disc's taps to sum any texel exactly, and the bound of the others.
+class HeightCertificate {
+ public:
+  // exact: BoundedField::Exact of the heights.
+  HeightCertificate(std::shared_ptr<const DiscSums> sums, std::shared_ptr<const HeightField> raw,
+                    const HeightField* heights, double bound, std::vector<std::uint64_t> exact)
+      : sums_(std::move(sums)),
+        raw_(std::move(raw)),
+        columns_(raw_->data(), sums_->Width(), sums_->Height()),
+        heights_(heights),
+        bound_(bound),
+        exact_(std::move(exact)) {}
+
+  // Whether it certifies these heights (a frame's heights may have been
+  // replaced since the filter).
+  bool Covers(const HeightField* heights) const { return heights == heights_ && bound_ > 0.0; }
+  double Bound() const { return bound_; }
+  // Whether texel i's stored height is known to be the direct one: a 0, or
+  // one summed directly after the filter.
+  bool Known(std::size_t i, double stored) const {
+    return stored == 0.0 || (!exact_.empty() && (exact_[i / 64] >> (i % 64) & 1u) != 0);
+  }
+  // How far texel i's stored height may lie from the direct one.
+  double ErrorOf(std::size_t i, double stored) const { return Known(i, stored) ? 0.0 : bound_; }
+  // Texel i's height as the direct filter gives it; stored is its height.
+  double Exact(std::size_t i, double stored) const {
+    if (Known(i, stored)) return stored;
+    const std::size_t w = std::size_t(sums_->Width());
+    const int x = int(i % w), y = int(i / w);
+    double mean = 0.0;
+    sums_->Means(raw_->data(), &x, &y, 1, &mean, &columns_);
+    return mean;
+  }
+  // Exact for up to DiscSums::kMaxMeans texels at once.
+  void Exact(const std::size_t* texels, int count, double* heights) const {
+    const std::size_t w = std::size_t(sums_->Width());
+    int xs[DiscSums::kMaxMeans], ys[DiscSums::kMaxMeans];
+    for (int k = 0; k < count; ++k) {
+      xs[k] = int(texels[k] % w);
+      ys[k] = int(texels[k] / w);
+    }
+    sums_->Means(raw_->data(), xs, ys, count, heights, &columns_);
+  }
+
+ private:
+  std::shared_ptr<const DiscSums> sums_;
+  std::shared_ptr<const HeightField> raw_;
+  NonZeroColumns columns_;
+  const HeightField* heights_;
+  double bound_;
+  std::vector<std::uint64_t> exact_;
+};
+
+namespace certain {
+
+inline constexpr double kUnitRoundoff = 1.0 / 9007199254740992.0;  // 2^-53
+
+// How far a formula's value can move: `move` from its input's spread, plus a
+// margin for the formula's own rounding at both ends. The formulas round a
+// handful of times, each by at most 2^-53 of the magnitudes involved, whose
+// sum `scale` bounds; 1e-13 of it is fifty times more. An input without
+// spread is the direct path's own, and so is the value made from it.
+inline double Reach(double move, double scale) {
+  if (move == 0.0) return 0.0;
+  return move * (1.0 + 1e-9) + 1e-13 * (1.0 + std::fabs(scale));
+}
+
+// Whether truncation toward zero gives one integer for every real within
+// `reach` of y; false for a value that is not a number or too large, where
+// the pixel is made the exact way.
+inline bool SameTruncation(double y, double reach) {
+  const double lo = y - reach, hi = y + reach;
+  if (!(std::fabs(lo) < 9.2e18) || !(std::fabs(hi) < 9.2e18)) return false;
+  return std::int64_t(lo) == std::int64_t(hi);
+}
+
+// How far the slope here - there can lie from the direct one: both heights'
+// bounds plus the rounding of the difference on both paths.
+inline double SlopeSpread(const HeightCertificate& c, std::size_t i, double here, std::size_t j, double there) {
+  const double e = c.ErrorOf(i, here) + c.ErrorOf(j, there);
+  if (e == 0.0) return 0.0;
+  return e * (1.0 + 4.0 * kUnitRoundoff) + 4.0 * kUnitRoundoff * (std::fabs(here) + std::fabs(there));
+}
+
+// The heightmap rule (levels 255 or 65535): whether the sample is the same
+// for every height within e of h, Min and Max exact.
+inline bool HeightSampleSettled(double h, double e, double minHeight, double maxHeight, double s,
+                                double levels) {
+  if (e == 0.0) return true;
+  double v = (h - minHeight) / (maxHeight - minHeight);
+  if (!(v >= 0)) v = 0;
+  if (v > 1) v = 1;
+  const double y = (v * s) * levels;
+  // v is (h - Min) / (Max - Min) clamped to 0..1, which moves at most as far.
+  const double move = std::fabs(s) * levels / (maxHeight - minHeight) * e;
+  return SameTruncation(y, Reach(move, y));
+}
+
+}  // namespace certain
+
+// Makes exact (sums directly) every texel of the fields whose height could be
+// the lowest or the highest of all fields, or whose slope toward its right or
+// lower neighbour could be the steepest, so that the ranges taken from the
+// heights afterwards are the direct path's. fields[i] was filtered from
+// raw[i] with a plan whose taps are sums; a field with bound 0 is exact and
+// stays as it is. Throws std::bad_alloc when memory does not suffice and
+// JobCancelled once the context is cancelled.
+void SettleRanges(std::vector<BoundedField>& fields, const std::vector<const HeightField*>& raw,
+                  const DiscSums& sums, const ExecutionContext& context);
+
+}  // namespace vundral
