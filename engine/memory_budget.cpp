@@ -8,10 +8,15 @@ std::uint64_t TextureBytes(const WaterParameters& p) {
   const std::uint64_t texels = std::uint64_t(p.Width > 0 ? p.Width : 0) *
                                std::uint64_t(p.Height > 0 ? p.Height : 0) *
                                std::uint64_t(p.Frames > 0 ? p.Frames : 0);
-  // 8 raw + 8 filtered + 16 slope + 4 image + 4 strip bytes per texel and
-  // frame: all of them are held at once while a strip is written, so a
-  // texture that is accepted can also be exported.
-  return texels * 40;
+  return texels * 24;
+}
+
+std::uint64_t FilterBytes(int width, int height, int frames, bool fft, int threads) {
+  const std::uint64_t texels = std::uint64_t(width > 0 ? width : 0) * std::uint64_t(height > 0 ? height : 0);
+  const std::uint64_t heights = texels * std::uint64_t(frames > 0 ? frames : 0) * 8;
+  if (!fft) return heights;
+  const std::uint64_t running = std::uint64_t(threads < frames ? threads : frames);
+  return heights + texels * 8 + running * texels * (16 + 4);
 }
 
 }  // namespace vundral::memory_budget

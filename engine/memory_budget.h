@@ -14,10 +14,18 @@ struct WaterParameters;
 
 namespace memory_budget {
 
-// The bytes a texture needs through its whole pipeline: raw and filtered
-// heights, slope map and animation image of every frame, and the strip that
-// an export as one picture adds on top of them.
+// The bytes a texture holds through its whole pipeline, 24 per texel and
+// frame: raw heights (8, kept for refiltering), filtered heights (8), the
+// animation image (4) and a second image while a new drawing replaces it (4).
+// Pictures are written in bands, never assembled whole.
 std::uint64_t TextureBytes(const WaterParameters& parameters);
+
+// What filtering the texture holds on top of it: the new filtered heights
+// (8 per texel and frame, the old ones stay until the new are complete) and,
+// for the FFT method, the kernel's spectrum (8 per texel) plus each running
+// thread's scratch: a real field and its spectrum (16 per texel) and the
+// exact-zero reach table (4 per texel).
+std::uint64_t FilterBytes(int width, int height, int frames, bool fft, int threads);
 
 }  // namespace memory_budget
 }  // namespace vundral

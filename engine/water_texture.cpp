@@ -66,15 +66,6 @@ WaterParameters TWaterTexture::Parameters() const {
           WaveSizeMax,  WaveSpeedMin, WaveSpeedMax,     WaveDirectionMin, WaveDirectionMax};
 }
 
-namespace {
-
-std::uint64_t FieldBytes(const TWaterTexture& t) {
-  return std::uint64_t(t.Width) * std::uint64_t(t.Height) * std::uint64_t(t.Frames) *
-         sizeof(double);
-}
-
-}  // namespace
-
 Status TWaterTexture::BlurNone() {
   for (TFrame& f : Frame) f.BlurNone();
   MinHeight = -1.0;
@@ -89,10 +80,14 @@ Status TWaterTexture::BlurNone() {
 static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel, DiscFilterMethod method,
                               const ExecutionContext& context) {
   const Progress& progress = context.OnProgress;
-  if (Status s = CheckAvailableMemory(FieldBytes(t), MemoryUse::kFilteredHeights); !s) return s;
+  const bool fft = radius >= 1 && method == DiscFilterMethod::kFft;
+  if (Status s = CheckAvailableMemory(
+          memory_budget::FilterBytes(t.Width, t.Height, t.Frames, fft, context.ThreadCount()),
+          MemoryUse::kFilteredHeights);
+      !s)
+    return s;
   try {
     // Preparing the FFT method costs about half a frame; it reports first.
-    const bool fft = radius >= 1 && method == DiscFilterMethod::kFft;
     const double prepared = fft ? 0.5 / (double(t.Frames) + 0.5) : 0.0;
     Progress planProgress, frameProgress;
     if (progress) {

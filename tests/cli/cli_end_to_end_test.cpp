@@ -263,7 +263,7 @@ TEST_F(CliRun, GoldenImagesPerMode) {
   }
 }
 
-// The largest texture the options allow needs 160 GiB: refused before
+// The largest texture the options allow needs 96 GiB: refused before
 // anything is computed, with the size in the message.
 TEST_F(CliRun, TextureBeyondTheMachinesMemoryIsRefusedAtOnce) {
   WaterParameters largest;
@@ -276,7 +276,7 @@ TEST_F(CliRun, TextureBeyondTheMachinesMemoryIsRefusedAtOnce) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   RecordProperty("refusal_seconds", std::to_string(seconds));
   EXPECT_EQ(o.Exit, 1);
-  EXPECT_NE(o.Err.find("not enough memory for a texture of 4096 x 4096 texels and 256 frames: needs 160.0 GiB"),
+  EXPECT_NE(o.Err.find("not enough memory for a texture of 4096 x 4096 texels and 256 frames: needs 96.0 GiB"),
             std::string::npos)
       << o.Err;
   EXPECT_EQ(std::count(o.Err.begin(), o.Err.end(), '\n'), 1) << o.Err;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/cli/error_text.h"
+#include "core/available_memory.h"
 #include "engine/pipeline.h"
 #include "engine/shading.h"
 #include "texture_fixture.h"
@@ -155,6 +156,25 @@ TEST(Jobs, ACancelledCreationDrawsNothing) {
   halfway.Cancel = CancelToken::Make();
   halfway.OnProgress = [&halfway](double) { halfway.Cancel.Cancel(); };
   EXPECT_EQ(t->RenderHeightmap(halfway).Code(), ErrorCode::kCancelled);
+}
+
+// The filter's check counts each running thread's FFT scratch: memory for
+// the new heights alone (all the old check asked for) is not enough for the
+// FFT path on many threads, which is refused with the figures, while the
+// direct path, which needs no scratch, goes through.
+TEST(Jobs, TheFilterCountsEveryThreadsScratch) {
+  auto t = testing::DefaultTexture();
+  const std::uint64_t heights = std::uint64_t(128) * 128 * 8 * 8;
+  ExecutionContext many;
+  many.Threads = 8;
+  SetAvailableMemoryForTesting(heights + heights / 2);
+  const Status fft = t->BlurGauss(40, many);
+  const Status direct = t->BlurGauss(2, many);
+  SetAvailableMemoryForTesting(std::nullopt);
+  ASSERT_FALSE(fft.Ok());
+  EXPECT_EQ(fft.Code(), ErrorCode::kOutOfMemory);
+  EXPECT_EQ(fft.Details().Needed, heights + 128 * 128 * (8 + 8 * 20)) << EnglishText(fft);
+  EXPECT_TRUE(direct) << EnglishText(direct);
 }
 
 }  // namespace

@@ -218,9 +218,9 @@ TEST_F(WaterDialogTest, TextureTooLargeForMemoryKeepsEverythingAndTheDialogOpen)
   EXPECT_NE(message.Text.find("4096 × 4096"), std::string::npos) << message.Text;
   EXPECT_NE(message.Text.find("256 Frames"), std::string::npos) << message.Text;
   // One German sentence with German numbers: "... reicht der Speicher nicht:
-  // benötigt 160,0 GiB, verfügbar 22,7 GiB."
+  // benötigt 96,0 GiB, verfügbar 22,7 GiB."
   const std::string start = "Für eine Textur von 4096 × 4096 Texeln mit 256 Frames reicht der Speicher nicht: "
-                            "benötigt 160,0 GiB, verfügbar ";
+                            "benötigt 96,0 GiB, verfügbar ";
   EXPECT_EQ(message.Text.substr(0, start.size()), start) << message.Text;
   EXPECT_EQ(message.Text.find('\n'), std::string::npos) << message.Text;
   EXPECT_EQ(message.Text.back(), '.');
