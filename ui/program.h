@@ -18,6 +18,8 @@ class TSettingsWater;
 class TSettingsBlur;
 class TSettingsDraw;
 class TSettingsExport;
+class TViewMenu;
+class BackgroundJob;
 
 struct Program {
   explicit Program(gui::Toolkit& gui);
@@ -73,6 +75,16 @@ struct Program {
   // Sets the enabled state of the commands that need a drawn texture: the
   // two save items and the export.
   void EnableSaving(bool enabled);
+
+  // --- the view controls and the work in the background ---
+  // The Ansicht menu (see EnsureViewMenu) and its view items.
+  gui::Gadget MenuView = gui::kNoGadget;
+  std::unique_ptr<TViewMenu> ViewMenu;
+  // The running save or export; last, so that it is stopped and waited for
+  // before the texture, the reference picture and the rest it reads go.
+  std::unique_ptr<BackgroundJob> Job;
+  // Whether a save or export runs: the texture must not change meanwhile.
+  bool JobRunning() const;
 };
 
 }  // namespace vundral::ui

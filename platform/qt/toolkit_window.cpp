@@ -30,6 +30,12 @@ void StatusLabel::SetFullText(const QString& text) {
   Elide();
 }
 
+void StatusLabel::SetInfo(const QString& info) {
+  if (info_ == info) return;
+  info_ = info;
+  if (full_.isEmpty()) Elide();
+}
+
 QSize StatusLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
 
 void StatusLabel::resizeEvent(QResizeEvent* event) {
@@ -38,8 +44,9 @@ void StatusLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void StatusLabel::Elide() {
-  const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, contentsRect().width());
-  setToolTip(shown == full_ ? QString() : full_);
+  const QString& whole = full_.isEmpty() ? info_ : full_;
+  const QString shown = fontMetrics().elidedText(whole, Qt::ElideRight, contentsRect().width());
+  setToolTip(shown == whole ? QString() : whole);
   if (text() != shown) setText(shown);
 }
 
@@ -98,6 +105,16 @@ void ToolkitWindow::AddStatusBar(bool sizeGrip) {
   progress_->hide();
   bar->addWidget(statusText_, 1);
   bar->addPermanentWidget(progress_);
+}
+
+QPushButton* ToolkitWindow::AddStatusButton(const QString& text) {
+  QStatusBar* bar = statusBar();
+  auto* button = new QPushButton(text, bar);
+  button->setAutoDefault(false);
+  button->setFocusPolicy(Qt::NoFocus);  // the preview's keys stay with the window
+  button->hide();
+  bar->addPermanentWidget(button);
+  return button;
 }
 
 void ToolkitWindow::RepaintStatusBar() {

@@ -23,6 +23,8 @@ class StatusLabel : public QLabel {
   explicit StatusLabel(QWidget* parent);
   void SetFullText(const QString& text);
   const QString& FullText() const { return full_; }
+  // Shown in place of an empty text.
+  void SetInfo(const QString& info);
   QSize minimumSizeHint() const override;
   QSize sizeHint() const override { return minimumSizeHint(); }
 
@@ -32,6 +34,7 @@ class StatusLabel : public QLabel {
  private:
   void Elide();
   QString full_;
+  QString info_;
 };
 
 class ToolkitWindow : public QMainWindow {
@@ -53,6 +56,8 @@ class ToolkitWindow : public QMainWindow {
   void AddStatusBar(bool sizeGrip);
   StatusLabel* StatusText() const { return statusText_; }
   QProgressBar* Progress() const { return progress_; }
+  // A button right of the progress bar, hidden until shown.
+  QPushButton* AddStatusButton(const QString& text);
   // Makes status bar changes visible now, without taking user input, so that
   // it works from inside a long computation.
   void RepaintStatusBar();

@@ -158,7 +158,7 @@ class EnglishTest : public AppTest {
 TEST_F(EnglishTest, MenuBarAndDialogsAreEnglish) {
   QStringList menus;
   for (QAction* menu : MainWindow()->menuBar()->actions()) menus << menu->text();
-  EXPECT_EQ(menus, (QStringList{"&File", "&Texture"}));
+  EXPECT_EQ(menus, (QStringList{"&File", "&Texture", "&View"}));
   ASSERT_NE(MenuAction("&File", "Save &Strip..."), nullptr);
   ASSERT_NE(MenuAction("&File", "E&xit"), nullptr);
   ASSERT_NE(MenuAction("&Texture", "&Water"), nullptr);

@@ -38,8 +38,14 @@ TEST_F(MenuTest, BuildsTheMenuBarWithOnlyExitLoadingAndWaterChoosableAtStart) {
   for (gui::Gadget g : tk.Gadgets()) {
     if (tk.State(g).Kind == GadgetKind::kMenuItem) menuItems.push_back(g);
   }
-  ASSERT_EQ(menuItems.size(), std::size(items));
-  for (std::size_t i = 0; i < menuItems.size(); ++i) {
+  // The described menus come first; the Ansicht menu and its items follow.
+  ASSERT_GT(menuItems.size(), std::size(items));
+  EXPECT_EQ(menuItems[std::size(items)], program.MenuView);
+  EXPECT_EQ(tk.State(program.MenuView).Text, "&Ansicht");
+  for (std::size_t i = std::size(items) + 1; i < menuItems.size(); ++i) {
+    EXPECT_EQ(tk.State(menuItems[i]).Parent, program.MenuView) << tk.State(menuItems[i]).Text;
+  }
+  for (std::size_t i = 0; i < std::size(items); ++i) {
     SCOPED_TRACE(items[i].Text);
     const auto& s = tk.State(menuItems[i]);
     EXPECT_EQ(s.Text, items[i].Text);

@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="de">
 <context>
+    <name>BackgroundJob</name>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>ErrorText</name>
     <message>
         <source>nicht genug Speicher</source>
@@ -273,6 +280,25 @@
     </message>
 </context>
 <context>
+    <name>Feedback</name>
+    <message>
+        <source>1 Datei geschrieben: %1</source>
+        <translation>1 file written: %1</translation>
+    </message>
+    <message>
+        <source>%1 Dateien geschrieben: %2</source>
+        <translation>%1 files written: %2</translation>
+    </message>
+    <message>
+        <source>Abgebrochen: keine Datei geschrieben oder geändert</source>
+        <translation>Cancelled: no file written or changed</translation>
+    </message>
+    <message>
+        <source>Einstellungen geladen: %1</source>
+        <translation>Settings loaded: %1</translation>
+    </message>
+</context>
+<context>
     <name>LoadSettings</name>
     <message>
         <source>Einstellungen laden</source>
@@ -468,6 +494,10 @@ Do you want to replace it?</translation>
     <message>
         <source>Einstellungen &amp;laden...</source>
         <translation>&amp;Load Settings...</translation>
+    </message>
+    <message>
+        <source>&amp;Ansicht</source>
+        <translation>&amp;View</translation>
     </message>
 </context>
 <context>
@@ -682,6 +712,46 @@ Do you want to replace it?</translation>
         <source>Die Dateien zu &quot;%1&quot; konnten nicht gespeichert werden: %2.</source>
         <translation>The files for &quot;%1&quot; could not be saved: %2.</translation>
     </message>
+    <message>
+        <source>Ergebnis</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>Vundrals eigene, wie gezeichnet: +X links, +Y oben</source>
+        <translation>Vundral&apos;s own, as drawn: +X left, +Y up</translation>
+    </message>
+    <message>
+        <source>+X rechts, +Y oben: OpenGL-Engines, Unity, Godot, Blender</source>
+        <translation>+X right, +Y up: OpenGL engines, Unity, Godot, Blender</translation>
+    </message>
+    <message>
+        <source>+X rechts, +Y unten: DirectX-Engines, Unreal</source>
+        <translation>+X right, +Y down: DirectX engines, Unreal</translation>
+    </message>
+    <message>
+        <source>automatisch</source>
+        <translation>automatic</translation>
+    </message>
+    <message>
+        <source>%1 Dateien, je %2 × %3 px</source>
+        <translation>%1 files, %2 × %3 px each</translation>
+    </message>
+    <message>
+        <source>%1 × %2 px, 1 leere Zelle</source>
+        <translation>%1 × %2 px, 1 empty cell</translation>
+    </message>
+    <message>
+        <source>%1 × %2 px, %3 leere Zellen</source>
+        <translation>%1 × %2 px, %3 empty cells</translation>
+    </message>
+    <message>
+        <source>%1 × %2 px</source>
+        <translation>%1 × %2 px</translation>
+    </message>
+    <message>
+        <source>Über 16384 px: viele Engines lehnen das ab</source>
+        <translation>Over 16384 px: many engines refuse it</translation>
+    </message>
 </context>
 <context>
     <name>TSettingsWater</name>
@@ -744,6 +814,81 @@ Do you want to replace it?</translation>
     <message>
         <source>Für eine Textur von %1 × %2 Texeln mit %3 Frames reicht der Speicher nicht.</source>
         <translation>There is not enough memory for a texture of %1 × %2 texels with %3 frames.</translation>
+    </message>
+</context>
+<context>
+    <name>TViewMenu</name>
+    <message>
+        <source>Ver&amp;größern</source>
+        <translation>Zoom &amp;In</translation>
+    </message>
+    <message>
+        <source>Ver&amp;kleinern</source>
+        <translation>Zoom &amp;Out</translation>
+    </message>
+    <message>
+        <source>&amp;Einpassen</source>
+        <translation>&amp;Fit to Window</translation>
+    </message>
+    <message>
+        <source>Originalgröße (&amp;1:1)</source>
+        <translation>Actual Size (&amp;1:1)</translation>
+    </message>
+    <message>
+        <source>Kacheln 1 × 1</source>
+        <translation>Tiles 1 × 1</translation>
+    </message>
+    <message>
+        <source>Kacheln 2 × 2</source>
+        <translation>Tiles 2 × 2</translation>
+    </message>
+    <message>
+        <source>Kacheln 3 × 3</source>
+        <translation>Tiles 3 × 3</translation>
+    </message>
+    <message>
+        <source>Kacheln füllen das Fenster</source>
+        <translation>Tiles Fill the Window</translation>
+    </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Pause</translation>
+    </message>
+    <message>
+        <source>&amp;Voriges Bild</source>
+        <translation>Pre&amp;vious Frame</translation>
+    </message>
+    <message>
+        <source>&amp;Nächstes Bild</source>
+        <translation>&amp;Next Frame</translation>
+    </message>
+    <message>
+        <source>&amp;Schneller abspielen</source>
+        <translation>Play &amp;Faster</translation>
+    </message>
+    <message>
+        <source>&amp;Langsamer abspielen</source>
+        <translation>Play &amp;Slower</translation>
+    </message>
+    <message>
+        <source>&amp;Beleuchtet (Normalmap)</source>
+        <translation>&amp;Lit (Normal Map)</translation>
+    </message>
+    <message>
+        <source>&amp;Grundfarbe der Beleuchtung...</source>
+        <translation>Lit &amp;Base Colour...</translation>
+    </message>
+    <message>
+        <source>Frame %1 / %2   %3 × %4   %5</source>
+        <translation>Frame %1 / %2   %3 × %4   %5</translation>
+    </message>
+    <message>
+        <source>angehalten</source>
+        <translation>paused</translation>
+    </message>
+    <message>
+        <source>%1 Bilder/s</source>
+        <translation>%1 frames/s</translation>
     </message>
 </context>
 </TS>
