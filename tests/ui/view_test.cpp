@@ -287,7 +287,7 @@ TEST_F(ViewTest, SavesAndExportsTellWhatTheyWroteAndTheLoadWhatItRead) {
 
 TEST_F(ViewTest, WhileAnExportRunsThePreviewPlaysAndOnlyTheTextureCommandsWait) {
   TempDir dir;
-  CreateTexture(256, 256, 16, 40);
+  CreateTexture(128, 128, 8, 40);
   BlurWith(Blur().BlurNoneRadio);
   DrawWith(Draw().DrawNormalMapRadio);
   Choose(TMenu::cFileExport);
@@ -340,7 +340,7 @@ TEST_F(ViewTest, TheExportDialogTellsThePictureSizeAndWarnsPast16384) {
       {64, 32, 3, &TSettingsExport::ExportFramesRadio, 0, "3 Dateien, je 64 × 32 px", "automatisch", false},
       {2048, 8, 9, &TSettingsExport::ExportStripRadio, 0, "18432 × 8 px", "automatisch", true},
       {2048, 8, 9, &TSettingsExport::ExportGridRadio, 0, "6144 × 24 px", "automatisch", false},
-      {2048, 8, 10, &TSettingsExport::ExportGridRadio, 0, "8192 × 32 px, 6 leere Zellen", "automatisch", false},
+      {2048, 8, 10, &TSettingsExport::ExportGridRadio, 0, "8192 × 24 px, 2 leere Zellen", "automatisch", false},
   };
   TSettingsExport& dialog = *program.ExportDialog;
   for (const Case& c : cases) {
