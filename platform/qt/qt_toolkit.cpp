@@ -610,9 +610,25 @@ void QtToolkit::DrawFrameScaled(const TImage& image, int x, int y, int width, in
 void QtToolkit::SetMenuShortcut(Gadget item, const std::string& keys) {
   const Record* record = Find(item);
   if (record == nullptr || record->kind != Kind::kMenuItem || !record->action) return;
-  record->action->setShortcut(QKeySequence(ToQt(keys), QKeySequence::PortableText));
-  // Only while the main window is active: the dialogs keep their keys.
-  record->action->setShortcutContext(Qt::WindowShortcut);
+  QAction* action = record->action.data();
+  const QKeySequence sequence(ToQt(keys), QKeySequence::PortableText);
+  if (sequence.isEmpty()) return;
+  const QKeyCombination combination = sequence[0];
+  if ((combination.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) {
+    // Only while the main window or one of its dialogs is active; no field
+    // of theirs takes these.
+    action->setShortcut(sequence);
+    action->setShortcutContext(Qt::WindowShortcut);
+    return;
+  }
+  // A plain key goes to the window of the menu bar, and the menu shows it
+  // after a tab as it shows shortcuts.
+  auto* menu = qobject_cast<QMenu*>(action->parent());
+  QWidget* bar = menu != nullptr ? menu->parentWidget() : nullptr;  // a menu is a window of its own
+  auto* window = bar != nullptr ? dynamic_cast<ToolkitWindow*>(bar->window()) : nullptr;
+  if (window == nullptr) return;
+  window->KeyActions[combination.toCombined()] = action;
+  action->setText(action->text() + QLatin1Char('\t') + sequence.toString(QKeySequence::NativeText));
 }
 
 void QtToolkit::SetMenuCheckable(Gadget item) {

@@ -1,5 +1,6 @@
 #include "platform/qt/toolkit_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -155,8 +156,14 @@ void ToolkitWindow::keyPressEvent(QKeyEvent* event) {
       }
       break;
     }
-    default:
+    default: {
+      const auto it = KeyActions.find(event->keyCombination().toCombined());
+      if (it != KeyActions.end() && it->second && it->second->isEnabled()) {
+        it->second->trigger();
+        return;
+      }
       break;
+    }
   }
   QMainWindow::keyPressEvent(event);
 }

@@ -9,7 +9,9 @@
 #include <QSize>
 
 #include <functional>
+#include <map>
 
+class QAction;
 class QProgressBar;
 
 namespace vundral::gui {
@@ -66,6 +68,12 @@ class ToolkitWindow : public QMainWindow {
   // cancel button, as a mouse click would.
   QPointer<QPushButton> OkButton;
   QPointer<QPushButton> CancelButton;
+
+  // Plain keys (no Ctrl or Alt) that choose a menu item when the window
+  // itself gets them: a focused field or button that takes the key keeps it,
+  // and the window's dialogs keep theirs (a QAction shortcut would reach
+  // through a tool window to its owner's menu).
+  std::map<int, QPointer<QAction>> KeyActions;  // by QKeyCombination::toCombined()
 
   // The close box asks; the window stays open.
   std::function<void()> CloseRequested;
