@@ -31,6 +31,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "app/cli/error_text.h"
@@ -52,8 +53,8 @@ constexpr Argb kAmbient = 0xFF0088FF;
 constexpr Argb kLight = 0xFFFFFFFF;
 
 std::unique_ptr<TWaterTexture> NewTexture(const WaterParameters& p) {
-  random_source::Reset();
-  auto created = TWaterTexture::Create(p);
+  RandomSource random;
+  auto created = TWaterTexture::Create(p, random);
   if (!created) {
     std::fprintf(stderr, "cannot make the texture: %s\n", EnglishText(created).c_str());
     std::exit(1);
@@ -73,15 +74,25 @@ std::unique_ptr<TWaterTexture> Synthesised(const WaterParameters& p) {
   return t;
 }
 
-// Times f with the given thread count and the case's own memory peak.
+ExecutionContext OnThreads(int threads) {
+  ExecutionContext context;
+  context.Threads = threads;
+  return context;
+}
+
+// Times f with the given thread count and the case's own memory peak; f
+// takes the context to run its engine steps with, or nothing.
 template <class F>
 Row Measure(const std::string& name, int threads, int repetitions, F&& f) {
-  ScopedThreadCount scoped(threads);
+  const ExecutionContext context = OnThreads(threads);
   ResetPeakMemory();
   Row row;
   row.Case = name;
   row.Threads = threads;
-  row.Seconds = FastestSeconds(repetitions, f);
+  if constexpr (std::is_invocable_v<F, const ExecutionContext&>)
+    row.Seconds = FastestSeconds(repetitions, [&] { f(context); });
+  else
+    row.Seconds = FastestSeconds(repetitions, f);
   row.PeakBytes = PeakMemoryBytes();
   return row;
 }
@@ -102,7 +113,7 @@ void SynthesisCases() {
   // raw fields already allocated) outside the clock.
   std::unique_ptr<TWaterTexture> result;
   auto timeRender = [&](int threads) {
-    ScopedThreadCount scoped(threads);
+    const ExecutionContext context = OnThreads(threads);
     ResetPeakMemory();
     Row row;
     row.Case = "engine RenderHeightmap";
@@ -111,7 +122,7 @@ void SynthesisCases() {
     for (int i = 0; i < 5; ++i) {
       result = NewTexture(p);
       row.Seconds = std::min(row.Seconds, FastestSeconds(1, [&] {
-                               Check(result->RenderHeightmap().Ok(), "rendering the waves");
+                               Check(result->RenderHeightmap(context).Ok(), "rendering the waves");
                              }));
     }
     row.PeakBytes = PeakMemoryBytes();
@@ -165,8 +176,8 @@ void FilterCases() {
   for (const Kernel& k : kernels) {
     const std::string name = k.name;
     auto textureFilter = [&](int radius) {
-      return [&t, &k, radius] {
-        Check(bool(k.kernel == DiscKernel::kGauss ? t->BlurGauss(radius) : t->BlurAV(radius)),
+      return [&t, &k, radius](const ExecutionContext& context) {
+        Check(bool(k.kernel == DiscKernel::kGauss ? t->BlurGauss(radius, context) : t->BlurAV(radius, context)),
               "texture filter");
       };
     };
@@ -318,15 +329,16 @@ void ShadingCases() {
 
   struct Pass {
     const char* name;
-    std::function<void()> run;
+    std::function<void(const ExecutionContext&)> run;
   };
   const Pass passes[] = {
-      {"RenderDeviationmap (slope map)", [&] { Check(bool(t->RenderDeviationmap()), "slope map"); }},
-      {"DrawHeightmap(1.0)", [&] { Check(bool(t->DrawHeightmap(1.0)), "heightmap"); }},
+      {"RenderDeviationmap (largest slope)",
+       [&](const ExecutionContext& c) { Check(bool(t->RenderDeviationmap(c)), "slopes"); }},
+      {"DrawHeightmap(1.0)", [&](const ExecutionContext& c) { Check(bool(t->DrawHeightmap(1.0, c)), "heightmap"); }},
       {"DrawReflection (Textur, dialog defaults)",
-       [&] {
+       [&](const ExecutionContext& c) {
          Check(bool(t->DrawReflection(1.0, 0.20000000298023224, 0.20000000298023224, 4.0, kAmbient,
-                                      kLight)),
+                                      kLight, c)),
                "reflection");
        }},
   };
@@ -346,8 +358,8 @@ void ShadingCases() {
   std::filesystem::create_directories(dir);
   double single = 0.0;
   for (int threads : {1, 2}) {
-    Row row = Measure("SaveFrames (32 PNG files)", threads, 1, [&] {
-      Check(bool(t->SaveFrames((dir / "frame_").string())), "SaveFrames");
+    Row row = Measure("SaveFrames (32 PNG files)", threads, 1, [&](const ExecutionContext& c) {
+      Check(bool(t->SaveFrames((dir / "frame_").string(), c)), "SaveFrames");
     });
     row.Note = rate(row.Seconds);
     if (threads == 1) single = row.Seconds;
@@ -469,8 +481,8 @@ void CompressionCases() {
   double single = 0.0;
   std::string first;
   for (int threads : {1, 2}) {
-    Row row = Measure("SaveStrip", threads, 3, [&] {
-      Check(bool(t->SaveStrip((dir / "strip").string())), "SaveStrip");
+    Row row = Measure("SaveStrip", threads, 3, [&](const ExecutionContext& c) {
+      Check(bool(t->SaveStrip((dir / "strip").string(), c)), "SaveStrip");
     });
     std::ifstream in(dir / "strip.png", std::ios::binary);
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -590,14 +602,14 @@ void EndToEndCases(const std::string& self) {
     const std::uint64_t beforePeak = g_baselineCli.empty() ? 0 : PeakOfProcess(command(g_baselineCli, earlier));
     Row row;
     row.Case = "vundral-cli " + c.name;
-    row.Threads = ThreadCount();
+    row.Threads = ExecutionContext().ThreadCount();
     row.Seconds = Median(now);
     row.PeakBytes = nowPeak;
     if (!g_baselineCli.empty()) {
       Check(DecodedPixels(mine) == DecodedPixels(earlier), "the same pixels as the earlier tool");
       Row base;
       base.Case = "  earlier tool, same options";
-      base.Threads = ThreadCount();
+      base.Threads = ExecutionContext().ThreadCount();
       base.Seconds = Median(before);
       base.PeakBytes = beforePeak;
       base.Ratio = "1.00 (base)";
@@ -672,7 +684,8 @@ void ProgressCases() {
     int reports = 0;
     auto last = std::chrono::steady_clock::now();
     double longest = 0.0;
-    const Progress progress = [&](double) {
+    ExecutionContext context = OnThreads(2);
+    context.OnProgress = [&](double) {
       const auto now = std::chrono::steady_clock::now();
       longest = std::max(longest, std::chrono::duration<double>(now - last).count());
       last = now;
@@ -680,7 +693,7 @@ void ProgressCases() {
     };
     Row row = Measure(c.name, 2, 1, [&] {
       last = std::chrono::steady_clock::now();
-      Check(bool(t->BlurGauss(c.radius, progress)), "blur");
+      Check(bool(t->BlurGauss(c.radius, context)), "blur");
     });
     row.Note = std::to_string(reports) + " reports, longest wait " + Fixed(longest * 1000, 0) + " ms";
     Print(row);

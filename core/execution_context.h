@@ -14,14 +14,25 @@ namespace vundral {
 // fraction runs from 0 to 1; called on the thread that started the step.
 using Progress = std::function<void(double fraction)>;
 
-// A shared flag: copies of a token see the same flag, so the GUI thread keeps
-// one copy and cancels, the job polls another. Cancelling cannot be undone: a
-// new job gets a new token.
+// A shared flag: copies of a token made by Make() see the same flag, so the
+// GUI thread keeps one copy and cancels, the job polls another. Cancelling
+// cannot be undone: a new job gets a new token. A default token can never be
+// cancelled and allocates nothing, so a context made where memory may have
+// run out cannot fail.
 class CancelToken {
  public:
-  CancelToken() : flag_(std::make_shared<std::atomic<bool>>(false)) {}
-  void Cancel() const { flag_->store(true, std::memory_order_relaxed); }
-  bool Cancelled() const { return flag_->load(std::memory_order_relaxed); }
+  CancelToken() = default;
+  static CancelToken Make() {
+    CancelToken token;
+    token.flag_ = std::make_shared<std::atomic<bool>>(false);
+    return token;
+  }
+  bool Cancellable() const { return flag_ != nullptr; }
+  // Does nothing on a token that cannot be cancelled.
+  void Cancel() const {
+    if (flag_) flag_->store(true, std::memory_order_relaxed);
+  }
+  bool Cancelled() const { return flag_ && flag_->load(std::memory_order_relaxed); }
 
  private:
   std::shared_ptr<std::atomic<bool>> flag_;

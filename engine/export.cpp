@@ -39,10 +39,10 @@ std::string WithoutExtension(const std::string& path) {
 }
 
 Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string& path, MemoryUse use,
-                      const Progress& progress) {
+                      const ExecutionContext& context) {
   // Every allocation, the message's included, happens inside the handler.
   try {
-    if (progress) progress(0.1);
+    context.Report(0.1);
     // The sheet is never assembled: each of its rows is put together from
     // the frames' rows when the writer asks for it; cells without a frame
     // stay transparent black.
@@ -63,7 +63,7 @@ Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string&
           }
         },
         path, kCompressionLevel);
-    if (progress) progress(1.0);
+    context.Report(1.0);
     return saved;
   } catch (const std::bad_alloc&) {
     return Status::Failure(Error(ErrorCode::kOutOfMemory).For(use).At(path));
@@ -72,7 +72,7 @@ Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string&
 
 Status SaveEachFrame(int frames, const std::string& prefix,
                      const std::function<Status(int index, const std::string& file)>& save,
-                     const Progress& progress) {
+                     const ExecutionContext& context) {
   // Each file's own failures come back as values; what is caught here is
   // running out of memory for the names and the list of results.
   try {
@@ -83,7 +83,7 @@ Status SaveEachFrame(int frames, const std::string& prefix,
           const int index = int(i);
           results[std::size_t(i)] = save(index, FrameFileName(prefix, index, frames));
         },
-        progress);
+        context);
 
     // The first three failures are kept; a message names them and counts
     // the rest.
@@ -97,28 +97,30 @@ Status SaveEachFrame(int frames, const std::string& prefix,
     return Status::Failure(std::move(failure));
   } catch (const std::bad_alloc&) {
     return Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kFrames).At(prefix));
+  } catch (const JobCancelled&) {
+    return Cancelled();
   }
 }
 
-Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const Progress& progress) {
+Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const ExecutionContext& context) {
   return SaveEachFrame(
       frames.Frames(), prefix,
       [&](int index, const std::string& file) { return SavePixmapAsPng(frames.Frame(index), file, kCompressionLevel); },
-      progress);
+      context);
 }
 
-Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progress) const {
+Status TWaterTexture::SaveStrip(const std::string& path, const ExecutionContext& context) const {
   if (!Image) return Fail(ErrorCode::kNotDrawnYet);
   try {
-    return SaveSheetAsPng(*Image, SheetShape{Frames, 1}, path + ".png", MemoryUse::kStrip, progress);
+    return SaveSheetAsPng(*Image, SheetShape{Frames, 1}, path + ".png", MemoryUse::kStrip, context);
   } catch (const std::bad_alloc&) {
     return Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kStrip).At(path + ".png"));
   }
 }
 
-Status TWaterTexture::SaveFrames(const std::string& prefix, const Progress& progress) const {
+Status TWaterTexture::SaveFrames(const std::string& prefix, const ExecutionContext& context) const {
   if (!Image) return Fail(ErrorCode::kNotDrawnYet);
-  return SaveFramesAsPng(*Image, prefix, progress);
+  return SaveFramesAsPng(*Image, prefix, context);
 }
 
 }  // namespace vundral

@@ -27,7 +27,7 @@ class ExportFrames {
 
  private:
   friend Expected<ExportFrames> PrepareExportFrames(const TWaterTexture&, const DrawSettings&, const DrawSettings&,
-                                                    const ExportSettings&, const TImage*, const Progress&);
+                                                    const ExportSettings&, const TImage*, const ExecutionContext&);
   const TImage* image_ = nullptr;
   std::shared_ptr<const TImage> owned_;
   Grey16Frames grey16_;
@@ -40,7 +40,7 @@ class ExportFrames {
 // needed when wanted is the reference mode and differs from drawn.
 Expected<ExportFrames> PrepareExportFrames(const TWaterTexture& texture, const DrawSettings& drawn,
                                            const DrawSettings& wanted, const ExportSettings& settings,
-                                           const TImage* reference, const Progress& progress = {});
+                                           const TImage* reference, const ExecutionContext& context = {});
 
 // The pictures of a layout, in order: "<stem>.png" for the strip and the
 // grid, "<stem>_<number>.png" for every frame (numbers as FrameFileName).
@@ -54,7 +54,7 @@ std::string SettingsFileName(const std::string& stem);
 // PNGs when frames carries samples, zlib level 5. Frame files go on after a
 // failure and report every file that could not be written.
 Status WriteExportPictures(const ExportFrames& frames, const ExportSettings& settings, const std::string& stem,
-                           const Progress& progress = {});
+                           const ExecutionContext& context = {});
 
 // Writes PreviewFile(preview, stem) from frames.Image() at 10 frames per
 // second; transparency (the reference mode's) cuts out alpha below 128 in a
@@ -67,17 +67,17 @@ Status WritePreview(const ExportFrames& frames, PreviewFormat preview, bool tran
 Expected<std::vector<std::string>> ExportTexture(const TWaterTexture& texture, const DrawSettings& drawn,
                                                  const DrawSettings& wanted, const ExportSettings& settings,
                                                  const TImage* reference, const std::string& stem,
-                                                 const Progress& progress = {});
+                                                 const ExecutionContext& context = {});
 
 // The one-file and per-frame PNG writers behind the layouts.
 Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string& path, MemoryUse use,
-                      const Progress& progress = {});
-Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const Progress& progress = {});
+                      const ExecutionContext& context = {});
+Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const ExecutionContext& context = {});
 // Saves every frame as prefix + number + ".png" through save, frames in
 // parallel; goes on after a failure and reports every file that could not be
 // written (the first three by name).
 Status SaveEachFrame(int frames, const std::string& prefix,
                      const std::function<Status(int index, const std::string& file)>& save,
-                     const Progress& progress = {});
+                     const ExecutionContext& context = {});
 
 }  // namespace vundral

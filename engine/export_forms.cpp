@@ -15,12 +15,6 @@ namespace {
 
 constexpr int kCompressionLevel = 5;
 
-// The stage's part of the whole bar.
-Progress Part(const Progress& progress, double from, double to) {
-  if (!progress) return {};
-  return [&progress, from, to](double f) { progress(from + (to - from) * f); };
-}
-
 Status SaveGrey16Sheet(const Grey16Frames& g, SheetShape shape, const std::string& path) {
   const std::uint64_t bytes = std::uint64_t(g.Width) * std::uint64_t(shape.Columns) * std::uint64_t(g.Height) *
                               std::uint64_t(shape.Rows) * 2;
@@ -34,13 +28,13 @@ Status SaveGrey16Sheet(const Grey16Frames& g, SheetShape shape, const std::strin
   }
 }
 
-Status SaveGrey16Frames(const Grey16Frames& g, const std::string& prefix, const Progress& progress) {
+Status SaveGrey16Frames(const Grey16Frames& g, const std::string& prefix, const ExecutionContext& context) {
   return SaveEachFrame(
       g.Frames, prefix,
       [&](int index, const std::string& file) {
         return SaveGrey16AsPng(g.Frame(index), g.Width, g.Height, file, kCompressionLevel);
       },
-      progress);
+      context);
 }
 
 // The draw settings as far as they change pixels: the convention matters to
@@ -54,7 +48,7 @@ DrawSettings Effective(DrawSettings draw) {
 
 Expected<ExportFrames> PrepareExportFrames(const TWaterTexture& texture, const DrawSettings& drawn,
                                            const DrawSettings& wanted, const ExportSettings& settings,
-                                           const TImage* reference, const Progress& progress) {
+                                           const TImage* reference, const ExecutionContext& context) {
   if (settings.Depth != 8 && settings.Depth != 16)
     return Status::Failure(Error(ErrorCode::kInvalidDepth).Counted(settings.Depth));
   if (settings.Depth == 16 && wanted.Mode != DrawMode::kHeightmap)
@@ -64,17 +58,17 @@ Expected<ExportFrames> PrepareExportFrames(const TWaterTexture& texture, const D
     if (!texture.Image) return Fail(ErrorCode::kNotDrawnYet);
     frames.image_ = texture.Image.get();
   } else {
-    auto shaded = ShadeNewImage(texture, wanted, reference, Part(progress, 0.0, 0.5));
+    auto shaded = ShadeNewImage(texture, wanted, reference, context.Part(0.0, 0.5));
     if (!shaded) return shaded.AsStatus();
     frames.owned_ = std::move(shaded).Value();
     frames.image_ = frames.owned_.get();
   }
   if (settings.Depth == 16) {
-    auto samples = HeightSamples16(texture, wanted.Strength, Part(progress, 0.5, 1.0));
+    auto samples = HeightSamples16(texture, wanted.Strength, context.Part(0.5, 1.0));
     if (!samples) return samples.AsStatus();
     frames.grey16_ = std::move(samples).Value();
   }
-  if (progress) progress(1.0);
+  context.Report(1.0);
   return frames;
 }
 
@@ -100,21 +94,21 @@ std::string PreviewFile(PreviewFormat preview, const std::string& stem) {
 std::string SettingsFileName(const std::string& stem) { return stem + ".json"; }
 
 Status WriteExportPictures(const ExportFrames& frames, const ExportSettings& settings, const std::string& stem,
-                           const Progress& progress) {
+                           const ExecutionContext& context) {
   const TImage& image = frames.Image();
   const SheetShape shape = SheetShapeOf(settings, image.Frames());
   if (settings.Layout == ExportLayout::kFrames) {
-    return frames.HasGrey16() ? SaveGrey16Frames(frames.Grey16(), stem + "_", progress)
-                              : SaveFramesAsPng(image, stem + "_", progress);
+    return frames.HasGrey16() ? SaveGrey16Frames(frames.Grey16(), stem + "_", context)
+                              : SaveFramesAsPng(image, stem + "_", context);
   }
   const std::string path = stem + ".png";
   if (frames.HasGrey16()) {
     Status saved = SaveGrey16Sheet(frames.Grey16(), shape, path);
-    if (progress) progress(1.0);
+    context.Report(1.0);
     return saved;
   }
   return SaveSheetAsPng(image, shape, path, settings.Layout == ExportLayout::kStrip ? MemoryUse::kStrip : MemoryUse::kGrid,
-                        progress);
+                        context);
 }
 
 Status WritePreview(const ExportFrames& frames, PreviewFormat preview, bool transparency, const std::string& stem) {
@@ -133,13 +127,13 @@ Status WritePreview(const ExportFrames& frames, PreviewFormat preview, bool tran
 Expected<std::vector<std::string>> ExportTexture(const TWaterTexture& texture, const DrawSettings& drawn,
                                                  const DrawSettings& wanted, const ExportSettings& settings,
                                                  const TImage* reference, const std::string& stem,
-                                                 const Progress& progress) {
+                                                 const ExecutionContext& context) {
   const bool reshades = !(Effective(wanted) == Effective(drawn)) || settings.Depth == 16;
   const double prepared = reshades ? 0.4 : 0.0;
   const double pictures = settings.Preview == PreviewFormat::kNone ? 1.0 : prepared + (1.0 - prepared) * 0.5;
-  auto frames = PrepareExportFrames(texture, drawn, wanted, settings, reference, Part(progress, 0.0, prepared));
+  auto frames = PrepareExportFrames(texture, drawn, wanted, settings, reference, context.Part(0.0, prepared));
   if (!frames) return frames.AsStatus();
-  if (Status s = WriteExportPictures(frames.Value(), settings, stem, Part(progress, prepared, pictures)); !s)
+  if (Status s = WriteExportPictures(frames.Value(), settings, stem, context.Part(prepared, pictures)); !s)
     return s;
   std::vector<std::string> written = ExportPictureFiles(settings, texture.Frames, stem);
   if (settings.Preview != PreviewFormat::kNone) {
@@ -147,7 +141,7 @@ Expected<std::vector<std::string>> ExportTexture(const TWaterTexture& texture, c
       return s;
     written.push_back(PreviewFile(settings.Preview, stem));
   }
-  if (progress) progress(1.0);
+  context.Report(1.0);
   return written;
 }
 

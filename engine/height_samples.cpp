@@ -7,7 +7,7 @@
 
 namespace vundral {
 
-Expected<Grey16Frames> HeightSamples16(const TWaterTexture& t, double s, const Progress& progress) {
+Expected<Grey16Frames> HeightSamples16(const TWaterTexture& t, double s, const ExecutionContext& context) {
   const std::size_t texels = std::size_t(t.Width) * std::size_t(t.Height);
   for (const TFrame& f : t.Frame)
     if (!f.Heightmap || f.Heightmap->size() != texels) return Fail(ErrorCode::kHeightsNotKept);
@@ -28,10 +28,12 @@ Expected<Grey16Frames> HeightSamples16(const TWaterTexture& t, double s, const P
           std::uint16_t* out = frames.Samples.data() + std::size_t(i) * texels;
           for (std::size_t k = 0; k < texels; ++k) out[k] = HeightSample16(heights[k], t.MinHeight, t.MaxHeight, s);
         },
-        progress);
+        context);
     return frames;
   } catch (const std::bad_alloc&) {
     return OutOfMemory(MemoryUse::kHeightSamples16);
+  } catch (const JobCancelled&) {
+    return Cancelled();
   }
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/pixel_rules.h"
-#include "engine/progress.h"
+#include "core/execution_context.h"
 #include "engine/water_texture.h"
 
 namespace vundral {
@@ -36,6 +36,6 @@ struct Grey16Frames {
 // The samples of every frame at strength s from the texture's filtered
 // heights, which must still be kept. Fails when they are not or memory does
 // not suffice; the texture is not changed.
-Expected<Grey16Frames> HeightSamples16(const TWaterTexture& texture, double s, const Progress& progress = {});
+Expected<Grey16Frames> HeightSamples16(const TWaterTexture& texture, double s, const ExecutionContext& context = {});
 
 }  // namespace vundral

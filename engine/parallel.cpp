@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "core/worker_threads.h"
-#include "platform/image/image_io.h"
 
 namespace vundral {
 namespace {
-int g_threads = 0;
 
 std::int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -22,20 +20,6 @@ std::int64_t NowNs() {
       .count();
 }
 }  // namespace
-
-void SetThreadCount(int threads) {
-  g_threads = threads < 0 ? 0 : threads;
-  // The PNG writer compresses a big picture on the same cores.
-  SetPngWriterThreads(g_threads);
-}
-
-// By default OMP_NUM_THREADS when it is set, otherwise the cores this process
-// may run on.
-int ThreadCount() { return g_threads > 0 ? g_threads : worker_threads::DefaultCount(); }
-
-ScopedThreadCount::ScopedThreadCount(int threads) : previous_(g_threads) { SetThreadCount(threads); }
-
-ScopedThreadCount::~ScopedThreadCount() { SetThreadCount(previous_); }
 
 ProgressThrottle::ProgressThrottle(Progress sink) : sink_(std::move(sink)) {}
 
@@ -53,22 +37,27 @@ void ProgressThrottle::Finish() {
 }
 
 void ParallelFor(std::int64_t count, const std::function<void(std::int64_t)>& body,
-                 const Progress& progress) {
+                 const ExecutionContext& context) {
   ParallelForWithItemProgress(
-      count, [&body](std::int64_t i, const ItemProgress&) { body(i); }, progress);
+      count, [&body](std::int64_t i, const ItemProgress&) { body(i); }, context);
 }
 
 void ParallelForWithItemProgress(
     std::int64_t count, const std::function<void(std::int64_t, const ItemProgress&)>& body,
-    const Progress& progress) {
+    const ExecutionContext& context) {
+  ThrowIfCancelled(context);
   if (count <= 0) return;
+  const Progress& progress = context.OnProgress;
   ProgressThrottle throttle(progress);
   throttle.Report(0.0);
   std::atomic<std::int64_t> next{0};
   std::atomic<std::int64_t> done{0};
   std::exception_ptr failure;
   std::mutex failureMutex;
-  const int threads = int(std::min<std::int64_t>(ThreadCount(), count));
+  // Set with the first failure, read before every item: nothing more is
+  // started once the result is known to be lost.
+  std::atomic<bool> stop{false};
+  const int threads = int(std::min<std::int64_t>(context.ThreadCount(), count));
 
   // Every thread publishes how far its running item is; the calling thread
   // adds these to the finished items whenever it reports, also while it
@@ -89,6 +78,7 @@ void ParallelForWithItemProgress(
   auto keepFailure = [&] {
     std::lock_guard<std::mutex> lock(failureMutex);
     if (!failure) failure = std::current_exception();
+    stop.store(true, std::memory_order_relaxed);
   };
   auto reportInLoop = [&] {
     try {
@@ -99,14 +89,17 @@ void ParallelForWithItemProgress(
   };
 
   // Made here, on the calling thread: nothing may throw inside the loop but
-  // the bodies, whose exceptions are caught and passed on.
+  // the bodies, whose exceptions are caught and passed on. A long item
+  // reports through these as it goes, which is also where it learns of a
+  // cancel (the throw ends the item and is passed on like any other).
   std::vector<ItemProgress> itemProgresses(static_cast<std::size_t>(threads));
-  if (progress)
-    for (int thread = 0; thread < threads; ++thread)
-      itemProgresses[std::size_t(thread)] = [&, thread](double fraction) {
-        running[std::size_t(thread)].store(fraction, std::memory_order_relaxed);
-        if (thread == 0) report();
-      };
+  for (int thread = 0; thread < threads; ++thread)
+    itemProgresses[std::size_t(thread)] = [&, thread](double fraction) {
+      ThrowIfCancelled(context);
+      if (!progress) return;
+      running[std::size_t(thread)].store(fraction, std::memory_order_relaxed);
+      if (thread == 0) report();
+    };
 
   // The last item to finish wakes the calling thread if it waits for it.
   std::mutex allDoneMutex;
@@ -117,10 +110,13 @@ void ParallelForWithItemProgress(
     const ItemProgress& itemProgress = itemProgresses[std::size_t(thread)];
     // Each idle thread takes the next item.
     for (std::int64_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-      try {
-        body(i, itemProgress);
-      } catch (...) {
-        keepFailure();
+      // Once the result is lost, the remaining items are only counted off.
+      if (!stop.load(std::memory_order_relaxed) && !context.Cancelled()) {
+        try {
+          body(i, itemProgress);
+        } catch (...) {
+          keepFailure();
+        }
       }
       mine.store(0.0, std::memory_order_relaxed);
       if (done.fetch_add(1) + 1 == count) {
@@ -142,6 +138,7 @@ void ParallelForWithItemProgress(
   });
 
   if (failure) std::rethrow_exception(failure);
+  ThrowIfCancelled(context);
   throttle.Finish();
 }
 

@@ -6,46 +6,41 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/progress.h"
+#include "core/execution_context.h"
 
 namespace vundral {
 
-// Threads used by engine loops; 0 means OMP_NUM_THREADS when set, otherwise
-// all cores.
-void SetThreadCount(int threads);
-int ThreadCount();
+// Thrown by ThrowIfCancelled and by the loops below once the job's token is
+// set; every engine step catches it at its boundary and returns Cancelled(),
+// leaving what it was changing as it was.
+struct JobCancelled {};
 
-// Sets the thread count for a scope (a command-line run, a benchmark, a
-// test) and puts the previous setting back at its end.
-class ScopedThreadCount {
- public:
-  explicit ScopedThreadCount(int threads);
-  ~ScopedThreadCount();
-  ScopedThreadCount(const ScopedThreadCount&) = delete;
-  ScopedThreadCount& operator=(const ScopedThreadCount&) = delete;
-
- private:
-  int previous_;
-};
+inline void ThrowIfCancelled(const ExecutionContext& context) {
+  if (context.Cancelled()) throw JobCancelled{};
+}
 
 // Runs body(i) for every i in [0, count), each idle thread taking the next
 // item (a thread slowed by other work on the machine then takes fewer).
-// An exception thrown by a body (std::bad_alloc above all) or by the progress
-// sink is rethrown on the calling thread after every thread has stopped.
+// Uses context.ThreadCount() threads and reports to context.OnProgress. No
+// item is handed out after a body has thrown or the job was cancelled; the
+// first exception thrown by a body (std::bad_alloc above all) or by the
+// progress sink is rethrown on the calling thread after every thread has
+// stopped, and a cancel throws JobCancelled.
 void ParallelFor(std::int64_t count, const std::function<void(std::int64_t)>& body,
-                 const Progress& progress = {});
+                 const ExecutionContext& context);
 
 // How far the running item is, 0 to 1.
 using ItemProgress = std::function<void(double fraction)>;
 
 // ParallelFor for items so big that progress would stall between them (a few
 // huge frames): body(i, itemProgress) may report how far item i is (from any
-// thread; itemProgress is empty when there is no sink). The calling thread
+// thread; it throws JobCancelled once the job is cancelled, so an item that
+// reports often also stops soon). The calling thread
 // sums the items' parts into its reports, also while it waits for the last
 // items, so the sink is still called on the calling thread only.
 void ParallelForWithItemProgress(
     std::int64_t count, const std::function<void(std::int64_t, const ItemProgress&)>& body,
-    const Progress& progress = {});
+    const ExecutionContext& context);
 
 // Turns a stream of done-fractions into calls of a sink no more often than
 // about ten times a second (always passing 0 first and 1 last).

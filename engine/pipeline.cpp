@@ -2,39 +2,37 @@
 
 namespace vundral {
 
-Status ApplyBlur(TWaterTexture& texture, BlurKind kind, int radius, const Progress& progress) {
+Status ApplyBlur(TWaterTexture& texture, BlurKind kind, int radius, const ExecutionContext& context) {
   switch (kind) {
     case BlurKind::kNone:
+      if (context.Cancelled()) return Cancelled();
       return texture.BlurNone();
     case BlurKind::kAverage:
-      return texture.BlurAV(radius, progress);
+      return texture.BlurAV(radius, context);
     case BlurKind::kGauss:
-      return texture.BlurGauss(radius, progress);
+      return texture.BlurGauss(radius, context);
   }
   return Fail(ErrorCode::kUnknownFilter);
 }
 
 Status ApplyDraw(TWaterTexture& texture, const DrawSettings& draw, const TImage* reference,
-                 const Progress& progress) {
-  // The slope map takes the first fifth of the bar where a mode needs one.
-  auto part = [&](double from, double to) -> Progress {
-    if (!progress) return {};
-    return [&progress, from, to](double f) { progress(from + (to - from) * f); };
-  };
-  if (draw.Mode == DrawMode::kHeightmap) return texture.DrawHeightmap(draw.Strength, progress);
+                 const ExecutionContext& context) {
+  if (draw.Mode == DrawMode::kHeightmap) return texture.DrawHeightmap(draw.Strength, context);
 
   if (draw.Mode == DrawMode::kReference && reference == nullptr)
     return Fail(ErrorCode::kNoReferencePicture);
-  // The slopes are made where they are shaded: no slope map is stored.
-  if (Status s = texture.MeasureSlopes(part(0.0, 0.2)); !s) return s;
+  // Measuring the slopes takes the first fifth of the bar. A cancel after it
+  // leaves MaxDeviation measured anew from the same heights: the same value.
+  if (Status s = texture.RenderDeviationmap(context.Part(0.0, 0.2)); !s) return s;
+  const ExecutionContext shading = context.Part(0.2, 1.0);
   switch (draw.Mode) {
     case DrawMode::kNormalMap:
-      return texture.DrawNormalMap(draw.Strength, draw.Normals, part(0.2, 1.0));
+      return texture.DrawNormalMap(draw.Strength, draw.Normals, shading);
     case DrawMode::kTexture:
       return texture.DrawReflection(draw.Strength, draw.LightX, draw.LightY, draw.LightIntensity,
-                                    draw.Ambient, draw.Light, part(0.2, 1.0));
+                                    draw.Ambient, draw.Light, shading);
     case DrawMode::kReference:
-      return texture.DrawTexture(draw.Strength, *reference, part(0.2, 1.0));
+      return texture.DrawTexture(draw.Strength, *reference, shading);
     case DrawMode::kHeightmap:
       break;
   }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/progress.h"
+#include "core/execution_context.h"
 #include "engine/water_texture.h"
 
 namespace vundral {
@@ -59,11 +59,11 @@ struct ExportSettings {
 constexpr int kPreviewFrameMilliseconds = 100;
 
 // The blur dialog's "Weiter": one of the three filters.
-Status ApplyBlur(TWaterTexture& texture, BlurKind kind, int radius, const Progress& progress = {});
+Status ApplyBlur(TWaterTexture& texture, BlurKind kind, int radius, const ExecutionContext& context = {});
 
 // The draw dialog's "Fertig": the slope map where the mode needs one, then the
 // shading pass. reference must be given for DrawMode::kReference.
 Status ApplyDraw(TWaterTexture& texture, const DrawSettings& draw, const TImage* reference,
-                 const Progress& progress = {});
+                 const ExecutionContext& context = {});
 
 }  // namespace vundral

@@ -29,43 +29,45 @@ void ShadeFrame(const TFrame& frame, TImage& image, const PixelWord& pixel) {
   image.UnlockFrame(frame.Index);
 }
 
-// A new animation image, then the frame method on every frame.
+// The frame method on every frame, into a new animation image that replaces
+// the old one once every frame is shaded, so that a failed or cancelled pass
+// leaves the texture as it was. Where both images do not fit, the old one is
+// drawn over instead (every pass writes every pixel) and a failure leaves no
+// image.
 template <class FrameMethod>
-Status ShadingPass(TWaterTexture& t, const FrameMethod& method, const Progress& progress) {
+Status ShadingPass(TWaterTexture& t, const FrameMethod& method, const ExecutionContext& context) {
   const std::uint64_t bytes =
       std::uint64_t(t.Width) * std::uint64_t(t.Height) * std::uint64_t(t.Frames) * 4;
-  // The old image is drawn over or released before the new one is made, so
-  // its bytes count as available; when even that is not enough, it stays.
-  const std::uint64_t oldBytes = t.Image ? bytes : 0;
-  if (Status s = CheckAvailableMemory(bytes > oldBytes ? bytes - oldBytes : 0, MemoryUse::kAnimationImage); !s)
-    return s;
-  // Every pass writes every pixel, so an image of the same size is reused
-  // (each frame's unlock gives it a new generation, so no view keeps the old).
   const bool sameSize = t.Image && t.Image->Width() == t.Width && t.Image->Height() == t.Height &&
                         t.Image->Frames() == t.Frames;
-  if (!sameSize) t.Image.reset();
+  const std::uint64_t oldBytes = t.Image ? bytes : 0;
+  const bool beside = CheckAvailableMemory(bytes, MemoryUse::kAnimationImage).Ok();
+  if (!beside) {
+    if (Status s = CheckAvailableMemory(bytes > oldBytes ? bytes - oldBytes : 0, MemoryUse::kAnimationImage); !s)
+      return s;
+    if (!sameSize) t.Image.reset();
+  }
   try {
-    if (!sameSize) t.Image = std::make_unique<TImage>(t.Width, t.Height, t.Frames);
-    ParallelFor(t.Frames, [&](std::int64_t i) { method(t.Frame[std::size_t(i)]); }, progress);
+    std::unique_ptr<TImage> fresh;
+    if (beside || !sameSize) fresh = std::make_unique<TImage>(t.Width, t.Height, t.Frames);
+    TImage& target = fresh ? *fresh : *t.Image;
+    ParallelFor(t.Frames, [&](std::int64_t i) { method(t.Frame[std::size_t(i)], target); }, context);
+    if (fresh) t.Image = std::move(fresh);
   } catch (const std::bad_alloc&) {
-    t.Image.reset();
+    if (!beside) t.Image.reset();
     return OutOfMemory(MemoryUse::kAnimationImage);
+  } catch (const JobCancelled&) {
+    if (!beside) t.Image.reset();
+    return Cancelled();
   }
   return Status::Success();
 }
 
-// A slope rule, rule(dX, dY) -> pixel word, over the frame's slope map when
-// it has one, otherwise over slopes made from the heights where they are
-// used: the same differences as the slope map's (toward the right and the
-// lower neighbour, wrapping), never stored, so the same pixels.
+// A slope rule, rule(dX, dY) -> pixel word, over slopes made from the heights
+// where they are used: forward differences toward the right and the lower
+// neighbour, wrapping.
 template <class SlopeRule>
 void ShadeSlopes(const TFrame& frame, TImage& image, const SlopeRule& rule) {
-  const std::size_t texels = std::size_t(frame.Texture->Width) * std::size_t(frame.Texture->Height);
-  if (frame.Deviationmap.size() == texels * 2) {
-    const SlopeMap& slopes = frame.Deviationmap;
-    ShadeFrame(frame, image, [&](int, int, std::size_t i) -> Argb { return rule(slopes[2 * i], slopes[2 * i + 1]); });
-    return;
-  }
   const HeightField& heights = *frame.Heightmap;
   const std::size_t w = std::size_t(frame.Texture->Width);
   const std::size_t h = std::size_t(frame.Texture->Height);
@@ -85,27 +87,11 @@ template <class RowRule>
 void ShadeSlopeRows(const TFrame& frame, TImage& image, const RowRule& rule) {
   const std::size_t w = std::size_t(frame.Texture->Width);
   const std::size_t h = std::size_t(frame.Texture->Height);
-  const bool slopesKept = frame.Deviationmap.size() == w * h * 2;
   std::vector<double> dX(w), dY(w);
   std::vector<Argb> words(w);
   TPixmap& target = image.LockFrame(frame.Index);
   for (std::size_t y = 0; y < h; ++y) {
-    const std::size_t row = y * w;
-    if (slopesKept) {
-      const SlopeMap& slopes = frame.Deviationmap;
-      for (std::size_t x = 0; x < w; ++x) {
-        dX[x] = slopes[2 * (row + x)];
-        dY[x] = slopes[2 * (row + x) + 1];
-      }
-    } else {
-      // The same differences as the slope map's: toward the right and the
-      // lower neighbour, wrapping.
-      const double* here = frame.Heightmap->data() + row;
-      const double* below = frame.Heightmap->data() + (y + 1 < h ? row + w : 0);
-      for (std::size_t x = 0; x + 1 < w; ++x) dX[x] = here[x] - here[x + 1];
-      dX[w - 1] = here[w - 1] - here[0];
-      for (std::size_t x = 0; x < w; ++x) dY[x] = here[x] - below[x];
-    }
+    frame.SlopesOfRow(int(y), dX.data(), dY.data());
     rule(dX.data(), dY.data(), w, words.data());
     for (std::size_t x = 0; x < w; ++x) target.WritePixel(int(x), int(y), words[x]);
   }
@@ -237,16 +223,10 @@ void TFrame::DrawDeviationmapByTexture(double s, const TImage& picture) {
 }
 
 Expected<std::unique_ptr<TImage>> ShadeNewImage(const TWaterTexture& t, const DrawSettings& draw,
-                                                const TImage* reference, const Progress& progress) {
-  // Every mode can shade from the heights; the slope-based ones use a kept
-  // slope map instead when there is one (the same slopes).
+                                                const TImage* reference, const ExecutionContext& context) {
   const std::size_t texels = std::size_t(t.Width) * std::size_t(t.Height);
-  const bool needsSlopes = draw.Mode != DrawMode::kHeightmap;
-  for (const TFrame& f : t.Frame) {
-    const bool slopesKept = needsSlopes && f.Deviationmap.size() == texels * 2;
-    const bool heightsKept = f.Heightmap && f.Heightmap->size() == texels;
-    if (!slopesKept && !heightsKept) return Fail(ErrorCode::kHeightsNotKept);
-  }
+  for (const TFrame& f : t.Frame)
+    if (!f.Heightmap || f.Heightmap->size() != texels) return Fail(ErrorCode::kHeightsNotKept);
   if (draw.Mode == DrawMode::kReference && reference == nullptr)
     return Fail(ErrorCode::kNoReferencePicture);
   const std::uint64_t bytes =
@@ -271,31 +251,37 @@ Expected<std::unique_ptr<TImage>> ShadeNewImage(const TWaterTexture& t, const Dr
               return shading::Reference(f, draw.Strength, *reference, *image);
           }
         },
-        progress);
+        context);
     return image;
   } catch (const std::bad_alloc&) {
     return OutOfMemory(MemoryUse::kExportImage);
+  } catch (const JobCancelled&) {
+    return Cancelled();
   }
 }
 
-Status TWaterTexture::DrawHeightmap(double s, const Progress& progress) {
-  return ShadingPass(*this, [s](TFrame& f) { f.DrawHeightmap(s); }, progress);
+Status TWaterTexture::DrawHeightmap(double s, const ExecutionContext& context) {
+  return ShadingPass(*this, [s](TFrame& f, TImage& image) { shading::Heightmap(f, s, image); }, context);
 }
 
-Status TWaterTexture::DrawNormalMap(double s, const Progress& progress) {
-  return DrawNormalMap(s, NormalConvention::kClassic, progress);
+Status TWaterTexture::DrawNormalMap(double s, const ExecutionContext& context) {
+  return DrawNormalMap(s, NormalConvention::kClassic, context);
 }
 
-Status TWaterTexture::DrawNormalMap(double s, NormalConvention convention, const Progress& progress) {
-  return ShadingPass(*this, [s, convention](TFrame& f) { f.DrawDeviationmapAsNormalMap(s, convention); },
-                     progress);
+Status TWaterTexture::DrawNormalMap(double s, NormalConvention convention, const ExecutionContext& context) {
+  return ShadingPass(*this, [s, convention](TFrame& f, TImage& image) { shading::NormalMap(f, s, convention, image); },
+                     context);
 }
 
 Status TWaterTexture::DrawReflection(double deviationFactor, double lightX, double lightY,
                                      double lightIntensity, Argb colorAmbient, Argb colorLight,
-                                     const Progress& progress) {
+                                     const ExecutionContext& context) {
   const shading::ReflectionLight l = shading::ReflectionLight::From(
       deviationFactor, lightX, lightY, lightIntensity, colorAmbient, colorLight);
+  if (Status s = ShadingPass(*this, [&l](TFrame& f, TImage& image) { shading::Reflection(f, l, image); }, context);
+      !s)
+    return s;
+  // The lighting the image was made with, kept once the image is complete.
   DeviationFactor = l.DeviationFactor;
   LightX = l.LightX;
   LightY = l.LightY;
@@ -310,12 +296,12 @@ Status TWaterTexture::DrawReflection(double deviationFactor, double lightX, doub
   ColorDeltaRed = l.DeltaRed;
   ColorDeltaGreen = l.DeltaGreen;
   ColorDeltaBlue = l.DeltaBlue;
-  return ShadingPass(*this, [](TFrame& f) { f.DrawDeviationmapByValues(); }, progress);
+  return Status::Success();
 }
 
-Status TWaterTexture::DrawTexture(double s, const TImage& picture, const Progress& progress) {
-  return ShadingPass(*this, [s, &picture](TFrame& f) { f.DrawDeviationmapByTexture(s, picture); },
-                     progress);
+Status TWaterTexture::DrawTexture(double s, const TImage& picture, const ExecutionContext& context) {
+  return ShadingPass(*this, [s, &picture](TFrame& f, TImage& image) { shading::Reference(f, s, picture, image); },
+                     context);
 }
 
 }  // namespace vundral

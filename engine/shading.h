@@ -8,7 +8,7 @@
 
 #include "engine/lit_ramp.h"
 #include "engine/pipeline.h"
-#include "engine/progress.h"
+#include "core/execution_context.h"
 #include "engine/water_texture.h"
 
 namespace vundral {
@@ -23,9 +23,8 @@ struct ReflectionLight : LitRamp::Colours {
 };
 
 // Each shades frame.Index of image from the frame's heights (Heightmap) or
-// slopes (the three others: from the slope map when one is kept, otherwise
-// made from the heights while shading, the same values); image has the
-// texture's size.
+// slopes (the three others, made from the heights while shading); image has
+// the texture's size.
 void Heightmap(const TFrame& frame, double s, TImage& image);
 void NormalMap(const TFrame& frame, double s, NormalConvention convention, TImage& image);
 void Reflection(const TFrame& frame, const ReflectionLight& light, TImage& image);
@@ -35,12 +34,12 @@ void Reference(const TFrame& frame, double s, const TImage& picture, TImage& ima
 
 // Shades every frame as draw says into a new image, leaving the texture and
 // its animation image as they are: what an export with other draw settings
-// than the last drawing's needs (another normal convention, say). The mode's
-// fields must still be kept: the heights, or for the slope-based modes a
-// slope map (RenderDeviationmap) instead; MaxDeviation must be measured
-// (RenderDeviationmap or MeasureSlopes). reference is needed by the reference
-// mode. Fails when the fields are gone or memory does not suffice.
+// than the last drawing's needs (another normal convention, say). The
+// heights must still be kept and, for the slope-based modes, MaxDeviation
+// measured (RenderDeviationmap). reference is needed by the reference mode.
+// Fails when the heights are gone, memory does not suffice or the job is
+// cancelled.
 Expected<std::unique_ptr<TImage>> ShadeNewImage(const TWaterTexture& texture, const DrawSettings& draw,
-                                                const TImage* reference, const Progress& progress = {});
+                                                const TImage* reference, const ExecutionContext& context = {});
 
 }  // namespace vundral

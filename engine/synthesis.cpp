@@ -19,7 +19,6 @@
 #include <new>
 
 #include "engine/parallel.h"
-#include "engine/random_source.h"
 #include "engine/water_texture.h"
 
 namespace vundral {
@@ -122,16 +121,15 @@ void AddWave(const TWave& wave, const double* profile, const std::vector<std::in
 
 }  // namespace
 
-TWave TWave::Create(const TWaterTexture& texture) {
-  namespace rs = random_source;
+TWave TWave::Create(const TWaterTexture& texture, RandomSource& random) {
   TWave w;
   w.Texture = &texture;
-  w.PosX = rs::IntegerDraw(0, texture.Width - 1);
-  w.PosY = rs::IntegerDraw(0, texture.Height - 1);
-  w.Offset = rs::RealDraw(0.0, 1.0);
-  w.Size = rs::IntegerDraw(texture.WaveSizeMin, texture.WaveSizeMax);
-  w.Direction = rs::IntegerDraw(texture.WaveDirectionMin, texture.WaveDirectionMax);
-  w.Speed = rs::RealDraw(texture.WaveSpeedMin, texture.WaveSpeedMax);
+  w.PosX = random.IntegerDraw(0, texture.Width - 1);
+  w.PosY = random.IntegerDraw(0, texture.Height - 1);
+  w.Offset = random.RealDraw(0.0, 1.0);
+  w.Size = random.IntegerDraw(texture.WaveSizeMin, texture.WaveSizeMax);
+  w.Direction = random.IntegerDraw(texture.WaveDirectionMin, texture.WaveDirectionMax);
+  w.Speed = random.RealDraw(texture.WaveSpeedMin, texture.WaveSpeedMax);
   return w;
 }
 
@@ -145,7 +143,7 @@ void TFrame::RenderHeightmap() {
   for (const TWave& wave : Texture->Wave) wave.Render(*this);
 }
 
-Status TWaterTexture::RenderHeightmap(const Progress& progress) {
+Status TWaterTexture::RenderHeightmap(const ExecutionContext& context) {
   // The profile tables are the only allocations; running out of memory for
   // them is reported here instead of escaping to the caller.
   try {
@@ -163,7 +161,7 @@ Status TWaterTexture::RenderHeightmap(const Progress& progress) {
     for (std::size_t i = 0; i < waves; ++i) totalCost += discCost(i);
     double doneCost = 0.0;
 
-    ProgressThrottle throttle(progress);
+    ProgressThrottle throttle(context.OnProgress);
     throttle.Report(0.0);
     std::size_t first = 0;
     while (first < waves) {
@@ -188,7 +186,7 @@ Status TWaterTexture::RenderHeightmap(const Progress& progress) {
         const TWave& wave = Wave[first + std::size_t(i)];
         FillProfileTable(wave, tables.data() + offsets[std::size_t(i)]);
         extents[std::size_t(i)] = DiscExtent(wave.Size / 2);
-      });
+      }, context.WithProgress({}));
 
       const double base = doneCost;
       ParallelFor(
@@ -198,15 +196,17 @@ Status TWaterTexture::RenderHeightmap(const Progress& progress) {
             for (std::size_t i = first; i < last; ++i)
               AddWave(Wave[i], tables.data() + offsets[i - first], extents[i - first], frame);
           },
-          [&](double fraction) {
+          context.WithProgress([&](double fraction) {
             if (totalCost > 0) throttle.Report((base + fraction * blockCost) / totalCost);
-          });
+          }));
       doneCost += blockCost;
       first = last;
     }
     throttle.Finish();
   } catch (const std::bad_alloc&) {
     return OutOfMemory(MemoryUse::kWaves);
+  } catch (const JobCancelled&) {
+    return Cancelled();
   }
   return Status::Success();
 }

@@ -12,19 +12,13 @@
 
 namespace vundral {
 
-Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(const WaterParameters& p) {
-  return Create(p.Width, p.Height, p.Frames, p.Waves, p.WaveSizeMin, p.WaveSizeMax,
-                p.WaveSpeedMin, p.WaveSpeedMax, p.WaveDirectionMin, p.WaveDirectionMax);
-}
-
-Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(
-    std::int32_t width, std::int32_t height, std::int32_t frames, std::int32_t waves,
-    std::int32_t waveSizeMin, std::int32_t waveSizeMax, double waveSpeedMin, double waveSpeedMax,
-    std::int32_t waveDirectionMin, std::int32_t waveDirectionMax) {
+Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(const WaterParameters& p, RandomSource& random,
+                                                               const ExecutionContext& context) {
+  const std::int32_t width = p.Width, height = p.Height, frames = p.Frames, waves = p.Waves;
+  if (context.Cancelled()) return Cancelled();
   // The check comes before any random draw, so a refused texture leaves the
-  // random source where it was.
-  WaterParameters p{width,        height,       frames,           waves,           waveSizeMin,
-                    waveSizeMax,  waveSpeedMin, waveSpeedMax,     waveDirectionMin, waveDirectionMax};
+  // random source where it was; so does a cancel, since the source is only
+  // advanced once every wave is drawn.
   const std::uint64_t waveBytes = std::uint64_t(waves > 0 ? waves : 0) * sizeof(TWave);
   try {
     if (Status s = CheckAvailableMemory(memory_budget::TextureBytes(p) + waveBytes, MemoryUse::kTexture, width,
@@ -37,16 +31,17 @@ Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(
     t->Height = height;
     t->Frames = frames;
     t->Waves = waves;
-    t->WaveSizeMin = waveSizeMin;
-    t->WaveSizeMax = waveSizeMax;
-    t->WaveSpeedMin = waveSpeedMin;
-    t->WaveSpeedMax = waveSpeedMax;
-    t->WaveDirectionMin = waveDirectionMin;
-    t->WaveDirectionMax = waveDirectionMax;
+    t->WaveSizeMin = p.WaveSizeMin;
+    t->WaveSizeMax = p.WaveSizeMax;
+    t->WaveSpeedMin = p.WaveSpeedMin;
+    t->WaveSpeedMax = p.WaveSpeedMax;
+    t->WaveDirectionMin = p.WaveDirectionMin;
+    t->WaveDirectionMax = p.WaveDirectionMax;
     t->PhasePerFrame = 360.0 / double(frames);
 
+    RandomSource drawing = random;
     t->Wave.reserve(std::size_t(waves));
-    for (std::int32_t i = 0; i < waves; ++i) t->Wave.push_back(TWave::Create(*t));
+    for (std::int32_t i = 0; i < waves; ++i) t->Wave.push_back(TWave::Create(*t, drawing));
 
     const std::size_t texels = std::size_t(width) * std::size_t(height);
     t->Frame.resize(std::size_t(frames));
@@ -57,6 +52,7 @@ Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(
       // New storage reads as zero: the heights start at 0 without being written.
       f.RawData = std::make_shared<HeightField>(texels);
     }
+    random = drawing;
     return t;
   } catch (const std::bad_alloc&) {
     return Status::Failure(
@@ -90,7 +86,8 @@ Status TWaterTexture::BlurNone() {
 // heightmaps, so that a failure leaves the previous ones in place. The filter
 // is prepared once for all frames (for the FFT method: plans and spectrum).
 static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel,
-                              const Progress& progress) {
+                              const ExecutionContext& context) {
+  const Progress& progress = context.OnProgress;
   if (Status s = CheckAvailableMemory(FieldBytes(t), MemoryUse::kFilteredHeights); !s) return s;
   try {
     // Preparing the FFT method costs about half a frame; it reports first.
@@ -103,8 +100,10 @@ static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel,
       frameProgress = [&](double f) { progress(prepared + (1.0 - prepared) * f); };
     }
     ProgressThrottle planThrottle(planProgress);
-    const DiscFilterPlan plan(t.Width, t.Height, radius, kernel,
-                              [&](double f) { planThrottle.Report(f); });
+    const DiscFilterPlan plan(t.Width, t.Height, radius, kernel, [&](double f) {
+      ThrowIfCancelled(context);
+      planThrottle.Report(f);
+    });
     std::vector<std::shared_ptr<const HeightField>> filtered(t.Frame.size());
     // A frame can take seconds on its own, so it reports as it goes.
     ParallelForWithItemProgress(
@@ -113,10 +112,12 @@ static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel,
           filtered[std::size_t(i)] = std::make_shared<const HeightField>(
               plan.Apply(*t.Frame[std::size_t(i)].RawData, itemProgress));
         },
-        frameProgress);
+        context.WithProgress(frameProgress));
     for (std::size_t i = 0; i < filtered.size(); ++i) t.Frame[i].Heightmap = std::move(filtered[i]);
   } catch (const std::bad_alloc&) {
     return OutOfMemory(MemoryUse::kFilter);
+  } catch (const JobCancelled&) {
+    return Cancelled();
   }
   t.MinHeight = -1.0;
   t.MaxHeight = 0.0;
@@ -124,22 +125,15 @@ static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel,
   return Status::Success();
 }
 
-static std::shared_ptr<const HeightField> Filtered(const TFrame& f, int radius, DiscKernel kernel) {
-  const TWaterTexture& t = *f.Texture;
-  return std::make_shared<const HeightField>(DiscFilter(*f.RawData, t.Width, t.Height, radius, kernel));
+Status TWaterTexture::BlurGauss(int radius, const ExecutionContext& context) {
+  return FilterAllFrames(*this, radius, DiscKernel::kGauss, context);
 }
 
-Status TWaterTexture::BlurGauss(int radius, const Progress& progress) {
-  return FilterAllFrames(*this, radius, DiscKernel::kGauss, progress);
-}
-
-Status TWaterTexture::BlurAV(int radius, const Progress& progress) {
-  return FilterAllFrames(*this, radius, DiscKernel::kAverage, progress);
+Status TWaterTexture::BlurAV(int radius, const ExecutionContext& context) {
+  return FilterAllFrames(*this, radius, DiscKernel::kAverage, context);
 }
 
 void TFrame::BlurNone() { Heightmap = RawData; }
-void TFrame::BlurGauss(int radius) { Heightmap = Filtered(*this, radius, DiscKernel::kGauss); }
-void TFrame::BlurAV(int radius) { Heightmap = Filtered(*this, radius, DiscKernel::kAverage); }
 
 void TFrame::GetMinMaxHeight() {
   TWaterTexture& t = *Texture;
@@ -157,7 +151,6 @@ void TWaterTexture::ReleaseFields() {
   for (TFrame& f : Frame) {
     f.RawData.reset();
     f.Heightmap.reset();
-    SlopeMap().swap(f.Deviationmap);
   }
 }
 

@@ -4,14 +4,15 @@
 //
 // Pipeline of one texture:
 //   1 Create  2 RenderHeightmap  3 BlurNone/BlurGauss/BlurAV
-//   4 RenderDeviationmap or MeasureSlopes (before every slope-based shading)
+//   4 RenderDeviationmap (before every slope-based shading)
 //   5 DrawHeightmap / DrawNormalMap / DrawReflection / DrawTexture
 //   6 SaveStrip / SaveFrames
 // The engine does not check that the steps before an operation have run.
 //
 // Heights are stored row by row: texel [x, y] is element x + y * Width. The
-// slope map keeps both components of a texel together: [x, y, c] is element
-// (x + y * Width) * 2 + c.
+// slopes (forward differences toward the right and the lower neighbour,
+// wrapping) are made from the heights where a shading uses them; only their
+// largest magnitude, MaxDeviation, is kept.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,8 @@
 #include <vector>
 
 #include "core/big_buffer.h"
-#include "engine/progress.h"
+#include "core/execution_context.h"
+#include "engine/random_source.h"
 #include "core/pixmap.h"
 #include "core/status.h"
 
@@ -36,7 +38,6 @@ enum class NormalConvention { kClassic, kOpenGl, kDirectX };
 
 // Big arrays: see core/big_buffer.h.
 using HeightField = BigArray<double>;
-using SlopeMap = BigArray<double>;
 
 struct TWave {
   const TWaterTexture* Texture = nullptr;  // does not own
@@ -47,8 +48,8 @@ struct TWave {
   std::int32_t Direction = 0;
   double Speed = 0.0;
 
-  // Draws the six fields from the random source, in their fixed order.
-  static TWave Create(const TWaterTexture& texture);
+  // Draws the six fields from random, in their fixed order.
+  static TWave Create(const TWaterTexture& texture, RandomSource& random);
   // Adds this wave's contribution for the frame into its RawData.
   void Render(TFrame& frame) const;
 };
@@ -60,19 +61,18 @@ struct TFrame {
   std::shared_ptr<HeightField> RawData;
   // Filtered heights; after BlurNone the very array of RawData.
   std::shared_ptr<const HeightField> Heightmap;
-  // Forward differences of Heightmap, with wrap-around.
-  SlopeMap Deviationmap;
 
   void RenderHeightmap();
   void BlurNone();
-  void BlurGauss(int radius);
-  void BlurAV(int radius);
   // Folds this frame's heights into the texture's MinHeight and MaxHeight.
   void GetMinMaxHeight();
-  // Makes the slope map and raises the texture's MaxDeviation.
+  // Raises the texture's MaxDeviation to this frame's largest slope.
   void RenderDeviationmap();
   // The largest absolute slope component of the frame, from the heights.
   double LargestSlope() const;
+  // The slopes of row y, Width values each: dX[x] = h[x, y] - h[x + 1, y],
+  // dY[x] = h[x, y] - h[x, y + 1], neighbours wrapping around.
+  void SlopesOfRow(int y, double* dX, double* dY) const;
   void DrawHeightmap(double s);
   void DrawDeviationmapAsNormalMap(double s);
   void DrawDeviationmapAsNormalMap(double s, NormalConvention convention);
@@ -122,50 +122,45 @@ class TWaterTexture {
   std::int32_t ColorBaseAlpha = 0, ColorBaseRed = 0, ColorBaseGreen = 0, ColorBaseBlue = 0;
   std::int32_t ColorDeltaAlpha = 0, ColorDeltaRed = 0, ColorDeltaGreen = 0, ColorDeltaBlue = 0;
 
-  // Makes the texture: waves drawn from the random source (all random draws
-  // of the program happen here), frames with zero-filled raw heights. Fails,
-  // drawing nothing, when the texture's pipeline would not fit in memory.
-  static Expected<std::unique_ptr<TWaterTexture>> Create(
-      std::int32_t width, std::int32_t height, std::int32_t frames, std::int32_t waves,
-      std::int32_t waveSizeMin, std::int32_t waveSizeMax, double waveSpeedMin,
-      double waveSpeedMax, std::int32_t waveDirectionMin, std::int32_t waveDirectionMax);
-  static Expected<std::unique_ptr<TWaterTexture>> Create(const WaterParameters& p);
+  // Makes the texture: waves drawn from random (all random draws of a
+  // texture happen here, twelve steps per wave), frames with zero-filled raw
+  // heights. Fails, drawing nothing, when the texture's pipeline would not
+  // fit in memory or the job is cancelled.
+  static Expected<std::unique_ptr<TWaterTexture>> Create(const WaterParameters& p, RandomSource& random,
+                                                         const ExecutionContext& context = {});
 
   TWaterTexture(const TWaterTexture&) = delete;
   TWaterTexture& operator=(const TWaterTexture&) = delete;
 
   WaterParameters Parameters() const;
 
-  // Operations that allocate return a failure when memory does not suffice.
-  // A failed filter or slope map leaves the texture as it was. A failed
-  // shading pass leaves it without an animation image (the old image is
-  // released first, so that the new one fits where both would not). After a
-  // failed RenderHeightmap the raw heights are incomplete: such a texture is
-  // to be discarded.
-  Status RenderHeightmap(const Progress& progress = {});
+  // Operations that allocate return a failure when memory does not suffice;
+  // each returns Cancelled() soon after the context's token is set. A failed
+  // or cancelled filter leaves the texture as it was, and so does a shading
+  // pass when the old and the new image fit in memory together (otherwise
+  // the old one is drawn over, and a failure leaves no image). After a
+  // failed or cancelled RenderHeightmap the raw heights are incomplete: such
+  // a texture is to be discarded.
+  Status RenderHeightmap(const ExecutionContext& context = {});
   Status BlurNone();
-  Status BlurGauss(int radius, const Progress& progress = {});
-  Status BlurAV(int radius, const Progress& progress = {});
-  Status RenderDeviationmap(const Progress& progress = {});
-  // What RenderDeviationmap finds (MaxDeviation) without keeping the slope
-  // maps: it releases them, and the slope-based shadings then make each
-  // texel's slopes from the heights where they shade it (the same values,
-  // so the same pixels), which saves writing and reading 16 bytes per texel.
-  Status MeasureSlopes(const Progress& progress = {});
-  Status DrawHeightmap(double s, const Progress& progress = {});
-  Status DrawNormalMap(double s, const Progress& progress = {});
-  Status DrawNormalMap(double s, NormalConvention convention, const Progress& progress = {});
+  Status BlurGauss(int radius, const ExecutionContext& context = {});
+  Status BlurAV(int radius, const ExecutionContext& context = {});
+  // MaxDeviation: the largest absolute slope component of all frames.
+  Status RenderDeviationmap(const ExecutionContext& context = {});
+  Status DrawHeightmap(double s, const ExecutionContext& context = {});
+  Status DrawNormalMap(double s, const ExecutionContext& context = {});
+  Status DrawNormalMap(double s, NormalConvention convention, const ExecutionContext& context = {});
   Status DrawReflection(double deviationFactor, double lightX, double lightY,
                         double lightIntensity, Argb colorAmbient, Argb colorLight,
-                        const Progress& progress = {});
-  Status DrawTexture(double s, const TImage& picture, const Progress& progress = {});
+                        const ExecutionContext& context = {});
+  Status DrawTexture(double s, const TImage& picture, const ExecutionContext& context = {});
   // Writes path + ".png": all frames side by side.
-  Status SaveStrip(const std::string& path, const Progress& progress = {}) const;
+  Status SaveStrip(const std::string& path, const ExecutionContext& context = {}) const;
   // Writes prefix + frame number + ".png" for every frame; goes on after a
   // failure and reports every file that could not be written.
-  Status SaveFrames(const std::string& prefix, const Progress& progress = {}) const;
+  Status SaveFrames(const std::string& prefix, const ExecutionContext& context = {}) const;
 
-  // Frees the raw and filtered heights and the slope map of every frame and
+  // Frees the raw and filtered heights of every frame and
   // keeps the animation image, for a caller that only exports from here on:
   // no step but the export may follow.
   void ReleaseFields();

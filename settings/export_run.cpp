@@ -6,8 +6,8 @@ namespace vundral::settings {
 
 Expected<std::vector<std::string>> ExportWithSettings(const TWaterTexture& texture, const DrawSettings& drawn,
                                                       const TextureSettings& wanted, const TImage* reference,
-                                                      const std::string& stem, const Progress& progress) {
-  auto written = ExportTexture(texture, drawn, wanted.Pipeline.Draw, wanted.Export, reference, stem, progress);
+                                                      const std::string& stem, const ExecutionContext& context) {
+  auto written = ExportTexture(texture, drawn, wanted.Pipeline.Draw, wanted.Export, reference, stem, context);
   if (!written || !wanted.Export.WriteSettingsFile) return written;
   const std::string json = SettingsFileName(stem);
   if (Status s = WriteSettingsFile(json, wanted); !s) return s;

@@ -20,7 +20,7 @@ namespace vundral::settings {
 // "<stem>.json"; the paths written come back in that order.
 Expected<std::vector<std::string>> ExportWithSettings(const TWaterTexture& texture, const DrawSettings& drawn,
                                                       const TextureSettings& wanted, const TImage* reference,
-                                                      const std::string& stem, const Progress& progress = {});
+                                                      const std::string& stem, const ExecutionContext& context = {});
 
 // The files ExportWithSettings writes for these settings, in its order.
 std::vector<std::string> ExportFiles(const TextureSettings& settings, const std::string& stem);

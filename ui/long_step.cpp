@@ -11,10 +11,12 @@ LongStep::LongStep(gui::Toolkit& gui, gui::Gadget window, std::string message)
 
 LongStep::~LongStep() { Finish(); }
 
-Progress LongStep::Sink(double from, double to) {
-  return [this, from, to](double fraction) {
+ExecutionContext LongStep::Context(double from, double to) {
+  ExecutionContext context;
+  context.OnProgress = [this, from, to](double fraction) {
     gui_.SetProgress(window_, from + (to - from) * fraction);
   };
+  return context;
 }
 
 void LongStep::Finish() {

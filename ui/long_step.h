@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/progress.h"
+#include "core/execution_context.h"
 #include "platform/gui.h"
 
 namespace vundral::ui {
@@ -18,9 +18,9 @@ class LongStep {
   LongStep(const LongStep&) = delete;
   LongStep& operator=(const LongStep&) = delete;
 
-  // A sink that maps the fraction of one engine call into [from, to] of the
-  // whole step, for steps made of several engine calls.
-  Progress Sink(double from = 0.0, double to = 1.0);
+  // A context on every core whose progress maps the fraction of one engine
+  // call into [from, to] of the whole step, for steps made of several calls.
+  ExecutionContext Context(double from = 0.0, double to = 1.0);
   // Clears the status text (when one was shown) and hides the progress bar;
   // the destructor does it if nobody did before.
   void Finish();

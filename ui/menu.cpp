@@ -112,7 +112,7 @@ void TMenu::SaveFrames() {
   program_.Job->Start(
       "",
       [texture, prefix, saved](const ExecutionContext& context) {
-        *saved = texture->SaveFrames(prefix, context.OnProgress);
+        *saved = texture->SaveFrames(prefix, context);
       },
       [this, path, files, saved](bool /*cancelled*/) {
         if (!*saved && saved->Code() == ErrorCode::kCancelled) {
@@ -137,7 +137,7 @@ void TMenu::SaveStrip() {
   program_.Job->Start(
       "",
       [texture, name, saved](const ExecutionContext& context) {
-        *saved = texture->SaveStrip(name, context.OnProgress);
+        *saved = texture->SaveStrip(name, context);
       },
       [this, name, saved](bool /*cancelled*/) {
         if (!*saved && saved->Code() == ErrorCode::kCancelled) {

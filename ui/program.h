@@ -38,6 +38,10 @@ struct Program {
   std::unique_ptr<TSettingsDraw> DrawDialog;
   std::unique_ptr<TSettingsExport> ExportDialog;
 
+  // The program's random source: state 4660 at start, advanced by every
+  // creation of waves, set by a loaded settings file's seed.
+  RandomSource Random;
+
   // The only owner of the current texture; null until the first creation.
   std::unique_ptr<TWaterTexture> CurrentTexture;
 

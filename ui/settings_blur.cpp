@@ -71,11 +71,11 @@ int TSettingsBlur::BlurWater() {
   } else if (gui.ButtonState(BlurGaussRadio) != 0) {
     kind = BlurKind::kGauss;
     LongStep step(gui, program_.MainWindow, WaitMessage());
-    filtered = texture.BlurGauss(BlurRadiusField.Value, step.Sink());
+    filtered = texture.BlurGauss(BlurRadiusField.Value, step.Context());
   } else if (gui.ButtonState(BlurAverageRadio) != 0) {
     kind = BlurKind::kAverage;
     LongStep step(gui, program_.MainWindow, WaitMessage());
-    filtered = texture.BlurAV(BlurRadiusField.Value, step.Sink());
+    filtered = texture.BlurAV(BlurRadiusField.Value, step.Context());
   }
   if (!filtered) {
     gui.Show(BlurWindow);

@@ -156,7 +156,7 @@ int TSettingsDraw::Draw() {
   Status drawn;
   {
     LongStep step(gui, window, message);
-    drawn = ApplyDraw(texture, settings, program_.ReferenceImage.get(), step.Sink());
+    drawn = ApplyDraw(texture, settings, program_.ReferenceImage.get(), step.Context());
   }
   if (!drawn) {
     ReportDrawFailure(drawn);

@@ -219,7 +219,7 @@ int TSettingsExport::Export() {
   program_.Job->Start(
       Tr("TSettingsExport", "Exportiere. Bitte warten..."),
       [texture, drawn, wanted, reference, stem, written](const ExecutionContext& context) {
-        *written = settings::ExportWithSettings(*texture, drawn, wanted, reference, stem, context.OnProgress);
+        *written = settings::ExportWithSettings(*texture, drawn, wanted, reference, stem, context);
       },
       [this, path, written](bool /*cancelled*/) {
         if (written->Ok()) {

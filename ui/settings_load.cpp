@@ -1,6 +1,5 @@
 #include "ui/settings_load.h"
 
-#include "engine/random_source.h"
 #include "platform/image/image_io.h"
 #include "platform/translation.h"
 #include "settings/parameters.h"
@@ -56,7 +55,7 @@ bool LoadSettingsFile(Program& program, const std::string& path) {
   program.DrawDialog->SetChoice(read.Pipeline.Draw);
   program.ExportDialog->SetChoice(read.Export, read.Pipeline.Draw.Normals);
   // The next "Weiter" of the water dialog draws its waves from here.
-  if (read.Seed) random_source::SetState(*read.Seed);
+  if (read.Seed) program.Random.SetState(*read.Seed);
   return true;
 }
 

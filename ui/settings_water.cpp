@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "engine/random_source.h"
 #include "ui/error_text.h"
 #include "ui/long_step.h"
 #include "ui/settings_blur.h"
@@ -101,14 +100,15 @@ int TSettingsWater::CreateWater() {
   gui.Hide(WaterWindow);
   LongStep step(gui, program_.MainWindow, Tr("TSettingsWater", "Berechne Wasser. Bitte warten..."));
   // The state the waves are drawn from, for the settings file.
-  const std::int32_t seed = random_source::State();
+  const std::int32_t seed = program_.Random.State();
   // Values as the fields hold them: a minimum above its maximum is passed on
   // unchanged, the engine draws from such a range as well.
-  auto created = TWaterTexture::Create(
-      WaterWidthField.Value, WaterHeightField.Value, WaterFramesField.Value,
-      WaterWavesField.Value, WaterWaveSizeMinField.Value, WaterWaveSizeMaxField.Value,
-      WaterWaveSpeedMinField.Value, WaterWaveSpeedMaxField.Value,
-      WaterWaveDirectionMinField.Value, WaterWaveDirectionMaxField.Value);
+  const WaterParameters water{WaterWidthField.Value,         WaterHeightField.Value,
+                              WaterFramesField.Value,        WaterWavesField.Value,
+                              WaterWaveSizeMinField.Value,   WaterWaveSizeMaxField.Value,
+                              WaterWaveSpeedMinField.Value,  WaterWaveSpeedMaxField.Value,
+                              WaterWaveDirectionMinField.Value, WaterWaveDirectionMaxField.Value};
+  auto created = TWaterTexture::Create(water, program_.Random);
   // Memory that cannot be had changes nothing: the previous texture stays
   // current, and the dialog is shown again so that the user can lower the
   // values and retry.
@@ -134,7 +134,7 @@ int TSettingsWater::CreateWater() {
   };
   if (!created) return refuse(created.AsStatus());
   std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
-  if (Status rendered = texture->RenderHeightmap(step.Sink()); !rendered) return refuse(rendered);
+  if (Status rendered = texture->RenderHeightmap(step.Context()); !rendered) return refuse(rendered);
   // The previous texture goes with its last owner only now.
   program_.CurrentTexture = std::move(texture);
   program_.Made.Seed = seed;

@@ -4,7 +4,6 @@
 
 #include "app/cli/error_text.h"
 #include "engine/frame_names.h"
-#include "engine/parallel.h"
 #include "engine/random_source.h"
 #include "platform/image/image_io.h"
 #include "settings/export_run.h"
@@ -20,12 +19,15 @@ std::string Stem(const CliOptions& o) { return WithoutExtension(o.Output); }
 
 std::vector<std::string> OutputFiles(const CliOptions& o) { return settings::ExportFiles(o, Stem(o)); }
 
-RunResult Run(const CliOptions& o, StageProgress* progress) {
+RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& cancel) {
   RunResult result;
-  auto stage = [&](const char* name) -> Progress {
-    if (!progress) return {};
+  ExecutionContext context;
+  context.Threads = o.Threads;
+  context.Cancel = cancel;
+  auto stage = [&](const char* name) -> ExecutionContext {
+    if (!progress) return context;
     progress->Stage(name);
-    return progress->Sink();
+    return context.WithProgress(progress->Sink());
   };
   auto fail = [&](Status s) {
     if (progress) progress->Done();
@@ -33,13 +35,11 @@ RunResult Run(const CliOptions& o, StageProgress* progress) {
     return result;
   };
 
-  // Both are process-wide; a run sets them for itself only.
-  ScopedThreadCount threads(o.Threads);
-  random_source::ScopedState seed(o.Seed ? *o.Seed : random_source::State());
-  // The settings file records the state the texture is made from, also when
-  // no seed was given.
+  // Without a seed, the state of a fresh desktop program: the tool makes its
+  // first texture. The settings file records the state either way.
+  RandomSource random(o.Seed.value_or(RandomSource::kInitialState));
   TextureSettings made = o;
-  made.Seed = random_source::State();
+  made.Seed = random.State();
 
   // The picture is read first, so that an unreadable one fails at once.
   std::unique_ptr<TImage> reference;
@@ -50,14 +50,14 @@ RunResult Run(const CliOptions& o, StageProgress* progress) {
   }
 
   try {
-    auto created = TWaterTexture::Create(o.Pipeline.Water);
+    auto created = TWaterTexture::Create(o.Pipeline.Water, random, context);
     if (!created) return fail(created.AsStatus());
     std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
 
     if (Status s = texture->RenderHeightmap(stage("Synthesis")); !s) return fail(s);
     // No filter is instant and gets no stage of its own.
-    const Progress filterProgress = o.Pipeline.Blur == BlurKind::kNone ? Progress() : stage("Filter");
-    if (Status s = ApplyBlur(*texture, o.Pipeline.Blur, o.Pipeline.Radius, filterProgress); !s)
+    const ExecutionContext filterContext = o.Pipeline.Blur == BlurKind::kNone ? context : stage("Filter");
+    if (Status s = ApplyBlur(*texture, o.Pipeline.Blur, o.Pipeline.Radius, filterContext); !s)
       return fail(s);
     // The tool filters once.
     texture->ReleaseRawHeights();
@@ -72,9 +72,8 @@ RunResult Run(const CliOptions& o, StageProgress* progress) {
       texture->ReleaseFields();
     }
 
-    const Progress exportProgress = stage("Export");
     auto written = settings::ExportWithSettings(*texture, o.Pipeline.Draw, made, reference.get(), Stem(o),
-                                                exportProgress);
+                                                stage("Export"));
     if (!written) return fail(written.AsStatus());
     result.Written = std::move(written).Value();
   } catch (const std::bad_alloc&) {

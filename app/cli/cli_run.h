@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/cli/cli_options.h"
-#include "engine/progress.h"
+#include "core/execution_context.h"
 
 namespace vundral::cli {
 
@@ -25,7 +25,7 @@ struct RunResult {
   std::vector<std::string> Written;
 };
 
-RunResult Run(const CliOptions& options, StageProgress* progress);
+RunResult Run(const CliOptions& options, StageProgress* progress, const CancelToken& cancel = {});
 
 // The whole command: parses args (without the program name), prints help or
 // version to out, or runs and prints the written paths to out, one per line;

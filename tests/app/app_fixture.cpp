@@ -33,9 +33,6 @@ void PrintTo(const MenuStates& m, std::ostream* os) {
 }
 
 AppTest::AppTest(gui::Language language) : language_(language) {
-  // The program never reseeds; a test process starts each case where the
-  // program starts, so its first texture is the program's first texture.
-  random_source::Reset();
   gui.RequestFile = [this](const gui::FileRequest& request) {
     fileRequests.push_back(request);
     return fileAnswer;

@@ -211,7 +211,7 @@ TEST_F(ExportTest, ABadSettingsFileIsReportedInGermanAndChangesNothing) {
     messages.push_back(title + ": " + text);
   };
   MakeTexture("Kein Weichzeichner", "Heightmap");
-  const std::int32_t state = random_source::State();
+  const std::int32_t state = program.Random.State();
   std::ofstream(Path("bad.json")) << R"({"width": 64, "radius": 500})";
   LoadSettings(Path("bad.json"));
   ASSERT_EQ(messages.size(), 1u);
@@ -221,7 +221,7 @@ TEST_F(ExportTest, ABadSettingsFileIsReportedInGermanAndChangesNothing) {
   LoadSettings(Path("missing.json"));
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_NE(messages[1].find("ist nicht lesbar"), std::string::npos) << messages[1];
-  EXPECT_EQ(random_source::State(), state);
+  EXPECT_EQ(program.Random.State(), state);
   EXPECT_EQ(FieldText(Water().WaterWidthField.Gadget), "128") << "the good key before the bad one is not taken";
   EXPECT_EQ(FieldText(Blur().BlurRadiusField.Gadget), "4");
   EXPECT_TRUE(Button(Widget(Draw().DrawWindow), "Heightmap")->isChecked());

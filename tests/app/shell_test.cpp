@@ -61,7 +61,8 @@ TEST_F(ShellTest, WithoutATextureTheCanvasIsBlackWithTheMessageAtTheTopLeft) {
 
 // The default texture, shaded as a heightmap, made the way the dialogs make it.
 std::unique_ptr<TWaterTexture> HeightmapTexture() {
-  auto created = TWaterTexture::Create(WaterParameters{});
+  RandomSource random;
+  auto created = TWaterTexture::Create(WaterParameters{}, random);
   EXPECT_TRUE(created.Ok());
   std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
   EXPECT_TRUE(texture->RenderHeightmap());

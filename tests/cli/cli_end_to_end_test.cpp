@@ -138,8 +138,8 @@ TEST_F(CliRun, HeightmapMatchesAnIndependentComputation) {
   auto strip = Decode(P("h.png"));
   ASSERT_TRUE(strip);
 
-  random_source::Reset();
-  auto t = std::move(TWaterTexture::Create(24, 20, 3, 9, 4, 30, 1.0, 2.0, 0, 360)).Value();
+  RandomSource random;
+  auto t = std::move(TWaterTexture::Create({24, 20, 3, 9, 4, 30, 1.0, 2.0, 0, 360}, random)).Value();
   std::vector<std::vector<double>> heights;
   for (const auto& raw : literal::Synthesis(*t)) heights.push_back(literal::BlurGauss(raw, 24, 20, 3));
   double lo = -1.0, hi = 0.0;
@@ -179,8 +179,8 @@ TEST_F(CliRun, SparseWavesUnderWideFiltersMatchThePlainLoopsInEveryMode) {
   const char* modes[] = {"heightmap", "normalmap", "texture", "reference"};
   const int size = 128;
   for (const auto& f : filters) {
-    random_source::Reset();
-    auto t = std::move(TWaterTexture::Create(size, size, 1, 2, 16, 16, 1.0, 2.0, 0, 360)).Value();
+    RandomSource random;
+    auto t = std::move(TWaterTexture::Create({size, size, 1, 2, 16, 16, 1.0, 2.0, 0, 360}, random)).Value();
     std::vector<std::vector<double>> heights;
     for (const auto& raw : literal::Synthesis(*t))
       heights.push_back(std::string(f.blur) == "gauss" ? literal::BlurGauss(raw, size, size, f.radius)

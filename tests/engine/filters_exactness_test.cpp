@@ -38,8 +38,8 @@ struct Sparse {
 };
 
 std::unique_ptr<TWaterTexture> Synthesised(const Sparse& s) {
-  random_source::Reset();
-  auto created = TWaterTexture::Create(s.Size, s.Size, s.Frames, s.Waves, s.WaveSize, s.WaveSize, 1.0, 2.0, 0, 360);
+  RandomSource random;
+  auto created = TWaterTexture::Create({s.Size, s.Size, s.Frames, s.Waves, s.WaveSize, s.WaveSize, 1.0, 2.0, 0, 360}, random);
   EXPECT_TRUE(created.Ok());
   auto t = std::move(created).Value();
   EXPECT_TRUE(t->RenderHeightmap());

@@ -107,10 +107,9 @@ TEST(DiscFilterPlan, OnePlanServesManyFieldsAndThreads) {
   const DiscFilterPlan plan(w, h, r, DiscKernel::kAverage, DiscFilterMethod::kFft);
   std::vector<HeightField> raw, once(6), twice(6);
   for (unsigned i = 0; i < 6; ++i) raw.push_back(Bumpy(w, h, 100 + i));
-  {
-    ScopedThreadCount threads(2);
-    ParallelFor(6, [&](std::int64_t i) { once[std::size_t(i)] = plan.Apply(raw[std::size_t(i)]); });
-  }
+  ExecutionContext twoThreads;
+  twoThreads.Threads = 2;
+  ParallelFor(6, [&](std::int64_t i) { once[std::size_t(i)] = plan.Apply(raw[std::size_t(i)]); }, twoThreads);
   for (std::size_t i = 0; i < 6; ++i) {
     twice[i] = plan.Apply(raw[i]);
     EXPECT_EQ(once[i], twice[i]) << "field " << i;
@@ -130,9 +129,10 @@ TEST(TextureFilters, FftPathIsTheSameForAnyThreadCount) {
 
   for (int kernel = 0; kernel < 2; ++kernel) {
     auto run = [&](int threads) {
-      ScopedThreadCount scoped(threads);
+      ExecutionContext context;
+      context.Threads = threads;
       auto t = testing::DefaultTexture();
-      EXPECT_TRUE(kernel == 0 ? t->BlurGauss(radius) : t->BlurAV(radius));
+      EXPECT_TRUE(kernel == 0 ? t->BlurGauss(radius, context) : t->BlurAV(radius, context));
       return t;
     };
     auto one = run(1);

@@ -162,14 +162,15 @@ TEST(SlopeMap, ForwardDifferencesWrapAtTheSeam) {
   auto t = TextureWithHeights(4, 2, {ramp});
   ASSERT_TRUE(t->BlurNone());
   ASSERT_TRUE(t->RenderDeviationmap());
-  const SlopeMap& d = t->Frame[0].Deviationmap;
   const double expectedX[] = {-1, -1, -1, 3};
-  for (int y = 0; y < 2; ++y)
+  for (int y = 0; y < 2; ++y) {
+    double dX[4], dY[4];
+    t->Frame[0].SlopesOfRow(y, dX, dY);
     for (int x = 0; x < 4; ++x) {
-      const std::size_t i = std::size_t(x + y * 4);
-      EXPECT_EQ(d[2 * i], expectedX[x]);
-      EXPECT_EQ(d[2 * i + 1], 0.0);
+      EXPECT_EQ(dX[x], expectedX[x]);
+      EXPECT_EQ(dY[x], 0.0);
     }
+  }
   EXPECT_EQ(t->MaxDeviation, 3.0);
 }
 
@@ -181,8 +182,11 @@ TEST(SlopeMap, OneTexelWideOrHighHasNoSlopeAlongThatAxis) {
     auto t = TextureWithHeights(s.w, s.h, {f});
     ASSERT_TRUE(t->BlurNone());
     ASSERT_TRUE(t->RenderDeviationmap());
-    const SlopeMap& d = t->Frame[0].Deviationmap;
-    for (std::size_t i = 0; i < f.size(); ++i) EXPECT_EQ(d[2 * i + (s.w == 1 ? 0 : 1)], 0.0);
+    std::vector<double> dX(std::size_t(s.w)), dY(std::size_t(s.w));
+    for (int y = 0; y < s.h; ++y) {
+      t->Frame[0].SlopesOfRow(y, dX.data(), dY.data());
+      for (int x = 0; x < s.w; ++x) EXPECT_EQ((s.w == 1 ? dX : dY)[std::size_t(x)], 0.0);
+    }
     EXPECT_GT(t->MaxDeviation, 0.0);
   }
 }

@@ -82,40 +82,86 @@ TEST(WorkerThreads, CallsFromTwoThreadsAtOnceBothComplete) {
 
 TEST(ParallelFor, EveryItemOnceForAnyThreadCountAndNesting) {
   for (int threads : {1, 2, 5}) {
-    ScopedThreadCount scoped(threads);
+    ExecutionContext context;
+    context.Threads = threads;
     for (std::int64_t count : {1, 2, 3, 64}) {
       std::vector<std::atomic<int>> seen(std::size_t(count * 3));
       ParallelFor(count, [&](std::int64_t i) {
-        ParallelFor(3, [&](std::int64_t j) { ++seen[std::size_t(i * 3 + j)]; });
-      });
+        ParallelFor(3, [&](std::int64_t j) { ++seen[std::size_t(i * 3 + j)]; }, context);
+      }, context);
       for (std::size_t k = 0; k < seen.size(); ++k)
         ASSERT_EQ(seen[k], 1) << "item " << k << " of " << count << " x 3 on " << threads << " threads";
     }
   }
 }
 
-TEST(ParallelFor, BodyAndSinkFailuresReachTheCaller) {
-  ScopedThreadCount scoped(2);
-  std::atomic<int> ran{0};
-  EXPECT_THROW(ParallelFor(16,
-                           [&](std::int64_t i) {
-                             ++ran;
-                             if (i == 5) throw std::bad_alloc();
-                           }),
-               std::bad_alloc);
-  EXPECT_EQ(ran, 16) << "the other items still run";
+TEST(ParallelFor, BodyAndSinkFailuresReachTheCallerAndStopTheLoop) {
+  for (int threads : {1, 2}) {
+    ExecutionContext context;
+    context.Threads = threads;
+    std::atomic<int> ran{0};
+    EXPECT_THROW(ParallelFor(64,
+                             [&](std::int64_t i) {
+                               ++ran;
+                               if (i == 5) throw std::bad_alloc();
+                             },
+                             context),
+                 std::bad_alloc);
+    // One thread stops right after the failing item; a second may finish
+    // what it had started.
+    if (threads == 1) EXPECT_EQ(ran, 6);
+    else EXPECT_LT(ran, 64) << "no item is handed out once the result is lost";
+  }
 
-  const Progress throwingSink = [](double f) {
+  ExecutionContext sinking;
+  sinking.Threads = 2;
+  sinking.OnProgress = [](double f) {
     if (f > 0) throw std::runtime_error("sink");
   };
-  EXPECT_THROW(ParallelFor(8, [](std::int64_t) {}, throwingSink), std::runtime_error);
+  EXPECT_THROW(ParallelFor(8, [](std::int64_t) {}, sinking), std::runtime_error);
+}
+
+TEST(ParallelFor, ACancelStopsHandingOutItemsAndReachesTheCaller) {
+  for (int threads : {1, 2}) {
+    ExecutionContext context;
+    context.Threads = threads;
+    context.Cancel = CancelToken::Make();
+    std::atomic<int> ran{0};
+    EXPECT_THROW(ParallelFor(64,
+                             [&](std::int64_t i) {
+                               ++ran;
+                               if (i == 3) context.Cancel.Cancel();
+                             },
+                             context),
+                 JobCancelled);
+    if (threads == 1) EXPECT_EQ(ran, 4);
+    else EXPECT_LT(ran, 64);
+  }
+  // A long item learns of the cancel where it reports its progress.
+  ExecutionContext context;
+  context.Threads = 2;
+  context.Cancel = CancelToken::Make();
+  std::atomic<int> reportsAfterCancel{0};
+  EXPECT_THROW(ParallelForWithItemProgress(
+                   2,
+                   [&](std::int64_t, const ItemProgress& item) {
+                     for (int step = 0; step < 1000; ++step) {
+                       if (step == 10) context.Cancel.Cancel();
+                       item(step / 1000.0);
+                       if (step >= 10) ++reportsAfterCancel;
+                     }
+                   },
+                   context),
+               JobCancelled);
+  EXPECT_EQ(reportsAfterCancel, 0);
 }
 
 TEST(ParallelFor, ProgressOnTheCallingThreadRisingToOne) {
-  ScopedThreadCount scoped(2);
+  ExecutionContext context;
+  context.Threads = 2;
   const std::thread::id caller = std::this_thread::get_id();
   std::vector<double> reports;
-  const Progress sink = [&](double f) {
+  context.OnProgress = [&](double f) {
     EXPECT_EQ(std::this_thread::get_id(), caller);
     reports.push_back(f);
   };
@@ -130,7 +176,7 @@ TEST(ParallelFor, ProgressOnTheCallingThreadRisingToOne) {
           item(step / 5.0);
         }
       },
-      sink);
+      context);
   ASSERT_GE(reports.size(), 3u);
   EXPECT_EQ(reports.front(), 0.0);
   EXPECT_EQ(reports.back(), 1.0);

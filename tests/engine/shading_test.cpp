@@ -195,37 +195,5 @@ TEST(ReferenceShading, FlatSpotReadsTheCentreColumn) {
   EXPECT_EQ(RedOf(Row(*t)[0]), 127u);
 }
 
-// MeasureSlopes keeps no slope map; the shadings then make the slopes from
-// the heights, wrapping at the right and lower edges, and every pixel equals
-// the one drawn from a stored slope map.
-TEST(SlopesFromHeights, EveryModeDrawsTheSamePixelsAsFromTheSlopeMap) {
-  TImage picture(7, 5, 1);
-  for (int y = 0; y < 5; ++y)
-    for (int x = 0; x < 7; ++x) picture.LockFrame(0).WritePixel(x, y, MakeArgb(x * 30, y * 50, x * y * 9, 200));
-  const std::vector<std::pair<const char*, std::function<Status(TWaterTexture&)>>> modes = {
-      {"normal map", [](TWaterTexture& t) { return t.DrawNormalMap(1.3); }},
-      {"reflection",
-       [](TWaterTexture& t) { return t.DrawReflection(1.0, 0.2, 0.1, 4.0, 0xFF0088FFu, 0xFFFFFFFFu); }},
-      {"picture", [&](TWaterTexture& t) { return t.DrawTexture(0.9, picture); }},
-  };
-  for (const auto& [name, draw] : modes) {
-    auto stored = testing::DefaultTexture();
-    auto measured = testing::DefaultTexture();
-    ASSERT_TRUE(stored->BlurGauss(3));
-    ASSERT_TRUE(measured->BlurGauss(3));
-    ASSERT_TRUE(stored->RenderDeviationmap());
-    ASSERT_TRUE(measured->MeasureSlopes());
-    EXPECT_EQ(measured->MaxDeviation, stored->MaxDeviation) << name;
-    EXPECT_TRUE(measured->Frame[0].Deviationmap.empty()) << name;
-    ASSERT_TRUE(draw(*stored));
-    ASSERT_TRUE(draw(*measured));
-    for (int f = 0; f < stored->Frames; ++f) {
-      const TPixmap& a = stored->Image->Frame(f);
-      const TPixmap& b = measured->Image->Frame(f);
-      ASSERT_EQ(std::memcmp(a.Data(), b.Data(), a.ByteSize()), 0) << name << ", frame " << f;
-    }
-  }
-}
-
 }  // namespace
 }  // namespace vundral

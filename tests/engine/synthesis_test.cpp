@@ -15,8 +15,8 @@ namespace {
 using testing::At;
 
 TEST(Synthesis, DefaultTextureWaves) {
-  random_source::Reset();
-  auto t = std::move(TWaterTexture::Create(WaterParameters{})).Value();
+  RandomSource random;
+  auto t = std::move(TWaterTexture::Create(WaterParameters{}, random)).Value();
   struct Expected {
     int posX, posY;
     double offset;
@@ -65,11 +65,12 @@ TEST(Synthesis, EqualsLiteralLoopsBitForBit) {
       {40, 30, 6, 8, 12, 30, 2.0, 2.0, 90, 90},   // a multiple of 90 degrees
   };
   for (int threads : {1, 2}) {
-    ScopedThreadCount scoped(threads);
+    ExecutionContext context;
+    context.Threads = threads;
     for (const WaterParameters& p : cases) {
-      random_source::Reset();
-      auto t = std::move(TWaterTexture::Create(p)).Value();
-      EXPECT_TRUE(t->RenderHeightmap());
+      RandomSource random;
+      auto t = std::move(TWaterTexture::Create(p, random)).Value();
+      EXPECT_TRUE(t->RenderHeightmap(context));
       const auto expected = literal::Synthesis(*t);
       for (int f = 0; f < p.Frames; ++f) {
         const HeightField& got = *t->Frame[std::size_t(f)].RawData;
@@ -81,10 +82,10 @@ TEST(Synthesis, EqualsLiteralLoopsBitForBit) {
 }
 
 TEST(Synthesis, FrameByFrameEqualsTextureWide) {
-  random_source::Reset();
-  auto a = std::move(TWaterTexture::Create(WaterParameters{})).Value();
-  random_source::Reset();
-  auto b = std::move(TWaterTexture::Create(WaterParameters{})).Value();
+  RandomSource random;
+  auto a = std::move(TWaterTexture::Create(WaterParameters{}, random)).Value();
+  random = RandomSource();
+  auto b = std::move(TWaterTexture::Create(WaterParameters{}, random)).Value();
   EXPECT_TRUE(a->RenderHeightmap());
   for (TFrame& f : b->Frame) f.RenderHeightmap();
   for (int f = 0; f < 8; ++f) EXPECT_EQ(*a->Frame[std::size_t(f)].RawData, *b->Frame[std::size_t(f)].RawData);
@@ -97,14 +98,14 @@ int NonZeroTexels(const HeightField& f) {
 TEST(Synthesis, DiscCoverage) {
   // Size 1 touches one texel; size 4 the 13 offsets with x^2 + y^2 <= 4 (its
   // rim gets exactly 0, so 9 texels are non-zero but 13 are written).
-  random_source::Reset();
-  auto one = std::move(TWaterTexture::Create(32, 32, 4, 1, 1, 1, 1.0, 1.0, 0, 360)).Value();
+  RandomSource random;
+  auto one = std::move(TWaterTexture::Create({32, 32, 4, 1, 1, 1, 1.0, 1.0, 0, 360}, random)).Value();
   EXPECT_TRUE(one->RenderHeightmap());
   for (const TFrame& f : one->Frame)
     EXPECT_EQ(NonZeroTexels(*f.RawData), 1);
 
-  random_source::Reset();
-  auto five = std::move(TWaterTexture::Create(32, 32, 2, 1, 5, 5, 0.0, 0.0, 0, 0)).Value();
+  random = RandomSource();
+  auto five = std::move(TWaterTexture::Create({32, 32, 2, 1, 5, 5, 0.0, 0.0, 0, 0}, random)).Value();
   EXPECT_TRUE(five->RenderHeightmap());
   // Odd size: the bump is cut before it reaches 0, so all 13 texels count.
   const TFrame& f = five->Frame[1];
@@ -112,8 +113,8 @@ TEST(Synthesis, DiscCoverage) {
 }
 
 TEST(Synthesis, OneColumnCollectsEveryOffset) {
-  random_source::Reset();
-  auto t = std::move(TWaterTexture::Create(1, 64, 1, 1, 9, 9, 0.0, 0.0, 0, 0)).Value();
+  RandomSource random;
+  auto t = std::move(TWaterTexture::Create({1, 64, 1, 1, 9, 9, 0.0, 0.0, 0, 0}, random)).Value();
   EXPECT_TRUE(t->RenderHeightmap());
   const auto expected = literal::Synthesis(*t);
   EXPECT_EQ(*t->Frame[0].RawData, expected[0]);
@@ -123,8 +124,8 @@ TEST(Synthesis, OneColumnCollectsEveryOffset) {
 }
 
 TEST(Synthesis, StillWaveStaysAtItsStartPoint) {
-  random_source::Reset();
-  auto t = std::move(TWaterTexture::Create(16, 16, 4, 1, 1, 1, 0.0, 0.0, 0, 360)).Value();
+  RandomSource random;
+  auto t = std::move(TWaterTexture::Create({16, 16, 4, 1, 1, 1, 0.0, 0.0, 0, 360}, random)).Value();
   EXPECT_TRUE(t->RenderHeightmap());
   const TWave& w = t->Wave[0];
   for (const TFrame& f : t->Frame) {

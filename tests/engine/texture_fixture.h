@@ -16,7 +16,8 @@ namespace vundral::testing {
 // given fields (one per frame, rows of width values).
 inline std::unique_ptr<TWaterTexture> TextureWithHeights(int width, int height,
                                                          const std::vector<std::vector<double>>& frames) {
-  auto created = TWaterTexture::Create(width, height, int(frames.size()), 1, 1, 1, 0.0, 0.0, 0, 0);
+  RandomSource random;
+  auto created = TWaterTexture::Create({width, height, int(frames.size()), 1, 1, 1, 0.0, 0.0, 0, 0}, random);
   EXPECT_TRUE(created.Ok()) << EnglishText(created);
   auto t = std::move(created).Value();
   for (std::size_t i = 0; i < frames.size(); ++i) *t->Frame[i].RawData = frames[i];
@@ -24,8 +25,8 @@ inline std::unique_ptr<TWaterTexture> TextureWithHeights(int width, int height,
 }
 
 inline std::unique_ptr<TWaterTexture> DefaultTexture() {
-  random_source::Reset();
-  auto created = TWaterTexture::Create(WaterParameters{});
+  RandomSource random;
+  auto created = TWaterTexture::Create(WaterParameters{}, random);
   EXPECT_TRUE(created.Ok()) << EnglishText(created);
   auto t = std::move(created).Value();
   EXPECT_TRUE(t->RenderHeightmap());

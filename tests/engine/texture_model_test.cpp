@@ -15,15 +15,16 @@ namespace {
 TEST(TextureModel, PhasePerFrame) {
   const struct { int frames; double phase; } cases[] = {{8, 45.0}, {1, 360.0}, {256, 1.40625}};
   for (const auto& c : cases) {
-    auto t = TWaterTexture::Create(4, 4, c.frames, 1, 2, 2, 1.0, 1.0, 0, 0);
+    RandomSource random;
+    auto t = TWaterTexture::Create({4, 4, c.frames, 1, 2, 2, 1.0, 1.0, 0, 0}, random);
     ASSERT_TRUE(t.Ok());
     EXPECT_EQ(t.Value()->PhasePerFrame, c.phase);
   }
 }
 
 TEST(TextureModel, StateRightAfterCreate) {
-  random_source::Reset();
-  auto created = TWaterTexture::Create(7, 5, 3, 4, 64, 32, 2.0, 1.0, 10, -10);
+  RandomSource random;
+  auto created = TWaterTexture::Create({7, 5, 3, 4, 64, 32, 2.0, 1.0, 10, -10}, random);
   ASSERT_TRUE(created.Ok());
   const TWaterTexture& t = *created.Value();
   ASSERT_EQ(t.Frame.size(), 3u);
@@ -34,7 +35,6 @@ TEST(TextureModel, StateRightAfterCreate) {
     ASSERT_EQ(f.RawData->size(), 35u);
     for (double h : *f.RawData) EXPECT_EQ(h, 0.0);
     EXPECT_EQ(f.Heightmap, nullptr);
-    EXPECT_TRUE(f.Deviationmap.empty());
   }
   ASSERT_EQ(t.Wave.size(), 4u);
   for (const TWave& w : t.Wave) {
@@ -58,29 +58,28 @@ TEST(TextureModel, StateRightAfterCreate) {
 }
 
 TEST(TextureModel, CreateUsesTwelveStepsPerWave) {
-  random_source::Reset();
-  ASSERT_TRUE(TWaterTexture::Create(16, 16, 2, 5, 2, 8, 0.0, 1.0, 0, 90).Ok());
-  const std::int32_t after = random_source::State();
-  random_source::Reset();
-  for (int i = 0; i < 5 * 12; ++i) random_source::Step();
-  EXPECT_EQ(after, random_source::State());
+  RandomSource random;
+  ASSERT_TRUE(TWaterTexture::Create({16, 16, 2, 5, 2, 8, 0.0, 1.0, 0, 90}, random).Ok());
+  RandomSource stepped;
+  for (int i = 0; i < 5 * 12; ++i) stepped.Step();
+  EXPECT_EQ(random.State(), stepped.State());
 }
 
 TEST(TextureModel, SecondTextureContinuesTheSequence) {
-  random_source::Reset();
-  auto a = std::move(TWaterTexture::Create(WaterParameters{})).Value();
-  auto b = std::move(TWaterTexture::Create(WaterParameters{})).Value();
+  RandomSource random;
+  auto a = std::move(TWaterTexture::Create(WaterParameters{}, random)).Value();
+  auto b = std::move(TWaterTexture::Create(WaterParameters{}, random)).Value();
   EXPECT_NE(a->Wave[0].PosX * 1000 + a->Wave[0].PosY, b->Wave[0].PosX * 1000 + b->Wave[0].PosY);
-  random_source::Reset();
-  auto c = std::move(TWaterTexture::Create(WaterParameters{})).Value();
+  RandomSource fresh;
+  auto c = std::move(TWaterTexture::Create(WaterParameters{}, fresh)).Value();
   EXPECT_EQ(a->Wave[0].Offset, c->Wave[0].Offset);
 }
 
 TEST(TextureModel, RefusesATextureThatDoesNotFitInMemoryWithoutDrawing) {
-  random_source::Reset();
+  RandomSource random;
   SetAvailableMemoryForTesting(std::uint64_t(1) << 30);
-  auto refused = TWaterTexture::Create(4096, 4096, 256, 50, 32, 64, 1.0, 2.0, 0, 360);
-  auto accepted = TWaterTexture::Create(128, 128, 8, 50, 32, 64, 1.0, 2.0, 0, 360);
+  auto refused = TWaterTexture::Create({4096, 4096, 256, 50, 32, 64, 1.0, 2.0, 0, 360}, random);
+  auto accepted = TWaterTexture::Create({128, 128, 8, 50, 32, 64, 1.0, 2.0, 0, 360}, random);
   SetAvailableMemoryForTesting(std::nullopt);
   ASSERT_FALSE(refused.Ok());
   EXPECT_NE(EnglishText(refused).find("4096 x 4096"), std::string::npos) << EnglishText(refused);
@@ -90,8 +89,8 @@ TEST(TextureModel, RefusesATextureThatDoesNotFitInMemoryWithoutDrawing) {
 }
 
 TEST(TextureModel, OneTexelTextureGoesThroughThePipeline) {
-  random_source::Reset();
-  auto t = std::move(TWaterTexture::Create(1, 1, 1, 1, 1, 1, 0.0, 0.0, 0, 0)).Value();
+  RandomSource random;
+  auto t = std::move(TWaterTexture::Create({1, 1, 1, 1, 1, 1, 0.0, 0.0, 0, 0}, random)).Value();
   EXPECT_TRUE(t->RenderHeightmap());
   ASSERT_TRUE(t->BlurGauss(4));
   ASSERT_TRUE(t->RenderDeviationmap());
@@ -146,7 +145,6 @@ TEST(TextureModel, ReleasedFieldsLeaveTheExportIntact) {
   for (const TFrame& f : t->Frame) {
     EXPECT_EQ(f.RawData, nullptr);
     EXPECT_EQ(f.Heightmap, nullptr);
-    EXPECT_TRUE(f.Deviationmap.empty());
   }
   ASSERT_NE(t->Image, nullptr);
   for (int y = 0; y < 128; ++y)
@@ -169,11 +167,11 @@ TEST(TextureModel, ReleasedRawHeightsLeaveTheShadingsAlone) {
   const std::function<Status(TWaterTexture&)> drawings[] = {
       [](TWaterTexture& t) { return t.DrawHeightmap(1.0); },
       [](TWaterTexture& t) {
-        Status s = t.MeasureSlopes();
+        Status s = t.RenderDeviationmap();
         return s ? t.DrawNormalMap(1.0) : s;
       },
       [](TWaterTexture& t) {
-        Status s = t.MeasureSlopes();
+        Status s = t.RenderDeviationmap();
         return s ? t.DrawReflection(1.0, 0.2, 0.2, 4.0, 0xFF0088FFu, 0xFFFFFFFFu) : s;
       },
   };

@@ -22,8 +22,8 @@ using test::TempDir;
 // A small filtered texture with every field kept; width and height differ
 // so that a swapped index shows.
 std::unique_ptr<TWaterTexture> SmallTexture(int frames) {
-  random_source::Reset();
-  auto t = std::move(TWaterTexture::Create(6, 4, frames, 9, 2, 9, 0.5, 1.5, 0, 360)).Value();
+  RandomSource random;
+  auto t = std::move(TWaterTexture::Create({6, 4, frames, 9, 2, 9, 0.5, 1.5, 0, 360}, random)).Value();
   EXPECT_TRUE(t->RenderHeightmap());
   EXPECT_TRUE(t->BlurGauss(1));
   EXPECT_TRUE(t->RenderDeviationmap());
@@ -288,7 +288,7 @@ TEST(ExportForms, FieldsThatAreGoneOrAMismatchedDepthAreErrors) {
   // The convention outside the normal-map mode changes nothing, so nothing
   // is shaded again.
   DrawSettings texture;
-  random_source::Reset();
+  RandomSource random;
   auto u = SmallTexture(2);
   ASSERT_TRUE(ApplyDraw(*u, texture, nullptr));
   u->ReleaseFields();

@@ -38,8 +38,8 @@ std::string Slurp(const std::string& path) {
 // A texture whose animation image is noise, which PNG cannot compress: the
 // files are as big as the pixels.
 std::unique_ptr<TWaterTexture> NoiseTexture(int width, int height, int frames) {
-  random_source::Reset();
-  auto t = std::move(TWaterTexture::Create(width, height, frames, 1, 1, 1, 0.0, 0.0, 0, 0)).Value();
+  RandomSource random;
+  auto t = std::move(TWaterTexture::Create({width, height, frames, 1, 1, 1, 0.0, 0.0, 0, 0}, random)).Value();
   t->Image = std::make_unique<TImage>(width, height, frames);
   std::uint32_t state = 12345;
   for (int i = 0; i < frames; ++i) {
@@ -52,8 +52,6 @@ std::unique_ptr<TWaterTexture> NoiseTexture(int width, int height, int frames) {
   return t;
 }
 
-using ThreadCount = ScopedThreadCount;
-
 class VanishingFolder : public ::testing::TestWithParam<int> {};
 
 // The folder is removed from inside the export's own progress report, which
@@ -61,7 +59,8 @@ class VanishingFolder : public ::testing::TestWithParam<int> {};
 // With more threads the other threads go on writing meanwhile.
 TEST_P(VanishingFolder, SaveFramesReportsTheFilesAndLeavesNothingBehind) {
   const int threads = GetParam();
-  ThreadCount count(threads);
+  ExecutionContext context;
+  context.Threads = threads;
   ScratchFolder scratch;
   const fs::path folder = scratch.Path() / "Ausgabe";
   fs::create_directories(folder);
@@ -70,7 +69,7 @@ TEST_P(VanishingFolder, SaveFramesReportsTheFilesAndLeavesNothingBehind) {
   auto t = NoiseTexture(192, 192, 32);
 
   bool removed = false;
-  const Progress progress = [&](double fraction) {
+  context.OnProgress = [&](double fraction) {
     if (fraction == 0.0) {
       // The next report comes after the first frame, whenever that is done.
       std::this_thread::sleep_for(std::chrono::milliseconds(120));
@@ -82,7 +81,7 @@ TEST_P(VanishingFolder, SaveFramesReportsTheFilesAndLeavesNothingBehind) {
     }
   };
   Status saved;
-  ASSERT_NO_THROW(saved = t->SaveFrames((folder / "welle").string(), progress));
+  ASSERT_NO_THROW(saved = t->SaveFrames((folder / "welle").string(), context));
 
   ASSERT_TRUE(removed) << "the folder was never removed";
   ASSERT_FALSE(saved);

@@ -43,7 +43,6 @@ std::uint64_t Fingerprint(const TWaterTexture& t) {
   for (const TFrame& f : t.Frame) {
     h = Mix(h, f.RawData->data(), f.RawData->size() * sizeof(double));
     if (f.Heightmap) h = Mix(h, f.Heightmap->data(), f.Heightmap->size() * sizeof(double));
-    h = Mix(h, f.Deviationmap.data(), f.Deviationmap.size() * sizeof(double));
   }
   if (t.Image) {
     for (int i = 0; i < t.Image->Frames(); ++i) h = Mix(h, t.Image->Frame(i).Data(), t.Image->Frame(i).ByteSize());
@@ -69,8 +68,8 @@ TImage ReferencePicture() {
 }
 
 std::unique_ptr<TWaterTexture> SmallTexture() {
-  random_source::Reset();
-  return std::move(TWaterTexture::Create(12, 10, 3, 5, 2, 9, 0.5, 2.0, 0, 360)).Value();
+  RandomSource random;
+  return std::move(TWaterTexture::Create({12, 10, 3, 5, 2, 9, 0.5, 2.0, 0, 360}, random)).Value();
 }
 
 using Step = std::function<Status(TWaterTexture&)>;
@@ -118,7 +117,8 @@ std::unique_ptr<TWaterTexture> Prepared(const EngineCase& c) {
   Picture();  // made once, before any allocation is counted
   // The first parallel loop of a process starts the worker threads; what
   // that allocates belongs to no step.
-  ParallelFor(ThreadCount(), [](std::int64_t) {});
+  const ExecutionContext context;
+  ParallelFor(context.ThreadCount(), [](std::int64_t) {}, context);
   auto t = SmallTexture();
   for (const Step& step : c.Before) EXPECT_TRUE(step(*t));
   return t;
@@ -165,13 +165,13 @@ TEST(EngineOutOfMemory, CreateFailsAsAValue) {
   const std::uint64_t expected = Fingerprint(*SmallTexture());
   const std::int64_t allocations = fault::Allocations();
   for (std::int64_t k = 0; k < allocations; ++k) {
-    random_source::Reset();
+    RandomSource random;
     Expected<std::unique_ptr<TWaterTexture>> created = Fail(ErrorCode::kNotDrawnYet);  // not run yet; names no memory
     {
       fault::Armed armed;
       fault::ResetCounters();
       fault::FailAllocationNumber(k);
-      EXPECT_NO_THROW(created = TWaterTexture::Create(12, 10, 3, 5, 2, 9, 0.5, 2.0, 0, 360)) << k;
+      EXPECT_NO_THROW(created = TWaterTexture::Create({12, 10, 3, 5, 2, 9, 0.5, 2.0, 0, 360}, random)) << k;
     }
     if (created) {
       EXPECT_EQ(Fingerprint(*created.Value()), expected) << k;

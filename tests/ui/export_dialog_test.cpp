@@ -20,7 +20,6 @@ using K = GadgetKind;
 
 class ExportDialogTest : public UiTest {
  protected:
-  ExportDialogTest() { random_source::Reset(); }
   TSettingsExport& Export() { return *program.ExportDialog; }
   bool Reachable(gui::Gadget g) const { return tk.IsReachable(g); }
   bool Checked(gui::Gadget g) const { return tk.State(g).Checked != 0; }
@@ -195,7 +194,7 @@ std::vector<std::uint8_t> Bytes(const TPixmap& pixmap) {
 TEST_F(ExportDialogTest, ExportWritesTheFilesOfTheChoicesAndLeavesThePreviewAsItIs) {
   TempDir dir;
   // The state the waves are drawn from, away from the start.
-  random_source::SetState(777);
+  program.Random.SetState(777);
   MakeTextureDrawnWith(&TSettingsDraw::DrawNormalMapRadio);
   const std::vector<std::uint8_t> shownBefore = Bytes(program.CurrentTexture->Image->Frame(1));
   Choose(TMenu::cFileExport);

@@ -19,7 +19,6 @@ namespace {
 
 class SettingsLoadTest : public UiTest {
  protected:
-  SettingsLoadTest() { random_source::Reset(); }
   TSettingsExport& Export() { return *program.ExportDialog; }
 
   // Datei > Einstellungen laden... answered with path.
@@ -45,7 +44,7 @@ class SettingsLoadTest : public UiTest {
     bool operator==(const Snapshot&) const = default;
   };
   Snapshot Take() {
-    Snapshot s{{}, {}, {}, program.DrawAmbientColor, program.DrawLightColor, random_source::State(),
+    Snapshot s{{}, {}, {}, program.DrawAmbientColor, program.DrawLightColor, program.Random.State(),
                program.CurrentTexture.get(), program.ReferenceImage.get()};
     for (gui::Gadget g : tk.Gadgets()) {
       const auto& state = tk.State(g);
@@ -121,7 +120,7 @@ TEST_F(SettingsLoadTest, FillsEveryFieldRadioAndColourAndTheRandomStateComputing
   EXPECT_EQ(program.DrawLightColor, 0xFFF0E0D0u);
   EXPECT_EQ(tk.State(Draw().DrawAmbientSwatch).Color, (gui::Rgb{0x10, 0x20, 0x30}));
   EXPECT_EQ(tk.State(Draw().DrawLightSwatch).Color, (gui::Rgb{0xF0, 0xE0, 0xD0}));
-  EXPECT_EQ(random_source::State(), 123456789);
+  EXPECT_EQ(program.Random.State(), 123456789);
 
   EXPECT_EQ(program.CurrentTexture, nullptr) << "nothing is computed on loading";
   EXPECT_EQ(tk.State(program.MainWindow).StatusHistory.size(), statusTexts);
@@ -208,7 +207,7 @@ TEST_F(SettingsLoadTest, AFileThatCannotBeUsedIsReportedInGermanAndChangesNothin
        "\u201Edepth\u201C 16 gibt es nur im Modus \u201Eheightmap\u201C."},
   };
   MakeDrawnTexture();
-  random_source::SetState(99);
+  program.Random.SetState(99);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string path = dir / (std::string(c.Name) + ".json");

@@ -11,7 +11,8 @@ namespace {
 
 // A texture with an animation image, made straight through the engine.
 std::unique_ptr<TWaterTexture> DrawnTexture(int width, int height, int frames) {
-  auto created = TWaterTexture::Create(width, height, frames, 1, 1, 1, 1.0, 1.0, 0, 0);
+  RandomSource random;
+  auto created = TWaterTexture::Create({width, height, frames, 1, 1, 1, 1.0, 1.0, 0, 0}, random);
   EXPECT_TRUE(created.Ok()) << EnglishText(created);
   std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
   EXPECT_TRUE(texture->RenderHeightmap());
@@ -85,7 +86,8 @@ TEST_F(ShellTest, TickRepaintsTheCanvasWithTheMessageWhileThereIsNoImage) {
   EXPECT_EQ(log[4].Op, CanvasOp::Kind::kPresent);
 
   // A texture without an animation image shows the message too.
-  auto created = TWaterTexture::Create(4, 4, 1, 1, 1, 1, 1.0, 1.0, 0, 0);
+  RandomSource random;
+  auto created = TWaterTexture::Create({4, 4, 1, 1, 1, 1, 1.0, 1.0, 0, 0}, random);
   ASSERT_TRUE(created.Ok());
   program.CurrentTexture = std::move(created).Value();
   tk.ClearCanvasLog();

@@ -60,8 +60,15 @@ TEST(LitView, AFlatMapLitStraightOnIsTheBaseColourLitStraightOn) {
 // light alike: the view undoes what the convention flipped. A light from the
 // left (-x) brightens the slopes that face left, whatever the convention.
 TEST(LitView, EveryConventionOfTheSameWavesLightsTheSame) {
-  random_source::SetState(4242);
-  auto created = TWaterTexture::Create(32, 32, 1, 6, 8, 16, 1.0, 2.0, 0, 360);
+  RandomSource random(4242);
+  WaterParameters water;
+  water.Width = 32;
+  water.Height = 32;
+  water.Frames = 1;
+  water.Waves = 6;
+  water.WaveSizeMin = 8;
+  water.WaveSizeMax = 16;
+  auto created = TWaterTexture::Create(water, random);
   ASSERT_TRUE(created.Ok());
   std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
   ASSERT_TRUE(texture->RenderHeightmap());

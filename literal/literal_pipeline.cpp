@@ -44,8 +44,8 @@ bool WritePng(const std::vector<std::uint8_t>& rgba, int width, int height, cons
 }  // namespace
 
 bool RunTexturePipeline(const WaterParameters& p, BlurKind blur, int radius, const std::string& path) {
-  random_source::Reset();
-  auto created = TWaterTexture::Create(p);  // the waves only
+  RandomSource random;
+  auto created = TWaterTexture::Create(p, random);  // the waves only
   if (!created) return false;
   const TWaterTexture& t = *created.Value();
   const int W = p.Width, H = p.Height, F = p.Frames;
