@@ -51,6 +51,9 @@ enum class ErrorCode {
   kTooLargeForWebp,      // Width x Height beyond WebP's limit
   kTooLargeForGif,       // Width x Height beyond GIF's limit
   kCancelled,            // the job was asked to stop; nothing was changed
+  kNotARegularFile,      // Path names a folder, FIFO, device or socket: Kind says which
+  kExportIncomplete,     // renaming the files of one export stopped halfway: Causes[0]
+                         // the failure, Files every file, the first Count of them new
 };
 
 // Every code, for tests that check each language has a text for each.
@@ -64,7 +67,13 @@ inline constexpr ErrorCode kAllErrorCodes[] = {
     ErrorCode::kUnknownDrawingMode,  ErrorCode::kHeightsNotKept,    ErrorCode::kInvalidDepth,
     ErrorCode::kDepthOutsideHeightmap, ErrorCode::kCompressorFailed, ErrorCode::kEncoderFailed,
     ErrorCode::kTooLargeForWebp,     ErrorCode::kTooLargeForGif,    ErrorCode::kCancelled,
+    ErrorCode::kNotARegularFile,     ErrorCode::kExportIncomplete,
 };
+
+// What a path that is not a regular file is (kNotARegularFile).
+enum class FileKind { kOther, kFolder, kFifo, kDevice, kSocket };
+inline constexpr FileKind kAllFileKinds[] = {FileKind::kOther, FileKind::kFolder, FileKind::kFifo,
+                                             FileKind::kDevice, FileKind::kSocket};
 
 // What memory was missing for (kOutOfMemory).
 enum class MemoryUse {
@@ -160,6 +169,8 @@ struct Error {
   Error& Sized(std::int64_t width, std::int64_t height) { Width = width; Height = height; return *this; }
   Error& WithFrames(std::int64_t frames) { Frames = frames; return *this; }
   Error& Counted(std::int64_t count, std::int64_t total = 0) { Count = count; Total = total; return *this; }
+  Error& Is(FileKind kind) { Kind = kind; return *this; }
+  Error& Listing(std::vector<std::string> files) { Files = std::move(files); return *this; }
   Error& Because(Status cause);
 
   ErrorCode Code;
@@ -176,6 +187,8 @@ struct Error {
   std::int64_t Count = 0;
   std::int64_t Total = 0;
   std::vector<Status> Causes;   // the reasons behind this one, in order
+  FileKind Kind = FileKind::kOther;
+  std::vector<std::string> Files;
 };
 
 inline Status::Status(Error error) : error_(std::make_shared<const Error>(std::move(error))) {}

@@ -12,6 +12,7 @@
 #include "core/available_memory.h"
 #include "engine/parallel.h"
 #include "engine/water_texture.h"
+#include "platform/image/export_transaction.h"
 #include "platform/image/image_io.h"
 
 namespace vundral {
@@ -39,10 +40,10 @@ std::string WithoutExtension(const std::string& path) {
 }
 
 Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string& path, MemoryUse use,
-                      const Progress& progress) {
+                      const ExecutionContext& context, ExportTransaction* transaction) {
   // Every allocation, the message's included, happens inside the handler.
   try {
-    if (progress) progress(0.1);
+    context.Report(0.1);
     // The sheet is never assembled: each of its rows is put together from
     // the frames' rows when the writer asks for it; cells without a frame
     // stay transparent black.
@@ -62,8 +63,8 @@ Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string&
             else std::memset(cell, 0, frameRow);
           }
         },
-        path, kCompressionLevel);
-    if (progress) progress(1.0);
+        path, kCompressionLevel, context.Part(0.1, 1.0), transaction);
+    context.Report(1.0);
     return saved;
   } catch (const std::bad_alloc&) {
     return Status::Failure(Error(ErrorCode::kOutOfMemory).For(use).At(path));
@@ -72,7 +73,7 @@ Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string&
 
 Status SaveEachFrame(int frames, const std::string& prefix,
                      const std::function<Status(int index, const std::string& file)>& save,
-                     const Progress& progress) {
+                     const ExecutionContext& context) {
   // Each file's own failures come back as values; what is caught here is
   // running out of memory for the names and the list of results.
   try {
@@ -81,9 +82,11 @@ Status SaveEachFrame(int frames, const std::string& prefix,
         frames,
         [&](std::int64_t i) {
           const int index = int(i);
-          results[std::size_t(i)] = save(index, FrameFileName(prefix, index, frames));
+          results[std::size_t(i)] =
+              context.Cancelled() ? Cancelled() : save(index, FrameFileName(prefix, index, frames));
         },
-        progress);
+        context.OnProgress);
+    if (context.Cancelled()) return Cancelled();
 
     // The first three failures are kept; a message names them and counts
     // the rest.
@@ -100,17 +103,26 @@ Status SaveEachFrame(int frames, const std::string& prefix,
   }
 }
 
-Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const Progress& progress) {
-  return SaveEachFrame(
-      frames.Frames(), prefix,
-      [&](int index, const std::string& file) { return SavePixmapAsPng(frames.Frame(index), file, kCompressionLevel); },
-      progress);
+Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const ExecutionContext& context,
+                       ExportTransaction* transaction) {
+  // Frames are written in parallel, each compressed on its own thread: the
+  // context's progress belongs to the loop.
+  const ExecutionContext each = context.WithProgress({});
+  return WriteThrough(transaction, [&](ExportTransaction& t) {
+    return SaveEachFrame(
+        frames.Frames(), prefix,
+        [&](int index, const std::string& file) {
+          return SavePixmapAsPng(frames.Frame(index), file, kCompressionLevel, each, &t);
+        },
+        context);
+  });
 }
 
 Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progress) const {
   if (!Image) return Fail(ErrorCode::kNotDrawnYet);
   try {
-    return SaveSheetAsPng(*Image, SheetShape{Frames, 1}, path + ".png", MemoryUse::kStrip, progress);
+    return SaveSheetAsPng(*Image, SheetShape{Frames, 1}, path + ".png", MemoryUse::kStrip,
+                          ExecutionContext{ThreadCount(), progress, {}});
   } catch (const std::bad_alloc&) {
     return Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kStrip).At(path + ".png"));
   }
@@ -118,7 +130,11 @@ Status TWaterTexture::SaveStrip(const std::string& path, const Progress& progres
 
 Status TWaterTexture::SaveFrames(const std::string& prefix, const Progress& progress) const {
   if (!Image) return Fail(ErrorCode::kNotDrawnYet);
-  return SaveFramesAsPng(*Image, prefix, progress);
+  try {
+    return SaveFramesAsPng(*Image, prefix, ExecutionContext{ThreadCount(), progress, {}});
+  } catch (const std::bad_alloc&) {
+    return Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kFrames).At(prefix));
+  }
 }
 
 }  // namespace vundral

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/worker_threads.h"
-#include "platform/image/image_io.h"
 
 namespace vundral {
 namespace {
@@ -25,8 +24,6 @@ std::int64_t NowNs() {
 
 void SetThreadCount(int threads) {
   g_threads = threads < 0 ? 0 : threads;
-  // The PNG writer compresses a big picture on the same cores.
-  SetPngWriterThreads(g_threads);
 }
 
 // By default OMP_NUM_THREADS when it is set, otherwise the cores this process

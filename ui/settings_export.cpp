@@ -154,7 +154,7 @@ int TSettingsExport::Export() {
   // convention are shaded into an image of the export's own.
   const auto written =
       settings::ExportWithSettings(*program_.CurrentTexture, program_.Made.Pipeline.Draw, wanted,
-                                   program_.ReferenceImage.get(), stem, step.Sink());
+                                   program_.ReferenceImage.get(), stem, ExecutionContext{}.WithProgress(step.Sink()));
   step.Finish();
   if (!written) {
     gui.ShowMessage(program_.MainWindow, Tr("TSettingsExport", "Fehler beim Exportieren"),

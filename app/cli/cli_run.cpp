@@ -20,7 +20,7 @@ std::string Stem(const CliOptions& o) { return WithoutExtension(o.Output); }
 
 std::vector<std::string> OutputFiles(const CliOptions& o) { return settings::ExportFiles(o, Stem(o)); }
 
-RunResult Run(const CliOptions& o, StageProgress* progress) {
+RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& cancel) {
   RunResult result;
   auto stage = [&](const char* name) -> Progress {
     if (!progress) return {};
@@ -32,6 +32,8 @@ RunResult Run(const CliOptions& o, StageProgress* progress) {
     result.Outcome = std::move(s);
     return result;
   };
+  // Between the stages; the export looks more often.
+  const auto stopped = [&cancel] { return cancel.Cancelled(); };
 
   // Both are process-wide; a run sets them for itself only.
   ScopedThreadCount threads(o.Threads);
@@ -48,23 +50,28 @@ RunResult Run(const CliOptions& o, StageProgress* progress) {
     if (!loaded) return fail(WithPath(ErrorCode::kReferencePicture, o.ReferencePath, loaded.AsStatus()));
     reference = std::move(loaded).Value();
   }
+  if (stopped()) return fail(Cancelled());
 
   try {
     auto created = TWaterTexture::Create(o.Pipeline.Water);
     if (!created) return fail(created.AsStatus());
     std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
 
+    if (stopped()) return fail(Cancelled());
     if (Status s = texture->RenderHeightmap(stage("Synthesis")); !s) return fail(s);
+    if (stopped()) return fail(Cancelled());
     // No filter is instant and gets no stage of its own.
     const Progress filterProgress = o.Pipeline.Blur == BlurKind::kNone ? Progress() : stage("Filter");
     if (Status s = ApplyBlur(*texture, o.Pipeline.Blur, o.Pipeline.Radius, filterProgress); !s)
       return fail(s);
+    if (stopped()) return fail(Cancelled());
     // The tool filters once.
     texture->ReleaseRawHeights();
     // Drawn as the export wants it (normal convention included), so the
     // export writes the animation image as it is.
     if (Status s = ApplyDraw(*texture, o.Pipeline.Draw, reference.get(), stage("Shading")); !s)
       return fail(s);
+    if (stopped()) return fail(Cancelled());
     // Past the shading only a 16-bit export reads the heights again; the
     // strip gets their memory otherwise.
     if (o.Export.Depth != 16) {
@@ -72,9 +79,12 @@ RunResult Run(const CliOptions& o, StageProgress* progress) {
       texture->ReleaseFields();
     }
 
-    const Progress exportProgress = stage("Export");
-    auto written = settings::ExportWithSettings(*texture, o.Pipeline.Draw, made, reference.get(), Stem(o),
-                                                exportProgress);
+    ExecutionContext context;
+    context.Threads = o.Threads;
+    context.Cancel = cancel;
+    context.OnProgress = stage("Export");
+    auto written = settings::ExportWithSettings(*texture, o.Pipeline.Draw, made, reference.get(), Stem(o), context,
+                                                &result.Replaced);
     if (!written) return fail(written.AsStatus());
     result.Written = std::move(written).Value();
   } catch (const std::bad_alloc&) {
@@ -85,7 +95,7 @@ RunResult Run(const CliOptions& o, StageProgress* progress) {
 }
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                   StageProgress* progress) {
+                   StageProgress* progress, const CancelToken& cancel) {
   try {
     const ParsedCommandLine parsed = ParseCommandLine(args);
     switch (parsed.What) {
@@ -101,11 +111,17 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
       case ParsedCommandLine::Kind::kRun:
         break;
     }
-    const RunResult result = Run(parsed.Options, parsed.Options.Quiet ? nullptr : progress);
+    const RunResult result = Run(parsed.Options, parsed.Options.Quiet ? nullptr : progress, cancel);
     if (!result.Outcome) {
+      if (result.Outcome.Code() == ErrorCode::kCancelled) {
+        err << "vundral-cli: cancelled; no file was changed" << std::endl;
+        return kExitCancelled;
+      }
       err << "vundral-cli: " << EnglishText(result.Outcome) << std::endl;
       return 1;
     }
+    for (const std::string& path : result.Replaced) err << "vundral-cli: replaced " << path << '\n';
+    err << std::flush;
     for (const std::string& path : result.Written) out << path << '\n';
     out << std::flush;
     return 0;

@@ -1,5 +1,6 @@
 #include "app/cli/error_text.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "core/available_memory.h"
@@ -64,6 +65,24 @@ std::string PathReason(const Error& e) {
   return e.LibraryText;
 }
 
+std::string KindText(FileKind kind) {
+  switch (kind) {
+    case FileKind::kFolder: return "a folder, not a regular file";
+    case FileKind::kFifo: return "a FIFO, not a regular file";
+    case FileKind::kDevice: return "a device, not a regular file";
+    case FileKind::kSocket: return "a socket, not a regular file";
+    case FileKind::kOther: break;
+  }
+  return "not a regular file";
+}
+
+std::string Joined(const std::vector<std::string>& files, std::size_t from, std::size_t to) {
+  if (from >= to) return "none";
+  std::string text;
+  for (std::size_t i = from; i < to; ++i) text += (i > from ? ", " : "") + files[i];
+  return text;
+}
+
 }  // namespace
 
 std::string EnglishSystemReason(int errorNumber) { return std::generic_category().message(errorNumber); }
@@ -112,6 +131,15 @@ std::string EnglishText(const Error& e) {
     case ErrorCode::kTooLargeForWebp: return "too large for WebP";
     case ErrorCode::kTooLargeForGif: return "too large for GIF";
     case ErrorCode::kCancelled: return "cancelled";
+    case ErrorCode::kNotARegularFile: return KindText(e.Kind);
+    case ErrorCode::kExportIncomplete: {
+      const std::size_t replaced = std::size_t(std::clamp<std::int64_t>(e.Count, 0, std::int64_t(e.Files.size())));
+      std::string text = "the export is incomplete: ";
+      text += e.Causes.empty() ? std::string("a file could not be replaced") : EnglishText(e.Causes.front());
+      text += "; replaced: " + Joined(e.Files, 0, replaced);
+      text += "; left as they were: " + Joined(e.Files, replaced, e.Files.size());
+      return text;
+    }
   }
   return "";
 }

@@ -5,16 +5,25 @@
 
 #include <string>
 
+#include "core/execution_context.h"
 #include "core/pixmap.h"
 #include "core/status.h"
 
 namespace vundral {
 
+class ExportTransaction;
+
+// Both check the context's cancel token before they encode and before they
+// write (an encoder, once started, runs to its end); a cancel gives
+// Cancelled() and leaves no file. With a transaction the file is staged in
+// it, as the PNG writers of image_io.h do.
+
 // Lossless animated WebP (libwebp's WebPAnimEncoder), loop count 0: decoded,
 // every frame is the frame exactly, alpha and the colour under it included.
 // A single frame is stored as a still picture: libwebp's muxer turns an
 // animation of one whole-canvas frame into one, whatever it is asked.
-Status SaveAnimationAsWebp(const TImage& frames, const std::string& path, int frameMilliseconds);
+Status SaveAnimationAsWebp(const TImage& frames, const std::string& path, int frameMilliseconds,
+                           const ExecutionContext& context = {}, ExportTransaction* transaction = nullptr);
 
 // Animated GIF (NETSCAPE2.0 loop 0) with one palette of at most 256 colours
 // for the whole animation, made by libimagequant without dithering, so that
@@ -22,6 +31,7 @@ Status SaveAnimationAsWebp(const TImage& frames, const std::string& path, int fr
 // whose alpha is below 128 get the transparent index; otherwise alpha is
 // ignored. The delay is rounded down to GIF's hundredths of a second.
 Status SaveAnimationAsGif(const TImage& frames, const std::string& path, int frameMilliseconds,
-                          bool transparency);
+                          bool transparency, const ExecutionContext& context = {},
+                          ExportTransaction* transaction = nullptr);
 
 }  // namespace vundral

@@ -182,7 +182,8 @@ bool EncodeGif(const TImage& frames, const Indexed& indexed, int frameMillisecon
   return true;
 }
 
-Status Save(const TImage& frames, const std::string& path, int frameMilliseconds, bool transparency) {
+Status Save(const TImage& frames, const std::string& path, int frameMilliseconds, bool transparency,
+            const ExecutionContext& context, ExportTransaction* transaction) {
   const auto failure = [&path](Status reason) { return WithPath(ErrorCode::kCannotWrite, path, std::move(reason)); };
   if (frames.Frames() <= 0 || frames.Width() <= 0 || frames.Height() <= 0)
     return failure(Fail(ErrorCode::kEmptyPicture));
@@ -194,15 +195,17 @@ Status Save(const TImage& frames, const std::string& path, int frameMilliseconds
   std::string error;
   std::vector<std::uint8_t> bytes;
   if (!EncodeGif(frames, indexed, frameMilliseconds, &bytes, &error)) return failure(EncoderFailed(error));
-  return WriteFileAtomically(path, bytes.data(), bytes.size());
+  if (context.Cancelled()) return Cancelled();
+  return WriteFileAtomically(path, bytes.data(), bytes.size(), transaction);
 }
 
 }  // namespace
 
 Status SaveAnimationAsGif(const TImage& frames, const std::string& path, int frameMilliseconds,
-                          bool transparency) {
+                          bool transparency, const ExecutionContext& context, ExportTransaction* transaction) {
+  if (context.Cancelled()) return Cancelled();
   try {
-    return Save(frames, path, frameMilliseconds, transparency);
+    return Save(frames, path, frameMilliseconds, transparency, context, transaction);
   } catch (const std::bad_alloc&) {
     return WithPath(ErrorCode::kCannotWrite, path, OutOfMemory(MemoryUse::kUnnamed));
   }

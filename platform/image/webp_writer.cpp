@@ -41,7 +41,8 @@ class Data {
   WebPData data_;
 };
 
-Status Encode(const TImage& frames, const std::string& path, int frameMilliseconds) {
+Status Encode(const TImage& frames, const std::string& path, int frameMilliseconds, const ExecutionContext& context,
+              ExportTransaction* transaction) {
   const auto failure = [&path](Status reason) { return WithPath(ErrorCode::kCannotWrite, path, std::move(reason)); };
   const auto refused = [&failure](const char* libraryText) { return failure(EncoderFailed(libraryText)); };
   const auto noMemory = [&failure] { return failure(OutOfMemory(MemoryUse::kUnnamed)); };
@@ -88,14 +89,17 @@ Status Encode(const TImage& frames, const std::string& path, int frameMillisecon
     return refused(WebPAnimEncoderGetError(encoder.get()));
   Data data;
   if (!WebPAnimEncoderAssemble(encoder.get(), data.Get())) return refused(WebPAnimEncoderGetError(encoder.get()));
-  return WriteFileAtomically(path, data.Get()->bytes, data.Get()->size);
+  if (context.Cancelled()) return Cancelled();
+  return WriteFileAtomically(path, data.Get()->bytes, data.Get()->size, transaction);
 }
 
 }  // namespace
 
-Status SaveAnimationAsWebp(const TImage& frames, const std::string& path, int frameMilliseconds) {
+Status SaveAnimationAsWebp(const TImage& frames, const std::string& path, int frameMilliseconds,
+                           const ExecutionContext& context, ExportTransaction* transaction) {
+  if (context.Cancelled()) return Cancelled();
   try {
-    return Encode(frames, path, frameMilliseconds);
+    return Encode(frames, path, frameMilliseconds, context, transaction);
   } catch (const std::bad_alloc&) {
     return WithPath(ErrorCode::kCannotWrite, path, OutOfMemory(MemoryUse::kUnnamed));
   }

@@ -271,6 +271,38 @@
         <source>abgebrochen</source>
         <translation>cancelled</translation>
     </message>
+    <message>
+        <source>ein Ordner, keine normale Datei</source>
+        <translation>a folder, not a regular file</translation>
+    </message>
+    <message>
+        <source>eine FIFO, keine normale Datei</source>
+        <translation>a FIFO, not a regular file</translation>
+    </message>
+    <message>
+        <source>ein Gerät, keine normale Datei</source>
+        <translation>a device, not a regular file</translation>
+    </message>
+    <message>
+        <source>ein Socket, keine normale Datei</source>
+        <translation>a socket, not a regular file</translation>
+    </message>
+    <message>
+        <source>keine normale Datei</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>keine</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>eine Datei konnte nicht ersetzt werden</source>
+        <translation>a file could not be replaced</translation>
+    </message>
+    <message>
+        <source>der Export ist unvollständig: %1; ersetzt: %2; unverändert: %3</source>
+        <translation>the export is incomplete: %1; replaced: %2; left as they were: %3</translation>
+    </message>
 </context>
 <context>
     <name>LoadSettings</name>
