@@ -32,7 +32,7 @@ Expected<std::vector<std::string>> ExportWithSettings(const TWaterTexture& textu
   // The last moment a cancel changes nothing.
   if (context.Cancelled()) return Cancelled();
   if (Status s = transaction.Commit(); !s) return s;
-  if (replaced) *replaced = transaction.Replaced();
+  if (replaced) *replaced = transaction.TakeReplaced();
   return written;
 }
 

@@ -133,4 +133,15 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   }
 }
 
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   StageProgress* progress) {
+  try {
+    const CancelToken never;
+    return RunCommandLine(args, out, err, progress, never);
+  } catch (const std::bad_alloc&) {
+    err << "vundral-cli: not enough memory" << std::endl;
+    return 1;
+  }
+}
+
 }  // namespace vundral::cli

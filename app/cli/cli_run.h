@@ -44,7 +44,11 @@ constexpr int kExitCancelled = 130;
 // Running out of memory anywhere is a runtime failure, never an abort.
 // progress (may be null) is used unless --quiet.
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                   StageProgress* progress, const CancelToken& cancel = {});
+                   StageProgress* progress, const CancelToken& cancel);
+// The same with a token of its own, made where running out of memory for it
+// is a runtime failure too.
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   StageProgress* progress);
 
 // The files a run writes, in order.
 std::vector<std::string> OutputFiles(const CliOptions& options);

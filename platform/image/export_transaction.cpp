@@ -77,25 +77,36 @@ Status ExportTransaction::Commit() {
     }
     std::set<std::string> folders;
     for (const auto& file : files_) folders.insert(file->Folder());
-    replaced_.clear();
-    replaced_.reserve(files_.size());
-
+    std::vector<std::string> existing;
+    std::vector<std::size_t> existingAt;
     for (std::size_t i = 0; i < files_.size(); ++i) {
-      if (int e = files_[i]->Replace(); e != 0) {
-        const Status failed = WithSystemError(ErrorCode::kCannotWrite, files_[i]->Target(), e);
-        files_.clear();
-        existed_.clear();
-        if (i == 0) return failed;
-        for (const std::string& folder : folders) FlushFolder(folder);
-        return Status::Failure(
-            Error(ErrorCode::kExportIncomplete).Because(failed).Listing(std::move(targets)).Counted(std::int64_t(i)));
-      }
-      if (existed_[i]) replaced_.push_back(targets[i]);
+      if (!existed_[i]) continue;
+      existing.push_back(targets[i]);
+      existingAt.push_back(i);
     }
-    for (const std::string& folder : folders) FlushFolder(folder);
+
+    // Nothing in here allocates.
+    std::size_t renamed = 0;
+    int error = 0;
+    for (; renamed < files_.size(); ++renamed) {
+      if ((error = files_[renamed]->Replace()) != 0) break;
+    }
+    std::size_t replaced = 0;
+    while (replaced < existingAt.size() && existingAt[replaced] < renamed) ++replaced;
+    existing.resize(replaced);
+    replaced_ = std::move(existing);
+    if (renamed > 0) {
+      for (const std::string& folder : folders) FlushFolder(folder);
+    }
+    const std::size_t failedAt = renamed;
     files_.clear();
     existed_.clear();
-    return Status::Success();
+    if (error == 0) return Status::Success();
+
+    const Status failed = WithSystemError(ErrorCode::kCannotWrite, targets[failedAt], error);
+    if (renamed == 0) return failed;
+    return Status::Failure(
+        Error(ErrorCode::kExportIncomplete).Because(failed).Listing(std::move(targets)).Counted(std::int64_t(renamed)));
   } catch (const std::bad_alloc&) {
     files_.clear();
     existed_.clear();

@@ -59,8 +59,9 @@ class ExportTransaction {
 
   // The targets staged, in order.
   std::vector<std::string> Targets() const;
-  // The targets that existed before and have been replaced by Commit.
-  const std::vector<std::string>& Replaced() const { return replaced_; }
+  // The targets that existed before and have been replaced by Commit, handed
+  // over without a copy: nothing after a Commit can run out of memory.
+  std::vector<std::string> TakeReplaced() { return std::move(replaced_); }
 
  private:
   mutable std::mutex mutex_;

@@ -126,11 +126,21 @@ bool Quantise(const TImage& frames, bool transparency, Indexed* out, Status* err
   return true;
 }
 
+// giflib ignores the result of some of its writes (the screen descriptor's),
+// so a write that failed for lack of memory is remembered here: the file
+// would otherwise come out with bytes missing.
+struct GifSink {
+  std::vector<std::uint8_t>* Bytes;
+  bool Failed = false;
+};
+
 int AppendBytes(GifFileType* gif, const GifByteType* bytes, int count) {
-  auto* buffer = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
+  auto* sink = static_cast<GifSink*>(gif->UserData);
+  if (sink->Failed) return 0;
   try {
-    buffer->insert(buffer->end(), bytes, bytes + count);
+    sink->Bytes->insert(sink->Bytes->end(), bytes, bytes + count);
   } catch (const std::bad_alloc&) {
+    sink->Failed = true;
     return 0;
   }
   return count;
@@ -139,7 +149,8 @@ int AppendBytes(GifFileType* gif, const GifByteType* bytes, int count) {
 bool EncodeGif(const TImage& frames, const Indexed& indexed, int frameMilliseconds, std::vector<std::uint8_t>* out,
                std::string* error) {
   int code = 0;
-  GifFileType* gif = EGifOpen(out, AppendBytes, &code);
+  GifSink sink{out};
+  GifFileType* gif = EGifOpen(&sink, AppendBytes, &code);
   if (!gif) return *error = GifErrorString(code), false;
   const auto fail = [&](GifFileType* g) {
     *error = GifErrorString(g->Error);
@@ -179,6 +190,7 @@ bool EncodeGif(const TImage& frames, const Indexed& indexed, int frameMillisecon
     }
   }
   if (EGifCloseFile(gif, &code) != GIF_OK) return *error = GifErrorString(code), false;
+  if (sink.Failed) return *error = GifErrorString(E_GIF_ERR_WRITE_FAILED), false;
   return true;
 }
 
@@ -194,7 +206,13 @@ Status Save(const TImage& frames, const std::string& path, int frameMilliseconds
   if (!Quantise(frames, transparency, &indexed, &quantised)) return failure(quantised);
   std::string error;
   std::vector<std::uint8_t> bytes;
-  if (!EncodeGif(frames, indexed, frameMilliseconds, &bytes, &error)) return failure(EncoderFailed(error));
+  if (!EncodeGif(frames, indexed, frameMilliseconds, &bytes, &error)) {
+    // giflib writes into memory here: a failed write can only mean that the
+    // buffer could not grow.
+    if (error == GifErrorString(E_GIF_ERR_WRITE_FAILED) || error == GifErrorString(E_GIF_ERR_DISK_IS_FULL))
+      return failure(OutOfMemory(MemoryUse::kUnnamed));
+    return failure(EncoderFailed(error));
+  }
   if (context.Cancelled()) return Cancelled();
   return WriteFileAtomically(path, bytes.data(), bytes.size(), transaction);
 }
