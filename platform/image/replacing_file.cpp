@@ -112,6 +112,8 @@ Status ReplacingFile::Create(const std::string& target) {
     link.resize(std::size_t(length));
     destination = link.front() == '/' ? link : FolderOf(destination) + "/" + link;
   }
+  // A folder gets the system's own words, as rename() would give them.
+  if (exists && S_ISDIR(info.st_mode)) return failure(EISDIR);
   if (exists && !S_ISREG(info.st_mode)) {
     return WithPath(ErrorCode::kCannotWrite, target,
                     Status::Failure(Error(ErrorCode::kNotARegularFile).At(target).Is(KindOf(info.st_mode))));

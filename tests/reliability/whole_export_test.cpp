@@ -227,7 +227,7 @@ TEST(WholeExport, TargetsThatAreNotPlainFiles) {
     const ChildOutcome run = Cli(ExportArgs(output, 7, "strip", "webp"), folder.Path());
     EXPECT_EQ(run.Exit, 1) << run.Err;
     EXPECT_THAT(run.Err, HasSubstr("cannot write " + (folder / blocked) + ": " +
-                                   (fifo ? "a FIFO" : "a folder") + ", not a regular file"));
+                                   (fifo ? std::string("a FIFO, not a regular file") : std::strerror(EISDIR))));
     EXPECT_EQ(FilesIn(folder.Path()), old);
     EXPECT_EQ(fifo ? fs::is_fifo(folder / blocked) : fs::is_directory(folder / blocked), true);
     EXPECT_THAT(TemporaryFiles(folder.Path()), ::testing::IsEmpty());
