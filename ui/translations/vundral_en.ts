@@ -337,6 +337,38 @@
         <source>Meldung der Bibliothek: %1</source>
         <translation>library message: %1</translation>
     </message>
+    <message>
+        <source>ein Ordner, keine normale Datei</source>
+        <translation>a folder, not a regular file</translation>
+    </message>
+    <message>
+        <source>eine FIFO, keine normale Datei</source>
+        <translation>a FIFO, not a regular file</translation>
+    </message>
+    <message>
+        <source>ein Gerät, keine normale Datei</source>
+        <translation>a device, not a regular file</translation>
+    </message>
+    <message>
+        <source>ein Socket, keine normale Datei</source>
+        <translation>a socket, not a regular file</translation>
+    </message>
+    <message>
+        <source>keine normale Datei</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>keine</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>eine Datei konnte nicht ersetzt werden</source>
+        <translation>a file could not be replaced</translation>
+    </message>
+    <message>
+        <source>der Export ist unvollständig: %1; ersetzt: %2; unverändert: %3</source>
+        <translation>the export is incomplete: %1; replaced: %2; left as they were: %3</translation>
+    </message>
 </context>
 <context>
     <name>Feedback</name>
