@@ -1,11 +1,13 @@
 #include "core/available_memory.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <new>
 
 namespace vundral {
@@ -62,12 +64,36 @@ std::uint64_t LeftBelowGroupLimit() {
   return left;
 }
 
+// The process's own limits (ulimit -v, ulimit -d): an allocation past them
+// fails however much the machine has. RLIMIT_AS counts the whole address
+// space (VmSize), RLIMIT_DATA the private writable mappings (VmData), which
+// is what the kernel checks it against since Linux 4.7.
+std::uint64_t LeftBelowProcessLimits() {
+  rlimit as{}, data{};
+  const bool limitsAs = ::getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY;
+  const bool limitsData = ::getrlimit(RLIMIT_DATA, &data) == 0 && data.rlim_cur != RLIM_INFINITY;
+  if (!limitsAs && !limitsData) return UINT64_MAX;
+  std::uint64_t vmSize = 0, vmData = 0;
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    std::uint64_t kib = 0;
+    if (key == "VmSize:" && status >> kib) vmSize = kib * 1024;
+    else if (key == "VmData:" && status >> kib) vmData = kib * 1024;
+    status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  std::uint64_t left = UINT64_MAX;
+  if (limitsAs) left = std::min<std::uint64_t>(left, as.rlim_cur > vmSize ? as.rlim_cur - vmSize : 0);
+  if (limitsData) left = std::min<std::uint64_t>(left, data.rlim_cur > vmData ? data.rlim_cur - vmData : 0);
+  return left;
+}
+
 }  // namespace
 
 std::uint64_t AvailableMemoryBytes() {
   const std::uint64_t test = g_testBytes.load(std::memory_order_relaxed);
   if (test != UINT64_MAX) return test;
-  return std::min(MemAvailable(), LeftBelowGroupLimit());
+  return std::min({MemAvailable(), LeftBelowGroupLimit(), LeftBelowProcessLimits()});
 }
 
 void SetAvailableMemoryForTesting(std::optional<std::uint64_t> bytes) {

@@ -12,9 +12,11 @@
 
 namespace vundral {
 
-// MemAvailable of /proc/meminfo (the physical memory when that cannot be
-// read), lowered to what is left below the memory limit of the process's
-// control group when it has one. Thread-safe.
+// The smallest of: MemAvailable of /proc/meminfo (the physical memory when
+// that cannot be read); what is left below the memory limit of the process's
+// control group, when it has one; what is left of the process's address
+// space limit (RLIMIT_AS, ulimit -v) beyond its VmSize and of its data limit
+// (RLIMIT_DATA, ulimit -d) beyond its VmData. Thread-safe.
 std::uint64_t AvailableMemoryBytes();
 
 // Tests pretend to have a given amount of memory; nullopt goes back to the

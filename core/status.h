@@ -68,6 +68,9 @@ enum class ErrorCode {
   kSettingsWrongType,    // Key; Found: the value as the file writes it
   kSettingsOutOfRange,   // Key; Found
   kSettingsConflict,     // Key: the key at fault (reference: no picture; depth: 16 outside heightmap)
+  kNotARegularFile,      // Path names a folder, FIFO, device or socket: Kind says which
+  kExportIncomplete,     // renaming the files of one export stopped halfway: Causes[0]
+                         // the failure, Files every file, the first Count of them new
 };
 
 // Every code, for tests that check each language has a text for each.
@@ -87,7 +90,13 @@ inline constexpr ErrorCode kAllErrorCodes[] = {
     ErrorCode::kSettingsNotJson,     ErrorCode::kSettingsNumberTooLarge, ErrorCode::kSettingsNotAnObject,
     ErrorCode::kSettingsUnknownKey,  ErrorCode::kSettingsWrongType, ErrorCode::kSettingsOutOfRange,
     ErrorCode::kSettingsConflict,
+    ErrorCode::kNotARegularFile,     ErrorCode::kExportIncomplete,
 };
+
+// What a path that is not a regular file is (kNotARegularFile).
+enum class FileKind { kOther, kFolder, kFifo, kDevice, kSocket };
+inline constexpr FileKind kAllFileKinds[] = {FileKind::kOther, FileKind::kFolder, FileKind::kFifo,
+                                             FileKind::kDevice, FileKind::kSocket};
 
 // What memory was missing for (kOutOfMemory).
 enum class MemoryUse {
@@ -186,6 +195,8 @@ struct Error {
   Error& WithFrames(std::int64_t frames) { Frames = frames; return *this; }
   Error& Counted(std::int64_t count, std::int64_t total = 0) { Count = count; Total = total; return *this; }
   Error& Keyed(std::string key, std::string found = {}) { Key = std::move(key); Found = std::move(found); return *this; }
+  Error& Is(FileKind kind) { Kind = kind; return *this; }
+  Error& Listing(std::vector<std::string> files) { Files = std::move(files); return *this; }
   Error& Because(Status cause);
 
   ErrorCode Code;
@@ -204,6 +215,8 @@ struct Error {
   std::int64_t Count = 0;
   std::int64_t Total = 0;
   std::vector<Status> Causes;   // the reasons behind this one, in order
+  FileKind Kind = FileKind::kOther;
+  std::vector<std::string> Files;
 };
 
 inline Status::Status(Error error) : error_(std::make_shared<const Error>(std::move(error))) {}

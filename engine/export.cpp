@@ -12,6 +12,7 @@
 #include "core/available_memory.h"
 #include "engine/parallel.h"
 #include "engine/water_texture.h"
+#include "platform/image/export_transaction.h"
 #include "platform/image/image_io.h"
 
 namespace vundral {
@@ -43,7 +44,7 @@ std::string WithoutExtension(const std::string& path) {
 }
 
 Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string& path, MemoryUse use,
-                      const ExecutionContext& context) {
+                      const ExecutionContext& context, ExportTransaction* transaction) {
   // Every allocation, the message's included, happens inside the handler.
   try {
     context.Report(0.1);
@@ -66,7 +67,7 @@ Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string&
             else std::memset(cell, 0, frameRow);
           }
         },
-        path, kCompressionLevel);
+        path, kCompressionLevel, context.Part(0.1, 1.0), transaction);
     context.Report(1.0);
     return saved;
   } catch (const std::bad_alloc&) {
@@ -106,11 +107,19 @@ Status SaveEachFrame(int frames, const std::string& prefix,
   }
 }
 
-Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const ExecutionContext& context) {
-  return SaveEachFrame(
-      frames.Frames(), prefix,
-      [&](int index, const std::string& file) { return SavePixmapAsPng(frames.Frame(index), file, kCompressionLevel); },
-      context);
+Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const ExecutionContext& context,
+                       ExportTransaction* transaction) {
+  // Frames are written in parallel, each compressed on its own thread: the
+  // context's progress belongs to the loop.
+  const ExecutionContext each = context.WithProgress({});
+  return WriteThrough(transaction, [&](ExportTransaction& t) {
+    return SaveEachFrame(
+        frames.Frames(), prefix,
+        [&](int index, const std::string& file) {
+          return SavePixmapAsPng(frames.Frame(index), file, kCompressionLevel, each, &t);
+        },
+        context);
+  });
 }
 
 Status TWaterTexture::SaveStrip(const std::string& path, const ExecutionContext& context) const {
@@ -124,7 +133,11 @@ Status TWaterTexture::SaveStrip(const std::string& path, const ExecutionContext&
 
 Status TWaterTexture::SaveFrames(const std::string& prefix, const ExecutionContext& context) const {
   if (!Image) return Fail(ErrorCode::kNotDrawnYet);
-  return SaveFramesAsPng(*Image, prefix, context);
+  try {
+    return SaveFramesAsPng(*Image, prefix, context);
+  } catch (const std::bad_alloc&) {
+    return Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kFrames).At(prefix));
+  }
 }
 
 }  // namespace vundral

@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "core/execution_context.h"
 #include "engine/height_samples.h"
 #include "engine/pipeline.h"
 #include "engine/sheet_layout.h"
 
 namespace vundral {
+
+class ExportTransaction;
 
 // The frames an export writes. Image is always there (the previews show it);
 // 16-bit exports carry the grey samples besides, OpenEXR exports the float
@@ -57,35 +60,44 @@ std::string PreviewFile(PreviewFormat preview, const std::string& stem);
 // "<stem>.json".
 std::string SettingsFileName(const std::string& stem);
 
+// Every writer below stages its files in the transaction when one is given
+// (nothing is replaced before its Commit: see export_transaction.h) and
+// otherwise replaces them itself when all of its files are complete. A
+// cancel through the context gives Cancelled() and changes no file.
+
 // Writes the pictures of ExportPictureFiles: 8-bit RGBA PNGs, or 16-bit grey
 // PNGs when frames carries samples, zlib level 5; OpenEXR files (32-bit
 // float scanlines, ZIP) of frames' float channels, empty grid cells 0. Frame files go on after a
 // failure and report every file that could not be written.
 Status WriteExportPictures(const ExportFrames& frames, const ExportSettings& settings, const std::string& stem,
-                           const ExecutionContext& context = {});
+                           const ExecutionContext& context = {}, ExportTransaction* transaction = nullptr);
 
 // Writes PreviewFile(preview, stem) from frames.Image() at 10 frames per
 // second; transparency (the reference mode's) cuts out alpha below 128 in a
 // GIF. Nothing for PreviewFormat::kNone. Encodes on the context's threads;
 // a cancel leaves the file as it was.
 Status WritePreview(const ExportFrames& frames, PreviewFormat preview, bool transparency, const std::string& stem,
-                    const ExecutionContext& context = {});
+                    const ExecutionContext& context = {}, ExportTransaction* transaction = nullptr);
 
-// Prepare, pictures and preview in one: the files written, in order
-// (pictures, then the preview). The settings file is the settings layer's
-// (settings/export_run.h adds it).
+// Prepare, pictures and preview in one: the files, in order (pictures, then
+// the preview). All of them replace their targets together, or none does.
+// The settings file is the settings layer's (settings/export_run.h adds it
+// to the same transaction).
 Expected<std::vector<std::string>> ExportTexture(const TWaterTexture& texture, const DrawSettings& drawn,
                                                  const DrawSettings& wanted, const ExportSettings& settings,
                                                  const TImage* reference, const std::string& stem,
-                                                 const ExecutionContext& context = {});
+                                                 const ExecutionContext& context = {},
+                                                 ExportTransaction* transaction = nullptr);
 
 // The one-file and per-frame PNG writers behind the layouts.
 Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string& path, MemoryUse use,
-                      const ExecutionContext& context = {});
-Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const ExecutionContext& context = {});
+                      const ExecutionContext& context = {}, ExportTransaction* transaction = nullptr);
+Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const ExecutionContext& context = {},
+                       ExportTransaction* transaction = nullptr);
 // Saves every frame as prefix + number + extension through save, frames in
 // parallel; goes on after a failure and reports every file that could not be
-// written (the first three by name).
+// written (the first three by name). Frames not begun when the context is
+// cancelled are skipped, and the whole gives Cancelled().
 Status SaveEachFrame(int frames, const std::string& prefix,
                      const std::function<Status(int index, const std::string& file)>& save,
                      const ExecutionContext& context = {}, const std::string& extension = ".png");

@@ -10,6 +10,7 @@
 #include "engine/shading.h"
 #include "platform/image/animation_io.h"
 #include "platform/image/exr_writer.h"
+#include "platform/image/export_transaction.h"
 #include "platform/image/image_io.h"
 
 namespace vundral {
@@ -17,26 +18,32 @@ namespace {
 
 constexpr int kCompressionLevel = 5;
 
-Status SaveGrey16Sheet(const Grey16Frames& g, SheetShape shape, const std::string& path) {
+Status SaveGrey16Sheet(const Grey16Frames& g, SheetShape shape, const std::string& path,
+                       const ExecutionContext& context, ExportTransaction* transaction) {
   const std::uint64_t bytes = std::uint64_t(g.Width) * std::uint64_t(shape.Columns) * std::uint64_t(g.Height) *
                               std::uint64_t(shape.Rows) * 2;
   if (Status s = CheckAvailableMemory(bytes, MemoryUse::kGrey16Sheet); !s) return s;
   try {
     const std::vector<std::uint16_t> sheet = ArrangeSheet<std::uint16_t>(
         g.Width, g.Height, g.Frames, shape, [&g](int i) { return g.Frame(i); });
-    return SaveGrey16AsPng(sheet.data(), g.Width * shape.Columns, g.Height * shape.Rows, path, kCompressionLevel);
+    return SaveGrey16AsPng(sheet.data(), g.Width * shape.Columns, g.Height * shape.Rows, path, kCompressionLevel,
+                           context, transaction);
   } catch (const std::bad_alloc&) {
     return Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kGrey16Sheet).At(path));
   }
 }
 
-Status SaveGrey16Frames(const Grey16Frames& g, const std::string& prefix, const ExecutionContext& context) {
-  return SaveEachFrame(
-      g.Frames, prefix,
-      [&](int index, const std::string& file) {
-        return SaveGrey16AsPng(g.Frame(index), g.Width, g.Height, file, kCompressionLevel);
-      },
-      context);
+Status SaveGrey16Frames(const Grey16Frames& g, const std::string& prefix, const ExecutionContext& context,
+                        ExportTransaction* transaction) {
+  const ExecutionContext each = context.WithProgress({});
+  return WriteThrough(transaction, [&](ExportTransaction& t) {
+    return SaveEachFrame(
+        g.Frames, prefix,
+        [&](int index, const std::string& file) {
+          return SaveGrey16AsPng(g.Frame(index), g.Width, g.Height, file, kCompressionLevel, each, &t);
+        },
+        context);
+  });
 }
 
 // The rows of a sheet of float frames, every channel's row after the other
@@ -62,22 +69,25 @@ FloatRowSource FloatSheetRows(const FloatFrames& f, SheetShape shape) {
   };
 }
 
-Status SaveFloatFrames(const FloatFrames& f, const std::string& prefix, const ExecutionContext& context) {
-  return SaveEachFrame(
-      f.Frames, prefix,
-      [&](int index, const std::string& file) {
-        return SaveFloatRowsAsExr(
-            f.Width, f.Height, f.Channels,
-            [&f, index](int y, float* out) {
-              const std::size_t w = std::size_t(f.Width);
-              for (std::size_t c = 0; c < f.Channels.size(); ++c) {
-                const float* row = f.Channel(index, int(c)) + std::size_t(y) * w;
-                std::copy(row, row + w, out + c * w);
-              }
-            },
-            file);
-      },
-      context, ".exr");
+Status SaveFloatFrames(const FloatFrames& f, const std::string& prefix, const ExecutionContext& context,
+                       ExportTransaction* transaction) {
+  return WriteThrough(transaction, [&](ExportTransaction& t) {
+    return SaveEachFrame(
+        f.Frames, prefix,
+        [&](int index, const std::string& file) {
+          return SaveFloatRowsAsExr(
+              f.Width, f.Height, f.Channels,
+              [&f, index](int y, float* out) {
+                const std::size_t w = std::size_t(f.Width);
+                for (std::size_t c = 0; c < f.Channels.size(); ++c) {
+                  const float* row = f.Channel(index, int(c)) + std::size_t(y) * w;
+                  std::copy(row, row + w, out + c * w);
+                }
+              },
+              file, &t);
+        },
+        context, ".exr");
+  });
 }
 
 // The draw settings as far as they change pixels: the convention matters to
@@ -155,39 +165,40 @@ std::string PreviewFile(PreviewFormat preview, const std::string& stem) {
 std::string SettingsFileName(const std::string& stem) { return stem + ".json"; }
 
 Status WriteExportPictures(const ExportFrames& frames, const ExportSettings& settings, const std::string& stem,
-                           const ExecutionContext& context) {
+                           const ExecutionContext& context, ExportTransaction* transaction) {
   const TImage& image = frames.Image();
   const SheetShape shape = SheetShapeOf(settings, image.Frames());
   if (frames.HasFloats()) {
     const FloatFrames& f = frames.Floats();
-    if (settings.Layout == ExportLayout::kFrames) return SaveFloatFrames(f, stem + "_", context);
+    if (settings.Layout == ExportLayout::kFrames) return SaveFloatFrames(f, stem + "_", context, transaction);
     Status saved = SaveFloatRowsAsExr(f.Width * shape.Columns, f.Height * shape.Rows, f.Channels,
-                                      FloatSheetRows(f, shape), stem + ".exr");
+                                      FloatSheetRows(f, shape), stem + ".exr", transaction);
     context.Report(1.0);
     return saved;
   }
   if (settings.Layout == ExportLayout::kFrames) {
-    return frames.HasGrey16() ? SaveGrey16Frames(frames.Grey16(), stem + "_", context)
-                              : SaveFramesAsPng(image, stem + "_", context);
+    return frames.HasGrey16() ? SaveGrey16Frames(frames.Grey16(), stem + "_", context, transaction)
+                              : SaveFramesAsPng(image, stem + "_", context, transaction);
   }
   const std::string path = stem + ".png";
   if (frames.HasGrey16()) {
-    Status saved = SaveGrey16Sheet(frames.Grey16(), shape, path);
+    Status saved = SaveGrey16Sheet(frames.Grey16(), shape, path, context.WithProgress({}), transaction);
     context.Report(1.0);
     return saved;
   }
   return SaveSheetAsPng(image, shape, path, settings.Layout == ExportLayout::kStrip ? MemoryUse::kStrip : MemoryUse::kGrid,
-                        context);
+                        context, transaction);
 }
 
 Status WritePreview(const ExportFrames& frames, PreviewFormat preview, bool transparency, const std::string& stem,
-                    const ExecutionContext& context) {
+                    const ExecutionContext& context, ExportTransaction* transaction) {
   switch (preview) {
     case PreviewFormat::kWebp:
-      return SaveAnimationAsWebp(frames.Image(), PreviewFile(preview, stem), kPreviewFrameMilliseconds, context);
+      return SaveAnimationAsWebp(frames.Image(), PreviewFile(preview, stem), kPreviewFrameMilliseconds, context,
+                                 transaction);
     case PreviewFormat::kGif:
       return SaveAnimationAsGif(frames.Image(), PreviewFile(preview, stem), kPreviewFrameMilliseconds,
-                                transparency, context);
+                                transparency, context, transaction);
     case PreviewFormat::kNone:
       break;
   }
@@ -197,19 +208,30 @@ Status WritePreview(const ExportFrames& frames, PreviewFormat preview, bool tran
 Expected<std::vector<std::string>> ExportTexture(const TWaterTexture& texture, const DrawSettings& drawn,
                                                  const DrawSettings& wanted, const ExportSettings& settings,
                                                  const TImage* reference, const std::string& stem,
-                                                 const ExecutionContext& context) {
+                                                 const ExecutionContext& context, ExportTransaction* transaction) {
+  if (!transaction) {
+    ExportTransaction own;
+    auto written = ExportTexture(texture, drawn, wanted, settings, reference, stem, context, &own);
+    if (!written) return written;
+    if (context.Cancelled()) return Cancelled();
+    if (Status s = own.Commit(); !s) return s;
+    return written;
+  }
+  if (context.Cancelled()) return Cancelled();
   const bool reshades =
       !(Effective(wanted) == Effective(drawn)) || settings.Depth == 16 || settings.Format == PictureFormat::kExr;
   const double prepared = reshades ? 0.4 : 0.0;
   const double pictures = settings.Preview == PreviewFormat::kNone ? 1.0 : prepared + (1.0 - prepared) * 0.5;
   auto frames = PrepareExportFrames(texture, drawn, wanted, settings, reference, context.Part(0.0, prepared));
   if (!frames) return frames.AsStatus();
-  if (Status s = WriteExportPictures(frames.Value(), settings, stem, context.Part(prepared, pictures)); !s)
+  if (context.Cancelled()) return Cancelled();
+  if (Status s = WriteExportPictures(frames.Value(), settings, stem, context.Part(prepared, pictures), transaction);
+      !s)
     return s;
   std::vector<std::string> written = ExportPictureFiles(settings, texture.Frames, stem);
   if (settings.Preview != PreviewFormat::kNone) {
     if (Status s = WritePreview(frames.Value(), settings.Preview, wanted.Mode == DrawMode::kReference, stem,
-                                context.Part(pictures, 1.0));
+                                context.Part(pictures, 1.0), transaction);
         !s)
       return s;
     written.push_back(PreviewFile(settings.Preview, stem));

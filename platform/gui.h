@@ -58,12 +58,19 @@ enum class EventId {
   kMouseUp,      // source: swatch panel; any mouse button, or Space/Enter while it has the focus
   kWindowResize, // source: window
   kWorkerDone,   // source and data as given to PostFromWorker
+  // --- the preview's view controls and background work ---
+  kMouseWheel,   // source: canvas; only with Ctrl held; data: +1 per notch away from the user, -1 towards
+  kMouseDown,    // source: canvas; left button; X, Y: canvas pixels
+  kMouseDrag,    // source: canvas; moved with the left button held; X, Y: canvas pixels
+  kJobDone,      // source: the job StartJob returned; its work has returned
 };
 
 struct Event {
   EventId Id = EventId::kNone;
   Gadget Source = kNoGadget;
   int Data = 0;
+  int X = 0;  // mouse events of a canvas
+  int Y = 0;
 };
 
 struct Size {
@@ -221,6 +228,37 @@ class Toolkit {
   // alpha below 128 are not drawn, the others are drawn opaque.
   virtual void DrawFrame(const TImage& image, int x, int y, int frame) = 0;
   virtual void Present() = 0;
+
+  // --- the preview's view controls ---
+  // The frame scaled to width x height (nearest texel, no smoothing), top-left
+  // at (x, y); transparency as DrawFrame.
+  virtual void DrawFrameScaled(const TImage& image, int x, int y, int width, int height, int frame) = 0;
+  // A key combination that chooses the menu item while its window is
+  // active, written as Qt writes them in English ("Ctrl++", "Ctrl+0",
+  // "Space", "Left"). A focused field that takes the key keeps it.
+  virtual void SetMenuShortcut(Gadget item, const std::string& keys) = 0;
+  // A menu item with a check mark; ButtonState and SetButtonState read and
+  // set it, and choosing it turns it on or off before the action arrives.
+  virtual void SetMenuCheckable(Gadget item) = 0;
+  virtual void SetToolTip(Gadget gadget, const std::string& text) = 0;
+  // A push button at the right end of the window's status bar, hidden until
+  // shown; a click is an action of the button.
+  virtual Gadget CreateStatusButton(Gadget window, const std::string& text) = 0;
+  // A quiet text in the status bar (frame, size, zoom), shown while the
+  // status text is empty and no note is up.
+  virtual void SetStatusInfo(Gadget window, const std::string& text) = 0;
+  // A note that covers the status bar's texts for that long (what a save
+  // wrote, say); a newer note replaces it. Not part of the status text.
+  virtual void ShowStatusNote(Gadget window, const std::string& text, int milliseconds) = 0;
+
+  // --- background work ---
+  // Runs work on a thread of its own; once it has returned, a kJobDone event
+  // whose source is the returned handle is queued. work must not call the
+  // toolkit. The handle counts as a pending event until then.
+  virtual Gadget StartJob(std::function<void()> work) = 0;
+  // Blocks until the job's work has returned (its done event is then not
+  // queued): for an owner that goes away while its job runs.
+  virtual void WaitJob(Gadget job) = 0;
 
   // --- modal requesters, replaceable so that tests can script them ---
   FileRequester RequestFile;

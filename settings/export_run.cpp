@@ -1,17 +1,38 @@
 #include "settings/export_run.h"
 
+#include <new>
+
+#include "platform/image/atomic_file.h"
+#include "platform/image/export_transaction.h"
 #include "settings/settings_file.h"
 
 namespace vundral::settings {
 
 Expected<std::vector<std::string>> ExportWithSettings(const TWaterTexture& texture, const DrawSettings& drawn,
                                                       const TextureSettings& wanted, const TImage* reference,
-                                                      const std::string& stem, const ExecutionContext& context) {
-  auto written = ExportTexture(texture, drawn, wanted.Pipeline.Draw, wanted.Export, reference, stem, context);
-  if (!written || !wanted.Export.WriteSettingsFile) return written;
-  const std::string json = SettingsFileName(stem);
-  if (Status s = WriteSettingsFile(json, wanted); !s) return s;
-  written.Value().push_back(json);
+                                                      const std::string& stem, const ExecutionContext& context,
+                                                      std::vector<std::string>* replaced) {
+  ExportTransaction transaction;
+  auto written =
+      ExportTexture(texture, drawn, wanted.Pipeline.Draw, wanted.Export, reference, stem, context, &transaction);
+  if (!written) return written;
+  try {
+    if (wanted.Export.WriteSettingsFile) {
+      const std::string json = SettingsFileName(stem);
+      const std::string text = SettingsText(wanted);
+      if (Status s = WriteFileAtomically(json, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
+                                         &transaction);
+          !s)
+        return s;
+      written.Value().push_back(json);
+    }
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(MemoryUse::kUnnamed);
+  }
+  // The last moment a cancel changes nothing.
+  if (context.Cancelled()) return Cancelled();
+  if (Status s = transaction.Commit(); !s) return s;
+  if (replaced) *replaced = transaction.TakeReplaced();
   return written;
 }
 

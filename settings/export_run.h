@@ -18,9 +18,17 @@ namespace vundral::settings {
 // random state before the texture was created; set it). Files go to
 // "<stem>.png" / "<stem>_<n>.png", "<stem>.webp" / "<stem>.gif" and
 // "<stem>.json"; the paths written come back in that order.
+//
+// All or nothing: every file is written completely to a temporary file
+// first, and only then are they renamed over the old ones, one after the
+// other (export_transaction.h). A failure or a cancel before that changes no
+// file; a failure among the renames says which files are new and which
+// old. replaced (may be null) receives the paths that existed before and
+// have been replaced.
 Expected<std::vector<std::string>> ExportWithSettings(const TWaterTexture& texture, const DrawSettings& drawn,
                                                       const TextureSettings& wanted, const TImage* reference,
-                                                      const std::string& stem, const ExecutionContext& context = {});
+                                                      const std::string& stem, const ExecutionContext& context = {},
+                                                      std::vector<std::string>* replaced = nullptr);
 
 // The files ExportWithSettings writes for these settings, in its order.
 std::vector<std::string> ExportFiles(const TextureSettings& settings, const std::string& stem);

@@ -1,5 +1,7 @@
 #include "ui/error_text.h"
 
+#include <algorithm>
+
 #include "core/available_memory.h"
 #include "platform/translation.h"
 #include "ui/settings_problem_text.h"
@@ -95,6 +97,23 @@ const std::string* FirstLibraryText(const Error& e) {
   return nullptr;
 }
 
+std::string KindText(FileKind kind) {
+  switch (kind) {
+    case FileKind::kFolder: return Tr("ErrorText", "ein Ordner, keine normale Datei");
+    case FileKind::kFifo: return Tr("ErrorText", "eine FIFO, keine normale Datei");
+    case FileKind::kDevice: return Tr("ErrorText", "ein Gerät, keine normale Datei");
+    case FileKind::kSocket: return Tr("ErrorText", "ein Socket, keine normale Datei");
+    case FileKind::kOther: break;
+  }
+  return Tr("ErrorText", "keine normale Datei");
+}
+
+std::string Joined(const std::vector<std::string>& files, std::size_t from, std::size_t to) {
+  if (from >= to) return Tr("ErrorText", "keine");
+  std::string text;
+  for (std::size_t i = from; i < to; ++i) text += (i > from ? ", " : "") + files[i];
+  return text;
+}
 
 }  // namespace
 
@@ -166,6 +185,14 @@ std::string ErrorText(const Error& e, const std::string& namedPath) {
     case ErrorCode::kSettingsOutOfRange:
     case ErrorCode::kSettingsConflict:
       return SettingsErrorText(e);
+    case ErrorCode::kNotARegularFile: return KindText(e.Kind);
+    case ErrorCode::kExportIncomplete: {
+      const std::size_t replaced = std::size_t(std::clamp<std::int64_t>(e.Count, 0, std::int64_t(e.Files.size())));
+      const std::string reason = e.Causes.empty() ? Tr("ErrorText", "eine Datei konnte nicht ersetzt werden")
+                                                  : ErrorText(e.Causes.front(), std::string());
+      return Arg(Tr("ErrorText", "der Export ist unvollständig: %1; ersetzt: %2; unverändert: %3"),
+                 {reason, Joined(e.Files, 0, replaced), Joined(e.Files, replaced, e.Files.size())});
+    }
   }
   return Tr("ErrorText", "unbekannter Fehler");
 }

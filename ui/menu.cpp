@@ -1,11 +1,13 @@
 #include "ui/menu.h"
 
+#include <memory>
 #include <vector>
 
 #include "engine/frame_names.h"
 #include "platform/translation.h"
 #include "ui/error_text.h"
-#include "ui/long_step.h"
+#include "ui/background_job.h"
+#include "ui/feedback.h"
 #include "ui/replace_question.h"
 #include "ui/settings_export.h"
 #include "ui/settings_load.h"
@@ -13,6 +15,7 @@
 #include "ui/settings_draw.h"
 #include "ui/settings_water.h"
 #include "ui/werkbank.h"
+#include "ui/view_menu.h"
 
 namespace vundral::ui {
 
@@ -44,6 +47,9 @@ TMenu::TMenu(Program& program) : program_(program) {
   gui.Disable(program.MenuItemDraw);
 
   BuildViewMenu();
+  // The view controls follow the Werkbank's items in the same menu.
+  program.ViewMenu = std::make_unique<TViewMenu>(program);
+
   gui.UpdateWindowMenu(window);
 }
 
@@ -127,14 +133,24 @@ void TMenu::SaveFrames() {
   std::vector<std::string> files;
   for (int i = 0; i < frames; ++i) files.push_back(FrameFileName(prefix, i, frames));
   if (!MayWrite(title, files)) return;
-  LongStep step(program_.Gui, program_.MainWindow, "");
-  const Status saved = program_.CurrentTexture->SaveFrames(prefix, step.Context());
-  step.Finish();
-  if (!saved) {
-    ReportSaveFailure(WithDetail(gui::Arg(Tr("TMenu", "Die Frames zu \"%1\" konnten nicht gespeichert werden: %2."),
-                                          {path, ErrorText(saved)}),
-                                 saved));
-  }
+  const TWaterTexture* texture = program_.CurrentTexture.get();
+  auto saved = std::make_shared<Status>();
+  program_.Job->Start(
+      "",
+      [texture, prefix, saved](const ExecutionContext& context) {
+        *saved = texture->SaveFrames(prefix, context);
+      },
+      [this, path, files, saved](bool /*cancelled*/) {
+        if (!*saved && saved->Code() == ErrorCode::kCancelled) {
+          NoteCancelled(program_);
+        } else if (!*saved) {
+          ReportSaveFailure(WithDetail(gui::Arg(Tr("TMenu", "Die Frames zu \"%1\" konnten nicht gespeichert werden: %2."),
+                                     {path, ErrorText(*saved)}),
+                                    *saved));
+        } else {
+          NoteWritten(program_, files);
+        }
+      });
 }
 
 void TMenu::SaveStrip() {
@@ -143,14 +159,24 @@ void TMenu::SaveStrip() {
   if (path.empty()) return;
   const std::string name = WithoutExtension(path);
   if (!MayWrite(title, {name + ".png"})) return;
-  LongStep step(program_.Gui, program_.MainWindow, "");
-  const Status saved = program_.CurrentTexture->SaveStrip(name, step.Context());
-  step.Finish();
-  if (!saved) {
-    ReportSaveFailure(WithDetail(gui::Arg(Tr("TMenu", "Die Datei \"%1\" konnte nicht gespeichert werden: %2."),
-                                          {name + ".png", ErrorText(saved, name + ".png")}),
-                                 saved));
-  }
+  const TWaterTexture* texture = program_.CurrentTexture.get();
+  auto saved = std::make_shared<Status>();
+  program_.Job->Start(
+      "",
+      [texture, name, saved](const ExecutionContext& context) {
+        *saved = texture->SaveStrip(name, context);
+      },
+      [this, name, saved](bool /*cancelled*/) {
+        if (!*saved && saved->Code() == ErrorCode::kCancelled) {
+          NoteCancelled(program_);
+        } else if (!*saved) {
+          ReportSaveFailure(WithDetail(gui::Arg(Tr("TMenu", "Die Datei \"%1\" konnte nicht gespeichert werden: %2."),
+                                     {name + ".png", ErrorText(*saved, name + ".png")}),
+                                    *saved));
+        } else {
+          NoteWritten(program_, {name + ".png"});
+        }
+      });
 }
 
 void TMenu::ReportSaveFailure(const std::string& text) {

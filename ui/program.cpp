@@ -1,11 +1,13 @@
 #include "ui/program.h"
 
+#include "ui/background_job.h"
 #include "ui/menu.h"
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
 #include "ui/settings_export.h"
 #include "ui/settings_water.h"
 #include "ui/werkbank.h"
+#include "ui/view_menu.h"
 
 namespace vundral::ui {
 
@@ -13,6 +15,8 @@ Program::Program(gui::Toolkit& gui) : Gui(gui) {}
 
 // Out of line: the dialogs are complete types only here.
 Program::~Program() = default;
+
+bool Program::JobRunning() const { return Job != nullptr && Job->Running(); }
 
 void Program::EnableSaving(bool enabled) {
   for (const gui::Gadget item : {MenuItemSaveStrip, MenuItemSaveFrames, MenuItemExport}) {
@@ -44,12 +48,16 @@ void Program::UpdateCommands() {
   const bool filtered = made && !texture->Frame.empty() && texture->Frame.front().Heightmap != nullptr;
   const bool drawn = made && texture->Image != nullptr;
   const bool dialog = DialogOpen();
+  // A save or export in the background reads the texture and the reference
+  // picture: what would write or replace them waits until it has finished.
+  const bool job = JobRunning();
   // A dialog holds the two described menus until it is left.
   set(MenuFile, !dialog);
-  set(MenuTexture, !dialog);
-  set(MenuItemSaveFrames, drawn);
-  set(MenuItemSaveStrip, drawn);
-  set(MenuItemExport, drawn);
+  set(MenuTexture, !dialog && !job);
+  set(MenuItemSaveFrames, drawn && !job);
+  set(MenuItemSaveStrip, drawn && !job);
+  set(MenuItemExport, drawn && !job);
+  set(MenuItemLoadSettings, !job);
   set(MenuItemBlur, made);
   set(MenuItemDraw, filtered);
   const bool werkbank = Werkbank != nullptr && Werkbank->Shown();

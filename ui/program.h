@@ -19,6 +19,8 @@ class TSettingsBlur;
 class TSettingsDraw;
 class TSettingsExport;
 class TWerkbank;
+class TViewMenu;
+class BackgroundJob;
 
 struct Program {
   explicit Program(gui::Toolkit& gui);
@@ -98,6 +100,15 @@ struct Program {
   // the Werkbank shown and its history. The shell calls it after every
   // event, so no sequence of steps can leave a command in a stale state.
   void UpdateCommands();
+
+  // --- the view controls and the work in the background ---
+  // The view items after the Werkbank's in the Ansicht menu.
+  std::unique_ptr<TViewMenu> ViewMenu;
+  // The running save or export; last, so that it is stopped and waited for
+  // before the texture, the reference picture and the rest it reads go.
+  std::unique_ptr<BackgroundJob> Job;
+  // Whether a save or export runs: the texture must not change meanwhile.
+  bool JobRunning() const;
 };
 
 }  // namespace vundral::ui

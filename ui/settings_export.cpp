@@ -7,7 +7,12 @@
 #include "platform/translation.h"
 #include "settings/export_run.h"
 #include "ui/error_text.h"
-#include "ui/long_step.h"
+#include <algorithm>
+#include <memory>
+
+#include "engine/sheet_layout.h"
+#include "ui/background_job.h"
+#include "ui/feedback.h"
 #include "ui/replace_question.h"
 #include "engine/frame_names.h"
 
@@ -20,8 +25,11 @@ TSettingsExport::TSettingsExport(Program& program) : program_(program) {
   const int check = gui::ButtonStyle::kCheckBox;
   const int group = gui::PanelStyle::kGroup;
 
+  // 70 pixels taller than the described dialog: the Ergebnis box sits
+  // between the Dateien box and the buttons.
   ExportWindow =
-      gui.CreateWindow(Tr("TSettingsExport", "Exportieren"), 0, 0, 240, 400, program.MainWindow, kDialogStyle);
+      gui.CreateWindow(Tr("TSettingsExport", "Exportieren"), 0, 0, 240, 400 + cResultHeight, program.MainWindow,
+                       kDialogStyle);
   const int cw = gui.ClientSize(ExportWindow).Width;
 
   // Each group's radios choose among themselves; 22 pixels high, 20 apart,
@@ -56,10 +64,59 @@ TSettingsExport::TSettingsExport(Program& program) : program_(program) {
       gui.CreateButton(Tr("TSettingsExport", "Einstellungen speichern (JSON)"), 0, 20, pw, 22, ExportFilesPanel, check);
   gui.SetButtonState(ExportSettingsFileCheck, 1);
 
-  ExportCancelButton =
-      gui.CreateButton(Tr("TSettingsExport", "Abbrechen"), 5, 370, 115, 22, ExportWindow, gui::ButtonStyle::kCancel);
-  ExportButton =
-      gui.CreateButton(Tr("TSettingsExport", "Exportieren"), 120, 370, 115, 22, ExportWindow, gui::ButtonStyle::kOk);
+  ExportCancelButton = gui.CreateButton(Tr("TSettingsExport", "Abbrechen"), 5, 370 + cResultHeight, 115, 22,
+                                        ExportWindow, gui::ButtonStyle::kCancel);
+  ExportButton = gui.CreateButton(Tr("TSettingsExport", "Exportieren"), 120, 370 + cResultHeight, 115, 22,
+                                  ExportWindow, gui::ButtonStyle::kOk);
+  AddHelp();
+}
+
+// --- help beside the described choices: what comes out, and for whom ---
+
+void TSettingsExport::AddHelp() {
+  gui::Toolkit& gui = program_.Gui;
+  ExportColumnsAutoLabel = gui.CreateLabel("", 85, 65, 90, 22, ExportLayoutPanel, 0);
+  ExportResultPanel =
+      gui.CreatePanel(Tr("TSettingsExport", "Ergebnis"), 5, 370, 230, cResultHeight - 5, ExportWindow, gui::PanelStyle::kGroup);
+  const int pw = gui.ClientSize(ExportResultPanel).Width;
+  ExportSizeLabel = gui.CreateLabel("", 0, 0, pw, 22, ExportResultPanel, 0);
+  ExportSizeWarningLabel = gui.CreateLabel("", 0, 20, pw, 22, ExportResultPanel, 0);
+  gui.SetToolTip(ExportClassicRadio, Tr("TSettingsExport", "Vundrals eigene, wie gezeichnet: +X links, +Y oben"));
+  gui.SetToolTip(ExportOpenGlRadio,
+                 Tr("TSettingsExport", "+X rechts, +Y oben: OpenGL-Engines, Unity, Godot, Blender"));
+  gui.SetToolTip(ExportDirectXRadio, Tr("TSettingsExport", "+X rechts, +Y unten: DirectX-Engines, Unreal"));
+}
+
+void TSettingsExport::UpdateHelp() {
+  gui::Toolkit& gui = program_.Gui;
+  gui.SetText(ExportColumnsAutoLabel, ExportColumnsField.Value == 0 ? Tr("TSettingsExport", "automatisch") : "");
+  const TWaterTexture* texture = program_.CurrentTexture.get();
+  if (texture == nullptr) {
+    gui.SetText(ExportSizeLabel, "");
+    gui.SetText(ExportSizeWarningLabel, "");
+    return;
+  }
+  const ExportSettings wanted = Wanted().Export;
+  const SheetShape shape = SheetShapeOf(wanted, texture->Frames);
+  const long long width = (long long)(texture->Width) * shape.Columns;
+  const long long height = (long long)(texture->Height) * shape.Rows;
+  const int empty = shape.Columns * shape.Rows - (wanted.Layout == ExportLayout::kFrames ? 1 : texture->Frames);
+  std::string text;
+  if (wanted.Layout == ExportLayout::kFrames) {
+    text = gui::Arg(Tr("TSettingsExport", "%1 Dateien, je %2 × %3 px"),
+                    {std::to_string(texture->Frames), std::to_string(width), std::to_string(height)});
+  } else if (empty == 1) {
+    text = gui::Arg(Tr("TSettingsExport", "%1 × %2 px, 1 leere Zelle"), {std::to_string(width), std::to_string(height)});
+  } else if (empty > 1) {
+    text = gui::Arg(Tr("TSettingsExport", "%1 × %2 px, %3 leere Zellen"),
+                    {std::to_string(width), std::to_string(height), std::to_string(empty)});
+  } else {
+    text = gui::Arg(Tr("TSettingsExport", "%1 × %2 px"), {std::to_string(width), std::to_string(height)});
+  }
+  gui.SetText(ExportSizeLabel, text);
+  gui.SetText(ExportSizeWarningLabel, std::max(width, height) > cLargestSide
+                                          ? Tr("TSettingsExport", "Über 16384 px: viele Engines lehnen das ab")
+                                          : "");
 }
 
 bool TSettingsExport::Checked(gui::Gadget button) const { return program_.Gui.ButtonState(button) != 0; }
@@ -82,6 +139,7 @@ void TSettingsExport::UpdateEnabled() {
 int TSettingsExport::PopUp() {
   gui::Toolkit& gui = program_.Gui;
   UpdateEnabled();
+  UpdateHelp();
   gui.Show(ExportWindow);
   gui.Disable(program_.MenuFile);
   gui.Disable(program_.MenuTexture);
@@ -125,6 +183,7 @@ void TSettingsExport::SetChoice(const ExportSettings& settings, NormalConvention
   gui.SetButtonState(ExportGridRadio, settings.Layout == ExportLayout::kGrid ? 1 : 0);
   gui.SetButtonState(ExportFramesRadio, settings.Layout == ExportLayout::kFrames ? 1 : 0);
   ExportColumnsField.Set(settings.Columns);
+  UpdateHelp();
   gui.SetButtonState(ExportDepth16Check, settings.Depth == 16 ? 1 : 0);
   gui.SetButtonState(ExportClassicRadio, normals == NormalConvention::kClassic ? 1 : 0);
   gui.SetButtonState(ExportOpenGlRadio, normals == NormalConvention::kOpenGl ? 1 : 0);
@@ -147,28 +206,41 @@ int TSettingsExport::Export() {
       !gui.AskYesNo(program_.MainWindow, Tr("TSettingsExport", "Exportieren"), ReplaceQuestion(existing))) {
     return 0;
   }
-  // Gone from the screen before the long step; the menus come back with it.
+  // Gone from the screen before the work starts; the menus come back with it.
   Close();
-  LongStep step(gui, program_.MainWindow, Tr("TSettingsExport", "Exportiere. Bitte warten..."));
   // The texture's own image stays as the preview shows it: frames in another
-  // convention are shaded into an image of the export's own.
-  const auto written =
-      settings::ExportWithSettings(*program_.CurrentTexture, program_.Made.Pipeline.Draw, wanted,
-                                   program_.ReferenceImage.get(), stem, step.Context());
-  step.Finish();
-  if (!written) {
-    gui.ShowMessage(program_.MainWindow, Tr("TSettingsExport", "Fehler beim Exportieren"),
-                    WithDetail(gui::Arg(Tr("TSettingsExport",
-                                           "Die Dateien zu \"%1\" konnten nicht gespeichert werden: %2."),
-                                        {path, ErrorText(written)}),
-                               written));
-  }
+  // convention are shaded into an image of the export's own. The work reads
+  // the texture and the reference picture, which stay while it runs (the
+  // commands that would change them are disabled).
+  const TWaterTexture* texture = program_.CurrentTexture.get();
+  const DrawSettings drawn = program_.Made.Pipeline.Draw;
+  const TImage* reference = program_.ReferenceImage.get();
+  auto written = std::make_shared<Expected<std::vector<std::string>>>(std::vector<std::string>{});
+  program_.Job->Start(
+      Tr("TSettingsExport", "Exportiere. Bitte warten..."),
+      [texture, drawn, wanted, reference, stem, written](const ExecutionContext& context) {
+        *written = settings::ExportWithSettings(*texture, drawn, wanted, reference, stem, context);
+      },
+      [this, path, written](bool /*cancelled*/) {
+        if (written->Ok()) {
+          NoteWritten(program_, written->Value());
+        } else if (written->AsStatus().Code() == ErrorCode::kCancelled) {
+          NoteCancelled(program_);
+        } else {
+          program_.Gui.ShowMessage(
+              program_.MainWindow, Tr("TSettingsExport", "Fehler beim Exportieren"),
+              WithDetail(gui::Arg(Tr("TSettingsExport", "Die Dateien zu \"%1\" konnten nicht gespeichert werden: %2."),
+                                  {path, ErrorText(*written)}),
+                         *written));
+        }
+      });
   return 0;
 }
 
 int TSettingsExport::Update() {
   ExportColumnsField.Update();
   gui::Toolkit& gui = program_.Gui;
+  if (gui.EventKind() == gui::EventId::kLostFocus && gui.EventSource() == ExportColumnsField.Gadget) UpdateHelp();
   if (gui.EventKind() != gui::EventId::kAction) return 0;
   const gui::Gadget source = gui.EventSource();
   if (source == ExportCancelButton) {
@@ -177,6 +249,7 @@ int TSettingsExport::Update() {
     Export();
   } else if (source == ExportStripRadio || source == ExportGridRadio || source == ExportFramesRadio) {
     UpdateEnabled();
+    UpdateHelp();
   }
   return 0;
 }

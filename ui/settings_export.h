@@ -55,12 +55,23 @@ class TSettingsExport {
   gui::Gadget ExportCancelButton = gui::kNoGadget;
   gui::Gadget ExportButton = gui::kNoGadget;
 
+  // Help beside the described choices: "automatisch" for 0 columns, and the
+  // Ergebnis box with the picture's size and the warning past 16384 pixels.
+  static constexpr int cResultHeight = 70;
+  static constexpr long long cLargestSide = 16384;
+  gui::Gadget ExportColumnsAutoLabel = gui::kNoGadget;
+  gui::Gadget ExportResultPanel = gui::kNoGadget;
+  gui::Gadget ExportSizeLabel = gui::kNoGadget;
+  gui::Gadget ExportSizeWarningLabel = gui::kNoGadget;
+
  private:
   // Greys out what does not apply: the columns outside the grid, the
   // conventions after anything but a normal map, 16 bits after anything but
   // a heightmap.
   void UpdateEnabled();
   bool Checked(gui::Gadget button) const;
+  void AddHelp();
+  void UpdateHelp();
 
   Program& program_;
 };

@@ -5,6 +5,7 @@
 #include "settings/parameters.h"
 #include "settings/settings_file.h"
 #include "ui/error_text.h"
+#include "ui/feedback.h"
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
 #include "ui/settings_export.h"
@@ -20,7 +21,7 @@ void LoadSettings(Program& program) {
       gui::FileRequest{.Title = Tr("LoadSettings", "Einstellungen laden"), .Extensions = "json", .Save = false,
                        .StartPath = ""});
   if (path.empty()) return;
-  LoadSettingsFile(program, path);
+  if (LoadSettingsFile(program, path)) NoteLoaded(program, path);
 }
 
 bool LoadSettingsFile(Program& program, const std::string& path) {

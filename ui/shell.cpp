@@ -5,12 +5,14 @@
 #include <new>
 #include <string>
 
+#include "ui/background_job.h"
 #include "ui/menu.h"
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
 #include "ui/settings_export.h"
 #include "ui/settings_water.h"
 #include "ui/werkbank.h"
+#include "ui/view_menu.h"
 
 namespace vundral::ui {
 
@@ -18,7 +20,6 @@ using gui::Tr;
 namespace {
 
 constexpr int kTicksPerSecond = 60;
-constexpr std::int32_t kFramePeriodMs = 100;
 
 // The millisecond clock wraps around; adding to it must wrap the same way.
 std::int32_t WrappingAdd(std::int32_t a, std::int32_t b) {
@@ -38,6 +39,7 @@ TMain::TMain(Program& program) : program_(program) {
                        ws::kTitleBar | ws::kResizable | ws::kMenuBar | ws::kStatusBar |
                            ws::kClientSize | ws::kCentered);
   program.MainMenu = std::make_unique<TMenu>(program);
+  program.Job = std::make_unique<BackgroundJob>(program);
   program.WaterDialog = std::make_unique<TSettingsWater>(program);
   program.BlurDialog = std::make_unique<TSettingsBlur>(program);
   program.DrawDialog = std::make_unique<TSettingsDraw>(program);
@@ -106,6 +108,9 @@ void TMain::HandleEvent() {
   program_.BlurDialog->Update();
   program_.DrawDialog->Update();
   program_.ExportDialog->Update();
+  program_.ViewMenu->Update();
+  // Before the Werkbank: a finished save lets it publish what it held back.
+  program_.Job->Update();
   program_.Werkbank->Update();
   program_.UpdateCommands();
 }
@@ -125,32 +130,46 @@ void TMain::DrawPreview() {
     return;
   }
 
+  PreviewView& view = program_.ViewMenu->View;
   const std::int32_t now = gui.Millisecs();
-  if (now > FrameTime) {
-    FrameTime = WrappingAdd(now, kFramePeriodMs);
+  if (view.Paused) {
+    // Single frames step from the one shown; the clock stands still.
+    const int frames = texture->Frames;
+    Frame = ((Frame + view.PendingSteps) % frames + frames) % frames;
+    view.PendingSteps = 0;
+  } else if (now > FrameTime) {
+    FrameTime = WrappingAdd(now, view.FramePeriodMs());
     Frame = (Frame + 1) % texture->Frames;
   }
   // Frame is not reduced when a texture with fewer frames replaces another,
   // so the index drawn is kept within this image's frames.
-  const TImage* drawn = texture->Image.get();
-  int shown = Frame % drawn->Frames();
+  const int shown = Frame % texture->Image->Frames();
   program_.PreviewFrame = shown;
   // A reshade's first frame stands still in place of the old frames.
+  const TImage* drawn = texture->Image.get();
+  int drawnFrame = shown;
   if (const TImage* interim = program_.InterimFrame.get();
       interim != nullptr && interim->Width() == drawn->Width() && interim->Height() == drawn->Height()) {
     drawn = interim;
-    shown = 0;
+    drawnFrame = 0;
   }
-  const TImage& image = *drawn;
+  const TImage& image = program_.ViewMenu->ShownImage(*drawn, drawnFrame);
 
-  // One more row and column than fit whole; the viewport clips them.
-  const int cols = size.Width / texture->Width;
-  const int rows = size.Height / texture->Height;
-  for (int row = 0; row <= rows; ++row) {
-    for (int col = 0; col <= cols; ++col) {
-      gui.DrawFrame(image, col * texture->Width, row * texture->Height, shown);
+  const double zoom = ShownZoom(view, size, texture->Width, texture->Height);
+  const TileGrid grid = LayTiles(size, texture->Width, texture->Height, zoom, view.Tiles);
+  const bool actualSize = grid.TileWidth == texture->Width && grid.TileHeight == texture->Height;
+  for (int row = 0; row < grid.Rows; ++row) {
+    for (int col = 0; col < grid.Columns; ++col) {
+      const int x = grid.OriginX + col * grid.TileWidth;
+      const int y = grid.OriginY + row * grid.TileHeight;
+      if (actualSize) {
+        gui.DrawFrame(image, x, y, drawnFrame);
+      } else {
+        gui.DrawFrameScaled(image, x, y, grid.TileWidth, grid.TileHeight, drawnFrame);
+      }
     }
   }
+  program_.ViewMenu->ShowInfo(shown, texture->Image->Frames(), texture->Width, texture->Height, zoom);
   gui.Present();
 }
 

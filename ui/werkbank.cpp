@@ -340,6 +340,10 @@ void TWerkbank::StartJob() {
 
 void TWerkbank::TakeResult() {
   gui::Toolkit& gui = program_.Gui;
+  // A save or export in the background reads the program's texture: the
+  // result waits in the runner until it has finished.
+  heldForJob_ = program_.JobRunning();
+  if (heldForJob_) return;
   if (std::optional<LiveRecompute::FirstFrame> first = recompute_->TakeFirstFrame();
       first && !program_.DialogOpen()) {
     program_.InterimFrame = std::move(first->Image);
@@ -438,6 +442,9 @@ void TWerkbank::Update() {
   switch (gui.EventKind()) {
     case gui::EventId::kWorkerDone:
       if (source == Dock) TakeResult();
+      break;
+    case gui::EventId::kJobDone:
+      if (heldForJob_) TakeResult();
       break;
     case gui::EventId::kAction:
       if (ReadGadget(source)) Changed();

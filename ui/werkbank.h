@@ -126,6 +126,8 @@ class TWerkbank {
   LiveValues ValuesOfProgram() const;
 
   Program& program_;
+  // A result came while a save or export ran; taken once it has finished.
+  bool heldForJob_ = false;
   std::unique_ptr<LiveRecompute> recompute_;
   std::vector<NumberBinding> numbers_;
   gui::Gadget blurPanel_ = gui::kNoGadget;

@@ -34,6 +34,8 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
     result.Outcome = std::move(s);
     return result;
   };
+  // Between the stages; the export looks more often.
+  const auto stopped = [&cancel] { return cancel.Cancelled(); };
 
   // Without a seed, the state of a fresh desktop program: the tool makes its
   // first texture. The settings file records the state either way.
@@ -48,23 +50,28 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
     if (!loaded) return fail(WithPath(ErrorCode::kReferencePicture, o.ReferencePath, loaded.AsStatus()));
     reference = std::move(loaded).Value();
   }
+  if (stopped()) return fail(Cancelled());
 
   try {
     auto created = TWaterTexture::Create(o.Pipeline.Water, random, context);
     if (!created) return fail(created.AsStatus());
     std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
 
+    if (stopped()) return fail(Cancelled());
     if (Status s = texture->RenderHeightmap(stage("Synthesis")); !s) return fail(s);
+    if (stopped()) return fail(Cancelled());
     // No filter is instant and gets no stage of its own.
     const ExecutionContext filterContext = o.Pipeline.Blur == BlurKind::kNone ? context : stage("Filter");
     if (Status s = ApplyBlur(*texture, o.Pipeline.Blur, o.Pipeline.Radius, filterContext); !s)
       return fail(s);
+    if (stopped()) return fail(Cancelled());
     // The tool filters once.
     texture->ReleaseRawHeights();
     // Drawn as the export wants it (normal convention included), so the
     // export writes the animation image as it is.
     if (Status s = ApplyDraw(*texture, o.Pipeline.Draw, reference.get(), stage("Shading")); !s)
       return fail(s);
+    if (stopped()) return fail(Cancelled());
     // Past the shading only a 16-bit or OpenEXR export reads the heights
     // again; the strip gets their memory otherwise.
     if (o.Export.Depth != 16 && o.Export.Format != PictureFormat::kExr) {
@@ -73,7 +80,7 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
     }
 
     auto written = settings::ExportWithSettings(*texture, o.Pipeline.Draw, made, reference.get(), Stem(o),
-                                                stage("Export"));
+                                                stage("Export"), &result.Replaced);
     if (!written) return fail(written.AsStatus());
     result.Written = std::move(written).Value();
   } catch (const std::bad_alloc&) {
@@ -84,7 +91,7 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
 }
 
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                   StageProgress* progress) {
+                   StageProgress* progress, const CancelToken& cancel) {
   try {
     const ParsedCommandLine parsed = ParseCommandLine(args);
     switch (parsed.What) {
@@ -100,14 +107,20 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
       case ParsedCommandLine::Kind::kRun:
         break;
     }
-    const RunResult result = Run(parsed.Options, parsed.Options.Quiet ? nullptr : progress);
+    const RunResult result = Run(parsed.Options, parsed.Options.Quiet ? nullptr : progress, cancel);
     if (!result.Outcome) {
+      if (result.Outcome.Code() == ErrorCode::kCancelled) {
+        err << "vundral-cli: cancelled; no file was changed" << std::endl;
+        return kExitCancelled;
+      }
       err << "vundral-cli: " << EnglishText(result.Outcome) << std::endl;
       // A library's own words (libwebp, libpng ...) on a line of their own.
       if (const std::string detail = EnglishDetail(result.Outcome); !detail.empty())
         err << "vundral-cli: " << detail << std::endl;
       return 1;
     }
+    for (const std::string& path : result.Replaced) err << "vundral-cli: replaced " << path << '\n';
+    err << std::flush;
     for (const std::string& path : result.Written) out << path << '\n';
     out << std::flush;
     return 0;

@@ -23,17 +23,27 @@ class StageProgress {
 struct RunResult {
   Status Outcome;
   std::vector<std::string> Written;
+  // The written paths that existed before.
+  std::vector<std::string> Replaced;
 };
 
+// cancel stops the run between its stages and inside the export; the
+// outcome is then Cancelled() and no file has changed.
 RunResult Run(const CliOptions& options, StageProgress* progress, const CancelToken& cancel = {});
+
+// RunCommandLine's exit status when cancelled: SIGINT's (128 + 2); the
+// program's main turns it into 128 + the signal that came.
+constexpr int kExitCancelled = 130;
 
 // The whole command: parses args (without the program name), prints help or
 // version to out, or runs and prints the written paths to out, one per line;
-// every error is one line on err. Returns the exit status: 0 done, 1 runtime
-// failure, 2 usage error. Running out of memory anywhere is a runtime
-// failure, never an abort. progress (may be null) is used unless --quiet.
+// every error is one line on err, and so is every file that was replaced
+// ("vundral-cli: replaced <path>"). Returns the exit status: 0 done, 1
+// runtime failure, 2 usage error, kExitCancelled when cancel was used.
+// Running out of memory anywhere is a runtime failure, never an abort.
+// progress (may be null) is used unless --quiet.
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                   StageProgress* progress);
+                   StageProgress* progress, const CancelToken& cancel = {});
 
 // The files a run writes, in order.
 std::vector<std::string> OutputFiles(const CliOptions& options);

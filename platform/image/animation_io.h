@@ -14,13 +14,19 @@
 
 namespace vundral {
 
+class ExportTransaction;
+
+// Both check the context's cancel token before they encode and before they
+// write; a cancel gives Cancelled() and leaves no file. With a transaction
+// the file is staged in it, as the PNG writers of image_io.h do.
+
 // Lossless animated WebP, loop count 0: every frame a whole lossless picture
 // (libwebp's fastest lossless level), stored unblended, so that decoded every
 // frame is the frame exactly, alpha and the colour under it included. A
 // single frame is stored as a still picture: libwebp's muxer turns an
 // animation of one whole-canvas frame into one, whatever it is asked.
 Status SaveAnimationAsWebp(const TImage& frames, const std::string& path, int frameMilliseconds,
-                           const ExecutionContext& context = {});
+                           const ExecutionContext& context = {}, ExportTransaction* transaction = nullptr);
 
 // Animated GIF (NETSCAPE2.0 loop 0) with one palette of at most 256 colours
 // for the whole animation, made by libimagequant from a histogram in which
@@ -30,6 +36,7 @@ Status SaveAnimationAsWebp(const TImage& frames, const std::string& path, int fr
 // index; otherwise alpha is ignored. The delay is rounded down to GIF's
 // hundredths of a second.
 Status SaveAnimationAsGif(const TImage& frames, const std::string& path, int frameMilliseconds,
-                          bool transparency, const ExecutionContext& context = {});
+                          bool transparency, const ExecutionContext& context = {},
+                          ExportTransaction* transaction = nullptr);
 
 }  // namespace vundral

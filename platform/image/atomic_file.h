@@ -11,8 +11,13 @@
 
 namespace vundral {
 
+class ExportTransaction;
+
 // The error names the path and the system's reason. Safe from several
-// threads for different paths.
-Status WriteFileAtomically(const std::string& path, const std::uint8_t* data, std::size_t size);
+// threads for different paths. With a transaction the file only waits in it
+// for its Commit (see export_transaction.h); links, permissions and targets
+// that are not regular files are handled as replacing_file.h says.
+Status WriteFileAtomically(const std::string& path, const std::uint8_t* data, std::size_t size,
+                           ExportTransaction* transaction = nullptr);
 
 }  // namespace vundral

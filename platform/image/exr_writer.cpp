@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/image/export_transaction.h"
 #include "platform/image/replacing_file.h"
 
 namespace vundral {
@@ -63,17 +64,14 @@ class ReplacingStream : public Imf::OStream {
 };
 
 Status Encode(int width, int height, const std::vector<std::string>& channels, const FloatRowSource& rows,
-              const std::string& path) {
+              const std::string& path, ExportTransaction& transaction) {
   const auto failure = [&path](Status reason) { return WithPath(ErrorCode::kCannotWrite, path, std::move(reason)); };
   const auto systemFailure = [&path](int error) { return WithSystemError(ErrorCode::kCannotWrite, path, error); };
   if (width <= 0 || height <= 0 || channels.empty()) return failure(Fail(ErrorCode::kEmptyPicture));
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return failure(Fail(ErrorCode::kNotAFileName));
 
-  ReplacingFile file;
-  if (int error = file.Create(folder, name); error != 0) return systemFailure(error);
+  auto staged = transaction.Stage(path);
+  if (!staged) return staged.AsStatus();
+  ReplacingFile& file = *staged.Value();
   ReplacingStream stream(&file, path);
   std::optional<std::string> libraryText;
   try {
@@ -103,18 +101,19 @@ Status Encode(int width, int height, const std::vector<std::string>& channels, c
   }
   if (stream.Error() != 0) return systemFailure(stream.Error());
   if (libraryText) return failure(EncoderFailed(*libraryText));
-  if (int error = file.Close(); error != 0) return systemFailure(error);
-  if (int error = file.RenameTo(path); error != 0) return systemFailure(error);
+  if (int error = file.Finish(); error != 0) return systemFailure(error);
   return Status::Success();
 }
 
 }  // namespace
 
 Status SaveFloatRowsAsExr(int width, int height, const std::vector<std::string>& channels,
-                          const FloatRowSource& rows, const std::string& path) {
-  // The temporary file is gone again by the time an exception arrives here.
+                          const FloatRowSource& rows, const std::string& path, ExportTransaction* transaction) {
+  // The temporary file is gone again by the time an exception arrives here
+  // (the transaction removes what it staged).
   try {
-    return Encode(width, height, channels, rows, path);
+    return WriteThrough(transaction,
+                        [&](ExportTransaction& t) { return Encode(width, height, channels, rows, path, t); });
   } catch (const std::bad_alloc&) {
     return WithPath(ErrorCode::kCannotWrite, path, OutOfMemory(MemoryUse::kUnnamed));
   }

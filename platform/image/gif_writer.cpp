@@ -288,11 +288,21 @@ Outcome Quantise(const TImage& frames, bool transparency, const ExecutionContext
   return Outcome::kDone;
 }
 
+// giflib ignores the result of some of its writes (the screen descriptor's),
+// so a write that failed for lack of memory is remembered here: the file
+// would otherwise come out with bytes missing.
+struct GifSink {
+  std::vector<std::uint8_t>* Bytes;
+  bool Failed = false;
+};
+
 int AppendBytes(GifFileType* gif, const GifByteType* bytes, int count) {
-  auto* buffer = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
+  auto* sink = static_cast<GifSink*>(gif->UserData);
+  if (sink->Failed) return 0;
   try {
-    buffer->insert(buffer->end(), bytes, bytes + count);
+    sink->Bytes->insert(sink->Bytes->end(), bytes, bytes + count);
   } catch (const std::bad_alloc&) {
+    sink->Failed = true;
     return 0;
   }
   return count;
@@ -301,7 +311,7 @@ int AppendBytes(GifFileType* gif, const GifByteType* bytes, int count) {
 // A giflib stream into memory that gives its handle back on every path.
 class GifStream {
  public:
-  GifStream() { gif_ = EGifOpen(&bytes_, AppendBytes, &openError_); }
+  GifStream() { gif_ = EGifOpen(&sink_, AppendBytes, &openError_); }
   ~GifStream() {
     if (gif_) Close();
   }
@@ -311,6 +321,8 @@ class GifStream {
   GifFileType* Get() { return gif_; }
   std::string Error() const { return GifErrorString(gif_ ? gif_->Error : openError_); }
   std::vector<std::uint8_t>& Bytes() { return bytes_; }
+  // A write that found no memory, whether giflib noticed or not.
+  bool WriteFailed() const { return sink_.Failed; }
   // Writes the trailer; false with the reason when that fails.
   bool Close(std::string* error = nullptr) {
     int code = 0;
@@ -322,6 +334,7 @@ class GifStream {
 
  private:
   std::vector<std::uint8_t> bytes_;
+  GifSink sink_{&bytes_};
   int openError_ = 0;
   GifFileType* gif_ = nullptr;
 };
@@ -339,12 +352,18 @@ bool EncodeFrame(const TPixmap& frame, const Palette& palette, const ColorMapObj
                  const GifByteType (&control)[4], std::vector<std::uint8_t>* out, std::string* error) {
   GifStream stream;
   GifFileType* gif = stream.Get();
-  if (!gif) return *error = stream.Error(), false;
-  if (!PutScreen(gif, frame.Width(), frame.Height(), map)) return *error = stream.Error(), false;
+  // A sink that failed could not grow its buffer: giflib's own word for that
+  // is its out-of-memory error, whatever the write reported.
+  const auto refused = [&] {
+    *error = stream.WriteFailed() ? GifErrorString(E_GIF_ERR_NOT_ENOUGH_MEM) : stream.Error();
+    return false;
+  };
+  if (!gif) return refused();
+  if (!PutScreen(gif, frame.Width(), frame.Height(), map)) return refused();
   const std::size_t start = stream.Bytes().size();
   if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) != GIF_OK ||
       EGifPutImageDesc(gif, 0, 0, frame.Width(), frame.Height(), false, nullptr) != GIF_OK)
-    return *error = stream.Error(), false;
+    return refused();
   std::vector<GifPixelType> row(std::size_t(frame.Width()));
   for (int y = 0; y < frame.Height(); ++y) {
     const std::uint8_t* p = frame.Row(y);
@@ -356,8 +375,9 @@ bool EncodeFrame(const TPixmap& frame, const Palette& palette, const ColorMapObj
       if (!any || c != last) lastIndex = palette.Indices.Find(c), last = c, any = true;
       row[std::size_t(x)] = lastIndex;
     }
-    if (EGifPutLine(gif, row.data(), frame.Width()) != GIF_OK) return *error = stream.Error(), false;
+    if (EGifPutLine(gif, row.data(), frame.Width()) != GIF_OK) return refused();
   }
+  if (stream.WriteFailed()) return refused();
   // The last line flushed the compressor: everything after start is the
   // frame.
   out->assign(stream.Bytes().begin() + std::ptrdiff_t(start), stream.Bytes().end());
@@ -365,7 +385,7 @@ bool EncodeFrame(const TPixmap& frame, const Palette& palette, const ColorMapObj
 }
 
 Status Save(const TImage& frames, const std::string& path, int frameMilliseconds, bool transparency,
-            const ExecutionContext& context) {
+            const ExecutionContext& context, ExportTransaction* transaction) {
   const auto failure = [&path](Status reason) { return WithPath(ErrorCode::kCannotWrite, path, std::move(reason)); };
   if (frames.Frames() <= 0 || frames.Width() <= 0 || frames.Height() <= 0)
     return failure(Fail(ErrorCode::kEmptyPicture));
@@ -408,13 +428,20 @@ Status Save(const TImage& frames, const std::string& path, int frameMilliseconds
     }
   });
   if (context.Cancelled()) return Cancelled();
+  // giflib writes into memory here: a failed write can only mean that the
+  // buffer could not grow.
+  const auto encoderFailure = [&failure](const std::string& error) {
+    if (error == GifErrorString(E_GIF_ERR_WRITE_FAILED) || error == GifErrorString(E_GIF_ERR_DISK_IS_FULL))
+      return failure(OutOfMemory(MemoryUse::kUnnamed));
+    return failure(EncoderFailed(error));
+  };
   for (const std::string& error : errors)
     if (!error.empty()) return failure(EncoderFailed(error));
 
   GifStream stream;
   GifFileType* gif = stream.Get();
   if (!gif || !PutScreen(gif, frames.Width(), frames.Height(), map.get()))
-    return failure(EncoderFailed(stream.Error()));
+    return stream.WriteFailed() ? failure(OutOfMemory(MemoryUse::kUnnamed)) : encoderFailure(stream.Error());
   // Loop forever: the NETSCAPE2.0 application block with count 0.
   static const GifByteType kNetscape[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
   static const GifByteType kLoopForever[] = {1, 0, 0};
@@ -422,7 +449,8 @@ Status Save(const TImage& frames, const std::string& path, int frameMilliseconds
       EGifPutExtensionBlock(gif, sizeof kNetscape, kNetscape) != GIF_OK ||
       EGifPutExtensionBlock(gif, sizeof kLoopForever, kLoopForever) != GIF_OK ||
       EGifPutExtensionTrailer(gif) != GIF_OK)
-    return failure(EncoderFailed(stream.Error()));
+    return stream.WriteFailed() ? failure(OutOfMemory(MemoryUse::kUnnamed)) : encoderFailure(stream.Error());
+  if (stream.WriteFailed()) return failure(OutOfMemory(MemoryUse::kUnnamed));
   // The stream's own trailer, written when it closes, is not taken.
   std::vector<std::uint8_t> bytes = std::move(stream.Bytes());
   for (std::vector<std::uint8_t>& frame : encoded) {
@@ -431,15 +459,16 @@ Status Save(const TImage& frames, const std::string& path, int frameMilliseconds
   }
   bytes.push_back(';');  // the trailer
   if (context.Cancelled()) return Cancelled();
-  return WriteFileAtomically(path, bytes.data(), bytes.size());
+  return WriteFileAtomically(path, bytes.data(), bytes.size(), transaction);
 }
 
 }  // namespace
 
 Status SaveAnimationAsGif(const TImage& frames, const std::string& path, int frameMilliseconds,
-                          bool transparency, const ExecutionContext& context) {
+                          bool transparency, const ExecutionContext& context, ExportTransaction* transaction) {
+  if (context.Cancelled()) return Cancelled();
   try {
-    return Save(frames, path, frameMilliseconds, transparency, context);
+    return Save(frames, path, frameMilliseconds, transparency, context, transaction);
   } catch (const std::bad_alloc&) {
     return WithPath(ErrorCode::kCannotWrite, path, OutOfMemory(MemoryUse::kUnnamed));
   }

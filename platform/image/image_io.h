@@ -7,10 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "core/execution_context.h"
 #include "core/pixmap.h"
 #include "core/status.h"
 
 namespace vundral {
+
+class ExportTransaction;
 
 // Writes the pixmap as an 8-bit RGBA PNG (signature, IHDR, IDAT..., IEND and
 // nothing else, not interlaced, libpng's default row filters) with the zlib
@@ -22,12 +25,21 @@ namespace vundral {
 // the target, so an existing file is either replaced whole or left as it
 // was. The error names the path and the reason. Keeps no state between
 // calls: different files may be saved from several threads at once.
-[[nodiscard]] Status SavePixmapAsPng(const TPixmap& pixmap, const std::string& path, int level);
+//
+// Every writer compresses on context's threads, reports its progress to it
+// and checks its cancel token between bands of rows: a cancel gives
+// Cancelled() and leaves no file. With a transaction the file is only
+// staged: it replaces its target when the transaction is committed, together
+// with the export's other files (export_transaction.h).
+[[nodiscard]] Status SavePixmapAsPng(const TPixmap& pixmap, const std::string& path, int level,
+                                     const ExecutionContext& context = {},
+                                     ExportTransaction* transaction = nullptr);
 
 // The same for a 16-bit greyscale PNG (colour type 0, bit depth 16):
 // samples holds width x height values row by row, in the host's byte order.
 [[nodiscard]] Status SaveGrey16AsPng(const std::uint16_t* samples, int width, int height,
-                                     const std::string& path, int level);
+                                     const std::string& path, int level, const ExecutionContext& context = {},
+                                     ExportTransaction* transaction = nullptr);
 
 // The same for an 8-bit RGBA picture whose rows are made on demand: rows(y,
 // out) writes row y, width x 4 bytes in RGBA order, to out. It is called
@@ -35,11 +47,8 @@ namespace vundral {
 // whole picture when it is assembled from parts (a strip of frames).
 using RgbaRowSource = std::function<void(int y, std::uint8_t* out)>;
 [[nodiscard]] Status SaveRgbaRowsAsPng(int width, int height, const RgbaRowSource& rows,
-                                       const std::string& path, int level);
-
-// Threads that compress one picture; 0 (the default) means all cores. A
-// save called from inside a parallel loop compresses on its own thread.
-void SetPngWriterThreads(int threads);
+                                       const std::string& path, int level, const ExecutionContext& context = {},
+                                       ExportTransaction* transaction = nullptr);
 
 // Loads a BMP, PNG or JPEG picture (recognised by its content) as a one-frame
 // image at its own size, pixels as stored: storage without alpha reads as

@@ -31,6 +31,13 @@ bool StartsWith(const std::uint8_t* data, std::size_t size, const std::uint8_t (
   return size >= N && std::memcmp(data, magic, N) == 0;
 }
 
+// Enough bytes to tell every format read here.
+constexpr std::size_t kSignatureBytes = sizeof kPngMagic;
+
+bool KnownSignature(const std::uint8_t* data, std::size_t size) {
+  return StartsWith(data, size, kPngMagic) || StartsWith(data, size, kJpegMagic) || StartsWith(data, size, kBmpMagic);
+}
+
 class FileDescriptor {
  public:
   explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -58,6 +65,21 @@ Expected<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
     return WithPath(ErrorCode::kCannotRead, path, Fail(ErrorCode::kFileTooLarge));
   }
 
+  // The first bytes say whether the file can be a picture at all: nothing
+  // more is read from one that cannot (an endless device, a pipe of text).
+  std::uint8_t head[kSignatureBytes];
+  std::size_t headBytes = 0;
+  while (headBytes < kSignatureBytes) {
+    const ssize_t got = ::read(file.Get(), head + headBytes, kSignatureBytes - headBytes);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return failure(errno);
+    }
+    if (got == 0) break;
+    headBytes += std::size_t(got);
+  }
+  if (headBytes == kSignatureBytes && !KnownSignature(head, headBytes)) return Fail(ErrorCode::kNotAPicture);
+
   // The file's bytes are held beside the picture decoded from them.
   auto memoryFor = [&path](std::uint64_t fileBytes) -> Status {
     Status available = CheckAvailableMemory(fileBytes, MemoryUse::kPicture);
@@ -66,12 +88,17 @@ Expected<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   try {
     // A regular file is read into one buffer of its size, checked against
-    // the available memory first; only a pipe, whose size is unknown, grows.
+    // the available memory first; only a pipe or a device, whose size is
+    // unknown, grows, up to the largest file a picture can be.
     if (S_ISREG(info.st_mode)) {
-      if (Status s = memoryFor(std::uint64_t(info.st_size)); !s) return s;
-      bytes.resize(std::size_t(info.st_size));
+      const std::uint64_t size = std::max<std::uint64_t>(std::uint64_t(info.st_size), headBytes);
+      if (Status s = memoryFor(size); !s) return s;
+      bytes.resize(std::size_t(size));
+    } else {
+      bytes.resize(headBytes);
     }
-    std::size_t used = 0;
+    if (headBytes > 0) std::memcpy(bytes.data(), head, headBytes);
+    std::size_t used = headBytes;
     for (;;) {
       if (used == bytes.size()) {
         // Full: one byte more tells the end of the file (the usual case for

@@ -16,12 +16,11 @@
 #include "core/worker_threads.h"
 #include "platform/image/picture_decoders.h"
 #include "platform/image/png_row_filter.h"
+#include "platform/image/export_transaction.h"
 #include "platform/image/replacing_file.h"
 
 namespace vundral::png {
 namespace {
-
-std::atomic<int> g_threads{0};
 
 // libpng's defaults for the image data.
 constexpr int kMemLevel = 8;
@@ -248,34 +247,9 @@ std::optional<Band> EncodeSingleBand(const Picture& picture, const Layout& layou
   return band;
 }
 
-// libdeflate's memory comes from the big buffers: its compressor's tables
-// (hundreds of KiB) then share huge pages instead of faulting in page by
-// page. Each block starts with its size, which freeing needs.
-constexpr std::size_t kSizePrefix = 64;
-
-void* DeflateAllocate(std::size_t bytes) {
-  try {
-    auto* block = static_cast<std::uint8_t*>(big_buffer::Allocate(bytes + kSizePrefix));
-    std::memcpy(block, &bytes, sizeof bytes);
-    return block + kSizePrefix;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-
-void DeflateFree(void* memory) {
-  if (!memory) return;
-  std::uint8_t* block = static_cast<std::uint8_t*>(memory) - kSizePrefix;
-  std::size_t bytes = 0;
-  std::memcpy(&bytes, block, sizeof bytes);
-  big_buffer::Free(block, bytes + kSizePrefix);
-}
-
 // libdeflate's compressor for a level, one per thread and kept: making one
 // costs more than compressing a small band.
 libdeflate_compressor* Compressor(int level) {
-  static std::once_flag allocator;
-  std::call_once(allocator, [] { libdeflate_set_memory_allocator(DeflateAllocate, DeflateFree); });
   struct Kept {
     libdeflate_compressor* compressor = nullptr;
     int level = -1;
@@ -410,14 +384,14 @@ void ZlibHeader(int level, int strategy, std::uint8_t* out) {
   out[1] = std::uint8_t(header);
 }
 
-int ThreadsFor(int bands) {
+int ThreadsFor(int bands, const ExecutionContext& context) {
   if (worker_threads::InTask()) return 1;
-  const int wanted = g_threads.load() > 0 ? g_threads.load() : worker_threads::DefaultCount();
-  return std::max(1, std::min(wanted, bands));
+  return std::max(1, std::min(context.ThreadCount(), bands));
 }
 
 // The compressed picture into the IDAT stream, or the reason it failed.
-Status EncodeImageData(const Picture& picture, const Layout& layout, IdatStream& idat) {
+Status EncodeImageData(const Picture& picture, const Layout& layout, IdatStream& idat,
+                       const ExecutionContext& context) {
   std::uint8_t header[2];
   if (layout.Bands > 1) {
     ZlibHeader(layout.Level, layout.Strategy, header);
@@ -429,14 +403,22 @@ Status EncodeImageData(const Picture& picture, const Layout& layout, IdatStream&
   std::mutex order;
   int next = 0;
   uLong adler = 1;
-  std::atomic<bool> outOfMemory{false}, zlibFailed{false};
+  std::atomic<bool> outOfMemory{false}, zlibFailed{false}, cancelled{false};
+  // Reports come from the calling thread (task 0), a hundredth at a time.
+  std::atomic<int> passedOn{0};
+  int reportedHundredths = -1;
   const std::size_t dataSize = std::size_t(picture.Height) * (layout.RowBytes + 1);
 
   std::atomic<int> nextBand{0};
-  worker_threads::Run(ThreadsFor(layout.Bands), [&](int) {
-    // Each idle thread takes the next band.
+  worker_threads::Run(ThreadsFor(layout.Bands, context), [&](int thread) {
+    // Each idle thread takes the next band; a band takes a few milliseconds,
+    // so a cancel is seen well within the time a person notices.
     for (int b = nextBand.fetch_add(1); b < layout.Bands; b = nextBand.fetch_add(1)) {
-      if (outOfMemory || zlibFailed) return;
+      if (outOfMemory || zlibFailed || cancelled) return;
+      if (context.Cancelled()) {
+        cancelled = true;
+        return;
+      }
       try {
         std::optional<Band> band =
             layout.Bands == 1 ? EncodeSingleBand(picture, layout) : EncodeBand(picture, layout, b);
@@ -453,13 +435,27 @@ Status EncodeImageData(const Picture& picture, const Layout& layout, IdatStream&
           adler = adler32_combine(adler, done.Adler, z_off_t(done.InputBytes));
           finished[std::size_t(next)].reset();
           ++next;
+          passedOn.store(next, std::memory_order_relaxed);
         }
       } catch (const std::bad_alloc&) {
         outOfMemory = true;
         return;
       }
+      if (thread == 0 && context.OnProgress) {
+        const int hundredths = int(std::int64_t(passedOn.load(std::memory_order_relaxed)) * 100 / layout.Bands);
+        if (hundredths > reportedHundredths) {
+          reportedHundredths = hundredths;
+          try {
+            context.Report(hundredths / 100.0);
+          } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+            return;
+          }
+        }
+      }
     }
   });
+  if (cancelled) return Cancelled();
   if (outOfMemory) return OutOfMemory(MemoryUse::kUnnamed);
   if (zlibFailed) return Fail(ErrorCode::kCompressorFailed);
   if (layout.Bands > 1) {
@@ -471,12 +467,12 @@ Status EncodeImageData(const Picture& picture, const Layout& layout, IdatStream&
   return Status::Success();
 }
 
-Status Encode(const Picture& picture, const std::string& path, int level) {
+Status Encode(const Picture& picture, const std::string& path, int level, const ExecutionContext& context,
+              ExportTransaction& transaction) {
   const auto failure = [&path](Status reason) { return WithPath(ErrorCode::kCannotWrite, path, std::move(reason)); };
   const auto systemFailure = [&path](int error) { return WithSystemError(ErrorCode::kCannotWrite, path, error); };
   if (picture.Width <= 0 || picture.Height <= 0) return failure(Fail(ErrorCode::kEmptyPicture));
   const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty() || name == "." || name == "..") return failure(Fail(ErrorCode::kNotAFileName));
 
@@ -491,8 +487,18 @@ Status Encode(const Picture& picture, const std::string& path, int level) {
   layout.Strategy = layout.Allowed == 1 ? Z_DEFAULT_STRATEGY : Z_FILTERED;
   layout.SingleWindowBits = SingleBandWindowBits(std::size_t(picture.Height) * (layout.RowBytes + 1));
 
-  ReplacingFile file;
-  if (int error = file.Create(folder, name); error != 0) return systemFailure(error);
+  if (context.Cancelled()) return Cancelled();
+  auto staged = transaction.Stage(path);
+  if (!staged) return staged.AsStatus();
+  ReplacingFile& file = *staged.Value();
+  // On any failure the bytes written so far are given back to the disk at
+  // once; the transaction knows the file is incomplete.
+  struct DiscardUnlessFinished {
+    ReplacingFile& file;
+    ~DiscardUnlessFinished() {
+      if (!file.Finished()) file.Discard();
+    }
+  } discard{file};
   Output out(&file);
   static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   out.Put(kSignature, 8);
@@ -507,11 +513,12 @@ Status Encode(const Picture& picture, const std::string& path, int level) {
   out.Chunk("IHDR", ihdr, sizeof ihdr);
 
   IdatStream idat(&out);
-  if (Status encoded = EncodeImageData(picture, layout, idat); !encoded) return failure(encoded);
+  if (Status encoded = EncodeImageData(picture, layout, idat, context); !encoded) {
+    return encoded.Code() == ErrorCode::kCancelled ? encoded : failure(encoded);
+  }
   out.Chunk("IEND", nullptr, 0);
   if (int error = out.Drain(); error != 0) return systemFailure(error);
-  if (int error = file.Close(); error != 0) return systemFailure(error);
-  if (int error = file.RenameTo(path); error != 0) return systemFailure(error);
+  if (int error = file.Finish(); error != 0) return systemFailure(error);
   return Status::Success();
 }
 
@@ -521,12 +528,12 @@ int RowsPerBand(std::size_t filteredRowBytes) {
   return int(std::max<std::size_t>(1, (kBandBytes + filteredRowBytes - 1) / filteredRowBytes));
 }
 
-void SetThreads(int threads) { g_threads = threads < 0 ? 0 : threads; }
-
-Status Write(const Picture& picture, const std::string& path, int level) {
+Status Write(const Picture& picture, const std::string& path, int level, const ExecutionContext& context,
+             ExportTransaction* transaction) {
   // The temporary file is gone again by the time an exception arrives here.
   try {
-    return Encode(picture, path, level);
+    return WriteThrough(transaction,
+                        [&](ExportTransaction& t) { return Encode(picture, path, level, context, t); });
   } catch (const std::bad_alloc&) {
     return WithPath(ErrorCode::kCannotWrite, path, OutOfMemory(MemoryUse::kUnnamed));
   }

@@ -18,7 +18,12 @@
 #include <functional>
 #include <string>
 
+#include "core/execution_context.h"
 #include "core/status.h"
+
+namespace vundral {
+class ExportTransaction;
+}
 
 namespace vundral::png {
 
@@ -43,12 +48,12 @@ constexpr std::size_t kBandBytes = std::size_t(256) << 10;
 // byte: at least one.
 int RowsPerBand(std::size_t filteredRowBytes);
 
-// Threads compressing one picture; 0 means all cores. Inside a parallel
-// region of the caller a picture is compressed on the calling thread alone.
-void SetThreads(int threads);
-
-// Writes the picture to path with the zlib level clamped to 0..9. Errors
-// name the path and the reason.
-Status Write(const Picture& picture, const std::string& path, int level);
+// Writes the picture to path with the zlib level clamped to 0..9, on
+// context's threads (inside a parallel region of the caller on the calling
+// thread alone), reporting the bands passed on. Errors name the path and the
+// reason; a cancel between two bands gives Cancelled() and leaves no file.
+// With a transaction the file waits in it for its Commit.
+Status Write(const Picture& picture, const std::string& path, int level, const ExecutionContext& context = {},
+             ExportTransaction* transaction = nullptr);
 
 }  // namespace vundral::png

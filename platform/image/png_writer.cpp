@@ -8,17 +8,18 @@
 
 namespace vundral {
 
-Status SavePixmapAsPng(const TPixmap& pixmap, const std::string& path, int level) {
+Status SavePixmapAsPng(const TPixmap& pixmap, const std::string& path, int level, const ExecutionContext& context,
+                       ExportTransaction* transaction) {
   png::Picture picture;
   picture.Width = pixmap.Width();
   picture.Height = pixmap.Height();
   // The pixmap's RGBA bytes are PNG's own order, so rows go out unchanged.
   picture.Rows = [&pixmap](int y, std::uint8_t*) { return pixmap.Row(y); };
-  return png::Write(picture, path, level);
+  return png::Write(picture, path, level, context, transaction);
 }
 
-Status SaveRgbaRowsAsPng(int width, int height, const RgbaRowSource& rows, const std::string& path,
-                         int level) {
+Status SaveRgbaRowsAsPng(int width, int height, const RgbaRowSource& rows, const std::string& path, int level,
+                         const ExecutionContext& context, ExportTransaction* transaction) {
   png::Picture picture;
   picture.Width = width;
   picture.Height = height;
@@ -26,11 +27,11 @@ Status SaveRgbaRowsAsPng(int width, int height, const RgbaRowSource& rows, const
     rows(y, scratch);
     return static_cast<const std::uint8_t*>(scratch);
   };
-  return png::Write(picture, path, level);
+  return png::Write(picture, path, level, context, transaction);
 }
 
-Status SaveGrey16AsPng(const std::uint16_t* samples, int width, int height, const std::string& path,
-                       int level) {
+Status SaveGrey16AsPng(const std::uint16_t* samples, int width, int height, const std::string& path, int level,
+                       const ExecutionContext& context, ExportTransaction* transaction) {
   png::Picture picture;
   picture.Width = width;
   picture.Height = height;
@@ -46,9 +47,7 @@ Status SaveGrey16AsPng(const std::uint16_t* samples, int width, int height, cons
     }
     return static_cast<const std::uint8_t*>(scratch);
   };
-  return png::Write(picture, path, level);
+  return png::Write(picture, path, level, context, transaction);
 }
-
-void SetPngWriterThreads(int threads) { png::SetThreads(threads); }
 
 }  // namespace vundral

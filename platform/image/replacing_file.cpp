@@ -1,12 +1,15 @@
 #include "platform/image/replacing_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 namespace vundral {
@@ -20,33 +23,138 @@ std::uint64_t NextSuffix(std::uint64_t* state) {
   return z ^ (z >> 31);
 }
 
-}  // namespace
+constexpr const char kSuffix[] = ".tmp";
+constexpr std::size_t kHexDigits = 16;
+// The longest piece of the target's name kept in the temporary name.
+constexpr std::size_t kNameBytes = 200;
+// Links followed before giving up, as the kernel does.
+constexpr int kMaxLinks = 40;
 
-ReplacingFile::~ReplacingFile() {
-  Close();
-  if (!path_.empty()) ::unlink(path_.c_str());
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-int ReplacingFile::Create(const std::string& folder, const std::string& name) {
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+FileKind KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return FileKind::kFolder;
+  if (S_ISFIFO(mode)) return FileKind::kFifo;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::kDevice;
+  if (S_ISSOCK(mode)) return FileKind::kSocket;
+  return FileKind::kOther;
+}
+
+}  // namespace
+
+bool IsTemporaryFileName(const std::string& name) {
+  // "." + at least one byte of the name + "." + 16 hex digits + ".tmp"
+  const std::size_t tail = 1 + kHexDigits + sizeof kSuffix - 1;
+  if (name.size() < 2 + tail || name[0] != '.') return false;
+  if (name.compare(name.size() - (sizeof kSuffix - 1), std::string::npos, kSuffix) != 0) return false;
+  const std::size_t dot = name.size() - tail;
+  if (name[dot] != '.') return false;
+  for (std::size_t i = dot + 1; i < dot + 1 + kHexDigits; ++i) {
+    const char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+void RemoveStaleTemporaryFiles(const std::string& folder, long olderThanSeconds) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const std::time_t now = std::time(nullptr);
+  const uid_t me = ::geteuid();
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!IsTemporaryFileName(name)) continue;
+    struct stat info {};
+    if (::fstatat(::dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode) || info.st_uid != me) continue;
+    if (now - info.st_mtime < olderThanSeconds) continue;
+    ::unlinkat(::dirfd(dir), name.c_str(), 0);
+  }
+  ::closedir(dir);
+}
+
+ReplacingFile::~ReplacingFile() { Discard(); }
+
+Status ReplacingFile::Create(const std::string& target) {
+  const auto failure = [&target](int systemError) { return WithSystemError(ErrorCode::kCannotWrite, target, systemError); };
+  const std::string name = NameOf(target);
+  if (name.empty() || name == "." || name == "..")
+    return WithPath(ErrorCode::kCannotWrite, target, Fail(ErrorCode::kNotAFileName));
+  target_ = target;
+
+  // Follows links to the file that is really replaced: the temporary file
+  // must be in its folder, for the rename to be one step.
+  std::string destination = target;
+  struct stat info {};
+  bool exists = false;
+  for (int links = 0;; ++links) {
+    if (::lstat(destination.c_str(), &info) != 0) {
+      if (errno != ENOENT) return failure(errno);
+      break;
+    }
+    if (!S_ISLNK(info.st_mode)) {
+      exists = true;
+      break;
+    }
+    if (links == kMaxLinks) return failure(ELOOP);
+    std::string link(std::size_t(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    const ssize_t length = ::readlink(destination.c_str(), link.data(), link.size());
+    if (length < 0) return failure(errno);
+    if (std::size_t(length) == link.size()) return failure(ENAMETOOLONG);
+    link.resize(std::size_t(length));
+    destination = link.front() == '/' ? link : FolderOf(destination) + "/" + link;
+  }
+  // A folder gets the system's own words, as rename() would give them.
+  if (exists && S_ISDIR(info.st_mode)) return failure(EISDIR);
+  if (exists && !S_ISREG(info.st_mode)) {
+    return WithPath(ErrorCode::kCannotWrite, target,
+                    Status::Failure(Error(ErrorCode::kNotARegularFile).At(target).Is(KindOf(info.st_mode))));
+  }
+  const std::string destinationName = NameOf(destination);
+  if (destinationName.empty() || destinationName == "." || destinationName == "..")
+    return WithPath(ErrorCode::kCannotWrite, target, Fail(ErrorCode::kNotAFileName));
+  destination_ = destination;
+  folder_ = FolderOf(destination);
+
   // O_EXCL makes the name safe; the varying suffix only keeps threads and
-  // processes that save into one folder from colliding on the first try.
+  // processes that save into one folder from colliding on the first try. A
+  // file that replaces another starts private and gets the other's bits
+  // before any byte is written.
   std::uint64_t seed = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                        (std::uint64_t(::getpid()) << 32) ^ reinterpret_cast<std::uintptr_t>(&seed);
-  const std::string stem = folder + "/." + name.substr(0, 200) + ".";
+  const std::string stem = folder_ + "/." + destinationName.substr(0, kNameBytes) + ".";
   int error = EEXIST;
   for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, "%016llx.tmp", static_cast<unsigned long long>(NextSuffix(&seed)));
+    std::snprintf(suffix, sizeof suffix, "%016llx%s", static_cast<unsigned long long>(NextSuffix(&seed)), kSuffix);
     std::string candidate = stem + suffix;
-    fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
     if (fd_ >= 0) {
       // A move cannot fail, so the file is never left without an owner.
-      path_ = std::move(candidate);
-      return 0;
+      temporary_ = std::move(candidate);
+      error = 0;
+      break;
     }
     error = errno;
   }
-  return error;
+  if (error != 0) return failure(error);
+  if (exists) {
+    // Owner and group first: changing them clears set-user-ID bits. Only
+    // root may give a file away; otherwise the replacing user owns it.
+    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
+      [[maybe_unused]] const int ignored = ::fchown(fd_, info.st_uid, info.st_gid);
+    }
+    if (::fchmod(fd_, info.st_mode & 07777) != 0) return failure(errno);
+  }
+  return Status::Success();
 }
 
 int ReplacingFile::Write(const void* data, std::size_t size) {
@@ -78,17 +186,35 @@ int ReplacingFile::WriteAt(const void* data, std::size_t size, std::uint64_t off
   return 0;
 }
 
-int ReplacingFile::Close() {
-  if (fd_ < 0) return 0;
-  const int result = ::close(fd_);
+int ReplacingFile::Finish() {
+  if (fd_ < 0) return EBADF;
+  int error = 0;
+  while (::fsync(fd_) != 0) {
+    if (errno == EINTR) continue;
+    // A file system that cannot flush (some special ones) has nothing to lose
+    // to a power cut that it would not lose anyway.
+    if (errno != EINVAL && errno != ENOTSUP) error = errno;
+    break;
+  }
+  // close() may report a delayed write error too.
+  if (::close(fd_) != 0 && error == 0) error = errno;
   fd_ = -1;
-  return result == 0 ? 0 : errno;
+  finished_ = error == 0;
+  return error;
 }
 
-int ReplacingFile::RenameTo(const std::string& target) {
-  if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
-  path_.clear();
+int ReplacingFile::Replace() {
+  if (!finished_ || temporary_.empty()) return EBADF;
+  if (::rename(temporary_.c_str(), destination_.c_str()) != 0) return errno;
+  temporary_.clear();
   return 0;
+}
+
+void ReplacingFile::Discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
 }
 
 }  // namespace vundral

@@ -98,7 +98,8 @@ FrameResult EncodeFrame(const TPixmap& frame, const WebPConfig& config, const Ex
              : FrameResult::kRefused;
 }
 
-Status Encode(const TImage& frames, const std::string& path, int frameMilliseconds, const ExecutionContext& context) {
+Status Encode(const TImage& frames, const std::string& path, int frameMilliseconds, const ExecutionContext& context,
+              ExportTransaction* transaction) {
   const auto failure = [&path](Status reason) { return WithPath(ErrorCode::kCannotWrite, path, std::move(reason)); };
   const auto refused = [&failure](const char* libraryText) { return failure(EncoderFailed(libraryText)); };
   const auto noMemory = [&failure] { return failure(OutOfMemory(MemoryUse::kUnnamed)); };
@@ -177,15 +178,16 @@ Status Encode(const TImage& frames, const std::string& path, int frameMillisecon
   if (assembled == WEBP_MUX_MEMORY_ERROR) return noMemory();
   if (assembled != WEBP_MUX_OK) return refused("the WebP muxer cannot assemble the file");
   if (context.Cancelled()) return Cancelled();
-  return WriteFileAtomically(path, data.Get()->bytes, data.Get()->size);
+  return WriteFileAtomically(path, data.Get()->bytes, data.Get()->size, transaction);
 }
 
 }  // namespace
 
 Status SaveAnimationAsWebp(const TImage& frames, const std::string& path, int frameMilliseconds,
-                           const ExecutionContext& context) {
+                           const ExecutionContext& context, ExportTransaction* transaction) {
+  if (context.Cancelled()) return Cancelled();
   try {
-    return Encode(frames, path, frameMilliseconds, context);
+    return Encode(frames, path, frameMilliseconds, context, transaction);
   } catch (const std::bad_alloc&) {
     return WithPath(ErrorCode::kCannotWrite, path, OutOfMemory(MemoryUse::kUnnamed));
   }

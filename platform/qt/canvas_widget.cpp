@@ -1,6 +1,8 @@
 #include "platform/qt/canvas_widget.h"
 
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <cstdint>
 #include <cstring>
@@ -77,6 +79,50 @@ void CanvasWidget::DrawFrame(const ConvertedFrame& frame, int x, int y) {
       }
     }
   }
+}
+
+void CanvasWidget::DrawFrameScaled(const ConvertedFrame& frame, int x, int y, int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  const QSize size(width, height);
+  if (scaledFrom_ != frame.Pixels.cacheKey() || scaledSize_ != size || scaled_.Pixels.isNull()) {
+    // Qt::FastTransformation picks the nearest texel, so alpha stays 0 or 255.
+    scaled_.Pixels = frame.Pixels.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    scaled_.Opaque = frame.Opaque;
+    scaledFrom_ = frame.Pixels.cacheKey();
+    scaledSize_ = size;
+  }
+  DrawFrame(scaled_, x, y);
+}
+
+void CanvasWidget::wheelEvent(QWheelEvent* event) {
+  if ((event->modifiers() & Qt::ControlModifier) == 0 || !CtrlWheel) {
+    QWidget::wheelEvent(event);
+    return;
+  }
+  event->accept();
+  // A notch is 120 eighths of a degree; fine-grained wheels send parts of one.
+  wheelAngle_ += event->angleDelta().y();
+  const int notches = wheelAngle_ / 120;
+  wheelAngle_ -= notches * 120;
+  if (notches != 0) CtrlWheel(notches);
+}
+
+void CanvasWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && LeftMouse) {
+    LeftMouse(event->position().toPoint(), true);
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void CanvasWidget::mouseMoveEvent(QMouseEvent* event) {
+  if ((event->buttons() & Qt::LeftButton) != 0 && LeftMouse) {
+    LeftMouse(event->position().toPoint(), false);
+    event->accept();
+    return;
+  }
+  QWidget::mouseMoveEvent(event);
 }
 
 void CanvasWidget::Present() {

@@ -1,5 +1,7 @@
 #include "platform/qt/frame_cache.h"
 
+#include <new>
+
 #include <algorithm>
 
 namespace vundral::gui {
@@ -13,6 +15,9 @@ std::size_t ByteSize(const ConvertedFrame& frame) { return std::size_t(frame.Pix
 ConvertedFrame ConvertFrame(const TPixmap& pixmap) {
   ConvertedFrame converted;
   converted.Pixels = QImage(pixmap.Width(), pixmap.Height(), QImage::Format_ARGB32_Premultiplied);
+  // Qt reports a failed allocation with a null image, whose scanLine() is
+  // null: this is running out of memory like any other.
+  if (converted.Pixels.isNull() && pixmap.Width() > 0 && pixmap.Height() > 0) throw std::bad_alloc();
   converted.Opaque = true;
   for (int y = 0; y < pixmap.Height(); ++y) {
     const std::uint8_t* source = pixmap.Row(y);

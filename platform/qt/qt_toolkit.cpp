@@ -1,6 +1,7 @@
 #include "platform/qt/qt_toolkit.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QStyle>
 #include <QFont>
 #include <QFontMetrics>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -117,6 +120,9 @@ QtToolkit::QtToolkit(int& argc, char** argv) {
 }
 
 QtToolkit::~QtToolkit() {
+  // A job's work may still run; its owner asked it to stop.
+  for (auto& [id, thread] : jobs_) thread.join();
+  jobs_.clear();
   // Windows without a parent own everything else that has a widget; they
   // must go while the application still exists.
   std::vector<QPointer<QWidget>> topLevel;
@@ -294,6 +300,10 @@ Gadget QtToolkit::CreateCanvas(int x, int y, int width, int height, Gadget paren
   if (client == nullptr) return kNoGadget;
   const Gadget id = NextGadget();
   auto* canvas = new CanvasWidget(client, [this, id] { Post(EventId::kPaint, id); });
+  canvas->CtrlWheel = [this, id](int notches) { Post(EventId::kMouseWheel, id, notches); };
+  canvas->LeftMouse = [this, id](QPoint at, bool pressed) {
+    queue_.Post(Event{pressed ? EventId::kMouseDown : EventId::kMouseDrag, id, 0, at.x(), at.y()});
+  };
   Place(canvas, x, y, width, height);
   return Add(Record{Kind::kCanvas, 0, canvas, {}, {}, {}, {}});
 }
@@ -755,6 +765,113 @@ void QtToolkit::DrawFrame(const TImage& image, int x, int y, int frame) {
 
 void QtToolkit::Present() {
   if (activeCanvas_) activeCanvas_->Present();
+}
+
+}  // namespace vundral::gui
+
+namespace vundral::gui {
+
+// --- the preview's view controls ---
+
+void QtToolkit::DrawFrameScaled(const TImage& image, int x, int y, int width, int height, int frame) {
+  if (!activeCanvas_ || frame < 0 || frame >= image.Frames()) return;
+  const ConvertedFrame& converted = frameCache_.Get(image, frame);
+  if (width == image.Width() && height == image.Height()) {
+    activeCanvas_->DrawFrame(converted, x, y);
+  } else {
+    activeCanvas_->DrawFrameScaled(converted, x, y, width, height);
+  }
+}
+
+void QtToolkit::SetMenuShortcut(Gadget item, const std::string& keys) {
+  const Record* record = Find(item);
+  if (record == nullptr || record->kind != Kind::kMenuItem || !record->action) return;
+  QAction* action = record->action.data();
+  const QKeySequence sequence(ToQt(keys), QKeySequence::PortableText);
+  if (sequence.isEmpty()) return;
+  const QKeyCombination combination = sequence[0];
+  if ((combination.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) {
+    // Only while the main window or one of its dialogs is active; no field
+    // of theirs takes these.
+    action->setShortcut(sequence);
+    action->setShortcutContext(Qt::WindowShortcut);
+    return;
+  }
+  // A plain key goes to the window of the menu bar, and the menu shows it
+  // after a tab as it shows shortcuts.
+  auto* menu = qobject_cast<QMenu*>(action->parent());
+  QWidget* bar = menu != nullptr ? menu->parentWidget() : nullptr;  // a menu is a window of its own
+  auto* window = bar != nullptr ? dynamic_cast<ToolkitWindow*>(bar->window()) : nullptr;
+  if (window == nullptr) return;
+  window->KeyActions[combination.toCombined()] = action;
+  action->setText(action->text() + QLatin1Char('\t') + sequence.toString(QKeySequence::NativeText));
+}
+
+void QtToolkit::SetMenuCheckable(Gadget item) {
+  const Record* record = Find(item);
+  if (record == nullptr || record->kind != Kind::kMenuItem || !record->action) return;
+  record->action->setCheckable(true);
+}
+
+void QtToolkit::SetToolTip(Gadget gadget, const std::string& text) {
+  if (QWidget* widget = WidgetOf(gadget)) {
+    widget->setToolTip(ToQt(text));
+  } else if (QAction* action = ActionOf(gadget)) {
+    action->setToolTip(ToQt(text));
+  }
+}
+
+Gadget QtToolkit::CreateStatusButton(Gadget window, const std::string& text) {
+  ToolkitWindow* target = WindowOf(window);
+  if (target == nullptr || target->StatusText() == nullptr) return kNoGadget;
+  QPushButton* button = target->AddStatusButton(ToQt(text));
+  const Gadget id = NextGadget();
+  QObject::connect(button, &QAbstractButton::clicked, button, [this, id] { Post(EventId::kAction, id); });
+  return Add(Record{Kind::kButton, ButtonStyle::kPush, button, {}, {}, {}, {}});
+}
+
+void QtToolkit::SetStatusInfo(Gadget window, const std::string& text) {
+  ToolkitWindow* target = WindowOf(window);
+  if (target == nullptr || target->StatusText() == nullptr) return;
+  target->StatusText()->SetInfo(ToQt(text));
+}
+
+void QtToolkit::ShowStatusNote(Gadget window, const std::string& text, int milliseconds) {
+  ToolkitWindow* target = WindowOf(window);
+  if (target == nullptr || target->StatusText() == nullptr) return;
+  // QStatusBar's temporary message hides the text and the info beside the
+  // permanent widgets, and brings them back when its time is up.
+  target->statusBar()->showMessage(ToQt(text), milliseconds);
+}
+
+// --- background work ---
+
+Gadget QtToolkit::StartJob(std::function<void()> work) {
+  const Gadget id = Add(Record{Kind::kJob, 0, {}, {}, {}, {}, {}});
+  QObject* owner = owner_.get();  // outlives every job: the destructor joins them first
+  jobs_.emplace(id, std::thread([this, id, owner, work = std::move(work)] {
+    work();
+    // Back on the GUI thread: the thread is joined there and the event
+    // queued. A job that was waited for is no longer listed and posts nothing.
+    QMetaObject::invokeMethod(
+        owner,
+        [this, id] {
+          const auto it = jobs_.find(id);
+          if (it == jobs_.end()) return;
+          it->second.join();
+          jobs_.erase(it);
+          Post(EventId::kJobDone, id);
+        },
+        Qt::QueuedConnection);
+  }));
+  return id;
+}
+
+void QtToolkit::WaitJob(Gadget job) {
+  const auto it = jobs_.find(job);
+  if (it == jobs_.end()) return;
+  it->second.join();
+  jobs_.erase(it);
 }
 
 }  // namespace vundral::gui

@@ -11,8 +11,10 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/gui.h"
@@ -98,11 +100,22 @@ class QtToolkit : public Toolkit {
   void DrawFrame(const TImage& image, int x, int y, int frame) override;
   void Present() override;
 
+  void DrawFrameScaled(const TImage& image, int x, int y, int width, int height, int frame) override;
+  void SetMenuShortcut(Gadget item, const std::string& keys) override;
+  void SetMenuCheckable(Gadget item) override;
+  void SetToolTip(Gadget gadget, const std::string& text) override;
+  Gadget CreateStatusButton(Gadget window, const std::string& text) override;
+  void SetStatusInfo(Gadget window, const std::string& text) override;
+  void ShowStatusNote(Gadget window, const std::string& text, int milliseconds) override;
+  Gadget StartJob(std::function<void()> work) override;
+  void WaitJob(Gadget job) override;
+
   // --- beyond the interface: for the program's start-up and for tests ---
   // Lets Qt deliver what is due without waiting, then takes the next queued
   // event if there is one. False when the queue is empty.
   bool PollEvent();
-  std::size_t PendingEvents() const { return queue_.Size(); }
+  // Queued events, and the done events of the jobs still running.
+  std::size_t PendingEvents() const { return queue_.Size() + jobs_.size(); }
   // The widget that stands for the gadget: a window, a control, a group
   // panel (not its inner area), a canvas; nullptr for menus, items, timers.
   QWidget* WidgetOf(Gadget gadget) const;
@@ -114,7 +127,7 @@ class QtToolkit : public Toolkit {
 
  private:
   enum class Kind {
-    kWindow, kLabel, kTextField, kButton, kPanel, kCanvas, kMenu, kMenuItem, kTimer, kDock, kNumber, kProgress
+    kWindow, kLabel, kTextField, kButton, kPanel, kCanvas, kMenu, kMenuItem, kTimer, kDock, kNumber, kProgress, kJob
   };
   struct Record {
     Kind kind;
@@ -148,6 +161,8 @@ class QtToolkit : public Toolkit {
   std::unordered_map<Gadget, Record> gadgets_;
   Gadget lastGadget_ = kNoGadget;
   QPointer<CanvasWidget> activeCanvas_;
+  // Running jobs; a job's thread is joined when its done event is posted.
+  std::map<Gadget, std::thread> jobs_;
 };
 
 }  // namespace vundral::gui

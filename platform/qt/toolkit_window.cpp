@@ -1,5 +1,6 @@
 #include "platform/qt/toolkit_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -30,6 +31,12 @@ void StatusLabel::SetFullText(const QString& text) {
   Elide();
 }
 
+void StatusLabel::SetInfo(const QString& info) {
+  if (info_ == info) return;
+  info_ = info;
+  if (full_.isEmpty()) Elide();
+}
+
 QSize StatusLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
 
 void StatusLabel::resizeEvent(QResizeEvent* event) {
@@ -38,8 +45,9 @@ void StatusLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void StatusLabel::Elide() {
-  const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, contentsRect().width());
-  setToolTip(shown == full_ ? QString() : full_);
+  const QString& whole = full_.isEmpty() ? info_ : full_;
+  const QString shown = fontMetrics().elidedText(whole, Qt::ElideRight, contentsRect().width());
+  setToolTip(shown == whole ? QString() : whole);
   if (text() != shown) setText(shown);
 }
 
@@ -100,6 +108,16 @@ void ToolkitWindow::AddStatusBar(bool sizeGrip) {
   bar->addPermanentWidget(progress_);
 }
 
+QPushButton* ToolkitWindow::AddStatusButton(const QString& text) {
+  QStatusBar* bar = statusBar();
+  auto* button = new QPushButton(text, bar);
+  button->setAutoDefault(false);
+  button->setFocusPolicy(Qt::NoFocus);  // the preview's keys stay with the window
+  button->hide();
+  bar->addPermanentWidget(button);
+  return button;
+}
+
 void ToolkitWindow::RepaintStatusBar() {
   if (statusText_ == nullptr) return;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -138,8 +156,14 @@ void ToolkitWindow::keyPressEvent(QKeyEvent* event) {
       }
       break;
     }
-    default:
+    default: {
+      const auto it = KeyActions.find(event->keyCombination().toCombined());
+      if (it != KeyActions.end() && it->second && it->second->isEnabled()) {
+        it->second->trigger();
+        return;
+      }
       break;
+    }
   }
   QMainWindow::keyPressEvent(event);
 }

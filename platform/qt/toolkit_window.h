@@ -9,7 +9,9 @@
 #include <QSize>
 
 #include <functional>
+#include <map>
 
+class QAction;
 class QProgressBar;
 
 namespace vundral::gui {
@@ -23,6 +25,8 @@ class StatusLabel : public QLabel {
   explicit StatusLabel(QWidget* parent);
   void SetFullText(const QString& text);
   const QString& FullText() const { return full_; }
+  // Shown in place of an empty text.
+  void SetInfo(const QString& info);
   QSize minimumSizeHint() const override;
   QSize sizeHint() const override { return minimumSizeHint(); }
 
@@ -32,6 +36,7 @@ class StatusLabel : public QLabel {
  private:
   void Elide();
   QString full_;
+  QString info_;
 };
 
 class ToolkitWindow : public QMainWindow {
@@ -53,6 +58,8 @@ class ToolkitWindow : public QMainWindow {
   void AddStatusBar(bool sizeGrip);
   StatusLabel* StatusText() const { return statusText_; }
   QProgressBar* Progress() const { return progress_; }
+  // A button right of the progress bar, hidden until shown.
+  QPushButton* AddStatusButton(const QString& text);
   // Makes status bar changes visible now, without taking user input, so that
   // it works from inside a long computation.
   void RepaintStatusBar();
@@ -61,6 +68,12 @@ class ToolkitWindow : public QMainWindow {
   // cancel button, as a mouse click would.
   QPointer<QPushButton> OkButton;
   QPointer<QPushButton> CancelButton;
+
+  // Plain keys (no Ctrl or Alt) that choose a menu item when the window
+  // itself gets them: a focused field or button that takes the key keeps it,
+  // and the window's dialogs keep theirs (a QAction shortcut would reach
+  // through a tool window to its owner's menu).
+  std::map<int, QPointer<QAction>> KeyActions;  // by QKeyCombination::toCombined()
 
   // The close box asks; the window stays open.
   std::function<void()> CloseRequested;

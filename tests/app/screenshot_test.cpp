@@ -2,13 +2,22 @@
 // build/artifacts for looking at; scripts/screenshots.sh copies three of
 // them into docs/images for the README.
 #include <QMenu>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTest>
 
 #include "app_fixture.h"
 #include "ui/settings_export.h"
+#include "ui/view_menu.h"
 #include "ui/werkbank.h"
 
 namespace vundral::app {
 namespace {
+
+// The texts of the road in the interface's language.
+struct Words {
+  QString Texture, Water, Next, Mode, Done, File, Export, WebP, ExportButton;
+};
 
 class Screenshots : public AppTest {
  protected:
@@ -23,7 +32,68 @@ class Screenshots : public AppTest {
     EXPECT_EQ(shot.size(), widget->size());
     SaveArtifact(shot, name);
   }
+
+  // Water > Next > Next > the mode > Done, the main window active after it.
+  void MakeTexture(const Words& w, const std::vector<std::pair<gui::Gadget, QString>>& water = {}) {
+    Choose(w.Texture, w.Water);
+    ASSERT_TRUE(WaitActive(Water().WaterWindow));
+    for (const auto& [field, text] : water) TypeInto(field, text);
+    Click(Button(Widget(Water().WaterWindow), w.Next));
+    ASSERT_TRUE(WaitActive(Blur().BlurWindow));
+    Click(Button(Widget(Blur().BlurWindow), w.Next));
+    ASSERT_TRUE(WaitActive(Draw().DrawWindow));
+    Click(Button(Widget(Draw().DrawWindow), w.Mode));
+    Click(Button(Widget(Draw().DrawWindow), w.Done));
+    ActivateMainWindow();
+  }
+
+  // The default water as a normal map in the lit view, the light dragged to
+  // the upper left, in a larger window.
+  void ShootLitView(const Words& w, const std::string& name) {
+    ASSERT_NO_FATAL_FAILURE(MakeTexture(w));
+    MainWindow()->resize(520, 380);
+    Settle();
+    QTest::keyClick(MainWindow(), Qt::Key_L);
+    Settle();
+    QWidget* canvas = Widget(program.PreviewCanvas);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(canvas->width() * 3 / 10, canvas->height() / 4));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(canvas->width() * 3 / 10, canvas->height() / 4));
+    ASSERT_TRUE(program.ViewMenu->View.Lit);
+    Shoot(program.MainWindow, name);
+  }
+
+  // An export of a 256 x 256 x 32 grid with a WebP preview, caught while it
+  // runs: the progress bar with its percentage and "Abbrechen".
+  void ShootExportInProgress(const Words& w, const std::string& name) {
+    ASSERT_NO_FATAL_FAILURE(MakeTexture(w, {{Water().WaterWidthField.Gadget, "256"},
+                                            {Water().WaterHeightField.Gadget, "256"},
+                                            {Water().WaterFramesField.Gadget, "32"}}));
+    MainWindow()->resize(420, 300);
+    Settle();
+    Choose(w.File, w.Export);
+    ASSERT_TRUE(WaitActive(program.ExportDialog->ExportWindow));
+    Click(Button(Widget(program.ExportDialog->ExportWindow), w.WebP));
+    fileAnswer = Path("sea.png");
+    QAbstractButton* button = Button(Widget(program.ExportDialog->ExportWindow), w.ExportButton);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    ASSERT_TRUE(RunUntil([&] { return program.JobRunning(); }));
+    auto* progress = MainWindow()->statusBar()->findChild<QProgressBar*>();
+    ASSERT_TRUE(RunUntil([&] { return progress->value() >= 10 || !program.JobRunning(); }, 60000));
+    ASSERT_TRUE(program.JobRunning()) << "the export ended before its picture";
+    RunFor(100);
+    SaveArtifact(MainWindow()->grab().toImage(), name);
+    ASSERT_TRUE(RunUntil([&] { return !program.JobRunning(); }, 120000));
+  }
 };
+
+const Words kGerman{"&Textur", "&Wasser", "Weiter", "Normalmap", "Fertig",
+                                 "&Datei",  "E&xportieren...", "WebP", "Exportieren"};
+const Words kEnglish{"&Texture", "&Water", "Next", "Normal map", "Done",
+                                  "&File",    "&Export...", "WebP", "Export"};
+
+TEST_F(Screenshots, TheLitViewOfANormalMap) { ShootLitView(kGerman, "lit_view"); }
+
+TEST_F(Screenshots, AnExportInProgress) { ShootExportInProgress(kGerman, "export_progress"); }
 
 TEST_F(Screenshots, EveryDialogAndTheMainWindowWithATexture) {
   Choose("&Textur", "&Wasser");
@@ -71,6 +141,18 @@ TEST_F(EnglishScreenshots, TheDrawDialogAndTheMainWindowInEnglish) {
   Click(Button(Widget(Draw().DrawWindow), "Done"));
   ASSERT_TRUE(RunUntil([this] { return ShownFrame(Canvas()) >= 0; })) << "the preview shows the texture";
   Shoot(program.MainWindow, "main_window_texture_en");
+}
+
+TEST_F(EnglishScreenshots, TheLitViewInEnglish) {
+  ShootLitView(kEnglish, "lit_view_en");
+}
+
+TEST_F(EnglishScreenshots, AnExportInProgressInEnglish) { ShootExportInProgress(kEnglish, "export_progress_en"); }
+
+TEST_F(EnglishScreenshots, TheExportDialogInEnglish) {
+  ASSERT_NO_FATAL_FAILURE(MakeTexture(kEnglish));
+  Choose("&File", "&Export...");
+  Shoot(program.ExportDialog->ExportWindow, "export_dialog_en");
 }
 
 // The Werkbank beside the preview, after a Gaussian filter chosen in it, in

@@ -62,13 +62,6 @@ Bytes BigEndian(const std::vector<std::uint16_t>& samples) {
   return bytes;
 }
 
-// Sets the writer's thread count for one scope.
-class Threads {
- public:
-  explicit Threads(int n) { SetPngWriterThreads(n); }
-  ~Threads() { SetPngWriterThreads(0); }
-};
-
 void ExpectOnlyHeaderDataAndEnd(const Bytes& file) {
   const std::vector<test::PngChunk> chunks = test::ParsePngChunks(file);
   ASSERT_GE(chunks.size(), 3u);
@@ -126,14 +119,8 @@ TEST(PngBands, BigPictureKeepsLibpngsRowsAndFormOnAnyNumberOfThreads) {
   const TPixmap pixmap = Picture(700, 300, 7);  // 820 KiB: four bands
   const std::string one = dir.File("one.png");
   const std::string two = dir.File("two.png");
-  {
-    Threads threads(1);
-    ASSERT_TRUE(SavePixmapAsPng(pixmap, one, 5));
-  }
-  {
-    Threads threads(2);
-    ASSERT_TRUE(SavePixmapAsPng(pixmap, two, 5));
-  }
+  ASSERT_TRUE(SavePixmapAsPng(pixmap, one, 5, ExecutionContext{}.WithThreads(1)));
+  ASSERT_TRUE(SavePixmapAsPng(pixmap, two, 5, ExecutionContext{}.WithThreads(2)));
   const Bytes file = test::ReadFileBytes(one);
   EXPECT_EQ(test::ReadFileBytes(two), file);
   ExpectOnlyHeaderDataAndEnd(file);

@@ -12,9 +12,9 @@ namespace vundral::reliability {
 
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("vundral_reliability_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
+  // In base, the system's folder for temporary files by default.
+  explicit ScratchFolder(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+    path_ = base / ("vundral_reliability_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }

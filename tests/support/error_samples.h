@@ -30,6 +30,14 @@ inline std::vector<Error> EveryError() {
         errors.push_back(e);
       }
     }
+    if (code == ErrorCode::kNotARegularFile) {
+      for (FileKind kind : kAllFileKinds) errors.push_back(sample(code).Is(kind));
+    }
+    if (code == ErrorCode::kExportIncomplete) {
+      Error e = sample(code).Listing({"/tmp/w.png", "/tmp/w.webp", "/tmp/w.json"});
+      e.Because(Status::Failure(Error(ErrorCode::kCannotWrite).At("/tmp/w.webp").System(EISDIR)));
+      errors.push_back(e);
+    }
     if (code == ErrorCode::kCannotRead || code == ErrorCode::kCannotWrite || code == ErrorCode::kReferencePicture) {
       Error bySystem = sample(code);
       bySystem.SystemError = ENOENT;

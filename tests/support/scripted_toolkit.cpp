@@ -278,6 +278,12 @@ void ScriptedToolkit::WaitEvent() {
     for (const gui::Event& event : inbox_) queue_.push_back(event);
     inbox_.clear();
   }
+  if (queue_.empty() && !jobs_.empty()) {
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    job.Thread.join();
+    queue_.push_back({gui::EventId::kJobDone, job.Id, 0});
+  }
   if (queue_.empty()) throw std::logic_error("WaitEvent with no scripted event left");
   current_ = queue_.front();
   queue_.pop_front();
@@ -444,6 +450,7 @@ void ScriptedToolkit::ChooseMenu(int tag) {
   if (!IsChoosable(item)) {
     throw std::logic_error("choosing a menu item the user cannot reach: " + State(item).Text);
   }
+  if (GadgetState& s = Mutable(item); s.Checkable) s.Checked = s.Checked != 0 ? 0 : 1;
   PushEvent({gui::EventId::kMenuAction, item, tag});
 }
 
@@ -488,6 +495,87 @@ void ScriptedToolkit::ResizeWindow(gui::Gadget window, int width, int height) {
 
 void ScriptedToolkit::AdvanceClock(std::int32_t millisecs) {
   clock_ = std::int32_t(std::uint32_t(clock_) + std::uint32_t(millisecs));
+}
+
+}  // namespace vundral::testing
+
+namespace vundral::testing {
+
+void ScriptedToolkit::DrawFrameScaled(const TImage& image, int x, int y, int width, int height, int frame) {
+  CanvasOp op;
+  op.Op = CanvasOp::Kind::kFrame;
+  op.Image = &image;
+  op.X = x;
+  op.Y = y;
+  op.Width = width;
+  op.Height = height;
+  op.Frame = frame;
+  canvasLog_.push_back(op);
+}
+
+void ScriptedToolkit::SetMenuShortcut(gui::Gadget item, const std::string& keys) {
+  GadgetState& s = Mutable(item);
+  if (s.Kind != GadgetKind::kMenuItem) throw std::logic_error("a shortcut needs a menu item");
+  s.Shortcut = keys;
+}
+
+void ScriptedToolkit::SetMenuCheckable(gui::Gadget item) {
+  GadgetState& s = Mutable(item);
+  if (s.Kind != GadgetKind::kMenuItem) throw std::logic_error("only menu items are made checkable");
+  s.Checkable = true;
+}
+
+void ScriptedToolkit::SetToolTip(gui::Gadget gadget, const std::string& text) { Mutable(gadget).ToolTip = text; }
+
+gui::Gadget ScriptedToolkit::CreateStatusButton(gui::Gadget window, const std::string& text) {
+  if (State(window).Kind != GadgetKind::kWindow) throw std::logic_error("a status button needs a window");
+  GadgetState s = MakeGadget(GadgetKind::kButton, text, 0, 0, 0, 0, window, gui::ButtonStyle::kPush);
+  s.Shown = false;
+  return Add(std::move(s));
+}
+
+void ScriptedToolkit::SetStatusInfo(gui::Gadget window, const std::string& text) {
+  Mutable(window).StatusInfo = text;
+}
+
+void ScriptedToolkit::ShowStatusNote(gui::Gadget window, const std::string& text, int /*milliseconds*/) {
+  Mutable(window).NoteHistory.push_back(text);
+}
+
+gui::Gadget ScriptedToolkit::StartJob(std::function<void()> work) {
+  GadgetState s;
+  s.Kind = GadgetKind::kTimer;  // a handle without a picture, like a timer
+  const gui::Gadget id = Add(std::move(s));
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  jobs_.push_back(Job{id, std::thread([work = std::move(work), finished] {
+                        work();
+                        finished->store(true);
+                      }),
+                      finished});
+  return id;
+}
+
+void ScriptedToolkit::WaitJob(gui::Gadget job) {
+  for (auto it = jobs_.begin(); it != jobs_.end(); ++it) {
+    if (it->Id != job) continue;
+    it->Thread.join();
+    jobs_.erase(it);
+    return;
+  }
+}
+
+ScriptedToolkit::~ScriptedToolkit() {
+  for (Job& job : jobs_) job.Thread.join();
+}
+
+void ScriptedToolkit::CtrlWheel(gui::Gadget canvas, int notches) {
+  if (State(canvas).Kind != GadgetKind::kCanvas) throw std::logic_error("not a canvas");
+  PushEvent({gui::EventId::kMouseWheel, canvas, notches});
+}
+
+void ScriptedToolkit::Mouse(gui::Gadget canvas, int x, int y, bool pressed) {
+  if (State(canvas).Kind != GadgetKind::kCanvas) throw std::logic_error("not a canvas");
+  PushEvent({pressed ? gui::EventId::kMouseDown : gui::EventId::kMouseDrag, canvas, 0, x, y});
 }
 
 }  // namespace vundral::testing

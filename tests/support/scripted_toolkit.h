@@ -10,11 +10,15 @@
 // std::logic_error, so a wrong script fails loudly instead of passing.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <map>
+#include <memory>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +50,9 @@ struct GadgetState {
   int Height = 0;
   int Style = 0;
   int Tag = 0;                          // menu items
+  std::string Shortcut;                 // menu items
+  bool Checkable = false;               // menu items
+  std::string ToolTip;
   int TicksPerSecond = 0;               // timers
   bool Enabled = true;
   bool Shown = true;                    // windows made with the hidden style start hidden
@@ -59,7 +66,8 @@ struct GadgetState {
   std::vector<std::string> StatusHistory;  // windows: every status text set
   std::vector<double> ProgressHistory;     // windows and progress bars: every SetProgress fraction
   gui::NumberFieldSpec Number;             // number fields: what they take
-  std::string Shortcut;                    // menu items
+  std::string StatusInfo;                  // windows
+  std::vector<std::string> NoteHistory;    // windows: every ShowStatusNote text
 };
 
 struct CanvasOp {
@@ -69,8 +77,8 @@ struct CanvasOp {
   std::string Text;                     // kText
   int X = 0;
   int Y = 0;
-  int Width = 0;                        // kViewport
-  int Height = 0;                       // kViewport
+  int Width = 0;                        // kViewport; kFrame: the drawn size
+  int Height = 0;                       // kViewport; kFrame: the drawn size
   const TImage* Image = nullptr;        // kFrame
   int Frame = 0;                        // kFrame
 };
@@ -143,6 +151,20 @@ class ScriptedToolkit : public gui::Toolkit {
   void DrawText(const std::string& text, int x, int y) override;
   void DrawFrame(const TImage& image, int x, int y, int frame) override;
   void Present() override;
+  void DrawFrameScaled(const TImage& image, int x, int y, int width, int height, int frame) override;
+  void SetMenuShortcut(gui::Gadget item, const std::string& keys) override;
+  void SetMenuCheckable(gui::Gadget item) override;
+  void SetToolTip(gui::Gadget gadget, const std::string& text) override;
+  gui::Gadget CreateStatusButton(gui::Gadget window, const std::string& text) override;
+  void SetStatusInfo(gui::Gadget window, const std::string& text) override;
+  void ShowStatusNote(gui::Gadget window, const std::string& text, int milliseconds) override;
+  // Jobs run on threads of their own. While one runs it counts as a pending
+  // event; WaitEvent with nothing else queued waits for the oldest and hands
+  // out its done event, so a test that runs the loop until nothing is
+  // pending sees the job through.
+  gui::Gadget StartJob(std::function<void()> work) override;
+  void WaitJob(gui::Gadget job) override;
+  ~ScriptedToolkit() override;
 
   // --- inspection ---
   const GadgetState& State(gui::Gadget gadget) const;
@@ -180,9 +202,15 @@ class ScriptedToolkit : public gui::Toolkit {
   bool AwaitWorker(int limitMs = 20000);
   // What is remembered across runs; a test may fill it before the program starts.
   std::map<std::string, std::string>& StoredSettings() { return settings_; }
-  bool HasPendingEvents() const { return !queue_.empty(); }
-  std::size_t PendingEvents() const { return queue_.size(); }
-  // Types into a text field or number field: sets its text, gives it the focus and queues
+  bool HasPendingEvents() const { return !queue_.empty() || !jobs_.empty(); }
+  std::size_t PendingEvents() const { return queue_.size() + jobs_.size(); }
+  std::size_t RunningJobs() const { return jobs_.size(); }
+  // Whether the oldest job's work has returned (its done event not yet handed out).
+  bool OldestJobFinished() const { return !jobs_.empty() && jobs_.front().Finished->load(); }
+  // The canvas's Ctrl+wheel, and the left button pressed or dragged there.
+  void CtrlWheel(gui::Gadget canvas, int notches);
+  void Mouse(gui::Gadget canvas, int x, int y, bool pressed);
+  // Types into a text field: sets its text, gives it the focus and queues
   // the field's action (its text changed).
   void Type(gui::Gadget field, const std::string& text);
   void SetFocus(gui::Gadget field) { focused_ = field; }
@@ -234,6 +262,12 @@ class ScriptedToolkit : public gui::Toolkit {
   std::mutex inboxMutex_;
   std::condition_variable inboxChanged_;
   std::deque<gui::Event> inbox_;
+  struct Job {
+    gui::Gadget Id = gui::kNoGadget;
+    std::thread Thread;
+    std::shared_ptr<std::atomic<bool>> Finished;
+  };
+  std::deque<Job> jobs_;
 };
 
 }  // namespace vundral::testing

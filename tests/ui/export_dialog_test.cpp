@@ -34,7 +34,7 @@ class ExportDialogTest : public UiTest {
 TEST_F(ExportDialogTest, BuildsEveryGadgetOfItsLayoutHiddenWithTheDefaultChoices) {
   const auto& window = tk.State(Export().ExportWindow);
   EXPECT_EQ(std::make_tuple(window.Text, window.Width, window.Height, window.Style, window.Parent),
-            std::make_tuple(std::string("Exportieren"), 240, 400, 609, program.MainWindow));
+            std::make_tuple(std::string("Exportieren"), 240, 470, 609, program.MainWindow));
   EXPECT_FALSE(window.Shown);
   ExpectLayout(tk, Export().ExportWindow,
                {
@@ -56,8 +56,13 @@ TEST_F(ExportDialogTest, BuildsEveryGadgetOfItsLayoutHiddenWithTheDefaultChoices
                    {K::kButton, "16 Bit", "Dateien", 0, 0, 230, 22, gui::ButtonStyle::kCheckBox},
                    {K::kButton, "Einstellungen speichern (JSON)", "Dateien", 0, 20, 230, 22,
                     gui::ButtonStyle::kCheckBox},
-                   {K::kButton, "Abbrechen", "Exportieren", 5, 370, 115, 22, 5},
-                   {K::kButton, "Exportieren", "Exportieren", 120, 370, 115, 22, 4},
+                   {K::kButton, "Abbrechen", "Exportieren", 5, 440, 115, 22, 5},
+                   {K::kButton, "Exportieren", "Exportieren", 120, 440, 115, 22, 4},
+                   // Help added after the described gadgets; the buttons moved down to make room.
+                   {K::kLabel, "", "Anordnung", 85, 65, 90, 22, 0},
+                   {K::kPanel, "Ergebnis", "Exportieren", 5, 370, 230, 65, 8},
+                   {K::kLabel, "", "Ergebnis", 0, 0, 230, 22, 0},
+                   {K::kLabel, "", "Ergebnis", 0, 20, 230, 22, 0},
                });
   const std::pair<gui::Gadget, int> states[] = {
       {Export().ExportStripRadio, 0},   {Export().ExportGridRadio, 1},    {Export().ExportFramesRadio, 0},

@@ -57,7 +57,7 @@ TEST(MenuMnemonics, AreUniqueWithinEachMenuInBothLanguages) {
       const bool designed = language == &german && at->second == "&Wasser" && state.Text == "&Weichzeichner";
       EXPECT_TRUE(added || designed) << "\"" << state.Text << "\" and \"" << at->second << "\" share Alt+" << letter;
     }
-    EXPECT_EQ(items, 14);
+    EXPECT_EQ(items, 29);  // with the view controls' 15 in the Ansicht menu
     EXPECT_EQ(menus.size(), 4u);  // the menu bar, Datei, Textur, Ansicht
   }
 }
@@ -92,8 +92,16 @@ TEST_F(MenuTest, BuildsTheMenuBarWithOnlyExitLoadingAndWaterChoosableAtStart) {
   for (gui::Gadget g : tk.Gadgets()) {
     if (tk.State(g).Kind == GadgetKind::kMenuItem) menuItems.push_back(g);
   }
-  ASSERT_EQ(menuItems.size(), std::size(items));
-  for (std::size_t i = 0; i < menuItems.size(); ++i) {
+  // The described menus come first, then the Ansicht menu with the
+  // Werkbank's items; the view controls follow in the same menu, after a
+  // separator.
+  ASSERT_GT(menuItems.size(), std::size(items));
+  EXPECT_EQ(tk.State(program.MenuView).Text, "&Ansicht");
+  EXPECT_EQ(tk.State(menuItems[std::size(items)]).Text, "");
+  for (std::size_t i = std::size(items); i < menuItems.size(); ++i) {
+    EXPECT_EQ(tk.State(menuItems[i]).Parent, program.MenuView) << tk.State(menuItems[i]).Text;
+  }
+  for (std::size_t i = 0; i < std::size(items); ++i) {
     SCOPED_TRACE(items[i].Text);
     const auto& s = tk.State(menuItems[i]);
     EXPECT_EQ(s.Text, items[i].Text);

@@ -45,6 +45,13 @@
     </message>
 </context>
 <context>
+    <name>BackgroundJob</name>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>ErrorText</name>
     <message>
         <source>nicht genug Speicher</source>
@@ -329,6 +336,57 @@
     <message>
         <source>Meldung der Bibliothek: %1</source>
         <translation>library message: %1</translation>
+    </message>
+    <message>
+        <source>ein Ordner, keine normale Datei</source>
+        <translation>a folder, not a regular file</translation>
+    </message>
+    <message>
+        <source>eine FIFO, keine normale Datei</source>
+        <translation>a FIFO, not a regular file</translation>
+    </message>
+    <message>
+        <source>ein Gerät, keine normale Datei</source>
+        <translation>a device, not a regular file</translation>
+    </message>
+    <message>
+        <source>ein Socket, keine normale Datei</source>
+        <translation>a socket, not a regular file</translation>
+    </message>
+    <message>
+        <source>keine normale Datei</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>keine</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>eine Datei konnte nicht ersetzt werden</source>
+        <translation>a file could not be replaced</translation>
+    </message>
+    <message>
+        <source>der Export ist unvollständig: %1; ersetzt: %2; unverändert: %3</source>
+        <translation>the export is incomplete: %1; replaced: %2; left as they were: %3</translation>
+    </message>
+</context>
+<context>
+    <name>Feedback</name>
+    <message>
+        <source>1 Datei geschrieben: %1</source>
+        <translation>1 file written: %1</translation>
+    </message>
+    <message>
+        <source>%1 Dateien geschrieben: %2</source>
+        <translation>%1 files written: %2</translation>
+    </message>
+    <message>
+        <source>Abgebrochen: keine Datei geschrieben oder geändert</source>
+        <translation>Cancelled: no file written or changed</translation>
+    </message>
+    <message>
+        <source>Einstellungen geladen: %1</source>
+        <translation>Settings loaded: %1</translation>
     </message>
 </context>
 <context>
@@ -801,6 +859,46 @@ Do you want to replace it?</translation>
         <source>Die Dateien zu &quot;%1&quot; konnten nicht gespeichert werden: %2.</source>
         <translation>The files for &quot;%1&quot; could not be saved: %2.</translation>
     </message>
+    <message>
+        <source>Ergebnis</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>Vundrals eigene, wie gezeichnet: +X links, +Y oben</source>
+        <translation>Vundral&apos;s own, as drawn: +X left, +Y up</translation>
+    </message>
+    <message>
+        <source>+X rechts, +Y oben: OpenGL-Engines, Unity, Godot, Blender</source>
+        <translation>+X right, +Y up: OpenGL engines, Unity, Godot, Blender</translation>
+    </message>
+    <message>
+        <source>+X rechts, +Y unten: DirectX-Engines, Unreal</source>
+        <translation>+X right, +Y down: DirectX engines, Unreal</translation>
+    </message>
+    <message>
+        <source>automatisch</source>
+        <translation>automatic</translation>
+    </message>
+    <message>
+        <source>%1 Dateien, je %2 × %3 px</source>
+        <translation>%1 files, %2 × %3 px each</translation>
+    </message>
+    <message>
+        <source>%1 × %2 px, 1 leere Zelle</source>
+        <translation>%1 × %2 px, 1 empty cell</translation>
+    </message>
+    <message>
+        <source>%1 × %2 px, %3 leere Zellen</source>
+        <translation>%1 × %2 px, %3 empty cells</translation>
+    </message>
+    <message>
+        <source>%1 × %2 px</source>
+        <translation>%1 × %2 px</translation>
+    </message>
+    <message>
+        <source>Über 16384 px: viele Engines lehnen das ab</source>
+        <translation>Over 16384 px: many engines refuse it</translation>
+    </message>
 </context>
 <context>
     <name>TSettingsWater</name>
@@ -1022,6 +1120,81 @@ Do you want to replace it?</translation>
     <message>
         <source>Das Bild &quot;%1&quot; konnte nicht geladen werden: %2.</source>
         <translation>The picture &quot;%1&quot; could not be loaded: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>TViewMenu</name>
+    <message>
+        <source>Ver&amp;größern</source>
+        <translation>Zoom &amp;In</translation>
+    </message>
+    <message>
+        <source>Ver&amp;kleinern</source>
+        <translation>Zoom &amp;Out</translation>
+    </message>
+    <message>
+        <source>&amp;Einpassen</source>
+        <translation>&amp;Fit to Window</translation>
+    </message>
+    <message>
+        <source>&amp;Originalgröße (1:1)</source>
+        <translation>&amp;Actual Size (1:1)</translation>
+    </message>
+    <message>
+        <source>Kacheln &amp;1 × 1</source>
+        <translation>Tiles &amp;1 × 1</translation>
+    </message>
+    <message>
+        <source>Kacheln &amp;2 × 2</source>
+        <translation>Tiles &amp;2 × 2</translation>
+    </message>
+    <message>
+        <source>Kacheln &amp;3 × 3</source>
+        <translation>Tiles &amp;3 × 3</translation>
+    </message>
+    <message>
+        <source>Kacheln &amp;füllen das Fenster</source>
+        <translation>Tiles Fill the Win&amp;dow</translation>
+    </message>
+    <message>
+        <source>&amp;Pause</source>
+        <translation>&amp;Pause</translation>
+    </message>
+    <message>
+        <source>&amp;Voriges Bild</source>
+        <translation>Pre&amp;vious Frame</translation>
+    </message>
+    <message>
+        <source>&amp;Nächstes Bild</source>
+        <translation>&amp;Next Frame</translation>
+    </message>
+    <message>
+        <source>&amp;Schneller abspielen</source>
+        <translation>Play Fas&amp;ter</translation>
+    </message>
+    <message>
+        <source>&amp;Langsamer abspielen</source>
+        <translation>Play &amp;Slower</translation>
+    </message>
+    <message>
+        <source>&amp;Beleuchtet (Normalmap)</source>
+        <translation>&amp;Lit (Normal Map)</translation>
+    </message>
+    <message>
+        <source>Grun&amp;dfarbe der Beleuchtung...</source>
+        <translation>Lit &amp;Base Colour...</translation>
+    </message>
+    <message>
+        <source>Frame %1 / %2   %3 × %4   %5</source>
+        <translation>Frame %1 / %2   %3 × %4   %5</translation>
+    </message>
+    <message>
+        <source>angehalten</source>
+        <translation>paused</translation>
+    </message>
+    <message>
+        <source>%1 Bilder/s</source>
+        <translation>%1 frames/s</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,219 @@
+#include "ui/view_menu.h"
+
+#include <algorithm>
+
+#include "platform/translation.h"
+
+namespace vundral::ui {
+
+using gui::Tr;
+
+gui::Gadget EnsureViewMenu(Program& program) {
+  if (program.MenuView == gui::kNoGadget) {
+    program.MenuView = program.Gui.CreateMenuItem(Tr("TMenu", "&Ansicht"), 0, program.MainWindow);
+  }
+  return program.MenuView;
+}
+
+TViewMenu::TViewMenu(Program& program) : program_(program) {
+  gui::Toolkit& gui = program.Gui;
+  menu_ = EnsureViewMenu(program);
+  gui.CreateMenuItem("", 0, menu_);
+  Item(Tr("TViewMenu", "Ver&größern"), cViewZoomIn, "Ctrl++");
+  Item(Tr("TViewMenu", "Ver&kleinern"), cViewZoomOut, "Ctrl+-");
+  Item(Tr("TViewMenu", "&Einpassen"), cViewFit, "Ctrl+0");
+  Item(Tr("TViewMenu", "&Originalgröße (1:1)"), cViewActualSize, "Ctrl+1");
+  gui.CreateMenuItem("", 0, menu_);
+  ItemTilesOne = Item(Tr("TViewMenu", "Kacheln &1 × 1"), cViewTilesOne, nullptr, true);
+  ItemTilesTwo = Item(Tr("TViewMenu", "Kacheln &2 × 2"), cViewTilesTwo, nullptr, true);
+  ItemTilesThree = Item(Tr("TViewMenu", "Kacheln &3 × 3"), cViewTilesThree, nullptr, true);
+  ItemTilesFill = Item(Tr("TViewMenu", "Kacheln &füllen das Fenster"), cViewTilesFill, nullptr, true);
+  gui.CreateMenuItem("", 0, menu_);
+  ItemPause = Item(Tr("TViewMenu", "&Pause"), cViewPause, "Space", true);
+  ItemPreviousFrame = Item(Tr("TViewMenu", "&Voriges Bild"), cViewPreviousFrame, "Left");
+  ItemNextFrame = Item(Tr("TViewMenu", "&Nächstes Bild"), cViewNextFrame, "Right");
+  Item(Tr("TViewMenu", "&Schneller abspielen"), cViewFaster, "Up");
+  Item(Tr("TViewMenu", "&Langsamer abspielen"), cViewSlower, "Down");
+  gui.CreateMenuItem("", 0, menu_);
+  ItemLit = Item(Tr("TViewMenu", "&Beleuchtet (Normalmap)"), cViewLit, "L", true);
+  Item(Tr("TViewMenu", "Grun&dfarbe der Beleuchtung..."), cViewLitColor);
+  SetTiles(Tiling::kFill);
+  SetPaused(false);
+}
+
+gui::Gadget TViewMenu::Item(const std::string& text, int tag, const char* keys, bool checkable) {
+  gui::Toolkit& gui = program_.Gui;
+  const gui::Gadget item = gui.CreateMenuItem(text, tag, menu_);
+  if (checkable) gui.SetMenuCheckable(item);
+  if (keys != nullptr) gui.SetMenuShortcut(item, keys);
+  return item;
+}
+
+void TViewMenu::Redraw() {
+  // The canvas comes after the menus.
+  if (program_.PreviewCanvas != gui::kNoGadget) program_.Gui.RequestRedraw(program_.PreviewCanvas);
+}
+
+void TViewMenu::SetTiles(Tiling tiles) {
+  gui::Toolkit& gui = program_.Gui;
+  View.Tiles = tiles;
+  // The four act as one choice.
+  gui.SetButtonState(ItemTilesOne, tiles == Tiling::kOne ? 1 : 0);
+  gui.SetButtonState(ItemTilesTwo, tiles == Tiling::kTwo ? 1 : 0);
+  gui.SetButtonState(ItemTilesThree, tiles == Tiling::kThree ? 1 : 0);
+  gui.SetButtonState(ItemTilesFill, tiles == Tiling::kFill ? 1 : 0);
+  Redraw();
+}
+
+void TViewMenu::SetZoom(double zoom) {
+  View.Fit = false;
+  View.Zoom = zoom;
+  Redraw();
+}
+
+void TViewMenu::SetPaused(bool paused) {
+  gui::Toolkit& gui = program_.Gui;
+  View.Paused = paused;
+  View.PendingSteps = 0;
+  gui.SetButtonState(ItemPause, paused ? 1 : 0);
+  // Single frames only while paused: playing, the keys would be lost anyway.
+  for (const gui::Gadget item : {ItemPreviousFrame, ItemNextFrame}) {
+    if (paused) {
+      gui.Enable(item);
+    } else {
+      gui.Disable(item);
+    }
+  }
+  Redraw();
+}
+
+void TViewMenu::StepFrame(int step) {
+  if (!View.Paused) return;
+  View.PendingSteps += step;
+  Redraw();
+}
+
+bool TViewMenu::Lighting() const {
+  const TWaterTexture* texture = program_.CurrentTexture.get();
+  return View.Lit && texture != nullptr && texture->Image != nullptr &&
+         program_.Made.Pipeline.Draw.Mode == DrawMode::kNormalMap;
+}
+
+void TViewMenu::DragLight(int x, int y) {
+  if (!Lighting()) return;
+  const gui::Size canvas = program_.Gui.GadgetSize(program_.PreviewCanvas);
+  // The canvas's centre lights straight on, its nearer edges from the rim.
+  const double radius = std::max(1, std::min(canvas.Width, canvas.Height) / 2);
+  View.Light = LitLight::Towards((x - canvas.Width / 2.0) / radius, (y - canvas.Height / 2.0) / radius, View.Light);
+  ++View.LightVersion;
+  Redraw();
+}
+
+const TImage& TViewMenu::ShownImage(const TImage& image, int frame) {
+  if (!Lighting()) return image;
+  return litFrames_.Frame(image, frame, program_.Made.Pipeline.Draw.Normals, View.Light, View.LightVersion);
+}
+
+void TViewMenu::ShowInfo(int frame, int frames, int width, int height, double zoom) {
+  std::string info = gui::Arg(Tr("TViewMenu", "Frame %1 / %2   %3 × %4   %5"),
+                              {std::to_string(frame + 1), std::to_string(frames), std::to_string(width),
+                               std::to_string(height), ZoomText(zoom)});
+  if (View.Paused) info += "   " + Tr("TViewMenu", "angehalten");
+  if (View.FramesPerSecond != 10 && !View.Paused) {
+    info += "   " + gui::Arg(Tr("TViewMenu", "%1 Bilder/s"), {std::to_string(View.FramesPerSecond)});
+  }
+  if (info == info_) return;
+  info_ = info;
+  program_.Gui.SetStatusInfo(program_.MainWindow, info);
+}
+
+int TViewMenu::Update() {
+  gui::Toolkit& gui = program_.Gui;
+  switch (gui.EventKind()) {
+    case gui::EventId::kMouseWheel:
+      if (gui.EventSource() == program_.PreviewCanvas) {
+        const TWaterTexture* texture = program_.CurrentTexture.get();
+        const double zoom = texture != nullptr
+                                ? ShownZoom(View, gui.GadgetSize(program_.PreviewCanvas), texture->Width, texture->Height)
+                                : View.Zoom;
+        SetZoom(ZoomStep(zoom, gui.EventData()));
+      }
+      return 0;
+    case gui::EventId::kMouseDown:
+    case gui::EventId::kMouseDrag:
+      if (gui.EventSource() == program_.PreviewCanvas) DragLight(gui.CurrentEvent().X, gui.CurrentEvent().Y);
+      return 0;
+    case gui::EventId::kMenuAction:
+      break;
+    default:
+      return 0;
+  }
+  const TWaterTexture* texture = program_.CurrentTexture.get();
+  auto shownZoom = [&] {
+    return texture != nullptr
+               ? ShownZoom(View, gui.GadgetSize(program_.PreviewCanvas), texture->Width, texture->Height)
+               : View.Zoom;
+  };
+  switch (gui.EventData()) {
+    case cViewZoomIn:
+      SetZoom(ZoomStep(shownZoom(), 1));
+      break;
+    case cViewZoomOut:
+      SetZoom(ZoomStep(shownZoom(), -1));
+      break;
+    case cViewFit:
+      View.Fit = true;
+      Redraw();
+      break;
+    case cViewActualSize:
+      SetZoom(1.0);
+      break;
+    case cViewTilesOne:
+      SetTiles(Tiling::kOne);
+      break;
+    case cViewTilesTwo:
+      SetTiles(Tiling::kTwo);
+      break;
+    case cViewTilesThree:
+      SetTiles(Tiling::kThree);
+      break;
+    case cViewTilesFill:
+      SetTiles(Tiling::kFill);
+      break;
+    case cViewPause:
+      SetPaused(!View.Paused);
+      break;
+    case cViewPreviousFrame:
+      StepFrame(-1);
+      break;
+    case cViewNextFrame:
+      StepFrame(1);
+      break;
+    case cViewFaster:
+      View.FramesPerSecond = SpeedStep(View.FramesPerSecond, 1);
+      break;
+    case cViewSlower:
+      View.FramesPerSecond = SpeedStep(View.FramesPerSecond, -1);
+      break;
+    case cViewLit:
+      View.Lit = gui.ButtonState(ItemLit) != 0;
+      Redraw();
+      break;
+    case cViewLitColor: {
+      const Argb base = View.Light.Base;
+      const auto chosen =
+          gui.RequestColor(gui::Rgb{int(RedOf(base)), int(GreenOf(base)), int(BlueOf(base))});
+      if (chosen) {
+        View.Light.Base = MakeArgb(255, unsigned(chosen->Red), unsigned(chosen->Green), unsigned(chosen->Blue));
+        ++View.LightVersion;
+        Redraw();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace vundral::ui

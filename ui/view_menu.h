@@ -1,0 +1,77 @@
+// The preview's view controls in the Ansicht menu, after the Werkbank item:
+// zoom, fit and 1:1, the tiling, pause and single frames, the playback speed
+// and the lit view of normal maps; also Ctrl with the mouse wheel and, in the
+// lit view, dragging the light. The status bar's quiet text tells the frame,
+// the texture's size and the zoom.
+#pragma once
+
+#include <string>
+
+#include "platform/gui.h"
+#include "ui/lit_view.h"
+#include "ui/preview_view.h"
+#include "ui/program.h"
+
+namespace vundral::ui {
+
+// The Ansicht menu of the main window's bar, made by whoever needs it first.
+gui::Gadget EnsureViewMenu(Program& program);
+
+class TViewMenu {
+ public:
+  static constexpr int cViewZoomIn = 1100;
+  static constexpr int cViewZoomOut = 1101;
+  static constexpr int cViewFit = 1102;
+  static constexpr int cViewActualSize = 1103;
+  static constexpr int cViewTilesOne = 1104;
+  static constexpr int cViewTilesTwo = 1105;
+  static constexpr int cViewTilesThree = 1106;
+  static constexpr int cViewTilesFill = 1107;
+  static constexpr int cViewPause = 1108;
+  static constexpr int cViewPreviousFrame = 1109;
+  static constexpr int cViewNextFrame = 1110;
+  static constexpr int cViewFaster = 1111;
+  static constexpr int cViewSlower = 1112;
+  static constexpr int cViewLit = 1113;
+  static constexpr int cViewLitColor = 1114;
+
+  // Adds the items to the Ansicht menu (making it if need be).
+  explicit TViewMenu(Program& program);
+
+  // Menu commands, Ctrl+wheel and the light dragged on the canvas.
+  int Update();
+
+  // The image to draw the frame from: the lit frames in the lit view of a
+  // normal map, else the texture's own.
+  const TImage& ShownImage(const TImage& image, int frame);
+  // The quiet status text for what is drawn.
+  void ShowInfo(int frame, int frames, int width, int height, double zoom);
+  // Whether the lit view applies to the current texture.
+  bool Lighting() const;
+
+  PreviewView View;
+  gui::Gadget ItemPause = gui::kNoGadget;
+  gui::Gadget ItemPreviousFrame = gui::kNoGadget;
+  gui::Gadget ItemNextFrame = gui::kNoGadget;
+  gui::Gadget ItemLit = gui::kNoGadget;
+  gui::Gadget ItemTilesOne = gui::kNoGadget;
+  gui::Gadget ItemTilesTwo = gui::kNoGadget;
+  gui::Gadget ItemTilesThree = gui::kNoGadget;
+  gui::Gadget ItemTilesFill = gui::kNoGadget;
+
+ private:
+  gui::Gadget Item(const std::string& text, int tag, const char* keys = nullptr, bool checkable = false);
+  void SetTiles(Tiling tiles);
+  void SetZoom(double zoom);
+  void StepFrame(int step);
+  void SetPaused(bool paused);
+  void DragLight(int x, int y);
+  void Redraw();
+
+  Program& program_;
+  gui::Gadget menu_ = gui::kNoGadget;
+  LitFrames litFrames_;
+  std::string info_;
+};
+
+}  // namespace vundral::ui
