@@ -127,13 +127,14 @@ TWerkbank::TWerkbank(Program& program) : program_(program) {
   RadiusField = AddNumber(blur, 3 * 22 + 2, Tr("TWerkbank", "Radius:"), "radius", texels, 0, 1);
 
   y += 3 * 22 + kRow + 26 + 6;
-  const gui::Gadget draw = gui.CreatePanel(Tr("TWerkbank", "Zeichnen"), 4, y, gw, 4 * 22 + 6 * kRow + 26, Dock, group);
-  modePanel_ = gui.CreatePanel("", 0, 0, pw, 4 * 22, draw, 0);
+  const gui::Gadget draw = gui.CreatePanel(Tr("TWerkbank", "Zeichnen"), 4, y, gw, 5 * 22 + 10 * kRow + 26, Dock, group);
+  modePanel_ = gui.CreatePanel("", 0, 0, pw, 5 * 22, draw, 0);
   HeightmapRadio = gui.CreateButton(Tr("TWerkbank", "Heightmap"), 0, 0, pw, 22, modePanel_, radio);
   NormalMapRadio = gui.CreateButton(Tr("TWerkbank", "Normalmap"), 0, 22, pw, 22, modePanel_, radio);
   TextureRadio = gui.CreateButton(Tr("TWerkbank", "Textur"), 0, 44, pw, 22, modePanel_, radio);
   ReferenceRadio = gui.CreateButton(Tr("TWerkbank", "Referenztextur"), 0, 66, pw, 22, modePanel_, radio);
-  int row = 4 * 22 + 2;
+  CausticsRadio = gui.CreateButton(Tr("TWerkbank", "Kaustik"), 0, 88, pw, 22, modePanel_, radio);
+  int row = 5 * 22 + 2;
   StrengthField = AddNumber(draw, row, Tr("TWerkbank", "Stärke:"), "strength", "", 2, 0.05);
   LightXField = AddNumber(draw, row += kRow, Tr("TWerkbank", "Licht x:"), "light_x", "", 2, 0.05);
   LightYField = AddNumber(draw, row += kRow, Tr("TWerkbank", "Licht y:"), "light_y", "", 2, 0.05);
@@ -143,8 +144,16 @@ TWerkbank::TWerkbank(Program& program) : program_(program) {
   LightSwatch = gui.CreatePanel("", kFieldX + 54, row, 44, 22, draw, gui::PanelStyle::kSwatch);
   LoadPictureButton = gui.CreateButton(Tr("TWerkbank", "Referenzbild laden..."), 0, row += kRow, gw - 8, 22, draw,
                                        gui::ButtonStyle::kPlain);
+  // The caustics' light pattern on the ground below the water.
+  CausticDepthField =
+      AddNumber(draw, row += kRow, Tr("TWerkbank", "Kaustik-Tiefe:"), "caustic_depth", texels, 1, 1);
+  CausticHeightField =
+      AddNumber(draw, row += kRow, Tr("TWerkbank", "Kaustik-Höhe:"), "caustic_height", "", 1, 1);
+  CausticClipField = AddNumber(draw, row += kRow, Tr("TWerkbank", "Kaustik-Grenze:"), "caustic_clip", "", 2, 0.1);
+  CausticPhotonsField =
+      AddNumber(draw, row += kRow, Tr("TWerkbank", "Kaustik-Photonen:"), "caustic_photons", "", 0, 1);
 
-  y += 4 * 22 + 6 * kRow + 26 + 6;
+  y += 5 * 22 + 10 * kRow + 26 + 6;
   Progress = gui.CreateProgressBar(4, y, gw, 12, Dock);
   StatusLabel = gui.CreateLabel("", 4, y + 14, gw, 36, Dock, 0);
 
@@ -181,6 +190,7 @@ void TWerkbank::ShowValues() {
   gui.SetButtonState(NormalMapRadio, mode == DrawMode::kNormalMap ? 1 : 0);
   gui.SetButtonState(TextureRadio, mode == DrawMode::kTexture ? 1 : 0);
   gui.SetButtonState(ReferenceRadio, mode == DrawMode::kReference ? 1 : 0);
+  gui.SetButtonState(CausticsRadio, mode == DrawMode::kCaustics ? 1 : 0);
   // The reference mode needs a picture.
   if (current_.ReferencePath.empty() && program_.ReferencePath.empty()) {
     gui.Disable(ReferenceRadio);
@@ -266,10 +276,12 @@ bool TWerkbank::ReadGadget(gui::Gadget source) {
                                                          : BlurKind::kNone;
     return true;
   }
-  if (source == HeightmapRadio || source == NormalMapRadio || source == TextureRadio || source == ReferenceRadio) {
+  if (source == HeightmapRadio || source == NormalMapRadio || source == TextureRadio || source == ReferenceRadio ||
+      source == CausticsRadio) {
     current_.Pipeline.Draw.Mode = checked(HeightmapRadio)   ? DrawMode::kHeightmap
                                   : checked(NormalMapRadio) ? DrawMode::kNormalMap
                                   : checked(ReferenceRadio) ? DrawMode::kReference
+                                  : checked(CausticsRadio)  ? DrawMode::kCaustics
                                                             : DrawMode::kTexture;
     if (current_.Pipeline.Draw.Mode == DrawMode::kReference && current_.ReferencePath.empty()) {
       current_.ReferencePath = program_.ReferencePath;

@@ -40,7 +40,7 @@ class TWerkbank {
   // A change takes effect this long after the last one.
   static constexpr std::int32_t cSettleMs = 200;
   static constexpr int cWidth = 236;
-  static constexpr int cHeight = 720;
+  static constexpr int cHeight = 930;
 
   // Builds the panel, hidden; shows it when it was shown at the last exit.
   explicit TWerkbank(Program& program);
@@ -92,6 +92,7 @@ class TWerkbank {
   gui::Gadget NormalMapRadio = gui::kNoGadget;
   gui::Gadget TextureRadio = gui::kNoGadget;
   gui::Gadget ReferenceRadio = gui::kNoGadget;
+  gui::Gadget CausticsRadio = gui::kNoGadget;
   gui::Gadget StrengthField = gui::kNoGadget;
   gui::Gadget LightXField = gui::kNoGadget;
   gui::Gadget LightYField = gui::kNoGadget;
@@ -99,6 +100,10 @@ class TWerkbank {
   gui::Gadget AmbientSwatch = gui::kNoGadget;
   gui::Gadget LightSwatch = gui::kNoGadget;
   gui::Gadget LoadPictureButton = gui::kNoGadget;
+  gui::Gadget CausticDepthField = gui::kNoGadget;
+  gui::Gadget CausticHeightField = gui::kNoGadget;
+  gui::Gadget CausticClipField = gui::kNoGadget;
+  gui::Gadget CausticPhotonsField = gui::kNoGadget;
   gui::Gadget Progress = gui::kNoGadget;
   gui::Gadget StatusLabel = gui::kNoGadget;
 

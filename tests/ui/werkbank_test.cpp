@@ -131,6 +131,29 @@ TEST_F(WerkbankTest, EachChangeRunsOnlyTheStagesFromTheOneItChangedAndHeldSeedKe
   }
 }
 
+// Kaustik is a shading like the others: choosing it and changing its values
+// reshades the kept heights into exactly the engine's caustics.
+TEST_F(WerkbankTest, CausticsAreAModeWithTheirOwnLiveValues) {
+  ASSERT_NO_FATAL_FAILURE(OpenWerkbank());
+  Click(Bench().CausticsRadio);
+  PassSettleTime();
+  ASSERT_NO_FATAL_FAILURE(AwaitResult());
+  EXPECT_EQ(Bench().LastStage(), LiveStage::kShading);
+  ASSERT_NO_FATAL_FAILURE(Edit(Bench().CausticPhotonsField, "2"));
+  ASSERT_NO_FATAL_FAILURE(Edit(Bench().CausticDepthField, "20"));
+  EXPECT_EQ(Bench().LastStage(), LiveStage::kShading);
+  EXPECT_EQ(program.Made.Pipeline.Draw.Mode, DrawMode::kCaustics);
+
+  DrawSettings caustics;
+  caustics.Mode = DrawMode::kCaustics;
+  caustics.CausticPhotons = 2;
+  caustics.CausticDepth = 20;
+  auto expected = FirstDialogTexture();
+  ASSERT_TRUE(ApplyDraw(*expected, caustics, nullptr));
+  ASSERT_NE(program.CurrentTexture->Image, nullptr);
+  EXPECT_TRUE(SamePixels(*program.CurrentTexture->Image, *expected->Image));
+}
+
 TEST_F(WerkbankTest, AChangeWaitsForTheSettleTimeAndKeystrokesMakeOneUndoStep) {
   ASSERT_NO_FATAL_FAILURE(OpenWerkbank());
   const int before = Bench().Published();

@@ -1082,6 +1082,26 @@ Do you want to replace it?</translation>
         <translation>Reference texture</translation>
     </message>
     <message>
+        <source>Kaustik</source>
+        <translation>Caustics</translation>
+    </message>
+    <message>
+        <source>Kaustik-Tiefe:</source>
+        <translation>Caustic depth:</translation>
+    </message>
+    <message>
+        <source>Kaustik-Höhe:</source>
+        <translation>Caustic height:</translation>
+    </message>
+    <message>
+        <source>Kaustik-Grenze:</source>
+        <translation>Caustic clip:</translation>
+    </message>
+    <message>
+        <source>Kaustik-Photonen:</source>
+        <translation>Caustic photons:</translation>
+    </message>
+    <message>
         <source>Stärke:</source>
         <translation>Strength:</translation>
     </message>
