@@ -133,7 +133,7 @@ void TSettingsExport::UpdateEnabled() {
   };
   enable(ExportColumnsField.Gadget, Checked(ExportGridRadio));
   enable(ExportNormalsPanel, drawn == DrawMode::kNormalMap);
-  enable(ExportDepth16Check, drawn == DrawMode::kHeightmap);
+  enable(ExportDepth16Check, drawn == DrawMode::kHeightmap || drawn == DrawMode::kCaustics);
 }
 
 int TSettingsExport::PopUp() {
@@ -168,7 +168,7 @@ TextureSettings TSettingsExport::Wanted() const {
              : Checked(ExportFramesRadio) ? ExportLayout::kFrames
                                           : ExportLayout::kGrid;
   e.Columns = ExportColumnsField.Value;
-  e.Depth = drawn == DrawMode::kHeightmap && Checked(ExportDepth16Check) ? 16 : 8;
+  e.Depth = (drawn == DrawMode::kHeightmap || drawn == DrawMode::kCaustics) && Checked(ExportDepth16Check) ? 16 : 8;
   e.Preview = Checked(ExportWebpRadio) ? PreviewFormat::kWebp
               : Checked(ExportGifRadio) ? PreviewFormat::kGif
                                         : PreviewFormat::kNone;
