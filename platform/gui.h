@@ -149,7 +149,7 @@ class Toolkit {
   // Showing it widens the window by its width, hiding it narrows it again.
   virtual Gadget CreateDock(const std::string& title, int width, int height, Gadget window) = 0;
   // An action event whenever the user changes the field to a valid number.
-  virtual Gadget CreateNumberField(const NumberFieldSpec& spec, int x, int y, int width, int height,
+  virtual Gadget CreateNumberField(const NumberFieldSpec& shape, int x, int y, int width, int height,
                                    Gadget parent) = 0;
   // A progress bar gadget; SetProgress sets it.
   virtual Gadget CreateProgressBar(int x, int y, int width, int height, Gadget parent) = 0;

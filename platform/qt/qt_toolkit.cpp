@@ -370,14 +370,14 @@ Gadget QtToolkit::CreateDock(const std::string& title, int width, int height, Ga
   return Add(Record{Kind::kDock, height, dock, client, {}, {}, {}});
 }
 
-Gadget QtToolkit::CreateNumberField(const NumberFieldSpec& spec, int x, int y, int width, int height,
+Gadget QtToolkit::CreateNumberField(const NumberFieldSpec& shape, int x, int y, int width, int height,
                                     Gadget parent) {
   QWidget* client = ClientOf(parent);
   if (client == nullptr) return kNoGadget;
   const QLocale locale(InterfaceLanguage() == Language::kGerman ? QLocale::German : QLocale::English,
                        InterfaceLanguage() == Language::kGerman ? QLocale::Germany : QLocale::UnitedStates);
-  auto* field = new NumberSpinBox(client, locale, spec.Min, spec.Max, spec.Decimals, ToQt(spec.ToolTip));
-  field->setSingleStep(spec.Step);
+  auto* field = new NumberSpinBox(client, locale, shape.Min, shape.Max, shape.Decimals, ToQt(shape.ToolTip));
+  field->setSingleStep(shape.Step);
   field->setFocusPolicy(Qt::StrongFocus);
   const Gadget id = NextGadget();
   // Only the user's changes are actions; SetNumberValue blocks the signal.
@@ -385,7 +385,7 @@ Gadget QtToolkit::CreateNumberField(const NumberFieldSpec& spec, int x, int y, i
     if (field->HasValidText()) Post(EventId::kAction, id);
   });
   Place(field, x, y, width, height);
-  return Add(Record{Kind::kNumber, spec.Decimals, field, {}, {}, {}, {}});
+  return Add(Record{Kind::kNumber, shape.Decimals, field, {}, {}, {}, {}});
 }
 
 Gadget QtToolkit::CreateProgressBar(int x, int y, int width, int height, Gadget parent) {

@@ -58,7 +58,7 @@ class QtToolkit : public Toolkit {
   void UpdateWindowMenu(Gadget window) override;
   Gadget CreateTimer(int ticksPerSecond) override;
   Gadget CreateDock(const std::string& title, int width, int height, Gadget window) override;
-  Gadget CreateNumberField(const NumberFieldSpec& spec, int x, int y, int width, int height,
+  Gadget CreateNumberField(const NumberFieldSpec& shape, int x, int y, int width, int height,
                            Gadget parent) override;
   Gadget CreateProgressBar(int x, int y, int width, int height, Gadget parent) override;
   void SetShortcut(Gadget menuItem, const std::string& keys) override;

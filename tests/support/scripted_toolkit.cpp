@@ -141,22 +141,22 @@ gui::Gadget ScriptedToolkit::CreateDock(const std::string& title, int width, int
 
 namespace {
 // The scripted fields read numbers with a decimal point.
-std::optional<double> ParseNumber(const gui::NumberFieldSpec& spec, const std::string& text) {
+std::optional<double> ParseNumber(const gui::NumberFieldSpec& shape, const std::string& text) {
   double value = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
     return std::nullopt;
   }
-  if (spec.Decimals == 0 && value != std::floor(value)) return std::nullopt;
-  if (value < spec.Min || value > spec.Max) return std::nullopt;
+  if (shape.Decimals == 0 && value != std::floor(value)) return std::nullopt;
+  if (value < shape.Min || value > shape.Max) return std::nullopt;
   return value;
 }
 }  // namespace
 
-gui::Gadget ScriptedToolkit::CreateNumberField(const gui::NumberFieldSpec& spec, int x, int y, int width,
+gui::Gadget ScriptedToolkit::CreateNumberField(const gui::NumberFieldSpec& shape, int x, int y, int width,
                                                int height, gui::Gadget parent) {
   GadgetState s = MakeGadget(GadgetKind::kNumberField, "", x, y, width, height, parent, 0);
-  s.Number = spec;
+  s.Number = shape;
   return Add(std::move(s));
 }
 

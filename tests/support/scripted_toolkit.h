@@ -112,7 +112,7 @@ class ScriptedToolkit : public gui::Toolkit {
   void UpdateWindowMenu(gui::Gadget window) override;
   gui::Gadget CreateTimer(int ticksPerSecond) override;
   gui::Gadget CreateDock(const std::string& title, int width, int height, gui::Gadget window) override;
-  gui::Gadget CreateNumberField(const gui::NumberFieldSpec& spec, int x, int y, int width, int height,
+  gui::Gadget CreateNumberField(const gui::NumberFieldSpec& shape, int x, int y, int width, int height,
                                 gui::Gadget parent) override;
   gui::Gadget CreateProgressBar(int x, int y, int width, int height, gui::Gadget parent) override;
   void SetShortcut(gui::Gadget menuItem, const std::string& keys) override;
