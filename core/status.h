@@ -119,6 +119,7 @@ enum class MemoryUse {
   kGrey16Sheet,      // Path: the 16-bit sheet's file, when known
   kCaustics,         // the photons' accumulators
   kFloatSamples,     // the float samples of an OpenEXR export
+  kMotionVectors,    // an export's motion vectors
 };
 inline constexpr MemoryUse kAllMemoryUses[] = {
     MemoryUse::kUnnamed,   MemoryUse::kTexture,    MemoryUse::kPicture,        MemoryUse::kFilteredHeights,
@@ -126,6 +127,7 @@ inline constexpr MemoryUse kAllMemoryUses[] = {
     MemoryUse::kStrip,     MemoryUse::kFrames,     MemoryUse::kPngDecode,      MemoryUse::kJpegDecode,
     MemoryUse::kBmpDecode, MemoryUse::kExportImage, MemoryUse::kHeightSamples16, MemoryUse::kGrid,
     MemoryUse::kGrey16Sheet, MemoryUse::kCaustics, MemoryUse::kFloatSamples,
+    MemoryUse::kMotionVectors,
 };
 
 // What is unsupported or corrupt in a picture (kUnsupportedPicture,

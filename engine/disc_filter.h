@@ -144,6 +144,12 @@ class DiscFilterPlan {
   BoundedField ApplyBounded(const HeightField& raw,
                             const std::function<void(double)>& progress = {}) const;
 
+  // The same filter for a field of any sign (motion fields): the means as
+  // the transforms give them, neither clamped nor tested for exact zeros,
+  // with the bound for the field's largest absolute value (0 for the direct
+  // method, whose means are exact).
+  BoundedField ApplySigned(const HeightField& raw, const std::function<void(double)>& progress = {}) const;
+
   // A bound on |FFT mean - direct mean| that holds for every texel of a field
   // filtered by this plan's FFT method; 0 for the direct method. Its
   // derivation is written beside the code.

@@ -13,6 +13,7 @@
 
 #include "core/execution_context.h"
 #include "engine/height_samples.h"
+#include "engine/motion_vectors.h"
 #include "engine/pipeline.h"
 #include "engine/sheet_layout.h"
 
@@ -30,6 +31,9 @@ class ExportFrames {
   const Grey16Frames& Grey16() const { return grey16_; }
   bool HasFloats() const { return floats_.Frames > 0; }
   const FloatFrames& Floats() const { return floats_; }
+  // The motion vectors, when the export asks for them.
+  bool HasMotion() const { return !motion_.Empty(); }
+  const MotionFrames& Motion() const { return motion_; }
 
  private:
   friend Expected<ExportFrames> PrepareExportFrames(const TWaterTexture&, const DrawSettings&, const DrawSettings&,
@@ -38,6 +42,7 @@ class ExportFrames {
   std::shared_ptr<const TImage> owned_;
   Grey16Frames grey16_;
   FloatFrames floats_;
+  MotionFrames motion_;
 };
 
 // The texture's animation image shows drawn. When wanted differs (another
@@ -45,15 +50,18 @@ class ExportFrames {
 // into a new image, the texture's own image staying as it is; depth 16 adds
 // the samples from the kept heights (heightmap and caustics modes only), and
 // so does the OpenEXR format its floats: the heightmap mode's filtered
-// heights, the caustics mode's intensities. reference is needed when wanted
-// is the reference mode and differs from drawn.
+// heights, the caustics mode's intensities. Motion vectors, when settings
+// asks for them, come from the kept heights and the texture's waves
+// (engine/motion_vectors.h). reference is needed when wanted is the
+// reference mode and differs from drawn.
 Expected<ExportFrames> PrepareExportFrames(const TWaterTexture& texture, const DrawSettings& drawn,
                                            const DrawSettings& wanted, const ExportSettings& settings,
                                            const TImage* reference, const ExecutionContext& context = {});
 
 // The pictures of a layout, in order: "<stem>.png" for the strip and the
 // grid, "<stem>_<number>.png" for every frame (numbers as FrameFileName);
-// ".exr" in place of ".png" for OpenEXR.
+// ".exr" in place of ".png" for OpenEXR. With motion vectors the same for
+// the base "<stem>_motion" follows.
 std::vector<std::string> ExportPictureFiles(const ExportSettings& settings, int frames, const std::string& stem);
 // "<stem>.webp" or "<stem>.gif"; empty for no preview.
 std::string PreviewFile(PreviewFormat preview, const std::string& stem);
@@ -68,7 +76,9 @@ std::string SettingsFileName(const std::string& stem);
 // Writes the pictures of ExportPictureFiles: 8-bit RGBA PNGs, or 16-bit grey
 // PNGs when frames carries samples, zlib level 5; OpenEXR files (32-bit
 // float scanlines, ZIP) of frames' float channels, empty grid cells 0. Frame files go on after a
-// failure and report every file that could not be written.
+// failure and report every file that could not be written. Motion vectors
+// follow in the same layout: 16-bit RGB PNGs (B = 0), 8-bit RGBA PNGs
+// (B = 0, A = 255; empty cells transparent black) or OpenEXR R and G.
 Status WriteExportPictures(const ExportFrames& frames, const ExportSettings& settings, const std::string& stem,
                            const ExecutionContext& context = {}, ExportTransaction* transaction = nullptr);
 

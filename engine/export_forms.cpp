@@ -106,6 +106,82 @@ DrawSettings Effective(DrawSettings draw) {
 
 std::string PictureExtension(PictureFormat format) { return format == PictureFormat::kExr ? ".exr" : ".png"; }
 
+// The base name of the motion vectors' files.
+std::string MotionStem(const std::string& stem) { return stem + "_motion"; }
+
+// One picture of motion vectors: the frames from `first` on laid out as
+// shape says, cells without a frame zero (transparent black at 8 bits).
+Status SaveMotionPicture(const MotionFrames& m, SheetShape shape, int first, const std::string& path,
+                         const ExecutionContext& context, ExportTransaction* transaction) {
+  const int cells = shape.Columns * shape.Rows;
+  const std::size_t w = std::size_t(m.Width);
+  // The frame shown in cell column c of sheet row y, or null.
+  const auto cellRow = [&m, shape, first, cells, w](int y, int c) -> const std::uint16_t* {
+    const int cell = (y / m.Height) * shape.Columns + c;
+    const int i = first + cell;
+    if (cell >= cells || i >= m.Frames) return nullptr;
+    return m.Frame(i) + std::size_t(y % m.Height) * w * 2;
+  };
+  const int width = m.Width * shape.Columns, height = m.Height * shape.Rows;
+  if (m.Depth == 8) {
+    return SaveRgbaRowsAsPng(
+        width, height,
+        [&](int y, std::uint8_t* out) {
+          for (int c = 0; c < shape.Columns; ++c) {
+            std::uint8_t* cell = out + std::size_t(c) * w * 4;
+            const std::uint16_t* row = cellRow(y, c);
+            for (std::size_t x = 0; x < w; ++x) {
+              cell[4 * x] = row ? std::uint8_t(row[2 * x]) : 0;
+              cell[4 * x + 1] = row ? std::uint8_t(row[2 * x + 1]) : 0;
+              cell[4 * x + 2] = 0;
+              cell[4 * x + 3] = row ? 255 : 0;
+            }
+          }
+        },
+        path, kCompressionLevel, context, transaction);
+  }
+  return SaveRgb16RowsAsPng(
+      width, height,
+      [&](int y, std::uint16_t* out) {
+        for (int c = 0; c < shape.Columns; ++c) {
+          std::uint16_t* cell = out + std::size_t(c) * w * 3;
+          const std::uint16_t* row = cellRow(y, c);
+          for (std::size_t x = 0; x < w; ++x) {
+            cell[3 * x] = row ? row[2 * x] : 0;
+            cell[3 * x + 1] = row ? row[2 * x + 1] : 0;
+            cell[3 * x + 2] = 0;
+          }
+        }
+      },
+      path, kCompressionLevel, context, transaction);
+}
+
+Status WriteMotionPictures(const MotionFrames& m, const ExportSettings& settings, const std::string& stem,
+                           const ExecutionContext& context, ExportTransaction* transaction) {
+  const std::string base = MotionStem(stem);
+  if (settings.Format == PictureFormat::kExr) {
+    const FloatFrames& f = m.Floats;
+    if (settings.Layout == ExportLayout::kFrames) return SaveFloatFrames(f, base + "_", context, transaction);
+    const SheetShape shape = SheetShapeOf(settings, m.Frames);
+    Status saved = SaveFloatRowsAsExr(f.Width * shape.Columns, f.Height * shape.Rows, f.Channels,
+                                      FloatSheetRows(f, shape), base + ".exr", transaction);
+    context.Report(1.0);
+    return saved;
+  }
+  if (settings.Layout == ExportLayout::kFrames) {
+    const ExecutionContext each = context.WithProgress({});
+    return WriteThrough(transaction, [&](ExportTransaction& t) {
+      return SaveEachFrame(
+          m.Frames, base + "_",
+          [&](int index, const std::string& file) {
+            return SaveMotionPicture(m, SheetShape{1, 1}, index, file, each, &t);
+          },
+          context);
+    });
+  }
+  return SaveMotionPicture(m, SheetShapeOf(settings, m.Frames), 0, base + ".png", context, transaction);
+}
+
 }  // namespace
 
 Expected<ExportFrames> PrepareExportFrames(const TWaterTexture& texture, const DrawSettings& drawn,
@@ -116,6 +192,8 @@ Expected<ExportFrames> PrepareExportFrames(const TWaterTexture& texture, const D
   const bool floatMode = wanted.Mode == DrawMode::kHeightmap || wanted.Mode == DrawMode::kCaustics;
   if (settings.Depth == 16 && !floatMode) return Fail(ErrorCode::kDepthOutsideHeightmap);
   if (settings.Format == PictureFormat::kExr && !floatMode) return Fail(ErrorCode::kFormatOutsideFloatModes);
+  if (settings.MotionVectors && settings.MotionDepth != 8 && settings.MotionDepth != 16)
+    return Status::Failure(Error(ErrorCode::kInvalidDepth).Counted(settings.MotionDepth));
   ExportFrames frames;
   if (Effective(wanted) == Effective(drawn)) {
     if (!texture.Image) return Fail(ErrorCode::kNotDrawnYet);
@@ -126,7 +204,7 @@ Expected<ExportFrames> PrepareExportFrames(const TWaterTexture& texture, const D
     frames.owned_ = std::move(shaded).Value();
     frames.image_ = frames.owned_.get();
   }
-  const ExecutionContext rest = context.Part(0.5, 1.0);
+  const ExecutionContext rest = context.Part(0.5, settings.MotionVectors ? 0.6 : 1.0);
   const bool caustics = wanted.Mode == DrawMode::kCaustics;
   if (settings.Format == PictureFormat::kExr) {
     auto floats = caustics ? CausticFloats(texture, CausticsOf(wanted), rest) : HeightFloats(texture, rest);
@@ -138,15 +216,27 @@ Expected<ExportFrames> PrepareExportFrames(const TWaterTexture& texture, const D
     if (!samples) return samples.AsStatus();
     frames.grey16_ = std::move(samples).Value();
   }
+  if (settings.MotionVectors) {
+    auto motion = MotionVectorFrames(texture, settings, context.Part(0.6, 1.0));
+    if (!motion) return motion.AsStatus();
+    frames.motion_ = std::move(motion).Value();
+  }
   context.Report(1.0);
   return frames;
 }
 
 std::vector<std::string> ExportPictureFiles(const ExportSettings& settings, int frames, const std::string& stem) {
   const std::string extension = PictureExtension(settings.Format);
-  if (settings.Layout != ExportLayout::kFrames) return {stem + extension};
   std::vector<std::string> files;
-  for (int i = 0; i < frames; ++i) files.push_back(FrameFileName(stem + "_", i, frames, extension));
+  const auto add = [&](const std::string& base) {
+    if (settings.Layout != ExportLayout::kFrames) {
+      files.push_back(base + extension);
+      return;
+    }
+    for (int i = 0; i < frames; ++i) files.push_back(FrameFileName(base + "_", i, frames, extension));
+  };
+  add(stem);
+  if (settings.MotionVectors) add(MotionStem(stem));
   return files;
 }
 
@@ -164,8 +254,8 @@ std::string PreviewFile(PreviewFormat preview, const std::string& stem) {
 
 std::string SettingsFileName(const std::string& stem) { return stem + ".json"; }
 
-Status WriteExportPictures(const ExportFrames& frames, const ExportSettings& settings, const std::string& stem,
-                           const ExecutionContext& context, ExportTransaction* transaction) {
+static Status WritePictures(const ExportFrames& frames, const ExportSettings& settings, const std::string& stem,
+                            const ExecutionContext& context, ExportTransaction* transaction) {
   const TImage& image = frames.Image();
   const SheetShape shape = SheetShapeOf(settings, image.Frames());
   if (frames.HasFloats()) {
@@ -188,6 +278,14 @@ Status WriteExportPictures(const ExportFrames& frames, const ExportSettings& set
   }
   return SaveSheetAsPng(image, shape, path, settings.Layout == ExportLayout::kStrip ? MemoryUse::kStrip : MemoryUse::kGrid,
                         context, transaction);
+}
+
+Status WriteExportPictures(const ExportFrames& frames, const ExportSettings& settings, const std::string& stem,
+                           const ExecutionContext& context, ExportTransaction* transaction) {
+  if (!frames.HasMotion()) return WritePictures(frames, settings, stem, context, transaction);
+  if (Status s = WritePictures(frames, settings, stem, context.Part(0.0, 0.5), transaction); !s) return s;
+  if (context.Cancelled()) return Cancelled();
+  return WriteMotionPictures(frames.Motion(), settings, stem, context.Part(0.5, 1.0), transaction);
 }
 
 Status WritePreview(const ExportFrames& frames, PreviewFormat preview, bool transparency, const std::string& stem,
@@ -218,8 +316,8 @@ Expected<std::vector<std::string>> ExportTexture(const TWaterTexture& texture, c
     return written;
   }
   if (context.Cancelled()) return Cancelled();
-  const bool reshades =
-      !(Effective(wanted) == Effective(drawn)) || settings.Depth == 16 || settings.Format == PictureFormat::kExr;
+  const bool reshades = !(Effective(wanted) == Effective(drawn)) || settings.Depth == 16 ||
+                        settings.Format == PictureFormat::kExr || settings.MotionVectors;
   const double prepared = reshades ? 0.4 : 0.0;
   const double pictures = settings.Preview == PreviewFormat::kNone ? 1.0 : prepared + (1.0 - prepared) * 0.5;
   auto frames = PrepareExportFrames(texture, drawn, wanted, settings, reference, context.Part(0.0, prepared));

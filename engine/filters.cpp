@@ -407,6 +407,30 @@ BoundedField DiscFilterPlan::ApplyBounded(const HeightField& raw,
   return out;
 }
 
+// The bound's derivation above holds for signed values with max |x| in
+// place of max x: the transforms' error grows with the magnitudes they
+// combine, and the direct sum's partial sums stay below the sum of the
+// products' magnitudes, at most n max |x|.
+BoundedField DiscFilterPlan::ApplySigned(const HeightField& raw, const std::function<void(double)>& progress) const {
+  if (method_ == DiscFilterMethod::kDirect) return {FilterDirect(raw, *sums_, progress), 0.0, {}};
+  const double n = double(fft_->WeightSum);
+  double largest = 0.0;
+  for (double v : raw) largest = std::fabs(v) > largest ? std::fabs(v) : largest;
+  BoundedField out;
+  out.Bound = fft_->Bound(largest);
+  HeightField& means = out.Heights;
+  means.reserve(raw.size());
+  fft_->Correlation.Correlate(
+      raw.data(),
+      [&](const double* sums, int first, int rows) {
+        const std::size_t count = std::size_t(rows) * std::size_t(width_);
+        for (std::size_t i = 0; i < count; ++i) means.push_back(sums[i] / n);
+        (void)first;
+      },
+      progress);
+  return out;
+}
+
 HeightField DiscFilter(const HeightField& raw, int width, int height, int radius, DiscKernel kernel) {
   return DiscFilterPlan(width, height, radius, kernel).Apply(raw);
 }

@@ -19,4 +19,13 @@ std::uint64_t FilterBytes(int width, int height, int frames, bool fft, int threa
   return heights + texels * 8 + running * texels * (16 + 4);
 }
 
+std::uint64_t MotionBytes(int width, int height, int frames, bool fft, int threads, bool floats) {
+  const std::uint64_t texels = std::uint64_t(width > 0 ? width : 0) * std::uint64_t(height > 0 ? height : 0);
+  const std::uint64_t all = texels * std::uint64_t(frames > 0 ? frames : 0);
+  const std::uint64_t running = std::uint64_t(threads < frames ? threads : frames > 0 ? frames : 0);
+  std::uint64_t bytes = all * 16 + all * (floats ? 8 : 4) + running * texels * 16;
+  if (fft) bytes += texels * 8 + running * texels * 16;
+  return bytes;
+}
+
 }  // namespace vundral::memory_budget

@@ -27,5 +27,12 @@ std::uint64_t TextureBytes(const WaterParameters& parameters);
 // exact-zero reach table (4 per texel).
 std::uint64_t FilterBytes(int width, int height, int frames, bool fft, int threads);
 
+// What an export's motion vectors hold on top of the texture: the raw
+// motion fields (16 per texel and frame), the encoded vectors (4 per texel
+// and frame for PNG, 8 for OpenEXR's floats), and each running thread's
+// filtered pair (16 per texel) with, for the FFT method, the kernel's
+// spectrum (8 per texel) and each thread's scratch (16 per texel).
+std::uint64_t MotionBytes(int width, int height, int frames, bool fft, int threads, bool floats);
+
 }  // namespace memory_budget
 }  // namespace vundral

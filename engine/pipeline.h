@@ -51,6 +51,9 @@ enum class PreviewFormat { kNone, kWebp, kGif };
 // PNG pictures, or OpenEXR files of 32-bit floats (the heightmap and the
 // caustics modes only).
 enum class PictureFormat { kPng, kExr };
+// Which way the motion vectors' green grows: kUp as texture v in OpenGL,
+// Unity and Godot, kDown as image rows in DirectX and Unreal.
+enum class MotionY { kUp, kDown };
 
 struct ExportSettings {
   ExportLayout Layout = ExportLayout::kStrip;
@@ -62,6 +65,11 @@ struct ExportSettings {
   PreviewFormat Preview = PreviewFormat::kNone;
   // <stem>.json with every setting that made the pictures.
   bool WriteSettingsFile = false;
+  // <stem>_motion.png (.exr) beside the pictures, in their layout
+  // (engine/motion_vectors.h).
+  bool MotionVectors = false;
+  MotionY MotionYAxis = MotionY::kUp;
+  int MotionDepth = 16;  // 16 (RGB, 16 bits) or 8 (RGBA, 8 bits); PNG only
 
   bool operator==(const ExportSettings&) const = default;
 };

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <new>
 
+#include "engine/motion_vectors.h"
 #include "engine/parallel.h"
 #include "engine/water_texture.h"
 
@@ -79,12 +80,15 @@ bool AllDistinct(const std::vector<std::int32_t>& indices, std::int32_t n) {
   return std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
 }
 
-// Adds one wave into one frame, given the wave's profile table.
+// Adds one wave's contribution V into frame `frameIndex` through add(texel,
+// V), given the wave's profile table: the raw heights add V itself, the
+// motion fields V times the wave's velocity, in the same order.
+template <class Add>
 void AddWave(const TWave& wave, const double* profile, const std::vector<std::int32_t>& extent,
-             TFrame& frame) {
+             std::int32_t frameIndex, const Add& add) {
   const TWaterTexture& t = *wave.Texture;
   const std::int64_t m = wave.Size / 2;
-  const double k = double(frame.Index);
+  const double k = double(frameIndex);
   const double frames = double(t.Frames);
 
   const double b = 1 - CosDeg(k * t.PhasePerFrame + wave.Offset * 360);
@@ -96,27 +100,99 @@ void AddWave(const TWave& wave, const double* profile, const std::vector<std::in
   WrappedIndices(wave.PosX, dx, t.Width, m, ix);
   WrappedIndices(wave.PosY, dy, t.Height, m, iy);
 
-  double* raw = frame.RawData->data();
   const std::size_t w = std::size_t(t.Width);
   if (AllDistinct(ix, t.Width) && AllDistinct(iy, t.Height)) {
     // Every offset has a texel of its own: the order within the wave cannot
     // change any sum, so walk the disc row by row.
     for (std::int64_t y = -m; y <= m; ++y) {
       const std::int64_t reach = extent[std::size_t(std::abs(y))];
-      double* row = raw + std::size_t(iy[std::size_t(y + m)]) * w;
+      const std::size_t row = std::size_t(iy[std::size_t(y + m)]) * w;
       const std::int32_t* col = ix.data() + m;
       for (std::int64_t x = -reach; x <= reach; ++x)
-        row[col[x]] += profile[std::size_t(x * x + y * y)] * b * 0.5;
+        add(row + std::size_t(col[x]), profile[std::size_t(x * x + y * y)] * b * 0.5);
     }
   } else {
     for (std::int64_t x = -m; x <= m; ++x) {
       const std::int64_t reach = extent[std::size_t(std::abs(x))];
       const std::size_t col = std::size_t(ix[std::size_t(x + m)]);
       for (std::int64_t y = -reach; y <= reach; ++y)
-        raw[col + std::size_t(iy[std::size_t(y + m)]) * w] +=
-            profile[std::size_t(x * x + y * y)] * b * 0.5;
+        add(col + std::size_t(iy[std::size_t(y + m)]) * w, profile[std::size_t(x * x + y * y)] * b * 0.5);
     }
   }
+}
+
+void AddWave(const TWave& wave, const double* profile, const std::vector<std::int32_t>& extent, TFrame& frame) {
+  double* raw = frame.RawData->data();
+  AddWave(wave, profile, extent, frame.Index, [raw](std::size_t i, double v) { raw[i] += v; });
+}
+
+// Runs addWaves(frame, first, last, tables) for every frame and every block
+// of waves [first, last): waves go in blocks whose profile tables share a
+// bounded amount of memory; each block is tabulated once and then added into
+// every frame, wave after wave, so every frame still receives the waves in
+// index order. tables(i) is wave i's table, extent(i) its disc's extent.
+// Throws std::bad_alloc and JobCancelled.
+struct WaveTables {
+  std::size_t First = 0;
+  const double* Data = nullptr;
+  const std::vector<std::size_t>* Offsets = nullptr;
+  const std::vector<std::vector<std::int32_t>>* Extents = nullptr;
+  const double* Profile(std::size_t wave) const { return Data + (*Offsets)[wave - First]; }
+  const std::vector<std::int32_t>& Extent(std::size_t wave) const { return (*Extents)[wave - First]; }
+};
+
+template <class AddBlock>
+void AddAllWaves(const TWaterTexture& t, const ExecutionContext& context, const AddBlock& addBlock) {
+  constexpr std::size_t kTableBudget = std::size_t(64) << 20;
+  const std::vector<TWave>& waveList = t.Wave;
+  const std::size_t waves = waveList.size();
+
+  auto discCost = [&](std::size_t i) {
+    const double d = 2.0 * double(waveList[i].Size / 2) + 1.0;
+    return d * d;
+  };
+  double totalCost = 0.0;
+  for (std::size_t i = 0; i < waves; ++i) totalCost += discCost(i);
+  double doneCost = 0.0;
+
+  ProgressThrottle throttle(context.OnProgress);
+  throttle.Report(0.0);
+  std::size_t first = 0;
+  while (first < waves) {
+    std::size_t last = first;
+    std::size_t bytes = 0;
+    double blockCost = 0.0;
+    do {
+      const std::size_t m = std::size_t(waveList[last].Size / 2);
+      bytes += (m * m + 1) * sizeof(double);
+      blockCost += discCost(last);
+      ++last;
+    } while (last < waves && bytes < kTableBudget);
+
+    // The block's tables in one array: a few big pages instead of many
+    // small fresh allocations.
+    std::vector<std::size_t> offsets(last - first + 1, 0);
+    for (std::size_t i = first; i < last; ++i)
+      offsets[i - first + 1] = offsets[i - first] + ProfileEntries(waveList[i]);
+    BigVector<double> tables(offsets.back());
+    std::vector<std::vector<std::int32_t>> extents(last - first);
+    ParallelFor(std::int64_t(last - first), [&](std::int64_t i) {
+      const TWave& wave = waveList[first + std::size_t(i)];
+      FillProfileTable(wave, tables.data() + offsets[std::size_t(i)]);
+      extents[std::size_t(i)] = DiscExtent(wave.Size / 2);
+    }, context.WithProgress({}));
+
+    const WaveTables block{first, tables.data(), &offsets, &extents};
+    const double base = doneCost;
+    ParallelFor(
+        t.Frames, [&](std::int64_t f) { addBlock(std::int32_t(f), first, last, block); },
+        context.WithProgress([&](double fraction) {
+          if (totalCost > 0) throttle.Report((base + fraction * blockCost) / totalCost);
+        }));
+    doneCost += blockCost;
+    first = last;
+  }
+  throttle.Finish();
 }
 
 }  // namespace
@@ -147,68 +223,38 @@ Status TWaterTexture::RenderHeightmap(const ExecutionContext& context) {
   // The profile tables are the only allocations; running out of memory for
   // them is reported here instead of escaping to the caller.
   try {
-    // Waves go in blocks whose profile tables share a bounded amount of memory;
-    // each block is tabulated once and then added into every frame, wave after
-    // wave, so every frame still receives the waves in index order.
-    constexpr std::size_t kTableBudget = std::size_t(64) << 20;
-    const std::size_t waves = Wave.size();
-
-    auto discCost = [&](std::size_t i) {
-      const double d = 2.0 * double(Wave[i].Size / 2) + 1.0;
-      return d * d;
-    };
-    double totalCost = 0.0;
-    for (std::size_t i = 0; i < waves; ++i) totalCost += discCost(i);
-    double doneCost = 0.0;
-
-    ProgressThrottle throttle(context.OnProgress);
-    throttle.Report(0.0);
-    std::size_t first = 0;
-    while (first < waves) {
-      std::size_t last = first;
-      std::size_t bytes = 0;
-      double blockCost = 0.0;
-      do {
-        const std::size_t m = std::size_t(Wave[last].Size / 2);
-        bytes += (m * m + 1) * sizeof(double);
-        blockCost += discCost(last);
-        ++last;
-      } while (last < waves && bytes < kTableBudget);
-
-      // The block's tables in one array: a few big pages instead of many
-      // small fresh allocations.
-      std::vector<std::size_t> offsets(last - first + 1, 0);
-      for (std::size_t i = first; i < last; ++i)
-        offsets[i - first + 1] = offsets[i - first] + ProfileEntries(Wave[i]);
-      BigVector<double> tables(offsets.back());
-      std::vector<std::vector<std::int32_t>> extents(last - first);
-      ParallelFor(std::int64_t(last - first), [&](std::int64_t i) {
-        const TWave& wave = Wave[first + std::size_t(i)];
-        FillProfileTable(wave, tables.data() + offsets[std::size_t(i)]);
-        extents[std::size_t(i)] = DiscExtent(wave.Size / 2);
-      }, context.WithProgress({}));
-
-      const double base = doneCost;
-      ParallelFor(
-          Frames,
-          [&](std::int64_t f) {
-            TFrame& frame = Frame[std::size_t(f)];
-            for (std::size_t i = first; i < last; ++i)
-              AddWave(Wave[i], tables.data() + offsets[i - first], extents[i - first], frame);
-          },
-          context.WithProgress([&](double fraction) {
-            if (totalCost > 0) throttle.Report((base + fraction * blockCost) / totalCost);
-          }));
-      doneCost += blockCost;
-      first = last;
-    }
-    throttle.Finish();
+    AddAllWaves(*this, context, [&](std::int32_t f, std::size_t first, std::size_t last, const WaveTables& tables) {
+      TFrame& frame = Frame[std::size_t(f)];
+      for (std::size_t i = first; i < last; ++i) AddWave(Wave[i], tables.Profile(i), tables.Extent(i), frame);
+    });
   } catch (const std::bad_alloc&) {
     return OutOfMemory(MemoryUse::kWaves);
   } catch (const JobCancelled&) {
     return Cancelled();
   }
   return Status::Success();
+}
+
+void AddMotionOfWaves(const TWaterTexture& texture, std::vector<HeightField>& mx, std::vector<HeightField>& my,
+                      const ExecutionContext& context) {
+  // Each wave's velocity, computed once.
+  std::vector<double> vx(texture.Wave.size()), vy(texture.Wave.size());
+  for (std::size_t i = 0; i < texture.Wave.size(); ++i) {
+    const TWave& w = texture.Wave[i];
+    vx[i] = CosDeg(double(w.Direction)) * w.Speed;
+    vy[i] = SinDeg(double(w.Direction)) * w.Speed;
+  }
+  AddAllWaves(texture, context, [&](std::int32_t f, std::size_t first, std::size_t last, const WaveTables& tables) {
+    double* x = mx[std::size_t(f)].data();
+    double* y = my[std::size_t(f)].data();
+    for (std::size_t i = first; i < last; ++i) {
+      const double wx = vx[i], wy = vy[i];
+      AddWave(texture.Wave[i], tables.Profile(i), tables.Extent(i), f, [x, y, wx, wy](std::size_t k, double v) {
+        x[k] += v * wx;
+        y[k] += v * wy;
+      });
+    }
+  });
 }
 
 }  // namespace vundral

@@ -68,6 +68,7 @@ WaterParameters TWaterTexture::Parameters() const {
 
 Status TWaterTexture::BlurNone() {
   for (TFrame& f : Frame) f.BlurNone();
+  FilterRadius = 0;
   MinHeight = -1.0;
   MaxHeight = 0.0;
   for (TFrame& f : Frame) f.GetMinMaxHeight();
@@ -124,6 +125,9 @@ static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel, D
   } catch (const JobCancelled&) {
     return Cancelled();
   }
+  t.FilterKernel = kernel;
+  t.FilterRadius = radius >= 1 ? radius : 0;
+  t.FilterMethod = radius >= 1 ? method : DiscFilterMethod::kDirect;
   t.MinHeight = -1.0;
   t.MaxHeight = 0.0;
   for (TFrame& f : t.Frame) f.GetMinMaxHeight();

@@ -119,6 +119,11 @@ class TWaterTexture {
   std::int32_t WaveDirectionMin = 0;
   std::int32_t WaveDirectionMax = 0;
   double PhasePerFrame = 0.0;
+  // The filter the heights went through (radius 0: none, or none yet), for
+  // the steps that filter other fields of the texture as its heights.
+  DiscKernel FilterKernel = DiscKernel::kAverage;
+  std::int32_t FilterRadius = 0;
+  DiscFilterMethod FilterMethod = DiscFilterMethod::kDirect;
   double DeviationFactor = 0.0;
   double LightX = 0.0;
   double LightY = 0.0;

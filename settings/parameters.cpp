@@ -23,6 +23,7 @@ const std::vector<const char*> kPreviews = {"none", "webp", "gif"};
 const std::vector<const char*> kDepths = {"8", "16"};
 const std::vector<const char*> kFormats = {"png", "exr"};
 const std::vector<const char*> kPhotons = {"1", "2", "3", "4"};
+const std::vector<const char*> kMotionY = {"up", "down"};
 
 template <class Enum>
 Value ChoiceOf(Enum e, const std::vector<const char*>& names) {
@@ -131,6 +132,20 @@ const std::vector<Parameter> kTable = {
      "caustics mode: the intensities unclipped)",
      false, [](const TextureSettings& s) -> Value { return ChoiceOf(s.Export.Format, kFormats); },
      [](TextureSettings& s, const Value& v) { s.Export.Format = EnumOf<PictureFormat>(v, kFormats); }},
+    {"--motion-vectors", nullptr, "", ValueKind::kSwitch, 0, 1, {}, nullptr,
+     "Write <name>_motion.png (.exr) beside the picture(s), in their layout: each texel's exact motion to the "
+     "next frame, R = x, G = y, scaled by the largest wave speed S (neutral 0.5); settings file: "
+     "\"motion_vectors\"",
+     false, [](const TextureSettings& s) -> Value { return (long long)s.Export.MotionVectors; },
+     [](TextureSettings& s, const Value& v) { s.Export.MotionVectors = Int(v) != 0; }},
+    {"--motion-y", "motion_vectors.y", "DIR", ValueKind::kChoice, 0, 0, kMotionY, "up",
+     "Motion vectors' y (up: texture v upward, OpenGL, Unity, Godot; down: image rows, DirectX, Unreal)", false,
+     [](const TextureSettings& s) -> Value { return ChoiceOf(s.Export.MotionYAxis, kMotionY); },
+     [](TextureSettings& s, const Value& v) { s.Export.MotionYAxis = EnumOf<MotionY>(v, kMotionY); }},
+    {"--motion-depth", "motion_vectors.depth", "BITS", ValueKind::kInteger, 8, 16, kDepths, "16",
+     "Motion vectors' bits per sample (16: RGB PNG, 8: RGBA PNG)", false,
+     [](const TextureSettings& s) -> Value { return (long long)s.Export.MotionDepth; },
+     [](TextureSettings& s, const Value& v) { s.Export.MotionDepth = int(Int(v)); }},
     {"--layout", "layout", "LAYOUT", ValueKind::kChoice, 0, 0, kLayouts, "strip",
      "One strip of all frames, a grid of rows of frames, or one file per frame", false,
      [](const TextureSettings& s) -> Value { return ChoiceOf(s.Export.Layout, kLayouts); },
@@ -298,6 +313,9 @@ std::optional<Conflict> FindConflict(const TextureSettings& s) {
     return Conflict{"--format", "format", "--format exr needs --mode heightmap or --mode caustics"};
   if (s.Export.Format == PictureFormat::kExr && s.Export.Depth == 16)
     return Conflict{"--depth", "depth", "--depth 16 is for PNG; --format exr writes 32-bit floats"};
+  if (s.Export.MotionVectors && s.Export.Format == PictureFormat::kExr && s.Export.MotionDepth == 8)
+    return Conflict{"--motion-depth", "motion_vectors.depth",
+                    "--motion-depth 8 is for PNG; --format exr writes 32-bit floats"};
   return std::nullopt;
 }
 

@@ -25,6 +25,11 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kProgramKey = "program";
 constexpr const char* kVersionKey = "version";
 constexpr const char* kSheetKey = "sheet";
+// Present when the export writes motion vectors; the parameters inside it
+// have the keys "motion_vectors.<name>" in the table.
+constexpr const char* kMotionKey = "motion_vectors";
+constexpr const char* kMotionScaleKey = "scale_texels_per_frame";
+constexpr const char* kMotionUvKey = "scale_uv";
 constexpr const char* kProgram = "Vundral";
 constexpr const char* kVersion = "1.0";
 
@@ -173,6 +178,13 @@ struct Member {
   std::string Key;
   Json Scalar;
   bool Filled = false;
+  // An object's own members: scalars whole, objects and arrays by kind.
+  struct Inner {
+    Kind What = Kind::kScalar;
+    std::string Key;
+    Json Scalar;
+  };
+  std::vector<Inner> Members;
 };
 
 class TopLevelMembers : public nlohmann::json_sax<Json> {
@@ -201,6 +213,7 @@ class TopLevelMembers : public nlohmann::json_sax<Json> {
   bool end_array() override { return Close(); }
   bool key(string_t& k) override {
     if (depth_ == 1) key_ = k;
+    if (depth_ == 2) innerKey_ = k;
     return true;
   }
   bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) override {
@@ -215,14 +228,18 @@ class TopLevelMembers : public nlohmann::json_sax<Json> {
  private:
   bool Scalar(Json value) {
     if (!RootIsObject) return true;  // refused anyway; nothing is kept
-    if (depth_ == 1) Members.push_back(Member{Member::Kind::kScalar, key_, std::move(value), false});
+    if (depth_ == 1) Members.push_back(Member{Member::Kind::kScalar, key_, std::move(value), false, {}});
     if (depth_ >= 2) Members.back().Filled = true;
+    if (depth_ == 2 && Members.back().What == Member::Kind::kObject)
+      Members.back().Members.push_back(Member::Inner{Member::Kind::kScalar, innerKey_, std::move(value)});
     return true;
   }
   bool Open(Member::Kind kind) {
     if (depth_ == 0) RootIsObject = kind == Member::Kind::kObject;
-    if (RootIsObject && depth_ == 1) Members.push_back(Member{kind, key_, Json(), false});
+    if (RootIsObject && depth_ == 1) Members.push_back(Member{kind, key_, Json(), false, {}});
     if (RootIsObject && depth_ >= 2) Members.back().Filled = true;
+    if (RootIsObject && depth_ == 2 && Members.back().What == Member::Kind::kObject)
+      Members.back().Members.push_back(Member::Inner{kind, innerKey_, Json()});
     if (++depth_ > limit_) {
       TooDeep = true;
       return false;
@@ -237,7 +254,37 @@ class TopLevelMembers : public nlohmann::json_sax<Json> {
   int limit_;
   int depth_ = 0;
   std::string key_;
+  std::string innerKey_;
 };
+
+// The motion vectors' object: its presence turns them on; y and depth are
+// parameters, the scales are written for importers and read back without a
+// meaning.
+Status ReadMotionObject(const Member& m, TextureSettings& read, const std::string& name) {
+  read.Export.MotionVectors = true;
+  for (const Member::Inner& inner : m.Members) {
+    const std::string key = std::string(kMotionKey) + "." + inner.Key;
+    const std::string shown = inner.What == Member::Kind::kObject  ? "{...}"
+                              : inner.What == Member::Kind::kArray ? "[...]"
+                                                                   : Shown(inner.Scalar);
+    if (inner.Key == kMotionScaleKey) {
+      if (inner.What != Member::Kind::kScalar || !inner.Scalar.is_number())
+        return Refused(ErrorCode::kSettingsWrongType, name, key, shown);
+      continue;
+    }
+    if (inner.Key == kMotionUvKey) {
+      if (inner.What != Member::Kind::kArray) return Refused(ErrorCode::kSettingsWrongType, name, key, shown);
+      continue;
+    }
+    const Parameter* p = FindByKey(key);
+    if (p == nullptr) return Refused(ErrorCode::kSettingsUnknownKey, name, key, shown);
+    const auto v = inner.What == Member::Kind::kScalar ? FromJson(*p, inner.Scalar) : std::nullopt;
+    if (!v) return Refused(ErrorCode::kSettingsWrongType, name, key, shown);
+    if (!InRange(*p, *v, true)) return Refused(ErrorCode::kSettingsOutOfRange, name, key, shown);
+    p->Set(read, *v);
+  }
+  return Status::Success();
+}
 
 Status ReadChecked(const std::string& text, TextureSettings& settings, const std::string& name) {
   if (text.size() > kSettingsFileCap) {
@@ -284,6 +331,11 @@ Status ReadChecked(const std::string& text, TextureSettings& settings, const std
     const std::string shown = m.What == Member::Kind::kObject  ? (m.Filled ? "{...}" : "{}")
                               : m.What == Member::Kind::kArray ? (m.Filled ? "[...]" : "[]")
                                                                : Shown(m.Scalar);
+    if (key == kMotionKey) {
+      if (m.What != Member::Kind::kObject) return Refused(ErrorCode::kSettingsWrongType, name, key, shown);
+      if (Status s = ReadMotionObject(m, read, name); !s) return s;
+      continue;
+    }
     // Written for importers and people; read back without a meaning.
     switch (MetadataKeyTakes(key)) {
       case MetadataValue::kText:
@@ -296,7 +348,7 @@ Status ReadChecked(const std::string& text, TextureSettings& settings, const std
       case MetadataValue::kNone:
         break;
     }
-    const Parameter* p = FindByKey(key);
+    const Parameter* p = key.find('.') == std::string::npos ? FindByKey(key) : nullptr;
     if (p == nullptr) return Refused(ErrorCode::kSettingsUnknownKey, name, key, shown);
     const auto v = m.What == Member::Kind::kScalar ? FromJson(*p, m.Scalar) : std::nullopt;
     if (!v) return Refused(ErrorCode::kSettingsWrongType, name, key, shown);
@@ -311,7 +363,7 @@ Status ReadChecked(const std::string& text, TextureSettings& settings, const std
 
 MetadataValue MetadataKeyTakes(const std::string& key) {
   if (key == kProgramKey || key == kVersionKey) return MetadataValue::kText;
-  if (key == kSheetKey) return MetadataValue::kObject;
+  if (key == kSheetKey || key == kMotionKey) return MetadataValue::kObject;
   return MetadataValue::kNone;
 }
 
@@ -365,12 +417,13 @@ Status CheckSettingsConflict(const TextureSettings& settings, const std::string&
   return Status::Failure(Error(ErrorCode::kSettingsConflict).At(path).Keyed(conflict->Key));
 }
 
-std::string SettingsText(const TextureSettings& settings) {
+std::string SettingsText(const TextureSettings& settings, double motionScale) {
   Json j;
   j[kProgramKey] = kProgram;
   j[kVersionKey] = kVersion;
   for (const Parameter& p : Parameters()) {
-    if (p.Key != nullptr) j[p.Key] = ToJson(p.Get(settings));
+    // Keys with a dot belong to an object of their own, written below.
+    if (p.Key != nullptr && std::string(p.Key).find('.') == std::string::npos) j[p.Key] = ToJson(p.Get(settings));
   }
   const int frames = settings.Pipeline.Water.Frames;
   const SheetShape shape = SheetShapeOf(settings.Export, frames);
@@ -382,13 +435,22 @@ std::string SettingsText(const TextureSettings& settings) {
   sheet["rows"] = shape.Rows;
   sheet["frames_per_second"] = 1000 / kPreviewFrameMilliseconds;
   j[kSheetKey] = sheet;
+  if (settings.Export.MotionVectors) {
+    Json motion;
+    motion[kMotionScaleKey] = motionScale;
+    motion[kMotionUvKey] = Json::array({motionScale / double(settings.Pipeline.Water.Width),
+                                        motionScale / double(settings.Pipeline.Water.Height)});
+    motion["y"] = settings.Export.MotionYAxis == MotionY::kUp ? "up" : "down";
+    motion["depth"] = settings.Export.MotionDepth;
+    j[kMotionKey] = motion;
+  }
   // A file name that is not UTF-8 text gets U+FFFD in place of its bad
   // bytes rather than making the whole file fail.
   return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-Status WriteSettingsFile(const std::string& path, const TextureSettings& settings) {
-  const std::string text = SettingsText(settings);
+Status WriteSettingsFile(const std::string& path, const TextureSettings& settings, double motionScale) {
+  const std::string text = SettingsText(settings, motionScale);
   return WriteFileAtomically(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 

@@ -45,9 +45,12 @@ MetadataValue MetadataKeyTakes(const std::string& key);
 // The file's text: the program and version, every parameter with a key (the
 // seed as settings.Seed, 4660 when it has none), and the sheet an importer
 // reads: frame width and height, frame count, columns and rows of each
-// picture, frames per second of the animation.
-std::string SettingsText(const TextureSettings& settings);
+// picture, frames per second of the animation; with motion vectors the
+// object "motion_vectors": {"scale_texels_per_frame": S, "scale_uv":
+// [S/W, S/H], "y": "up"|"down", "depth": 16|8}, S being motionScale (the
+// texture's largest wave speed, engine/motion_vectors.h).
+std::string SettingsText(const TextureSettings& settings, double motionScale = 0.0);
 // Writes SettingsText to path, replacing it atomically.
-Status WriteSettingsFile(const std::string& path, const TextureSettings& settings);
+Status WriteSettingsFile(const std::string& path, const TextureSettings& settings, double motionScale = 0.0);
 
 }  // namespace vundral::settings

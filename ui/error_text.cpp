@@ -47,6 +47,7 @@ std::string MemoryFor(const Error& e) {
                             : Arg(Tr("ErrorText", "nicht genug Speicher für das 16-Bit-Bild \"%1\""), {e.Path});
     case MemoryUse::kCaustics: return Tr("ErrorText", "nicht genug Speicher für die Kaustik");
     case MemoryUse::kFloatSamples: return Tr("ErrorText", "nicht genug Speicher für die OpenEXR-Werte");
+    case MemoryUse::kMotionVectors: return Tr("ErrorText", "nicht genug Speicher für die Bewegungsvektoren");
   }
   return Tr("ErrorText", "nicht genug Speicher");
 }

@@ -1,9 +1,11 @@
 #include "app/cli/cli_run.h"
 
+#include <charconv>
 #include <new>
 
 #include "app/cli/error_text.h"
 #include "engine/frame_names.h"
+#include "engine/motion_vectors.h"
 #include "engine/random_source.h"
 #include "platform/image/image_io.h"
 #include "settings/export_run.h"
@@ -72,9 +74,9 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
     if (Status s = ApplyDraw(*texture, o.Pipeline.Draw, reference.get(), stage("Shading")); !s)
       return fail(s);
     if (stopped()) return fail(Cancelled());
-    // Past the shading only a 16-bit or OpenEXR export reads the heights
-    // again; the strip gets their memory otherwise.
-    if (o.Export.Depth != 16 && o.Export.Format != PictureFormat::kExr) {
+    // Past the shading only a 16-bit or OpenEXR export or motion vectors
+    // read the heights again; the strip gets their memory otherwise.
+    if (o.Export.Depth != 16 && o.Export.Format != PictureFormat::kExr && !o.Export.MotionVectors) {
       reference.reset();
       texture->ReleaseFields();
     }
@@ -83,6 +85,7 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
                                                 stage("Export"), &result.Replaced);
     if (!written) return fail(written.AsStatus());
     result.Written = std::move(written).Value();
+    if (o.Export.MotionVectors) result.MotionScale = LargestSpeed(*texture);
   } catch (const std::bad_alloc&) {
     return fail(OutOfMemory(MemoryUse::kUnnamed));
   }
@@ -120,6 +123,13 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
       return 1;
     }
     for (const std::string& path : result.Replaced) err << "vundral-cli: replaced " << path << '\n';
+    if (result.MotionScale) {
+      // The shortest text that reads back as the same double, as the
+      // settings file writes it.
+      char scale[32];
+      const auto end = std::to_chars(scale, scale + sizeof scale, *result.MotionScale).ptr;
+      err << "vundral-cli: motion vectors: S = " << std::string(scale, end) << " texels per frame\n";
+    }
     err << std::flush;
     for (const std::string& path : result.Written) out << path << '\n';
     out << std::flush;

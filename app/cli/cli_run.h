@@ -2,6 +2,7 @@
 // the same engine, from parsed options.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ struct RunResult {
   std::vector<std::string> Written;
   // The written paths that existed before.
   std::vector<std::string> Replaced;
+  // With motion vectors: their scale S in texels per frame.
+  std::optional<double> MotionScale;
 };
 
 // cancel stops the run between its stages and inside the export; the
@@ -38,7 +41,8 @@ constexpr int kExitCancelled = 130;
 // The whole command: parses args (without the program name), prints help or
 // version to out, or runs and prints the written paths to out, one per line;
 // every error is one line on err, and so is every file that was replaced
-// ("vundral-cli: replaced <path>"). Returns the exit status: 0 done, 1
+// ("vundral-cli: replaced <path>"), and so is the motion vectors' scale
+// ("vundral-cli: motion vectors: S = <S> texels per frame"). Returns the exit status: 0 done, 1
 // runtime failure, 2 usage error, kExitCancelled when cancel was used.
 // Running out of memory anywhere is a runtime failure, never an abort.
 // progress (may be null) is used unless --quiet.

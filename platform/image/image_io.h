@@ -50,6 +50,13 @@ using RgbaRowSource = std::function<void(int y, std::uint8_t* out)>;
                                        const std::string& path, int level, const ExecutionContext& context = {},
                                        ExportTransaction* transaction = nullptr);
 
+// The same for a 16-bit RGB picture (colour type 2, bit depth 16): rows(y,
+// out) writes row y, width x 3 samples in RGB order, in the host's byte order.
+using Rgb16RowSource = std::function<void(int y, std::uint16_t* out)>;
+[[nodiscard]] Status SaveRgb16RowsAsPng(int width, int height, const Rgb16RowSource& rows, const std::string& path,
+                                        int level, const ExecutionContext& context = {},
+                                        ExportTransaction* transaction = nullptr);
+
 // Loads a BMP, PNG or JPEG picture (recognised by its content) as a one-frame
 // image at its own size, pixels as stored: storage without alpha reads as
 // alpha 255, grey as equal red, green and blue. A file that cannot be read

@@ -2,6 +2,7 @@
 // encoder, which keeps no state between calls, so different files may be
 // saved from several threads at once.
 #include <cstring>
+#include <vector>
 
 #include "platform/image/image_io.h"
 #include "platform/image/png_encoder.h"
@@ -44,6 +45,27 @@ Status SaveGrey16AsPng(const std::uint16_t* samples, int width, int height, cons
     for (int x = 0; x < width; ++x) {
       scratch[2 * x] = std::uint8_t(row[x] >> 8);
       scratch[2 * x + 1] = std::uint8_t(row[x]);
+    }
+    return static_cast<const std::uint8_t*>(scratch);
+  };
+  return png::Write(picture, path, level, context, transaction);
+}
+
+Status SaveRgb16RowsAsPng(int width, int height, const Rgb16RowSource& rows, const std::string& path, int level,
+                          const ExecutionContext& context, ExportTransaction* transaction) {
+  png::Picture picture;
+  picture.Width = width;
+  picture.Height = height;
+  picture.BitDepth = 16;
+  picture.ColorType = 2;
+  picture.Channels = 3;
+  picture.Rows = [&rows, width](int y, std::uint8_t* scratch) {
+    std::vector<std::uint16_t> samples(std::size_t(width) * 3);
+    rows(y, samples.data());
+    // PNG stores samples most significant byte first.
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      scratch[2 * i] = std::uint8_t(samples[i] >> 8);
+      scratch[2 * i + 1] = std::uint8_t(samples[i]);
     }
     return static_cast<const std::uint8_t*>(scratch);
   };
