@@ -38,6 +38,9 @@ std::string Count(std::int64_t value) { return std::to_string(value); }
 std::string Accepts(const std::string& key) {
   const settings::Parameter* p = settings::FindByKey(key);
   if (p == nullptr) {
+    // The motion vectors' scales, written for importers.
+    if (key == "motion_vectors.scale_texels_per_frame") return Tr("SettingsFile", "eine Zahl");
+    if (key == "motion_vectors.scale_uv") return Tr("SettingsFile", "eine Liste von Zahlen");
     // The keys written for importers and people only: program, version, sheet.
     return settings::MetadataKeyTakes(key) == settings::MetadataValue::kObject ? Tr("SettingsFile", "ein Objekt")
                                                                                : Tr("SettingsFile", "einen Text");

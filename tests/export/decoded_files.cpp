@@ -64,6 +64,35 @@ Grey16Picture ReadGrey16Png(const std::string& path) {
   return picture;
 }
 
+PngSamples ReadPngSamples(const std::string& path) {
+  PngSamples picture;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return picture;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<png_bytep> rows;
+  std::vector<std::uint8_t> data;
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_read_info(png, info);
+    picture.Width = int(png_get_image_width(png, info));
+    picture.Height = int(png_get_image_height(png, info));
+    picture.BitDepth = png_get_bit_depth(png, info);
+    picture.ColorType = png_get_color_type(png, info);
+    picture.Channels = png_get_channels(png, info);
+    const std::size_t bytes = std::size_t(picture.BitDepth / 8);
+    const std::size_t stride = std::size_t(picture.Width) * std::size_t(picture.Channels) * bytes;
+    data.resize(stride * std::size_t(picture.Height));
+    for (int y = 0; y < picture.Height; ++y) rows.push_back(data.data() + stride * std::size_t(y));
+    png_read_image(png, rows.data());
+    for (std::size_t i = 0; i < data.size(); i += bytes)
+      picture.Samples.push_back(bytes == 2 ? std::uint16_t(data[i] << 8 | data[i + 1]) : data[i]);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return picture;
+}
+
 DecodedWebp DecodeWebpAnimation(const std::string& path) {
   DecodedWebp result;
   const std::vector<std::uint8_t> bytes = Read(path);

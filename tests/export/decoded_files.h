@@ -16,6 +16,14 @@ struct Grey16Picture {
 // Reads any PNG's header and chunk list; the samples only for 16-bit grey.
 Grey16Picture ReadGrey16Png(const std::string& path);
 
+// Any 8- or 16-bit PNG's samples, every channel, row by row (libpng's
+// own reading, no conversions).
+struct PngSamples {
+  int Width = 0, Height = 0, BitDepth = 0, ColorType = -1, Channels = 0;
+  std::vector<std::uint16_t> Samples;
+};
+PngSamples ReadPngSamples(const std::string& path);
+
 struct DecodedWebp {
   bool Ok = false;
   int Width = 0, Height = 0, LoopCount = -1;

@@ -12,6 +12,7 @@
 #include "decoded_files.h"
 #include "engine/caustics.h"
 #include "engine/export.h"
+#include "engine/motion_vectors.h"
 #include "engine/random_source.h"
 #include "platform/image/exr_writer.h"
 #include "platform/image/image_io.h"
@@ -159,6 +160,95 @@ TEST(FloatExport, HeightmapExrHoldsTheHeights) {
       }
     }
   }
+}
+
+// Motion vectors beside the pictures, in every form and layout: the files
+// named after the pictures' with "_motion", each sample the definition's
+// encoding of the direct method's vector (OpenEXR: the exact floats, read
+// back by the OpenEXR library), empty cells zero.
+TEST(FloatExport, MotionVectorsInEveryFormAndLayout) {
+  const int frames = 5;
+  auto t = SmallTexture(frames);
+  DrawSettings drawn;
+  drawn.Mode = DrawMode::kHeightmap;
+  ASSERT_TRUE(ApplyDraw(*t, drawn, nullptr));
+  auto direct = MotionVectorsDirect(*t);
+  ASSERT_TRUE(direct.Ok());
+  const double s = LargestSpeed(*t);
+  ASSERT_GT(s, 0.0);
+  struct Form {
+    const char* name;
+    PictureFormat format;
+    int depth;
+    MotionY axis;
+  };
+  const Form forms[] = {{"png16-up", PictureFormat::kPng, 16, MotionY::kUp},
+                        {"png8-down", PictureFormat::kPng, 8, MotionY::kDown},
+                        {"exr-up", PictureFormat::kExr, 16, MotionY::kUp},
+                        {"exr-down", PictureFormat::kExr, 16, MotionY::kDown}};
+  for (const Form& form : forms)
+    for (const LayoutCase& l : kLayouts) {
+      SCOPED_TRACE(std::string(form.name) + ", " + l.name);
+      TempDir dir;
+      ExportSettings e;
+      e.Layout = l.layout;
+      e.Columns = l.columns;
+      e.Format = form.format;
+      e.MotionVectors = true;
+      e.MotionDepth = form.depth;
+      e.MotionYAxis = form.axis;
+      const double ySign = form.axis == MotionY::kUp ? -1.0 : 1.0;
+      auto written = ExportTexture(*t, drawn, drawn, e, nullptr, dir.File("m"));
+      ASSERT_TRUE(written) << EnglishText(written.AsStatus());
+      ASSERT_EQ(written.Value(), ExportPictureFiles(e, frames, dir.File("m")));
+      const std::size_t pictures = l.layout == ExportLayout::kFrames ? frames : 1;
+      ASSERT_EQ(written.Value().size(), 2 * pictures);
+      const std::string extension = form.format == PictureFormat::kExr ? ".exr" : ".png";
+      for (std::size_t file = 0; file < pictures; ++file) {
+        const std::string& path = written.Value()[pictures + file];
+        const std::string want = l.layout == ExportLayout::kFrames
+                                     ? dir.File("m_motion_" + std::to_string(file) + extension)
+                                     : dir.File("m_motion" + extension);
+        ASSERT_EQ(path, want);
+        // The vector a sample shows: mx and my of frame i's texel.
+        const auto vector = [&](int i, int x, int y, double& mx, double& my) {
+          const std::size_t k = std::size_t(x + y * 6);
+          mx = direct.Value()[std::size_t(i)].X[k];
+          my = direct.Value()[std::size_t(i)].Y[k];
+        };
+        if (form.format == PictureFormat::kExr) {
+          const test::DecodedExr exr = test::ReadExr(path);
+          ASSERT_TRUE(exr.Ok) << exr.Error;
+          ASSERT_EQ(exr.Channels, (std::vector<std::string>{"G", "R"}));
+          ForEachSheetSample(l, frames, int(file), exr.Width, exr.Height, [&](int X, int Y, int i, int x, int y) {
+            const std::size_t at = std::size_t(X + Y * exr.Width);
+            double mx = 0, my = 0;
+            if (i >= 0) vector(i, x, y, mx, my);
+            ASSERT_EQ(exr.Samples[1][at], float(mx)) << X << "," << Y;
+            ASSERT_EQ(exr.Samples[0][at], float(ySign < 0 ? 0.0 - my : my)) << X << "," << Y;
+          });
+          continue;
+        }
+        const test::PngSamples png = test::ReadPngSamples(path);
+        ASSERT_EQ(png.BitDepth, form.depth);
+        ASSERT_EQ(png.Channels, form.depth == 16 ? 3 : 4);
+        ForEachSheetSample(l, frames, int(file), png.Width, png.Height, [&](int X, int Y, int i, int x, int y) {
+          const std::uint16_t* got = &png.Samples[std::size_t(X + Y * png.Width) * std::size_t(png.Channels)];
+          if (i < 0) {
+            for (int c = 0; c < png.Channels; ++c) ASSERT_EQ(got[c], 0) << X << "," << Y;
+            return;
+          }
+          double mx, my;
+          vector(i, x, y, mx, my);
+          ASSERT_EQ(got[0], motion::Channel(mx, s, 1.0, form.depth)) << X << "," << Y;
+          ASSERT_EQ(got[1], motion::Channel(my, s, ySign, form.depth)) << X << "," << Y;
+          ASSERT_EQ(got[2], 0);
+          if (png.Channels == 4) {
+            ASSERT_EQ(got[3], 255);
+          }
+        });
+      }
+    }
 }
 
 // Caustics mode: the 8-bit grey pictures, the 16-bit grey PNGs and the

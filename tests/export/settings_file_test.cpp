@@ -30,6 +30,9 @@ TextureSettings Unusual() {
   s.Export.Columns = 2;
   s.Export.Depth = 16;
   s.Export.Format = PictureFormat::kExr;
+  s.Export.MotionVectors = true;
+  s.Export.MotionYAxis = MotionY::kDown;
+  s.Export.MotionDepth = 8;
   return s;
 }
 
@@ -46,6 +49,7 @@ TEST(SettingsFile, RoundTripKeepsEveryValueExactly) {
   ASSERT_TRUE(ReadSettingsText(SettingsText(written), read));
   ExpectEqual(read, written);
   EXPECT_EQ(read.Pipeline.Draw, written.Pipeline.Draw);
+  EXPECT_EQ(read.Export, written.Export);
   EXPECT_EQ(read.Pipeline.Water.WaveSpeedMax, 0.1);
   EXPECT_EQ(read.Seed, 2147483646);
 }
@@ -56,6 +60,27 @@ TEST(SettingsFile, DefaultsWriteTheInitialSeedAndTheSheet) {
                                "\"frame_width\": 128", "\"frame_count\": 8", "\"columns\": 8", "\"rows\": 1",
                                "\"frames_per_second\": 10", "\"normals\": \"classic\"", "\"depth\": 8"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+}
+
+// Motion vectors are on where the file has their object, which carries the
+// scale S given to the writer; off and absent otherwise, so that a file
+// without them reads as before.
+TEST(SettingsFile, MotionVectorsObject) {
+  TextureSettings on;
+  on.Pipeline.Water.Width = 200;
+  on.Pipeline.Water.Height = 50;
+  on.Export.MotionVectors = true;
+  const std::string text = SettingsText(on, 2.5);
+  for (const char* expected : {"\"motion_vectors\": {", "\"scale_texels_per_frame\": 2.5", "0.0125", "0.05",
+                               "\"y\": \"up\"", "\"depth\": 16"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+  EXPECT_EQ(SettingsText(TextureSettings{}).find("motion"), std::string::npos);
+  TextureSettings read;
+  ASSERT_TRUE(ReadSettingsText(text, read));
+  EXPECT_EQ(read.Export, on.Export);
+  ASSERT_TRUE(ReadSettingsText(R"({"motion_vectors": {}})", read = TextureSettings{}));
+  EXPECT_TRUE(read.Export.MotionVectors);
+  EXPECT_EQ(read.Export.MotionDepth, 16);
 }
 
 TEST(SettingsFile, KeysLeftOutKeepTheirValues) {
@@ -84,6 +109,14 @@ TEST(SettingsFile, BadFilesNameTheKeyAndChangeNothing) {
       {R"({"program": 1})", ErrorCode::kSettingsWrongType, "program", "\"program\""},
       {R"({"sheet": []})", ErrorCode::kSettingsWrongType, "sheet", "\"sheet\" takes an object, not []"},
       {R"({"width": [1, [2]]})", ErrorCode::kSettingsWrongType, "width", "not [...]"},
+      {R"({"motion_vectors": true})", ErrorCode::kSettingsWrongType, "motion_vectors", "takes an object, not true"},
+      {R"({"motion_vectors": {"y": "sideways"}})", ErrorCode::kSettingsOutOfRange, "motion_vectors.y", "up or down"},
+      {R"({"motion_vectors": {"depth": 12}})", ErrorCode::kSettingsOutOfRange, "motion_vectors.depth", "8 or 16"},
+      {R"({"motion_vectors": {"depth": "8"}})", ErrorCode::kSettingsWrongType, "motion_vectors.depth", "8 or 16"},
+      {R"({"motion_vectors": {"speed": 1}})", ErrorCode::kSettingsUnknownKey, "motion_vectors.speed", "motion_vectors.speed"},
+      {R"({"motion_vectors": {"scale_uv": 0.1}})", ErrorCode::kSettingsWrongType, "motion_vectors.scale_uv", "a list of numbers"},
+      {R"({"motion_vectors": {"scale_texels_per_frame": "2"}})", ErrorCode::kSettingsWrongType, "motion_vectors.scale_texels_per_frame", "a number"},
+      {R"({"motion_vectors.y": "up"})", ErrorCode::kSettingsUnknownKey, "motion_vectors.y", "unknown key"},
       {R"({"width": {}})", ErrorCode::kSettingsWrongType, "width", "not {}"},
       {R"({"width": 0})", ErrorCode::kSettingsOutOfRange, "width", "not 0"},
       {R"({"width": 18446744073709551615})", ErrorCode::kSettingsOutOfRange, "width", "\"width\""},

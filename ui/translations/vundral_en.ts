@@ -457,6 +457,14 @@ Do you want to replace it?</translation>
         <translation>text</translation>
     </message>
     <message>
+        <source>eine Zahl</source>
+        <translation>a number</translation>
+    </message>
+    <message>
+        <source>eine Liste von Zahlen</source>
+        <translation>a list of numbers</translation>
+    </message>
+    <message>
         <source>eine ganze Zahl von 0 bis %1 (0: automatisch)</source>
         <translation>an integer from 0 to %1 (0: automatic)</translation>
     </message>
