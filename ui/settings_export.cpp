@@ -28,8 +28,8 @@ TSettingsExport::TSettingsExport(Program& program) : program_(program) {
   // 70 pixels taller than the described dialog: the Ergebnis box sits
   // between the Dateien box and the buttons.
   ExportWindow =
-      gui.CreateWindow(Tr("TSettingsExport", "Exportieren"), 0, 0, 240, 400 + cResultHeight, program.MainWindow,
-                       kDialogStyle);
+      gui.CreateWindow(Tr("TSettingsExport", "Exportieren"), 0, 0, 240, 400 + cResultHeight + cMotionHeight,
+                       program.MainWindow, kDialogStyle);
   const int cw = gui.ClientSize(ExportWindow).Width;
 
   // Each group's radios choose among themselves; 22 pixels high, 20 apart,
@@ -64,11 +64,52 @@ TSettingsExport::TSettingsExport(Program& program) : program_(program) {
       gui.CreateButton(Tr("TSettingsExport", "Einstellungen speichern (JSON)"), 0, 20, pw, 22, ExportFilesPanel, check);
   gui.SetButtonState(ExportSettingsFileCheck, 1);
 
-  ExportCancelButton = gui.CreateButton(Tr("TSettingsExport", "Abbrechen"), 5, 370 + cResultHeight, 115, 22,
-                                        ExportWindow, gui::ButtonStyle::kCancel);
-  ExportButton = gui.CreateButton(Tr("TSettingsExport", "Exportieren"), 120, 370 + cResultHeight, 115, 22,
-                                  ExportWindow, gui::ButtonStyle::kOk);
+  const int buttons = 370 + cResultHeight + cMotionHeight;
+  ExportCancelButton = gui.CreateButton(Tr("TSettingsExport", "Abbrechen"), 5, buttons, 115, 22, ExportWindow,
+                                        gui::ButtonStyle::kCancel);
+  ExportButton =
+      gui.CreateButton(Tr("TSettingsExport", "Exportieren"), 120, buttons, 115, 22, ExportWindow, gui::ButtonStyle::kOk);
   AddHelp();
+  AddFormatAndMotion();
+}
+
+void TSettingsExport::AddFormatAndMotion() {
+  gui::Toolkit& gui = program_.Gui;
+  const int radio = gui::ButtonStyle::kRadio;
+  const int top = 370 + cResultHeight;
+  ExportFormatPanel =
+      gui.CreatePanel(Tr("TSettingsExport", "Format"), 5, top, 230, 45, ExportWindow, gui::PanelStyle::kGroup);
+  ExportPngRadio = gui.CreateButton(Tr("TSettingsExport", "PNG"), 0, 0, 110, 22, ExportFormatPanel, radio);
+  gui.SetButtonState(ExportPngRadio, 1);
+  ExportExrRadio = gui.CreateButton(Tr("TSettingsExport", "OpenEXR"), 115, 0, 115, 22, ExportFormatPanel, radio);
+
+  ExportMotionPanel =
+      gui.CreatePanel(Tr("TSettingsExport", "Bewegung"), 5, top + 50, 230, 85, ExportWindow, gui::PanelStyle::kGroup);
+  ExportMotionCheck = gui.CreateButton(Tr("TSettingsExport", "Bewegungsvektoren"), 0, 0, 230, 22, ExportMotionPanel,
+                                       gui::ButtonStyle::kCheckBox);
+  // Each pair of radios on a panel of its own: a parent's radios choose
+  // among themselves.
+  ExportMotionYPanel = gui.CreatePanel("", 0, 20, 230, 22, ExportMotionPanel, 0);
+  ExportMotionUpRadio = gui.CreateButton(Tr("TSettingsExport", "Y oben"), 0, 0, 110, 22, ExportMotionYPanel, radio);
+  gui.SetButtonState(ExportMotionUpRadio, 1);
+  ExportMotionDownRadio =
+      gui.CreateButton(Tr("TSettingsExport", "Y unten"), 115, 0, 115, 22, ExportMotionYPanel, radio);
+  ExportMotionDepthPanel = gui.CreatePanel("", 0, 40, 230, 22, ExportMotionPanel, 0);
+  ExportMotion16Radio =
+      gui.CreateButton(Tr("TSettingsExport", "16 Bit RGB"), 0, 0, 110, 22, ExportMotionDepthPanel, radio);
+  gui.SetButtonState(ExportMotion16Radio, 1);
+  ExportMotion8Radio =
+      gui.CreateButton(Tr("TSettingsExport", "8 Bit RGBA"), 115, 0, 115, 22, ExportMotionDepthPanel, radio);
+  gui.SetToolTip(ExportMotionCheck, Tr("TSettingsExport",
+                                       "<Name>_motion.png neben den Bildern: die genaue Bewegung jedes Texels zum "
+                                       "nächsten Frame, für Flipbook-Überblendung"));
+  gui.SetToolTip(ExportMotionUpRadio, Tr("TSettingsExport", "v wächst nach oben: OpenGL, Unity, Godot"));
+  gui.SetToolTip(ExportMotionDownRadio, Tr("TSettingsExport", "Bildzeilen: DirectX, Unreal"));
+}
+
+bool TSettingsExport::FloatMode() const {
+  const DrawMode drawn = program_.Made.Pipeline.Draw.Mode;
+  return drawn == DrawMode::kHeightmap || drawn == DrawMode::kCaustics;
 }
 
 // --- help beside the described choices: what comes out, and for whom ---
@@ -133,7 +174,12 @@ void TSettingsExport::UpdateEnabled() {
   };
   enable(ExportColumnsField.Gadget, Checked(ExportGridRadio));
   enable(ExportNormalsPanel, drawn == DrawMode::kNormalMap);
-  enable(ExportDepth16Check, drawn == DrawMode::kHeightmap || drawn == DrawMode::kCaustics);
+  const bool exr = FloatMode() && Checked(ExportExrRadio);
+  enable(ExportDepth16Check, (drawn == DrawMode::kHeightmap || drawn == DrawMode::kCaustics) && !exr);
+  enable(ExportFormatPanel, FloatMode());
+  const bool motion = Checked(ExportMotionCheck);
+  enable(ExportMotionYPanel, motion);
+  enable(ExportMotionDepthPanel, motion && !exr);
 }
 
 int TSettingsExport::PopUp() {
@@ -168,11 +214,20 @@ TextureSettings TSettingsExport::Wanted() const {
              : Checked(ExportFramesRadio) ? ExportLayout::kFrames
                                           : ExportLayout::kGrid;
   e.Columns = ExportColumnsField.Value;
-  e.Depth = (drawn == DrawMode::kHeightmap || drawn == DrawMode::kCaustics) && Checked(ExportDepth16Check) ? 16 : 8;
+  const bool exr = FloatMode() && Checked(ExportExrRadio);
+  e.Format = exr ? PictureFormat::kExr : PictureFormat::kPng;
+  e.Depth = (drawn == DrawMode::kHeightmap || drawn == DrawMode::kCaustics) && !exr && Checked(ExportDepth16Check)
+                ? 16
+                : 8;
   e.Preview = Checked(ExportWebpRadio) ? PreviewFormat::kWebp
               : Checked(ExportGifRadio) ? PreviewFormat::kGif
                                         : PreviewFormat::kNone;
   e.WriteSettingsFile = Checked(ExportSettingsFileCheck);
+  e.MotionVectors = Checked(ExportMotionCheck);
+  if (e.MotionVectors) {
+    e.MotionYAxis = Checked(ExportMotionDownRadio) ? MotionY::kDown : MotionY::kUp;
+    e.MotionDepth = !exr && Checked(ExportMotion8Radio) ? 8 : 16;
+  }
   return wanted;
 }
 
@@ -188,13 +243,22 @@ void TSettingsExport::SetChoice(const ExportSettings& settings, NormalConvention
   gui.SetButtonState(ExportClassicRadio, normals == NormalConvention::kClassic ? 1 : 0);
   gui.SetButtonState(ExportOpenGlRadio, normals == NormalConvention::kOpenGl ? 1 : 0);
   gui.SetButtonState(ExportDirectXRadio, normals == NormalConvention::kDirectX ? 1 : 0);
+  gui.SetButtonState(ExportPngRadio, settings.Format == PictureFormat::kPng ? 1 : 0);
+  gui.SetButtonState(ExportExrRadio, settings.Format == PictureFormat::kExr ? 1 : 0);
+  gui.SetButtonState(ExportMotionCheck, settings.MotionVectors ? 1 : 0);
+  gui.SetButtonState(ExportMotionUpRadio, settings.MotionYAxis == MotionY::kUp ? 1 : 0);
+  gui.SetButtonState(ExportMotionDownRadio, settings.MotionYAxis == MotionY::kDown ? 1 : 0);
+  gui.SetButtonState(ExportMotion16Radio, settings.MotionDepth == 16 ? 1 : 0);
+  gui.SetButtonState(ExportMotion8Radio, settings.MotionDepth == 8 ? 1 : 0);
   UpdateEnabled();
 }
 
 int TSettingsExport::Export() {
   gui::Toolkit& gui = program_.Gui;
   const std::string path = gui.RequestFile(
-      gui::FileRequest{.Title = Tr("TSettingsExport", "Exportieren"), .Extensions = "png", .Save = true,
+      gui::FileRequest{.Title = Tr("TSettingsExport", "Exportieren"),
+                       .Extensions = Wanted().Export.Format == PictureFormat::kExr ? "exr" : "png",
+                       .Save = true,
                        .StartPath = ""});
   if (path.empty()) return 0;
   const TextureSettings wanted = Wanted();
@@ -247,7 +311,8 @@ int TSettingsExport::Update() {
     Close();
   } else if (source == ExportButton) {
     Export();
-  } else if (source == ExportStripRadio || source == ExportGridRadio || source == ExportFramesRadio) {
+  } else if (source == ExportStripRadio || source == ExportGridRadio || source == ExportFramesRadio ||
+             source == ExportPngRadio || source == ExportExrRadio || source == ExportMotionCheck) {
     UpdateEnabled();
     UpdateHelp();
   }

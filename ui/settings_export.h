@@ -32,7 +32,8 @@ class TSettingsExport {
   // with the normal convention and the export's form; a choice that is
   // greyed out gives its default.
   TextureSettings Wanted() const;
-  // Takes a settings file's layout, columns, depth and normal convention.
+  // Takes a settings file's layout, columns, depth, format, motion vectors
+  // and normal convention.
   void SetChoice(const ExportSettings& settings, NormalConvention normals);
 
   gui::Gadget ExportWindow = gui::kNoGadget;
@@ -64,6 +65,23 @@ class TSettingsExport {
   gui::Gadget ExportSizeLabel = gui::kNoGadget;
   gui::Gadget ExportSizeWarningLabel = gui::kNoGadget;
 
+  // After the help, the buttons moved down once more: the picture format
+  // (OpenEXR after a heightmap or caustics only) and the motion vectors,
+  // their y sense and depth offered only when they are checked (the depth
+  // for PNG only).
+  static constexpr int cMotionHeight = 140;
+  gui::Gadget ExportFormatPanel = gui::kNoGadget;
+  gui::Gadget ExportPngRadio = gui::kNoGadget;
+  gui::Gadget ExportExrRadio = gui::kNoGadget;
+  gui::Gadget ExportMotionPanel = gui::kNoGadget;
+  gui::Gadget ExportMotionCheck = gui::kNoGadget;
+  gui::Gadget ExportMotionYPanel = gui::kNoGadget;
+  gui::Gadget ExportMotionUpRadio = gui::kNoGadget;
+  gui::Gadget ExportMotionDownRadio = gui::kNoGadget;
+  gui::Gadget ExportMotionDepthPanel = gui::kNoGadget;
+  gui::Gadget ExportMotion16Radio = gui::kNoGadget;
+  gui::Gadget ExportMotion8Radio = gui::kNoGadget;
+
  private:
   // Greys out what does not apply: the columns outside the grid, the
   // conventions after anything but a normal map, 16 bits after anything but
@@ -72,6 +90,8 @@ class TSettingsExport {
   bool Checked(gui::Gadget button) const;
   void AddHelp();
   void UpdateHelp();
+  void AddFormatAndMotion();
+  bool FloatMode() const;
 
   Program& program_;
 };

@@ -135,6 +135,9 @@ TEST_F(ExportTest, TheSettingsFileOfAnExportMakesTheCommandLineToolRemakeItsPict
       {"directx_strip", "Kein Weichzeichner", "Normalmap", {"DirectX", "Strip"}},
       {"depth16_frames", "Gaussisch", "Heightmap", {"16 Bit", "Einzelbilder"}},
       {"texture_frames", "Kein Weichzeichner", "Textur", {"Einzelbilder"}},
+      {"motion_grid", "Gaussisch", "Textur", {"Bewegungsvektoren"}},
+      {"motion8_down_frames", "Durchschnitt", "Normalmap", {"Bewegungsvektoren", "Y unten", "8 Bit RGBA", "Einzelbilder"}},
+      {"exr_motion_strip", "Gaussisch", "Heightmap", {"OpenEXR", "Bewegungsvektoren", "Strip"}},
   };
   std::optional<std::int32_t> previousSeed;
   for (const Case& c : cases) {
@@ -150,19 +153,29 @@ TEST_F(ExportTest, TheSettingsFileOfAnExportMakesTheCommandLineToolRemakeItsPict
     previousSeed = written.Seed;
 
     const std::string cliStem = std::string("cli_") + c.Name;
-    ASSERT_EQ(RunCli("--from '" + Path(stem + ".json") + "' -o '" + Path(cliStem + ".png") + "'"), 0);
+    const std::string extension = written.Export.Format == PictureFormat::kExr ? ".exr" : ".png";
+    ASSERT_EQ(RunCli("--from '" + Path(stem + ".json") + "' -o '" + Path(cliStem + extension) + "'"), 0);
     TextureSettings pictures = written;
     pictures.Export.WriteSettingsFile = false;
     const std::vector<std::string> gui = settings::ExportFiles(pictures, Path(stem));
     const std::vector<std::string> cli = settings::ExportFiles(pictures, Path(cliStem));
     ASSERT_EQ(gui.size(), cli.size());
     for (std::size_t i = 0; i < gui.size(); ++i) EXPECT_TRUE(SameBytes(gui[i], cli[i]));
+    if (written.Export.MotionVectors) {
+      EXPECT_NE(gui.back().find("_motion"), std::string::npos) << "the motion vectors are among the files";
+    }
     if (written.Export.Depth == 16) {
       EXPECT_EQ(FileBytes(gui[0]).substr(24, 2), std::string("\x10\x00", 2)) << "16-bit grey";
     }
     // Back to the defaults the next case starts from.
     Choose("&Datei", "E&xportieren...");
     ASSERT_TRUE(WaitActive(Export().ExportWindow));
+    if (ExportButton("OpenEXR")->isChecked()) Click(ExportButton("PNG"));
+    if (ExportButton("Bewegungsvektoren")->isChecked()) {
+      Click(ExportButton("Y oben"));
+      Click(ExportButton("16 Bit RGB"));
+      Click(ExportButton("Bewegungsvektoren"));
+    }
     if (ExportButton("16 Bit")->isChecked()) Click(ExportButton("16 Bit"));
     Click(ExportButton("Raster"));
     if (ExportButton("Klassisch")->isEnabled()) Click(ExportButton("Klassisch"));

@@ -9,6 +9,7 @@
 
 #include "engine/random_source.h"
 #include "settings/export_run.h"
+#include "settings/parameters.h"
 #include "settings/settings_file.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/settings_export.h"
@@ -34,7 +35,7 @@ class ExportDialogTest : public UiTest {
 TEST_F(ExportDialogTest, BuildsEveryGadgetOfItsLayoutHiddenWithTheDefaultChoices) {
   const auto& window = tk.State(Export().ExportWindow);
   EXPECT_EQ(std::make_tuple(window.Text, window.Width, window.Height, window.Style, window.Parent),
-            std::make_tuple(std::string("Exportieren"), 240, 470, 609, program.MainWindow));
+            std::make_tuple(std::string("Exportieren"), 240, 610, 609, program.MainWindow));
   EXPECT_FALSE(window.Shown);
   ExpectLayout(tk, Export().ExportWindow,
                {
@@ -56,19 +57,34 @@ TEST_F(ExportDialogTest, BuildsEveryGadgetOfItsLayoutHiddenWithTheDefaultChoices
                    {K::kButton, "16 Bit", "Dateien", 0, 0, 230, 22, gui::ButtonStyle::kCheckBox},
                    {K::kButton, "Einstellungen speichern (JSON)", "Dateien", 0, 20, 230, 22,
                     gui::ButtonStyle::kCheckBox},
-                   {K::kButton, "Abbrechen", "Exportieren", 5, 440, 115, 22, 5},
-                   {K::kButton, "Exportieren", "Exportieren", 120, 440, 115, 22, 4},
+                   {K::kButton, "Abbrechen", "Exportieren", 5, 580, 115, 22, 5},
+                   {K::kButton, "Exportieren", "Exportieren", 120, 580, 115, 22, 4},
                    // Help added after the described gadgets; the buttons moved down to make room.
                    {K::kLabel, "", "Anordnung", 85, 65, 90, 22, 0},
                    {K::kPanel, "Ergebnis", "Exportieren", 5, 370, 230, 65, 8},
                    {K::kLabel, "", "Ergebnis", 0, 0, 230, 22, 0},
                    {K::kLabel, "", "Ergebnis", 0, 20, 230, 22, 0},
+                   // The format and the motion vectors after the help; the buttons moved down again.
+                   {K::kPanel, "Format", "Exportieren", 5, 440, 230, 45, 8},
+                   {K::kButton, "PNG", "Format", 0, 0, 110, 22, 3},
+                   {K::kButton, "OpenEXR", "Format", 115, 0, 115, 22, 3},
+                   {K::kPanel, "Bewegung", "Exportieren", 5, 490, 230, 85, 8},
+                   {K::kButton, "Bewegungsvektoren", "Bewegung", 0, 0, 230, 22, gui::ButtonStyle::kCheckBox},
+                   {K::kPanel, "", "Bewegung", 0, 20, 230, 22, 0},
+                   {K::kButton, "Y oben", "", 0, 0, 110, 22, 3},
+                   {K::kButton, "Y unten", "", 115, 0, 115, 22, 3},
+                   {K::kPanel, "", "Bewegung", 0, 40, 230, 22, 0},
+                   {K::kButton, "16 Bit RGB", "", 0, 0, 110, 22, 3},
+                   {K::kButton, "8 Bit RGBA", "", 115, 0, 115, 22, 3},
                });
   const std::pair<gui::Gadget, int> states[] = {
       {Export().ExportStripRadio, 0},   {Export().ExportGridRadio, 1},    {Export().ExportFramesRadio, 0},
       {Export().ExportClassicRadio, 1}, {Export().ExportOpenGlRadio, 0},  {Export().ExportDirectXRadio, 0},
       {Export().ExportNoPreviewRadio, 1}, {Export().ExportWebpRadio, 0}, {Export().ExportGifRadio, 0},
       {Export().ExportDepth16Check, 0}, {Export().ExportSettingsFileCheck, 1},
+      {Export().ExportPngRadio, 1},     {Export().ExportExrRadio, 0},     {Export().ExportMotionCheck, 0},
+      {Export().ExportMotionUpRadio, 1}, {Export().ExportMotionDownRadio, 0},
+      {Export().ExportMotion16Radio, 1}, {Export().ExportMotion8Radio, 0},
   };
   for (const auto& [gadget, checked] : states) {
     SCOPED_TRACE(tk.State(gadget).Text);
@@ -130,6 +146,7 @@ TEST_F(ExportDialogTest, OffersConventionsOnlyAfterANormalMapAndSixteenBitsOnlyA
     gui::Gadget TSettingsDraw::*Radio;
     bool Normals, Depth16;
   };
+  // OpenEXR goes where 16 bits go: after a heightmap (or caustics).
   const Case cases[] = {
       {&TSettingsDraw::DrawHeightmapRadio, false, true},
       {&TSettingsDraw::DrawNormalMapRadio, true, false},
@@ -145,10 +162,45 @@ TEST_F(ExportDialogTest, OffersConventionsOnlyAfterANormalMapAndSixteenBitsOnlyA
     EXPECT_EQ(Reachable(Export().ExportOpenGlRadio), c.Normals);
     EXPECT_EQ(Reachable(Export().ExportDirectXRadio), c.Normals);
     EXPECT_EQ(Reachable(Export().ExportDepth16Check), c.Depth16);
+    EXPECT_EQ(Reachable(Export().ExportExrRadio), c.Depth16);
+    EXPECT_TRUE(Reachable(Export().ExportMotionCheck));
     EXPECT_TRUE(Reachable(Export().ExportSettingsFileCheck));
     EXPECT_TRUE(Reachable(Export().ExportWebpRadio));
     Click(Export().ExportCancelButton);
   }
+}
+
+// The motion vectors' y sense and depth are offered once they are checked,
+// the depth for PNG only (OpenEXR holds floats, as it does for the
+// heights), and the choices reach the export's settings.
+TEST_F(ExportDialogTest, MotionChoicesFollowTheirCheckBoxAndTheFormat) {
+  MakeTextureDrawnWith(&TSettingsDraw::DrawHeightmapRadio);
+  Choose(TMenu::cFileExport);
+  EXPECT_FALSE(Reachable(Export().ExportMotionDownRadio));
+  EXPECT_FALSE(Reachable(Export().ExportMotion8Radio));
+  EXPECT_FALSE(Export().Wanted().Export.MotionVectors);
+  Click(Export().ExportMotionCheck);
+  EXPECT_TRUE(Reachable(Export().ExportMotionDownRadio));
+  EXPECT_TRUE(Reachable(Export().ExportMotion8Radio));
+  Click(Export().ExportMotionDownRadio);
+  Click(Export().ExportMotion8Radio);
+  ExportSettings e = Export().Wanted().Export;
+  EXPECT_TRUE(e.MotionVectors);
+  EXPECT_EQ(e.MotionYAxis, MotionY::kDown);
+  EXPECT_EQ(e.MotionDepth, 8);
+  EXPECT_EQ(e.Format, PictureFormat::kPng);
+  Click(Export().ExportDepth16Check);
+  Click(Export().ExportExrRadio);
+  EXPECT_FALSE(Reachable(Export().ExportMotion8Radio));
+  EXPECT_FALSE(Reachable(Export().ExportDepth16Check));
+  e = Export().Wanted().Export;
+  EXPECT_EQ(e.Format, PictureFormat::kExr);
+  EXPECT_EQ(e.MotionDepth, 16);
+  EXPECT_EQ(e.Depth, 8);
+  EXPECT_FALSE(settings::FindConflict(Export().Wanted()).has_value());
+  Click(Export().ExportMotionCheck);
+  EXPECT_FALSE(Reachable(Export().ExportMotionDownRadio));
+  EXPECT_FALSE(Export().Wanted().Export.MotionVectors);
 }
 
 TEST_F(ExportDialogTest, ColumnsAreClampedAndOnlyOfferedForTheGrid) {

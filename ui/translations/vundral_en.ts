@@ -911,6 +911,54 @@ Do you want to replace it?</translation>
         <source>Über 16384 px: viele Engines lehnen das ab</source>
         <translation>Over 16384 px: many engines refuse it</translation>
     </message>
+    <message>
+        <source>Format</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>PNG</source>
+        <translation>PNG</translation>
+    </message>
+    <message>
+        <source>OpenEXR</source>
+        <translation>OpenEXR</translation>
+    </message>
+    <message>
+        <source>Bewegung</source>
+        <translation>Motion</translation>
+    </message>
+    <message>
+        <source>Bewegungsvektoren</source>
+        <translation>Motion vectors</translation>
+    </message>
+    <message>
+        <source>Y oben</source>
+        <translation>Y up</translation>
+    </message>
+    <message>
+        <source>Y unten</source>
+        <translation>Y down</translation>
+    </message>
+    <message>
+        <source>16 Bit RGB</source>
+        <translation>16-bit RGB</translation>
+    </message>
+    <message>
+        <source>8 Bit RGBA</source>
+        <translation>8-bit RGBA</translation>
+    </message>
+    <message>
+        <source>&lt;Name&gt;_motion.png neben den Bildern: die genaue Bewegung jedes Texels zum nächsten Frame, für Flipbook-Überblendung</source>
+        <translation>&lt;name&gt;_motion.png beside the pictures: each texel's exact motion to the next frame, for flipbook blending</translation>
+    </message>
+    <message>
+        <source>v wächst nach oben: OpenGL, Unity, Godot</source>
+        <translation>v grows upward: OpenGL, Unity, Godot</translation>
+    </message>
+    <message>
+        <source>Bildzeilen: DirectX, Unreal</source>
+        <translation>image rows: DirectX, Unreal</translation>
+    </message>
 </context>
 <context>
     <name>TSettingsWater</name>
