@@ -57,6 +57,9 @@ TEST_F(CliExport, SettingsFileRemakesThePicturesByteForByte) {
       {"caustics", small + "--mode caustics --caustic-depth 9.5 --caustic-height 30 --caustic-clip 2.25 "
                            "--caustic-photons 3 --layout grid --blur gauss --radius 2"},
       {"caustics-16", small + "--mode caustics --depth 16 --layout frames --seed 99"},
+      {"motion-grid", small + "--motion-vectors --layout grid --columns 2 --blur gauss --radius 2"},
+      {"motion-8-down-frames",
+       small + "--motion-vectors --motion-y down --motion-depth 8 --layout frames --mode normalmap --seed 8"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,6 +83,32 @@ TEST_F(CliExport, SettingsFileRemakesThePicturesByteForByte) {
       EXPECT_TRUE(original == Slurp(remade[i])) << made[i] << " and " << remade[i] << " differ";
     }
   }
+}
+
+// The tool names the motion vectors' file after the picture's and prints
+// their scale S, the same number the settings file holds.
+TEST_F(CliExport, MotionVectorsFollowThePictureAndTheirScaleIsPrinted) {
+  const Outcome o = Run("--width 16 --height 8 --frames 3 --speed-min 0.5 --speed-max 3 --motion-vectors --metadata -o '" +
+                        P("w.png") + "'");
+  ASSERT_EQ(o.Exit, 0) << o.Err;
+  EXPECT_EQ(Lines(o.Out), (std::vector<std::string>{P("w.png"), P("w_motion.png"), P("w.json")}));
+  const std::string json = Slurp(P("w.json"));
+  const std::string key = "\"scale_texels_per_frame\": ";
+  const std::size_t at = json.find(key);
+  ASSERT_NE(at, std::string::npos) << json;
+  const std::string scale = json.substr(at + key.size(), json.find_first_of(",\n", at) - at - key.size());
+  EXPECT_NE(o.Err.find("motion vectors: S = " + scale + " texels per frame"), std::string::npos) << o.Err;
+  const double s = std::stod(scale);
+  EXPECT_GT(s, 0.5);
+  EXPECT_LE(s, 3.0);
+  const test::PngSamples motion = test::ReadPngSamples(P("w_motion.png"));
+  EXPECT_EQ(motion.Width, 48);
+  EXPECT_EQ(motion.BitDepth, 16);
+  EXPECT_EQ(motion.ColorType, 2);
+  // Without the option nothing of it: no file, no line.
+  const Outcome plain = Run("--width 16 --height 8 --frames 3 -o '" + P("p.png") + "'");
+  EXPECT_EQ(plain.Err.find("motion"), std::string::npos);
+  EXPECT_FALSE(fs::exists(P("p_motion.png")));
 }
 
 // Options given beside --from win over the file's values.
@@ -261,6 +290,9 @@ TEST_F(CliExport, NewUsageErrorsExitWithTwo) {
       {"--normals up", "--normals takes classic, opengl or directx"},
       {"--preview png", "--preview takes none, webp or gif"},
       {"--from ''", "--from"},
+      {"--motion-vectors --motion-y sideways", "--motion-y takes up or down"},
+      {"--motion-vectors --motion-depth 12", "--motion-depth takes 8 or 16"},
+      {"--motion-vectors --motion-depth 8 --format exr --mode heightmap", "--motion-depth 8 is for PNG"},
   };
   for (const auto& c : cases) {
     const Outcome o = Run(std::string(c.args) + " -o '" + P("x.png") + "'");
