@@ -10,6 +10,7 @@
 
 #include "app/cli/error_text.h"
 #include "core/available_memory.h"
+#include "engine/motion_vectors.h"
 #include "engine/pipeline.h"
 #include "engine/shading.h"
 #include "texture_fixture.h"
@@ -118,6 +119,12 @@ TEST(Jobs, ACancelledStepReturnsCancelledAndLeavesTheTextureAsItWas) {
          normals.Mode = DrawMode::kNormalMap;
          return ShadeNewImage(t, normals, nullptr, c).AsStatus();
        }},
+      {"motion vectors",
+       [](TWaterTexture& t, const ExecutionContext& c) {
+         ExportSettings e;
+         e.MotionVectors = true;
+         return MotionVectorFrames(t, e, c).AsStatus();
+       }},
   };
   // Cancelled before the step starts, and from inside it (its first report).
   for (const bool fromInside : {false, true})
@@ -175,6 +182,31 @@ TEST(Jobs, TheFilterCountsEveryThreadsScratch) {
   EXPECT_EQ(fft.Code(), ErrorCode::kOutOfMemory);
   EXPECT_EQ(fft.Details().Needed, heights + 128 * 128 * (8 + 8 * 20)) << EnglishText(fft);
   EXPECT_TRUE(direct) << EnglishText(direct);
+}
+
+// Motion vectors count what they hold before they make it: the raw fields
+// and the encoded frames of every frame, and each running thread's filtered
+// pair; a texture whose vectors do not fit is refused with the figures,
+// and default exports never ask.
+TEST(Jobs, MotionVectorsCountTheirFieldsBeforeTheyAreMade) {
+  auto t = testing::DefaultTexture();
+  ASSERT_TRUE(t->BlurGauss(2));
+  ASSERT_TRUE(ApplyDraw(*t, DrawSettings{}, nullptr));
+  const std::uint64_t texels = 128 * 128;
+  ExecutionContext two;
+  two.Threads = 2;
+  ExportSettings e;
+  e.MotionVectors = true;
+  SetAvailableMemoryForTesting(texels * 8 * 20);
+  const auto refused = MotionVectorFrames(*t, e, two);
+  e.Format = PictureFormat::kExr;
+  const auto floats = MotionVectorFrames(*t, e, two);
+  SetAvailableMemoryForTesting(std::nullopt);
+  ASSERT_FALSE(refused.Ok());
+  EXPECT_EQ(refused.AsStatus().Details().Needed, texels * 8 * (16 + 4) + 2 * texels * 16);
+  EXPECT_EQ(refused.AsStatus().Details().Memory, MemoryUse::kMotionVectors);
+  ASSERT_FALSE(floats.Ok());
+  EXPECT_EQ(floats.AsStatus().Details().Needed, texels * 8 * (16 + 8) + 2 * texels * 16);
 }
 
 }  // namespace
