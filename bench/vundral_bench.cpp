@@ -7,7 +7,7 @@
 //   vundral_bench                      all cases (a few minutes at most)
 //   vundral_bench --only NAME          one table (synthesis, filters,
 //                                      calibration, certified, shading, memory, progress,
-//                                      touch, compression, end-to-end)
+//                                      touch, compression, end-to-end, motion)
 //   vundral_bench --baseline-cli PATH ...  also times the tool at PATH (an
 //                                      earlier build) in the end-to-end table
 //   vundral_bench --pipeline-memory R  one 1024 x 1024 x 32 pipeline with a
@@ -40,6 +40,7 @@
 #include "engine/fft_correlation.h"
 #include "engine/height_certificate.h"
 #include "engine/height_samples.h"
+#include "engine/motion_vectors.h"
 #include "engine/parallel.h"
 #include "engine/random_source.h"
 #include "engine/water_texture.h"
@@ -454,6 +455,43 @@ void ShadingCases() {
   std::filesystem::remove_all(dir);
 }
 
+// ---------------------------------------------------------- motion vectors
+
+// What an export's motion vectors cost beside the texture's own steps: the
+// waves added once more into two fields, those filtered as the heights, and
+// the encoding; on the direct filter and on the FFT filter, whose vectors
+// are certified like its pixels.
+void MotionCases() {
+  PrintHeader("10. Motion vectors: 512 x 512 x 32, 50 waves of size 32..64, 16-bit PNG form");
+  const WaterParameters p{512, 512, 32, 50, 32, 64, 1.0, 2.0, 0, 360};
+  const std::size_t texels = std::size_t(p.Width) * std::size_t(p.Height) * std::size_t(p.Frames);
+  auto rate = [&](double seconds) { return Fixed(double(texels) / seconds / 1e6, 1) + " M texel-frames/s"; };
+  ExportSettings e;
+  e.MotionVectors = true;
+  for (int radius : {4, 20}) {
+    const std::string filter = "BlurGauss(" + std::to_string(radius) + ")";
+    double single = 0.0;
+    for (int threads : {1, 2}) {
+      auto t = Synthesised(p);
+      Row heights = Measure("synthesis and " + filter + " of the heights", threads, 1, [&](const ExecutionContext& c) {
+        auto again = Synthesised(p);
+        Check(bool(again->BlurGauss(radius, c)), "blur");
+      });
+      heights.Ratio = "1.00 (base)";
+      Print(heights);
+      Check(bool(t->BlurGauss(radius, OnThreads(threads))), "blur");
+      Row motion = Measure("MotionVectorFrames after " + filter, threads, 2, [&](const ExecutionContext& c) {
+        Check(MotionVectorFrames(*t, e, c).Ok(), "motion vectors");
+      });
+      motion.Ratio = Fixed(motion.Seconds / heights.Seconds, 2) + "x the heights";
+      motion.Note = rate(motion.Seconds);
+      if (threads == 1) single = motion.Seconds;
+      else motion.Note += "; " + Times(single, motion.Seconds) + " of 1 thread";
+      Print(motion);
+    }
+  }
+}
+
 // ------------------------------------------------------------------- memory
 
 std::uint64_t CurrentBytes(const char* key) {
@@ -861,5 +899,6 @@ int main(int argc, char** argv) {
   if (wanted("compression")) CompressionCases();
   if (wanted("end-to-end")) EndToEndCases(self);
   if (wanted("live")) LiveCases();
+  if (wanted("motion")) MotionCases();
   return 0;
 }
