@@ -16,12 +16,12 @@ class TSettingsBlur {
 
   // Shows the dialog with the choice last made; from then on it can also be
   // opened from the menu.
-  int PopUp();
-  int Close();
+  void PopUp();
+  void Close();
   // Filters the current texture and opens the draw dialog. A filter that
   // fails leaves the texture as it was and the dialog open.
-  int BlurWater();
-  int Update();
+  void BlurWater();
+  void Update();
   // Selects the filter and fills the radius (a settings file's values).
   void SetChoice(BlurKind kind, int radius);
 

@@ -19,14 +19,14 @@ class TSettingsDraw {
   explicit TSettingsDraw(Program& program);
 
   // Paints the two swatches from the stored colours (the alpha byte is not shown).
-  int SetValues();
+  void SetValues();
   // Shows the dialog with the choices last made.
-  int PopUp();
-  int Close();
+  void PopUp();
+  void Close();
   // Shades the current texture in the selected mode. A shading that fails
   // leaves the previous image and the dialog open.
-  int Draw();
-  int Update();
+  void Draw();
+  void Update();
   // Selects the mode and fills its strength, the light and both colours (a
   // settings file's values); the other modes' strengths stay.
   void SetChoice(const DrawSettings& draw);

@@ -22,11 +22,11 @@ class TSettingsExport {
 
   // Shows the dialog; the normal conventions are offered only after a normal
   // map, 16 bits only after a heightmap.
-  int PopUp();
-  int Close();
+  void PopUp();
+  void Close();
   // Asks for the name and exports; a cancelled requester leaves the dialog open.
-  int Export();
-  int Update();
+  void Export();
+  void Update();
 
   // What the choices say for the current texture: the settings that made it,
   // with the normal convention and the export's form; a choice that is

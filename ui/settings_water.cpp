@@ -64,7 +64,7 @@ TSettingsWater::TSettingsWater(Program& program) : program_(program) {
       gui.CreateButton(Tr("TSettingsWater", "Weiter"), 105, 265, 100, 22, WaterWindow, gui::ButtonStyle::kOk);
 }
 
-int TSettingsWater::PopUp() {
+void TSettingsWater::PopUp() {
   gui::Toolkit& gui = program_.Gui;
   // Values loaded from a settings file stay until they have made a texture.
   const TWaterTexture* texture = program_.CurrentTexture.get();
@@ -83,19 +83,17 @@ int TSettingsWater::PopUp() {
   gui.Show(WaterWindow);
   gui.Disable(program_.MenuFile);
   gui.Disable(program_.MenuTexture);
-  return 0;
 }
 
-int TSettingsWater::Close() {
+void TSettingsWater::Close() {
   gui::Toolkit& gui = program_.Gui;
   gui.Hide(WaterWindow);
   gui.Enable(program_.MenuFile);
   gui.Enable(program_.MenuTexture);
   gui.RequestRedraw(program_.MainWindow);
-  return 0;
 }
 
-int TSettingsWater::CreateWater() {
+void TSettingsWater::CreateWater() {
   gui::Toolkit& gui = program_.Gui;
   gui.Hide(WaterWindow);
   LongStep step(gui, program_.MainWindow, Tr("TSettingsWater", "Berechne Wasser. Bitte warten..."));
@@ -130,7 +128,7 @@ int TSettingsWater::CreateWater() {
                       {width, height, frames});
     }
     gui.ShowMessage(program_.MainWindow, Tr("TSettingsWater", "Zu wenig Speicher"), text);
-    return 0;
+    return;
   };
   if (!created) return refuse(created.AsStatus());
   std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
@@ -146,7 +144,6 @@ int TSettingsWater::CreateWater() {
   gui.Disable(program_.MenuItemDraw);
   program_.EnableSaving(false);
   gui.RequestRedraw(program_.MainWindow);
-  return 0;
 }
 
 void TSettingsWater::SetValues(const WaterParameters& p) {
@@ -163,7 +160,7 @@ void TSettingsWater::SetValues(const WaterParameters& p) {
   fieldsFromFile_ = true;
 }
 
-int TSettingsWater::Update() {
+void TSettingsWater::Update() {
   WaterWidthField.Update();
   WaterHeightField.Update();
   WaterFramesField.Update();
@@ -176,13 +173,12 @@ int TSettingsWater::Update() {
   WaterWaveDirectionMaxField.Update();
 
   gui::Toolkit& gui = program_.Gui;
-  if (gui.EventKind() != gui::EventId::kAction) return 0;
+  if (gui.EventKind() != gui::EventId::kAction) return;
   if (gui.EventSource() == WaterCancelButton) {
     Close();
   } else if (gui.EventSource() == WaterNextButton) {
     CreateWater();
   }
-  return 0;
 }
 
 }  // namespace vundral::ui

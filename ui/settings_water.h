@@ -16,14 +16,14 @@ class TSettingsWater {
 
   // Shows the dialog, refilled from the current texture if there is one
   // (and no settings file was loaded since it was made).
-  int PopUp();
+  void PopUp();
   // Leaves the dialog without creating anything; the fields keep their text.
-  int Close();
+  void Close();
   // Makes the new texture from the fields' values and opens the blur dialog.
   // When memory does not suffice, the previous texture stays and the dialog
   // stays open with the values typed.
-  int CreateWater();
-  int Update();
+  void CreateWater();
+  void Update();
   // Fills the fields (a settings file's values); PopUp keeps them, rather
   // than refilling from the current texture, until they made a texture.
   void SetValues(const WaterParameters& parameters);
