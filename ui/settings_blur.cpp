@@ -16,7 +16,7 @@ std::string WaitMessage() { return gui::Tr("TSettingsBlur", "Weichzeichnen. Bitt
 
 }  // namespace
 
-TSettingsBlur::TSettingsBlur(Program& program) : program_(program) {
+TSettingsBlur::TSettingsBlur(Program& program) : ModalDialog(program) {
   gui::Toolkit& gui = program.Gui;
   const int radio = gui::ButtonStyle::kRadio;
 
@@ -38,22 +38,6 @@ TSettingsBlur::TSettingsBlur(Program& program) : program_(program) {
       gui.CreateButton(Tr("TSettingsBlur", "Abbrechen"), 5, 125, 100, 22, BlurWindow, gui::ButtonStyle::kCancel);
   BlurNextButton =
       gui.CreateButton(Tr("TSettingsBlur", "Weiter"), 105, 125, 100, 22, BlurWindow, gui::ButtonStyle::kOk);
-}
-
-void TSettingsBlur::PopUp() {
-  gui::Toolkit& gui = program_.Gui;
-  gui.Show(BlurWindow);
-  gui.Enable(program_.MenuItemBlur);
-  gui.Disable(program_.MenuFile);
-  gui.Disable(program_.MenuTexture);
-}
-
-void TSettingsBlur::Close() {
-  gui::Toolkit& gui = program_.Gui;
-  gui.Hide(BlurWindow);
-  gui.Enable(program_.MenuFile);
-  gui.Enable(program_.MenuTexture);
-  gui.RequestRedraw(program_.MainWindow);
 }
 
 void TSettingsBlur::BlurWater() {

@@ -21,7 +21,7 @@ constexpr double kLightIntensityMin = double(0.1f);
 
 }  // namespace
 
-TSettingsDraw::TSettingsDraw(Program& program) : program_(program) {
+TSettingsDraw::TSettingsDraw(Program& program) : ModalDialog(program) {
   gui::Toolkit& gui = program.Gui;
   const int radio = gui::ButtonStyle::kRadio;
   const int group = gui::PanelStyle::kGroup;
@@ -96,23 +96,6 @@ void TSettingsDraw::ShowColor(gui::Gadget swatch, Argb color) {
 void TSettingsDraw::SetValues() {
   ShowColor(DrawAmbientSwatch, program_.DrawAmbientColor);
   ShowColor(DrawLightSwatch, program_.DrawLightColor);
-}
-
-void TSettingsDraw::PopUp() {
-  gui::Toolkit& gui = program_.Gui;
-  SetValues();
-  gui.Show(DrawWindow);
-  gui.Enable(program_.MenuItemDraw);
-  gui.Disable(program_.MenuFile);
-  gui.Disable(program_.MenuTexture);
-}
-
-void TSettingsDraw::Close() {
-  gui::Toolkit& gui = program_.Gui;
-  gui.Hide(DrawWindow);
-  gui.Enable(program_.MenuFile);
-  gui.Enable(program_.MenuTexture);
-  gui.RequestRedraw(program_.MainWindow);
 }
 
 void TSettingsDraw::Draw() {

@@ -19,7 +19,7 @@
 namespace vundral::ui {
 
 using gui::Tr;
-TSettingsExport::TSettingsExport(Program& program) : program_(program) {
+TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
   gui::Toolkit& gui = program.Gui;
   const int radio = gui::ButtonStyle::kRadio;
   const int check = gui::ButtonStyle::kCheckBox;
@@ -136,21 +136,9 @@ void TSettingsExport::UpdateEnabled() {
   enable(ExportDepth16Check, drawn == DrawMode::kHeightmap || drawn == DrawMode::kCaustics);
 }
 
-void TSettingsExport::PopUp() {
-  gui::Toolkit& gui = program_.Gui;
+void TSettingsExport::BeforeShow() {
   UpdateEnabled();
   UpdateHelp();
-  gui.Show(ExportWindow);
-  gui.Disable(program_.MenuFile);
-  gui.Disable(program_.MenuTexture);
-}
-
-void TSettingsExport::Close() {
-  gui::Toolkit& gui = program_.Gui;
-  gui.Hide(ExportWindow);
-  gui.Enable(program_.MenuFile);
-  gui.Enable(program_.MenuTexture);
-  gui.RequestRedraw(program_.MainWindow);
 }
 
 TextureSettings TSettingsExport::Wanted() const {

@@ -11,7 +11,7 @@
 namespace vundral::ui {
 
 using gui::Tr;
-TSettingsWater::TSettingsWater(Program& program) : program_(program) {
+TSettingsWater::TSettingsWater(Program& program) : ModalDialog(program) {
   gui::Toolkit& gui = program.Gui;
   const int group = gui::PanelStyle::kGroup;
 
@@ -64,33 +64,10 @@ TSettingsWater::TSettingsWater(Program& program) : program_(program) {
       gui.CreateButton(Tr("TSettingsWater", "Weiter"), 105, 265, 100, 22, WaterWindow, gui::ButtonStyle::kOk);
 }
 
-void TSettingsWater::PopUp() {
-  gui::Toolkit& gui = program_.Gui;
+void TSettingsWater::BeforeShow() {
   // Values loaded from a settings file stay until they have made a texture.
   const TWaterTexture* texture = program_.CurrentTexture.get();
-  if (texture != nullptr && !fieldsFromFile_) {
-    WaterWidthField.Set(texture->Width);
-    WaterHeightField.Set(texture->Height);
-    WaterFramesField.Set(texture->Frames);
-    WaterWavesField.Set(texture->Waves);
-    WaterWaveSizeMinField.Set(texture->WaveSizeMin);
-    WaterWaveSizeMaxField.Set(texture->WaveSizeMax);
-    WaterWaveSpeedMinField.Set(texture->WaveSpeedMin);
-    WaterWaveSpeedMaxField.Set(texture->WaveSpeedMax);
-    WaterWaveDirectionMinField.Set(texture->WaveDirectionMin);
-    WaterWaveDirectionMaxField.Set(texture->WaveDirectionMax);
-  }
-  gui.Show(WaterWindow);
-  gui.Disable(program_.MenuFile);
-  gui.Disable(program_.MenuTexture);
-}
-
-void TSettingsWater::Close() {
-  gui::Toolkit& gui = program_.Gui;
-  gui.Hide(WaterWindow);
-  gui.Enable(program_.MenuFile);
-  gui.Enable(program_.MenuTexture);
-  gui.RequestRedraw(program_.MainWindow);
+  if (texture != nullptr && !fieldsFromFile_) ShowValues(texture->Parameters());
 }
 
 void TSettingsWater::CreateWater() {
@@ -147,6 +124,11 @@ void TSettingsWater::CreateWater() {
 }
 
 void TSettingsWater::SetValues(const WaterParameters& p) {
+  ShowValues(p);
+  fieldsFromFile_ = true;
+}
+
+void TSettingsWater::ShowValues(const WaterParameters& p) {
   WaterWidthField.Set(p.Width);
   WaterHeightField.Set(p.Height);
   WaterFramesField.Set(p.Frames);
@@ -157,7 +139,6 @@ void TSettingsWater::SetValues(const WaterParameters& p) {
   WaterWaveSpeedMaxField.Set(p.WaveSpeedMax);
   WaterWaveDirectionMinField.Set(p.WaveDirectionMin);
   WaterWaveDirectionMaxField.Set(p.WaveDirectionMax);
-  fieldsFromFile_ = true;
 }
 
 void TSettingsWater::Update() {
