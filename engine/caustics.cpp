@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <new>
+#include <optional>
 
 #include "core/available_memory.h"
+#include "engine/height_certificate.h"
 #include "engine/parallel.h"
 
 namespace vundral {
@@ -42,19 +45,82 @@ void ForwardSlopes(const double* h, int width, int height, std::vector<double>& 
   }
 }
 
-// The threads a caustics step may use. The engine's loops still read the
-// process-wide count; a context that names its own count wins.
+// Steps 3 to 6 for one photon at (sx, sy) whose interpolated slopes are
+// (gX, gY): its landing point in 1/256 of a texel, less the half texel.
+inline void Land(const CausticsParameters& p, double sx, double sy, double gX, double gY, std::int64_t& fixedX,
+                 std::int64_t& fixedY, double& px, double& py) {
+  const double eta = kEta;
+  // 3. The surface normal.
+  const double ax = p.HeightScale * gX;
+  const double ay = p.HeightScale * gY;
+  const double len = std::sqrt(ax * ax + ay * ay + 1);
+  const double nx = -ax / len;
+  const double ny = -ay / len;
+  const double nz = 1 / len;
+  // 4. Refraction of L = (0, 0, -1).
+  const double cosi = nz;
+  const double k2 = 1 - eta * eta * (1 - cosi * cosi);
+  const double f = eta * cosi - std::sqrt(k2);
+  const double tx = f * nx;
+  const double ty = f * ny;
+  const double tz = -eta + f * nz;
+  // 5. The landing point.
+  px = sx + p.Depth * tx / (-tz);
+  py = sy + p.Depth * ty / (-tz);
+  // 6. The splat's position.
+  fixedX = std::int64_t(std::floor(px * 256 + 0.5)) - 128;
+  fixedY = std::int64_t(std::floor(py * 256 + 0.5)) - 128;
+}
+
+// How far v may lie from an integer while a landing point's step could still
+// change: true when the nearest integer is within reach.
+inline bool NearStep(double v, double reach) { return std::fabs(v - std::nearbyint(v)) <= reach; }
+
+// The landing point moves by D |dT| where T(a) = t_xy / (-t_z) is the
+// refracted ray's horizontal run per unit of depth for the surface gradient
+// a = A g. T is radial, T(a) = a/|a| phi(|a|) with
+//   phi(r) = r (q - eta) / (eta r^2 + q),  q = sqrt(1 + (1 - eta^2) r^2),
+// and its Jacobian's norm is max(|phi'(r)|, phi(r) / r). phi(r) / r <= 1 - eta
+// follows from q <= 1 + (1 - eta) r^2; phi' is largest at r = 0, where it is
+// 1 - eta (0.2498; sampled over r in [0, 1e4]). Twice that, for safety.
+constexpr double kRunPerGradient = 2 * (1 - kEta);
+
+// The direct method's heights of the 3 x 3 texels that a photon's four
+// interpolated forward slopes read, kept for the frame: neighbouring photons
+// in doubt share them.
+class ExactHeights {
+ public:
+  ExactHeights(const HeightCertificate& certificate, const double* heights, std::size_t texels)
+      : certificate_(certificate), heights_(heights), texels_(texels) {}
+
+  double At(std::size_t i) {
+    if (certificate_.Known(i, heights_[i])) return heights_[i];
+    if (made_.empty()) made_.assign(texels_, std::numeric_limits<double>::quiet_NaN());
+    if (made_[i] != made_[i]) made_[i] = certificate_.Exact(i, heights_[i]);
+    return made_[i];
+  }
+
+ private:
+  const HeightCertificate& certificate_;
+  const double* heights_;
+  std::size_t texels_;
+  std::vector<double> made_;  // NaN: not made yet
+};
+
+// What a band or a frame in work holds per texel: its accumulator and two
+// slopes, and after the FFT method the direct heights made for photons in
+// doubt.
+std::uint64_t BytesPerTexel(const HeightCertificate* certificate) { return certificate != nullptr ? 32 : 24; }
 
 }  // namespace
 
 bool AddPhotons(const double* heights, int width, int height, const CausticsParameters& p, int rowFrom, int rowTo,
-                std::uint64_t* acc, const ExecutionContext& context) {
+                std::uint64_t* acc, const ExecutionContext& context, const HeightCertificate* certificate) {
   std::vector<double> gx, gy;
   ForwardSlopes(heights, width, height, gx, gy);
   const std::int64_t w = width;
   const std::int64_t h = height;
   const int k = p.Photons;
-  const double eta = kEta;
   // What depends on the column and the sub-photon alone, computed once for
   // every row (the same values as computed in place): sx, the weight a and
   // the columns interpolated between (steps 1 and 2).
@@ -71,6 +137,22 @@ bool AddPhotons(const double* heights, int width, int height, const CausticsPara
       columns[std::size_t(x) * std::size_t(k) + std::size_t(i)] =
           Column{sx, u - x0, Wrap(std::int64_t(x0), w), Wrap(std::int64_t(x0) + 1, w)};
     }
+  // After the FFT method: each forward slope lies within 2B of the direct
+  // one, an interpolated slope too (the weights sum to 1), the gradient
+  // within 2B sqrt 2; the landing point within D |A| kRunPerGradient of that,
+  // in 1/256 of a texel. The margin covers the rounding of the formulas
+  // themselves, evaluated once at each of two nearby gradients.
+  double reach = 0;
+  double slopeSpread = 0;
+  std::optional<ExactHeights> exact;
+  if (certificate != nullptr) {
+    for (std::size_t i = 0; i < gx.size(); ++i)
+      slopeSpread = std::max(slopeSpread, std::max(std::fabs(gx[i]), std::fabs(gy[i])));
+    const double gradientError = (2 * certificate->Bound() + 1e-12 * slopeSpread) * std::sqrt(2.0);
+    reach = 256 * std::fabs(p.Depth) * std::fabs(p.HeightScale) * kRunPerGradient * gradientError;
+    exact.emplace(*certificate, heights, gx.size());
+  }
+  const double margin = 1e-9 * (double(std::max(w, h)) + 1 + std::fabs(p.Depth)) * 256;
   // Index modulo the size, for the splat: most landing points lie inside.
   const auto wrapX = [w](std::int64_t i) { return i >= 0 && i < w ? std::size_t(i) : Wrap(i, w); };
   const auto wrapY = [h](std::int64_t i) { return i >= 0 && i < h ? std::size_t(i) : Wrap(i, h); };
@@ -82,10 +164,12 @@ bool AddPhotons(const double* heights, int width, int height, const CausticsPara
       const double v = sy - 0.5;
       const double y0 = std::floor(v);
       const double b = v - y0;
-      const double* gxA = gx.data() + Wrap(std::int64_t(y0), h) * std::size_t(w);
-      const double* gxB = gx.data() + Wrap(std::int64_t(y0) + 1, h) * std::size_t(w);
-      const double* gyA = gy.data() + Wrap(std::int64_t(y0), h) * std::size_t(w);
-      const double* gyB = gy.data() + Wrap(std::int64_t(y0) + 1, h) * std::size_t(w);
+      const std::size_t rowA = Wrap(std::int64_t(y0), h) * std::size_t(w);
+      const std::size_t rowB = Wrap(std::int64_t(y0) + 1, h) * std::size_t(w);
+      const double* gxA = gx.data() + rowA;
+      const double* gxB = gx.data() + rowB;
+      const double* gyA = gy.data() + rowA;
+      const double* gyB = gy.data() + rowB;
       for (const Column& c : columns) {
         const double sx = c.Sx;
         const double a = c.A;
@@ -95,26 +179,21 @@ bool AddPhotons(const double* heights, int width, int height, const CausticsPara
         const double w11 = a * b;
         const double gX = w00 * gxA[c.Left] + w10 * gxA[c.Right] + w01 * gxB[c.Left] + w11 * gxB[c.Right];
         const double gY = w00 * gyA[c.Left] + w10 * gyA[c.Right] + w01 * gyB[c.Left] + w11 * gyB[c.Right];
-        // 3. The surface normal.
-        const double ax = p.HeightScale * gX;
-        const double ay = p.HeightScale * gY;
-        const double len = std::sqrt(ax * ax + ay * ay + 1);
-        const double nx = -ax / len;
-        const double ny = -ay / len;
-        const double nz = 1 / len;
-        // 4. Refraction of L = (0, 0, -1).
-        const double cosi = nz;
-        const double k2 = 1 - eta * eta * (1 - cosi * cosi);
-        const double f = eta * cosi - std::sqrt(k2);
-        const double tx = f * nx;
-        const double ty = f * ny;
-        const double tz = -eta + f * nz;
-        // 5. The landing point.
-        const double px = sx + p.Depth * tx / (-tz);
-        const double py = sy + p.Depth * ty / (-tz);
-        // 6. The splat, in 1/256 of a texel.
-        const std::int64_t fixedX = std::int64_t(std::floor(px * 256 + 0.5)) - 128;
-        const std::int64_t fixedY = std::int64_t(std::floor(py * 256 + 0.5)) - 128;
+        std::int64_t fixedX, fixedY;
+        double px, py;
+        Land(p, sx, sy, gX, gY, fixedX, fixedY, px, py);
+        if (exact && (NearStep(px * 256 + 0.5, reach + margin) || NearStep(py * 256 + 0.5, reach + margin))) {
+          // In doubt: the same photon from the direct method's heights.
+          const std::size_t right2 = Wrap(std::int64_t(c.Right) + 1, w);
+          const std::size_t rowC = Wrap(std::int64_t(rowB / std::size_t(w)) + 1, h) * std::size_t(w);
+          const auto at = [&](std::size_t row, std::size_t column) { return exact->At(row + column); };
+          const double hAL = at(rowA, c.Left), hAR = at(rowA, c.Right), hAR2 = at(rowA, right2);
+          const double hBL = at(rowB, c.Left), hBR = at(rowB, c.Right), hBR2 = at(rowB, right2);
+          const double hCL = at(rowC, c.Left), hCR = at(rowC, c.Right);
+          const double exactX = w00 * (hAR - hAL) + w10 * (hAR2 - hAR) + w01 * (hBR - hBL) + w11 * (hBR2 - hBR);
+          const double exactY = w00 * (hBL - hAL) + w10 * (hBR - hAR) + w01 * (hCL - hBL) + w11 * (hCR - hBR);
+          Land(p, sx, sy, exactX, exactY, fixedX, fixedY, px, py);
+        }
         const std::int64_t bx = fixedX >> 8;  // floor(X / 256)
         const std::int64_t by = fixedY >> 8;
         const std::uint64_t fx = std::uint64_t(fixedX - 256 * bx);
@@ -134,11 +213,13 @@ bool AddPhotons(const double* heights, int width, int height, const CausticsPara
 }
 
 Expected<Accumulator> FrameAccumulator(const double* heights, int width, int height, const CausticsParameters& p,
-                                       const ExecutionContext& context) {
+                                       const ExecutionContext& context, const HeightCertificate* certificate) {
   const std::size_t texels = std::size_t(width) * std::size_t(height);
   const int bands = std::max(1, std::min(context.ThreadCount(), height));
   // Each band's accumulator and slopes, besides the frame's own.
-  if (Status s = CheckAvailableMemory(std::uint64_t(bands) * texels * 24, MemoryUse::kCaustics); !s) return s;
+  if (Status s = CheckAvailableMemory(std::uint64_t(bands) * texels * BytesPerTexel(certificate), MemoryUse::kCaustics);
+      !s)
+    return s;
   try {
     std::vector<Accumulator> parts(static_cast<std::size_t>(bands));
     std::atomic<bool> stopped{false};
@@ -149,7 +230,7 @@ Expected<Accumulator> FrameAccumulator(const double* heights, int width, int hei
           acc.assign(texels, 0);
           const int from = int(std::int64_t(height) * band / bands);
           const int to = int(std::int64_t(height) * (band + 1) / bands);
-          if (!AddPhotons(heights, width, height, p, from, to, acc.data(), context))
+          if (!AddPhotons(heights, width, height, p, from, to, acc.data(), context, certificate))
             stopped.store(true, std::memory_order_relaxed);
         },
         context);
@@ -179,7 +260,8 @@ Status ForEachFrame(const TWaterTexture& t, const CausticsParameters& p, const E
     // Too few frames to keep every thread busy: each frame on bands of rows.
     for (int i = 0; i < t.Frames; ++i) {
       const ExecutionContext part = context.Part(double(i) / t.Frames, double(i + 1) / t.Frames);
-      auto acc = FrameAccumulator(t.Frame[std::size_t(i)].Heightmap->data(), t.Width, t.Height, p, part);
+      const TFrame& frame = t.Frame[std::size_t(i)];
+      auto acc = FrameAccumulator(frame.Heightmap->data(), t.Width, t.Height, p, part, frame.CertificateOfHeights());
       if (!acc) return acc.AsStatus();
       use(i, acc.Value().data());
     }
@@ -187,7 +269,8 @@ Status ForEachFrame(const TWaterTexture& t, const CausticsParameters& p, const E
     return Status::Success();
   }
   // A frame per thread, each with its own accumulator and slopes.
-  if (Status s = CheckAvailableMemory(std::uint64_t(threads) * texels * 24, MemoryUse::kCaustics); !s) return s;
+  const std::uint64_t perTexel = BytesPerTexel(t.Frame[0].CertificateOfHeights());
+  if (Status s = CheckAvailableMemory(std::uint64_t(threads) * texels * perTexel, MemoryUse::kCaustics); !s) return s;
   try {
     std::atomic<bool> stopped{false};
     ParallelFor(
@@ -195,8 +278,9 @@ Status ForEachFrame(const TWaterTexture& t, const CausticsParameters& p, const E
         [&](std::int64_t i) {
           if (stopped.load(std::memory_order_relaxed)) return;
           Accumulator acc(texels, 0);
-          if (!AddPhotons(t.Frame[std::size_t(i)].Heightmap->data(), t.Width, t.Height, p, 0, t.Height, acc.data(),
-                          context)) {
+          const TFrame& frame = t.Frame[std::size_t(i)];
+          if (!AddPhotons(frame.Heightmap->data(), t.Width, t.Height, p, 0, t.Height, acc.data(), context,
+                          frame.CertificateOfHeights())) {
             stopped.store(true, std::memory_order_relaxed);
             return;
           }

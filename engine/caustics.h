@@ -21,6 +21,8 @@
 
 namespace vundral {
 
+class HeightCertificate;
+
 struct CausticsParameters {
   double Depth = 0;        // D, texels, > 0
   double HeightScale = 0;  // A, > 0
@@ -39,14 +41,20 @@ using Accumulator = std::vector<std::uint64_t>;
 // Adds the photons of rows [rowFrom, rowTo) of a W x H height field (row by
 // row, texel [x, y] at x + y * W) into acc (W x H, wrapping). Returns false,
 // leaving acc part-filled, once context is cancelled (checked every row).
+// certificate: when the heights came from the FFT method, every photon whose
+// landing point could move to another 1/256 of a texel within the method's
+// bound is sent again from the direct method's heights, so that the splats
+// are those of the direct method.
 bool AddPhotons(const double* heights, int width, int height, const CausticsParameters& p, int rowFrom,
-                int rowTo, std::uint64_t* acc, const ExecutionContext& context);
+                int rowTo, std::uint64_t* acc, const ExecutionContext& context,
+                const HeightCertificate* certificate = nullptr);
 
 // The whole frame's accumulator, on context's threads (bands of rows, each
 // with an accumulator of its own, summed): the same bits on any number.
 // Fails when cancelled or memory does not suffice.
 Expected<Accumulator> FrameAccumulator(const double* heights, int width, int height, const CausticsParameters& p,
-                                       const ExecutionContext& context);
+                                       const ExecutionContext& context,
+                                       const HeightCertificate* certificate = nullptr);
 
 // I = acc / (65536 K K).
 inline double Intensity(std::uint64_t acc, int photons) {

@@ -28,8 +28,8 @@ Expected<Grey16Frames> HeightSamples16(const TWaterTexture& t, double s, const E
           const TFrame& frame = t.Frame[std::size_t(i)];
           const HeightField& heights = *frame.Heightmap;
           std::uint16_t* out = frames.Samples.data() + std::size_t(i) * texels;
-          const HeightCertificate* c = frame.Certificate.get();
-          if (c == nullptr || !c->Covers(&heights)) {
+          const HeightCertificate* c = frame.CertificateOfHeights();
+          if (c == nullptr) {
             for (std::size_t k = 0; k < texels; ++k) out[k] = HeightSample16(heights[k], t.MinHeight, t.MaxHeight, s);
             return;
           }

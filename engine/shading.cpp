@@ -66,13 +66,6 @@ Status ShadingPass(TWaterTexture& t, const FrameMethod& method, const ExecutionC
   return Status::Success();
 }
 
-// The frame's certificate when its heights came from the FFT method and are
-// not all exact; null otherwise.
-const HeightCertificate* CertificateOf(const TFrame& frame) {
-  const HeightCertificate* c = frame.Certificate.get();
-  return c != nullptr && frame.Heightmap && c->Covers(frame.Heightmap.get()) ? c : nullptr;
-}
-
 // Texel i's slopes from the direct method's heights: for a pixel in doubt.
 // Neighbouring pixels in doubt share heights (a plateau puts whole patches
 // in doubt), so the direct heights made are kept for the frame; the memory
@@ -123,7 +116,7 @@ void ShadeSlopes(const TFrame& frame, TImage& image, const SlopeRule& rule, cons
   const std::size_t h = std::size_t(frame.Texture->Height);
   // The right and lower neighbours wrap around without a division per texel.
   const std::size_t wrapBelow = (h - 1) * w;
-  const HeightCertificate* c = CertificateOf(frame);
+  const HeightCertificate* c = frame.CertificateOfHeights();
   if (c == nullptr) {
     ShadeFrame(frame, image, [&](int x, int y, std::size_t i) -> Argb {
       const double here = heights[i];
@@ -157,7 +150,7 @@ template <class RowRule, class PixelRule>
 void ShadeSlopeRows(const TFrame& frame, TImage& image, const RowRule& rule, const PixelRule& pixel) {
   const std::size_t w = std::size_t(frame.Texture->Width);
   const std::size_t h = std::size_t(frame.Texture->Height);
-  const HeightCertificate* c = CertificateOf(frame);
+  const HeightCertificate* c = frame.CertificateOfHeights();
   std::vector<double> dX(w), dY(w), spreadX(w, 0.0), spreadY(w, 0.0);
   std::vector<Argb> words(w);
   std::vector<std::uint8_t> doubtful(w, 0);
@@ -201,7 +194,7 @@ namespace shading {
 void Heightmap(const TFrame& frame, double s, TImage& image) {
   const TWaterTexture& t = *frame.Texture;
   const HeightField& heights = *frame.Heightmap;
-  const HeightCertificate* c = CertificateOf(frame);
+  const HeightCertificate* c = frame.CertificateOfHeights();
   ShadeFrame(frame, image, [&](int, int, std::size_t i) -> Argb {
     double height = heights[i];
     if (c != nullptr &&
@@ -282,7 +275,7 @@ void Reflection(const TFrame& frame, const ReflectionLight& l, TImage& image) {
       [&](const double* dX, const double* dY, const double* spreadX, const double* spreadY, std::size_t n,
           Argb* words, std::uint8_t* doubtful) {
         for (std::size_t i = 0; i < n; ++i) distances[i] = distance(dX[i], dY[i]);
-        if (CertificateOf(frame) == nullptr) {
+        if (frame.CertificateOfHeights() == nullptr) {
           ramp.Row(distances.data(), n, words, scratch.data());
           return;
         }

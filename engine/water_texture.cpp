@@ -153,6 +153,11 @@ Status TWaterTexture::BlurAV(int radius, const ExecutionContext& context) {
   return FilterAllFrames(*this, radius, DiscKernel::kAverage, context);
 }
 
+const HeightCertificate* TFrame::CertificateOfHeights() const {
+  const HeightCertificate* c = Certificate.get();
+  return c != nullptr && Heightmap && c->Covers(Heightmap.get()) ? c : nullptr;
+}
+
 void TFrame::BlurNone() {
   Heightmap = RawData;
   Certificate.reset();

@@ -69,6 +69,10 @@ struct TFrame {
   // it sums from, also when RawData is released. Null otherwise.
   std::shared_ptr<const HeightCertificate> Certificate;
 
+  // Certificate when it covers Heightmap as it is now and not every height
+  // is exact; null otherwise.
+  const HeightCertificate* CertificateOfHeights() const;
+
   void RenderHeightmap();
   void BlurNone();
   // Folds this frame's heights into the texture's MinHeight and MaxHeight.

@@ -55,7 +55,32 @@ AppTest::AppTest(gui::Language language) : language_(language) {
   fs::create_directories(dir_);
 }
 
+void GatedQtToolkit::HoldJobs() {
+  const std::lock_guard lock(gate_->mutex);
+  gate_->open = false;
+}
+
+void GatedQtToolkit::ReleaseJobs() {
+  {
+    const std::lock_guard lock(gate_->mutex);
+    gate_->open = true;
+  }
+  gate_->opened.notify_all();
+}
+
+gui::Gadget GatedQtToolkit::StartJob(std::function<void()> work) {
+  return QtToolkit::StartJob([gate = gate_, work = std::move(work)] {
+    {
+      std::unique_lock lock(gate->mutex);
+      gate->opened.wait(lock, [&] { return gate->open; });
+    }
+    work();
+  });
+}
+
 AppTest::~AppTest() {
+  // A held job would keep the program's end waiting for it.
+  gui.ReleaseJobs();
   // The next test starts as a first start again (the program reads what it
   // remembers while it is built, before a test's own code runs).
   QSettings(QSettings::IniFormat, QSettings::UserScope, "vundral", "vundral").clear();

@@ -14,8 +14,11 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -41,6 +44,26 @@ struct MenuStates {
   bool operator==(const MenuStates&) const = default;
 };
 void PrintTo(const MenuStates& m, std::ostream* os);
+
+// The Qt toolkit with a gate in front of every background job. A test that
+// watches the program while a job runs holds the gate, so that a fast machine
+// cannot finish the job before the test has looked.
+class GatedQtToolkit : public gui::QtToolkit {
+ public:
+  using QtToolkit::QtToolkit;
+  // Jobs started from now on wait before their work until ReleaseJobs.
+  void HoldJobs();
+  void ReleaseJobs();
+  gui::Gadget StartJob(std::function<void()> work) override;
+
+ private:
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = true;
+  };
+  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+};
 
 class AppTest : public ::testing::Test {
  protected:
@@ -124,7 +147,7 @@ class AppTest : public ::testing::Test {
   char* argv_[2] = {name_, nullptr};
 
  protected:
-  gui::QtToolkit gui{argc_, argv_};
+  GatedQtToolkit gui{argc_, argv_};
   ui::Program program{gui};
   ui::TMain shell{program};
 };

@@ -207,6 +207,7 @@ class BackgroundExportTest : public ViewTest {
 
 TEST_F(BackgroundExportTest, DuringAnExportThePreviewKeepsPlayingAndTheMenusOpen) {
   ASSERT_NO_FATAL_FAILURE(MakeLargeTexture());
+  gui.HoldJobs();  // the export waits until the preview has been watched
   ASSERT_NO_FATAL_FAILURE(StartExport());
   auto* progress = MainWindow()->statusBar()->findChild<QProgressBar*>();
   QPushButton* cancel = nullptr;
@@ -224,9 +225,9 @@ TEST_F(BackgroundExportTest, DuringAnExportThePreviewKeepsPlayingAndTheMenusOpen
   const int paintsBefore = paints;
   RunUntil([&] {
     frames.insert(shell.Frame);
-    return !program.JobRunning() || frames.size() >= 4;
+    return frames.size() >= 4;
   }, 60000);
-  EXPECT_TRUE(program.JobRunning()) << "the export was over before the preview could be watched";
+  EXPECT_TRUE(program.JobRunning());
   EXPECT_GE(frames.size(), 4u) << "the preview timer keeps ticking";
   EXPECT_GT(paints, paintsBefore + 3);
   QMenu* view = MenuAction("&Ansicht")->menu();
@@ -234,6 +235,7 @@ TEST_F(BackgroundExportTest, DuringAnExportThePreviewKeepsPlayingAndTheMenusOpen
   EXPECT_TRUE(QTest::qWaitForWindowExposed(view, 2000)) << "a menu opens while the export runs";
   view->close();
 
+  gui.ReleaseJobs();
   ASSERT_TRUE(RunUntil([&] { return !program.JobRunning(); }, 120000));
   EXPECT_FALSE(cancel->isVisible());
   EXPECT_FALSE(progress->isVisible());
@@ -252,17 +254,17 @@ TEST_F(BackgroundExportTest, ACancelledExportLeavesTheFolderAsItWas) {
   }
   const auto before = Folder();
   gui.AskYesNo = [](gui::Gadget, const std::string&, const std::string&) { return true; };  // replace sea.png
+  // Held, so that "Abbrechen" is surely clicked while the export runs; the
+  // writers' own cancel checks mid-file are tested with the engine.
+  gui.HoldJobs();
   ASSERT_NO_FATAL_FAILURE(StartExport());
-  auto* progress = MainWindow()->statusBar()->findChild<QProgressBar*>();
-  // Once it is writing, "Abbrechen".
-  RunUntil([&] { return progress->value() > 0 || !program.JobRunning(); }, 60000);
-  ASSERT_TRUE(program.JobRunning()) << "the export ended before it could be cancelled";
   QPushButton* cancel = nullptr;
   for (QPushButton* b : MainWindow()->statusBar()->findChildren<QPushButton*>()) {
     if (b->text() == "Abbrechen") cancel = b;
   }
   ASSERT_NE(cancel, nullptr);
   QTest::mouseClick(cancel, Qt::LeftButton);
+  gui.ReleaseJobs();
   ASSERT_TRUE(RunUntil([&] { return !program.JobRunning(); }, 120000));
   EXPECT_EQ(Folder(), before) << "no new or half-written file, the old ones as they were";
   EXPECT_NE(MainWindow()->statusBar()->currentMessage().indexOf("Abgebrochen"), -1)

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <numeric>
+#include <random>
 #include <vector>
 
 #include "app/cli/error_text.h"
 #include "engine/caustics.h"
+#include "engine/disc_filter.h"
+#include "engine/height_certificate.h"
 #include "engine/parallel.h"
 #include "engine/pipeline.h"
 #include "texture_fixture.h"
@@ -169,6 +173,46 @@ TEST(Caustics, ThreadCountChangesNoBit) {
 }
 
 // v = I / C clipped at 1; 8 bits trunc(v 255), 16 bits trunc(v 65535).
+// Heights that the FFT method left within its bound B of the direct ones
+// land some photons in another 1/256 of a texel. With the filter's
+// certificate those photons are sent again from the direct heights: the
+// splats are the direct method's. B is made large here (the FFT's own is
+// about 1e-13 of the heights), so that many photons are in doubt.
+TEST(Caustics, HeightsWithinTheBoundSplatAsTheDirectHeights) {
+  const int w = 40, h = 28;
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> raw01(-20.0, 20.0);
+  std::vector<double> rawValues(std::size_t(w) * h);
+  for (double& v : rawValues) v = raw01(random);
+  auto raw = std::make_shared<const HeightField>(rawValues);
+  for (const auto& [kernel, radius] : {std::pair{DiscKernel::kGauss, 2}, std::pair{DiscKernel::kAverage, 3}}) {
+    auto sums = std::make_shared<const DiscSums>(w, h, radius, kernel);
+    std::vector<double> direct(rawValues.size());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) direct[std::size_t(y) * w + std::size_t(x)] = sums->Mean(raw->data(), x, y);
+    const double bound = 1e-4;
+    std::uniform_real_distribution<double> noise(-bound, bound);
+    std::vector<double> nearby(direct);
+    for (double& v : nearby) v += noise(random);
+    const HeightField nearbyField(nearby);
+    const HeightCertificate certificate(sums, raw, &nearbyField, bound, {});
+
+    CausticsParameters p;
+    p.Depth = 40;
+    p.HeightScale = 3;
+    p.Clip = 3;
+    p.Photons = 3;
+    const Accumulator want = Accumulate(direct, w, h, p);
+    ASSERT_NE(Accumulate(nearby, w, h, p), want) << "the noise moves no photon: the fixture shows nothing";
+    for (int rows : {h, 5}) {  // the whole frame, and a band of rows
+      Accumulator got(want.size(), 0), wanted(want.size(), 0);
+      ASSERT_TRUE(caustics::AddPhotons(nearbyField.data(), w, h, p, 0, rows, got.data(), {}, &certificate));
+      ASSERT_TRUE(caustics::AddPhotons(direct.data(), w, h, p, 0, rows, wanted.data(), {}));
+      EXPECT_EQ(got, wanted) << "radius " << radius << ", rows " << rows;
+    }
+  }
+}
+
 TEST(Caustics, PixelRules) {
   const struct {
     std::uint64_t acc;

@@ -1,8 +1,8 @@
-// The FFT filter's pixels against the direct filter's: every shading, every
-// normal convention, the 16-bit heightmap, both kernels, radii from 1 to 100
-// (beyond the texture, wrapping many times), on sparse waves (mostly flat
-// water), dense waves and a slow ramp whose slopes are as small as the FFT's
-// rounding. Not one channel may differ, and the ranges every pixel reads must
+// The FFT filter's pixels against the direct filter's: every shading (the
+// caustics too), every normal convention, the 16-bit heightmap, both
+// kernels, radii from 1 to 100 (beyond the texture, wrapping many times),
+// on sparse waves (mostly flat water), dense waves and a slow ramp whose
+// slopes are as small as the FFT's rounding. Not one channel may differ, and the ranges every pixel reads must
 // be the direct ones to the bit.
 #include <gtest/gtest.h>
 
@@ -97,6 +97,13 @@ std::vector<Shading> Shadings() {
   d = DrawSettings{};
   d.Mode = DrawMode::kReference;
   all.push_back({"reference", d});
+  d = DrawSettings{};
+  d.Mode = DrawMode::kCaustics;
+  all.push_back({"caustics", d});
+  d.CausticDepth = 300.0;  // long runs: a photon's landing point moves most
+  d.CausticHeight = 90.0;
+  d.CausticPhotons = 3;
+  all.push_back({"caustics, deep and steep", d});
   return all;
 }
 

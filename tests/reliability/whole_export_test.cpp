@@ -25,6 +25,7 @@
 #include "platform/image/export_transaction.h"
 #include "platform/image/image_io.h"
 #include "tests/reliability/allocation_faults.h"
+#include "tests/support/sanitizers.h"
 #include "tests/reliability/cli_child.h"
 #include "tests/reliability/scratch_folder.h"
 
@@ -268,6 +269,9 @@ TEST(WholeExport, TargetsThatAreNotPlainFiles) {
 // the texture is refused before anything is allocated, with the limit's
 // headroom as the memory available, though the machine has far more.
 TEST(WholeExport, ProcessMemoryLimitIsCheckedUpFront) {
+  if (test_support::kUnderAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no process limit fits it";
+  }
   ScratchFolder folder;
   ChildSetup setup;
   setup.AddressSpace = rlim_t(600) << 20;

@@ -7,18 +7,11 @@
 #include <fstream>
 
 #include "platform/image/image_io.h"
+#include "tests/support/sanitizers.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace vundral::ui {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VUNDRAL_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VUNDRAL_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 #ifdef VUNDRAL_ADDRESS_SANITIZER
 // From the sanitizer runtime (GCC ships no header for it).

@@ -212,7 +212,7 @@ TEST_F(ViewTest, ZoomFitAndOneToOneChangeTheDrawnScale) {
   Choose(TViewMenu::cViewFit);
   Paint();
   ASSERT_EQ(FrameDraws().size(), 1u);
-  const CanvasOp& fitted = FrameDraws()[0];
+  const CanvasOp fitted = FrameDraws()[0];  // a copy: FrameDraws() returns a new list
   EXPECT_GE(fitted.X, 0);
   EXPECT_GE(fitted.Y, 0);
   EXPECT_LE(fitted.X + fitted.Width, 300);
