@@ -7,7 +7,8 @@
 //   vundral_bench                      all cases (a few minutes at most)
 //   vundral_bench --only NAME          one table (synthesis, filters,
 //                                      calibration, certified, shading, memory, progress,
-//                                      touch, compression, end-to-end, motion)
+//                                      touch, compression, end-to-end, live,
+//                                      cancel, motion)
 //   vundral_bench --baseline-cli PATH ...  also times the tool at PATH (an
 //                                      earlier build) in the end-to-end table
 //   vundral_bench --pipeline-memory R  one 1024 x 1024 x 32 pipeline with a
@@ -53,6 +54,8 @@
 namespace vundral::bench {
 // bench/live_cases.cpp
 void LiveCases();
+// bench/cancel_cases.cpp
+void CancelCases();
 namespace {
 
 constexpr Argb kAmbient = 0xFF0088FF;
@@ -899,6 +902,7 @@ int main(int argc, char** argv) {
   if (wanted("compression")) CompressionCases();
   if (wanted("end-to-end")) EndToEndCases(self);
   if (wanted("live")) LiveCases();
+  if (wanted("cancel")) CancelCases();
   if (wanted("motion")) MotionCases();
   return 0;
 }

@@ -25,8 +25,8 @@ namespace vundral {
 class LitRamp {
  public:
   struct Colours {
-    std::int32_t BaseAlpha = 0, BaseRed = 0, BaseGreen = 0, BaseBlue = 0;
-    std::int32_t DeltaAlpha = 0, DeltaRed = 0, DeltaGreen = 0, DeltaBlue = 0;
+    std::int32_t ColorBaseAlpha = 0, ColorBaseRed = 0, ColorBaseGreen = 0, ColorBaseBlue = 0;
+    std::int32_t ColorDeltaAlpha = 0, ColorDeltaRed = 0, ColorDeltaGreen = 0, ColorDeltaBlue = 0;
   };
 
   // Bound on |fast e - exact e| that is trusted: the analysis gives a few
@@ -144,17 +144,18 @@ class LitRamp {
   // Whether every channel truncates alike at both ends of [lo, hi]; the
   // channel values rise or fall with e, so then they do everywhere between.
   bool SameChannels(double lo, double hi) const {
-    return Channel(c_.BaseAlpha, c_.DeltaAlpha, lo) == Channel(c_.BaseAlpha, c_.DeltaAlpha, hi) &&
-           Channel(c_.BaseRed, c_.DeltaRed, lo) == Channel(c_.BaseRed, c_.DeltaRed, hi) &&
-           Channel(c_.BaseGreen, c_.DeltaGreen, lo) == Channel(c_.BaseGreen, c_.DeltaGreen, hi) &&
-           Channel(c_.BaseBlue, c_.DeltaBlue, lo) == Channel(c_.BaseBlue, c_.DeltaBlue, hi);
+    auto same = [lo, hi](std::int32_t base, std::int32_t delta) {
+      return Channel(base, delta, lo) == Channel(base, delta, hi);
+    };
+    return same(c_.ColorBaseAlpha, c_.ColorDeltaAlpha) && same(c_.ColorBaseRed, c_.ColorDeltaRed) &&
+           same(c_.ColorBaseGreen, c_.ColorDeltaGreen) && same(c_.ColorBaseBlue, c_.ColorDeltaBlue);
   }
 
   Argb Word(double e) const {
-    const std::uint32_t alpha = ChannelByte(c_.BaseAlpha + c_.DeltaAlpha * e);
-    const std::uint32_t red = ChannelByte(c_.BaseRed + c_.DeltaRed * e);
-    const std::uint32_t green = ChannelByte(c_.BaseGreen + c_.DeltaGreen * e);
-    const std::uint32_t blue = ChannelByte(c_.BaseBlue + c_.DeltaBlue * e);
+    const std::uint32_t alpha = ChannelByte(c_.ColorBaseAlpha + c_.ColorDeltaAlpha * e);
+    const std::uint32_t red = ChannelByte(c_.ColorBaseRed + c_.ColorDeltaRed * e);
+    const std::uint32_t green = ChannelByte(c_.ColorBaseGreen + c_.ColorDeltaGreen * e);
+    const std::uint32_t blue = ChannelByte(c_.ColorBaseBlue + c_.ColorDeltaBlue * e);
     return alpha << 24 | red << 16 | green << 8 | blue;
   }
 

@@ -257,24 +257,6 @@ void NormalMap(const TFrame& frame, double s, NormalConvention convention, TImag
       });
 }
 
-ReflectionLight ReflectionLight::From(double deviationFactor, double lightX, double lightY,
-                                      double lightIntensity, Argb colorAmbient, Argb colorLight) {
-  ReflectionLight l;
-  l.DeviationFactor = deviationFactor;
-  l.LightX = lightX;
-  l.LightY = lightY;
-  l.LightIntensity = lightIntensity;
-  l.BaseAlpha = std::int32_t(AlphaOf(colorAmbient));
-  l.BaseRed = std::int32_t(RedOf(colorAmbient));
-  l.BaseGreen = std::int32_t(GreenOf(colorAmbient));
-  l.BaseBlue = std::int32_t(BlueOf(colorAmbient));
-  l.DeltaAlpha = std::int32_t(AlphaOf(colorLight)) - l.BaseAlpha;
-  l.DeltaRed = std::int32_t(RedOf(colorLight)) - l.BaseRed;
-  l.DeltaGreen = std::int32_t(GreenOf(colorLight)) - l.BaseGreen;
-  l.DeltaBlue = std::int32_t(BlueOf(colorLight)) - l.BaseBlue;
-  return l;
-}
-
 void Reflection(const TFrame& frame, const ReflectionLight& l, TImage& image) {
   const TWaterTexture& t = *frame.Texture;
   const LitRamp ramp(l.LightIntensity, l);
@@ -355,20 +337,7 @@ void TFrame::DrawDeviationmapAsNormalMap(double s, NormalConvention convention) 
 
 void TFrame::DrawDeviationmapByValues() {
   const TWaterTexture& t = *Texture;
-  shading::ReflectionLight l;
-  l.DeviationFactor = t.DeviationFactor;
-  l.LightX = t.LightX;
-  l.LightY = t.LightY;
-  l.LightIntensity = t.LightIntensity;
-  l.BaseAlpha = t.ColorBaseAlpha;
-  l.BaseRed = t.ColorBaseRed;
-  l.BaseGreen = t.ColorBaseGreen;
-  l.BaseBlue = t.ColorBaseBlue;
-  l.DeltaAlpha = t.ColorDeltaAlpha;
-  l.DeltaRed = t.ColorDeltaRed;
-  l.DeltaGreen = t.ColorDeltaGreen;
-  l.DeltaBlue = t.ColorDeltaBlue;
-  shading::Reflection(*this, l, *Texture->Image);
+  shading::Reflection(*this, t.Lighting(), *Texture->Image);
 }
 
 void TFrame::DrawDeviationmapByTexture(double s, const TImage& picture) {
@@ -438,20 +407,7 @@ Status TWaterTexture::DrawReflection(double deviationFactor, double lightX, doub
       !s)
     return s;
   // The lighting the image was made with, kept once the image is complete.
-  DeviationFactor = l.DeviationFactor;
-  LightX = l.LightX;
-  LightY = l.LightY;
-  LightIntensity = l.LightIntensity;
-  ColorAmbient = colorAmbient;
-  ColorLight = colorLight;
-  ColorBaseAlpha = l.BaseAlpha;
-  ColorBaseRed = l.BaseRed;
-  ColorBaseGreen = l.BaseGreen;
-  ColorBaseBlue = l.BaseBlue;
-  ColorDeltaAlpha = l.DeltaAlpha;
-  ColorDeltaRed = l.DeltaRed;
-  ColorDeltaGreen = l.DeltaGreen;
-  ColorDeltaBlue = l.DeltaBlue;
+  SetLighting(l);
   return Status::Success();
 }
 

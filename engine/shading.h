@@ -14,13 +14,8 @@
 namespace vundral {
 namespace shading {
 
-// The lit-colour shading's parameters, with the colours split into bases and
-// differences as the texture keeps them (the ramp's colours).
-struct ReflectionLight : LitRamp::Colours {
-  double DeviationFactor = 0, LightX = 0, LightY = 0, LightIntensity = 0;
-  static ReflectionLight From(double deviationFactor, double lightX, double lightY, double lightIntensity,
-                              Argb colorAmbient, Argb colorLight);
-};
+// The lit-colour shading's parameters: the lighting as the texture keeps it.
+using ReflectionLight = ReflectionLighting;
 
 // Each shades frame.Index of image from the frame's heights (Heightmap) or
 // slopes (the three others, made from the heights while shading); image has

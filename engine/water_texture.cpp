@@ -28,16 +28,7 @@ Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(const WaterParame
       return s;
 
     std::unique_ptr<TWaterTexture> t(new TWaterTexture());
-    t->Width = width;
-    t->Height = height;
-    t->Frames = frames;
-    t->Waves = waves;
-    t->WaveSizeMin = p.WaveSizeMin;
-    t->WaveSizeMax = p.WaveSizeMax;
-    t->WaveSpeedMin = p.WaveSpeedMin;
-    t->WaveSpeedMax = p.WaveSpeedMax;
-    t->WaveDirectionMin = p.WaveDirectionMin;
-    t->WaveDirectionMax = p.WaveDirectionMax;
+    static_cast<WaterParameters&>(*t) = p;
     t->PhasePerFrame = 360.0 / double(frames);
 
     RandomSource drawing = random;
@@ -61,9 +52,24 @@ Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(const WaterParame
   }
 }
 
-WaterParameters TWaterTexture::Parameters() const {
-  return {Width,        Height,       Frames,           Waves,           WaveSizeMin,
-          WaveSizeMax,  WaveSpeedMin, WaveSpeedMax,     WaveDirectionMin, WaveDirectionMax};
+ReflectionLighting ReflectionLighting::From(double deviationFactor, double lightX, double lightY,
+                                            double lightIntensity, Argb colorAmbient, Argb colorLight) {
+  ReflectionLighting l;
+  l.DeviationFactor = deviationFactor;
+  l.LightX = lightX;
+  l.LightY = lightY;
+  l.LightIntensity = lightIntensity;
+  l.ColorAmbient = colorAmbient;
+  l.ColorLight = colorLight;
+  l.ColorBaseAlpha = std::int32_t(AlphaOf(colorAmbient));
+  l.ColorBaseRed = std::int32_t(RedOf(colorAmbient));
+  l.ColorBaseGreen = std::int32_t(GreenOf(colorAmbient));
+  l.ColorBaseBlue = std::int32_t(BlueOf(colorAmbient));
+  l.ColorDeltaAlpha = std::int32_t(AlphaOf(colorLight)) - l.ColorBaseAlpha;
+  l.ColorDeltaRed = std::int32_t(RedOf(colorLight)) - l.ColorBaseRed;
+  l.ColorDeltaGreen = std::int32_t(GreenOf(colorLight)) - l.ColorBaseGreen;
+  l.ColorDeltaBlue = std::int32_t(BlueOf(colorLight)) - l.ColorBaseBlue;
+  return l;
 }
 
 Status TWaterTexture::BlurNone() {

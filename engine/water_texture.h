@@ -23,6 +23,7 @@
 #include "core/big_buffer.h"
 #include "core/execution_context.h"
 #include "engine/disc_filter.h"
+#include "engine/lit_ramp.h"
 #include "engine/random_source.h"
 #include "core/pixmap.h"
 #include "core/status.h"
@@ -102,9 +103,30 @@ struct WaterParameters {
   double WaveSpeedMax = 2.0;
   std::int32_t WaveDirectionMin = 0;
   std::int32_t WaveDirectionMax = 360;
+
+  bool operator==(const WaterParameters&) const = default;
 };
 
-class TWaterTexture {
+// The lit-colour shading's lighting: the values DrawReflection takes, and its
+// two colours also split into bases and differences, as the ramp reads them.
+struct ReflectionLighting : LitRamp::Colours {
+  double DeviationFactor = 0.0;
+  double LightX = 0.0;
+  double LightY = 0.0;
+  double LightIntensity = 0.0;
+  Argb ColorAmbient = 0;
+  Argb ColorLight = 0;
+
+  static ReflectionLighting From(double deviationFactor, double lightX, double lightY, double lightIntensity,
+                                 Argb colorAmbient, Argb colorLight);
+};
+
+// A texture is made from its parameters and keeps them as one value, and
+// the lighting of its last lit-colour shading as another: the model and the
+// dialogs read each by its own name (texture.Width, texture.LightX), and
+// whoever copies or compares them takes the whole value (Parameters(),
+// Lighting()), so no list of fields is written out twice.
+class TWaterTexture : public WaterParameters, public ReflectionLighting {
  public:
   std::vector<TFrame> Frame;
   std::vector<TWave> Wave;
@@ -112,30 +134,12 @@ class TWaterTexture {
   double MinHeight = 0.0;
   double MaxHeight = 0.0;
   double MaxDeviation = 0.0;
-  std::int32_t Width = 0;
-  std::int32_t Height = 0;
-  std::int32_t Frames = 0;
-  std::int32_t Waves = 0;
-  std::int32_t WaveSizeMin = 0;
-  std::int32_t WaveSizeMax = 0;
-  double WaveSpeedMin = 0.0;
-  double WaveSpeedMax = 0.0;
-  std::int32_t WaveDirectionMin = 0;
-  std::int32_t WaveDirectionMax = 0;
   double PhasePerFrame = 0.0;
   // The filter the heights went through (radius 0: none, or none yet), for
   // the steps that filter other fields of the texture as its heights.
   DiscKernel FilterKernel = DiscKernel::kAverage;
   std::int32_t FilterRadius = 0;
   DiscFilterMethod FilterMethod = DiscFilterMethod::kDirect;
-  double DeviationFactor = 0.0;
-  double LightX = 0.0;
-  double LightY = 0.0;
-  double LightIntensity = 0.0;
-  Argb ColorAmbient = 0;
-  Argb ColorLight = 0;
-  std::int32_t ColorBaseAlpha = 0, ColorBaseRed = 0, ColorBaseGreen = 0, ColorBaseBlue = 0;
-  std::int32_t ColorDeltaAlpha = 0, ColorDeltaRed = 0, ColorDeltaGreen = 0, ColorDeltaBlue = 0;
 
   // Makes the texture: waves drawn from random (all random draws of a
   // texture happen here, twelve steps per wave), frames with zero-filled raw
@@ -147,7 +151,10 @@ class TWaterTexture {
   TWaterTexture(const TWaterTexture&) = delete;
   TWaterTexture& operator=(const TWaterTexture&) = delete;
 
-  WaterParameters Parameters() const;
+  const WaterParameters& Parameters() const { return *this; }
+  // Zero until the first DrawReflection has completed.
+  const ReflectionLighting& Lighting() const { return *this; }
+  void SetLighting(const ReflectionLighting& lighting) { static_cast<ReflectionLighting&>(*this) = lighting; }
 
   // Operations that allocate return a failure when memory does not suffice;
   // each returns Cancelled() soon after the context's token is set. A failed

@@ -8,12 +8,7 @@
 namespace vundral::ui {
 
 bool LiveValues::SameWaves(const LiveValues& other) const {
-  const WaterParameters& a = Pipeline.Water;
-  const WaterParameters& b = other.Pipeline.Water;
-  return Seed == other.Seed && a.Width == b.Width && a.Height == b.Height && a.Frames == b.Frames &&
-         a.Waves == b.Waves && a.WaveSizeMin == b.WaveSizeMin && a.WaveSizeMax == b.WaveSizeMax &&
-         a.WaveSpeedMin == b.WaveSpeedMin && a.WaveSpeedMax == b.WaveSpeedMax &&
-         a.WaveDirectionMin == b.WaveDirectionMin && a.WaveDirectionMax == b.WaveDirectionMax;
+  return Seed == other.Seed && Pipeline.Water == other.Pipeline.Water;
 }
 
 Expected<std::unique_ptr<TWaterTexture>> HeightsOf(const TWaterTexture& t) {
@@ -39,13 +34,7 @@ Expected<std::unique_ptr<TWaterTexture>> HeightsOf(const TWaterTexture& t) {
   copy->MinHeight = t.MinHeight;
   copy->MaxHeight = t.MaxHeight;
   copy->MaxDeviation = t.MaxDeviation;
-  copy->PhasePerFrame = t.PhasePerFrame;
-  copy->DeviationFactor = t.DeviationFactor;
-  copy->LightX = t.LightX;
-  copy->LightY = t.LightY;
-  copy->LightIntensity = t.LightIntensity;
-  copy->ColorAmbient = t.ColorAmbient;
-  copy->ColorLight = t.ColorLight;
+  copy->SetLighting(t.Lighting());
   return copy;
 }
 

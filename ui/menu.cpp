@@ -68,9 +68,9 @@ void TMenu::BuildViewMenu() {
   gui.Disable(program_.MenuItemRedo);
 }
 
-int TMenu::Update() {
+void TMenu::Update() {
   gui::Toolkit& gui = program_.Gui;
-  if (gui.EventKind() != gui::EventId::kMenuAction) return 0;
+  if (gui.EventKind() != gui::EventId::kMenuAction) return;
   switch (gui.EventData()) {
     case cFileSaveFrames:
       SaveFrames();
@@ -108,7 +108,6 @@ int TMenu::Update() {
     default:
       break;
   }
-  return 0;
 }
 
 std::string TMenu::AskSavePath(const std::string& title) {

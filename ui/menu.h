@@ -31,7 +31,7 @@ class TMenu {
   explicit TMenu(Program& program);
 
   // Carries out the command of a chosen menu item; ignores every other event.
-  int Update();
+  void Update();
 
  private:
   // The Ansicht menu, after the described ones: the Werkbank and its undo

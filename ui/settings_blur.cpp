@@ -16,7 +16,7 @@ std::string WaitMessage() { return gui::Tr("TSettingsBlur", "Weichzeichnen. Bitt
 
 }  // namespace
 
-TSettingsBlur::TSettingsBlur(Program& program) : program_(program) {
+TSettingsBlur::TSettingsBlur(Program& program) : ModalDialog(program) {
   gui::Toolkit& gui = program.Gui;
   const int radio = gui::ButtonStyle::kRadio;
 
@@ -40,25 +40,7 @@ TSettingsBlur::TSettingsBlur(Program& program) : program_(program) {
       gui.CreateButton(Tr("TSettingsBlur", "Weiter"), 105, 125, 100, 22, BlurWindow, gui::ButtonStyle::kOk);
 }
 
-int TSettingsBlur::PopUp() {
-  gui::Toolkit& gui = program_.Gui;
-  gui.Show(BlurWindow);
-  gui.Enable(program_.MenuItemBlur);
-  gui.Disable(program_.MenuFile);
-  gui.Disable(program_.MenuTexture);
-  return 0;
-}
-
-int TSettingsBlur::Close() {
-  gui::Toolkit& gui = program_.Gui;
-  gui.Hide(BlurWindow);
-  gui.Enable(program_.MenuFile);
-  gui.Enable(program_.MenuTexture);
-  gui.RequestRedraw(program_.MainWindow);
-  return 0;
-}
-
-int TSettingsBlur::BlurWater() {
+void TSettingsBlur::BlurWater() {
   gui::Toolkit& gui = program_.Gui;
   TWaterTexture& texture = *program_.CurrentTexture;
   gui.Hide(BlurWindow);
@@ -82,14 +64,13 @@ int TSettingsBlur::BlurWater() {
     gui.ShowMessage(program_.MainWindow, Tr("TSettingsBlur", "Fehler beim Weichzeichnen"),
                     gui::Arg(Tr("TSettingsBlur", "Die Textur konnte nicht weichgezeichnet werden: %1."),
                              {ErrorText(filtered)}));
-    return 0;
+    return;
   }
 
   program_.HeightsBlur = kind;
   program_.HeightsRadius = BlurRadiusField.Value;
   program_.DrawDialog->PopUp();
   gui.RequestRedraw(program_.MainWindow);
-  return 0;
 }
 
 void TSettingsBlur::SetChoice(BlurKind kind, int radius) {
@@ -101,16 +82,15 @@ void TSettingsBlur::SetChoice(BlurKind kind, int radius) {
   BlurRadiusField.Set(radius);
 }
 
-int TSettingsBlur::Update() {
+void TSettingsBlur::Update() {
   BlurRadiusField.Update();
   gui::Toolkit& gui = program_.Gui;
-  if (gui.EventKind() != gui::EventId::kAction) return 0;
+  if (gui.EventKind() != gui::EventId::kAction) return;
   if (gui.EventSource() == BlurCancelButton) {
     Close();
   } else if (gui.EventSource() == BlurNextButton) {
     BlurWater();
   }
-  return 0;
 }
 
 }  // namespace vundral::ui

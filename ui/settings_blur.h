@@ -5,23 +5,22 @@
 
 #include "engine/pipeline.h"
 #include "platform/gui.h"
+#include "ui/modal_dialog.h"
 #include "ui/numeric_fields.h"
 #include "ui/program.h"
 
 namespace vundral::ui {
 
-class TSettingsBlur {
+// PopUp shows the dialog with the choice last made; from then on it can
+// also be opened from the menu.
+class TSettingsBlur : public ModalDialog {
  public:
   explicit TSettingsBlur(Program& program);
 
-  // Shows the dialog with the choice last made; from then on it can also be
-  // opened from the menu.
-  int PopUp();
-  int Close();
   // Filters the current texture and opens the draw dialog. A filter that
   // fails leaves the texture as it was and the dialog open.
-  int BlurWater();
-  int Update();
+  void BlurWater();
+  void Update();
   // Selects the filter and fills the radius (a settings file's values).
   void SetChoice(BlurKind kind, int radius);
 
@@ -35,7 +34,8 @@ class TSettingsBlur {
   gui::Gadget BlurNextButton = gui::kNoGadget;
 
  private:
-  Program& program_;
+  gui::Gadget Window() const override { return BlurWindow; }
+  gui::Gadget MenuItem() const override { return program_.MenuItemBlur; }
 };
 
 }  // namespace vundral::ui

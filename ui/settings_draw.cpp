@@ -21,7 +21,7 @@ constexpr double kLightIntensityMin = double(0.1f);
 
 }  // namespace
 
-TSettingsDraw::TSettingsDraw(Program& program) : program_(program) {
+TSettingsDraw::TSettingsDraw(Program& program) : ModalDialog(program) {
   gui::Toolkit& gui = program.Gui;
   const int radio = gui::ButtonStyle::kRadio;
   const int group = gui::PanelStyle::kGroup;
@@ -93,32 +93,12 @@ void TSettingsDraw::ShowColor(gui::Gadget swatch, Argb color) {
   program_.Gui.SetGadgetColor(swatch, int(RedOf(color)), int(GreenOf(color)), int(BlueOf(color)));
 }
 
-int TSettingsDraw::SetValues() {
+void TSettingsDraw::SetValues() {
   ShowColor(DrawAmbientSwatch, program_.DrawAmbientColor);
   ShowColor(DrawLightSwatch, program_.DrawLightColor);
-  return 0;
 }
 
-int TSettingsDraw::PopUp() {
-  gui::Toolkit& gui = program_.Gui;
-  SetValues();
-  gui.Show(DrawWindow);
-  gui.Enable(program_.MenuItemDraw);
-  gui.Disable(program_.MenuFile);
-  gui.Disable(program_.MenuTexture);
-  return 0;
-}
-
-int TSettingsDraw::Close() {
-  gui::Toolkit& gui = program_.Gui;
-  gui.Hide(DrawWindow);
-  gui.Enable(program_.MenuFile);
-  gui.Enable(program_.MenuTexture);
-  gui.RequestRedraw(program_.MainWindow);
-  return 0;
-}
-
-int TSettingsDraw::Draw() {
+void TSettingsDraw::Draw() {
   gui::Toolkit& gui = program_.Gui;
   TWaterTexture& texture = *program_.CurrentTexture;
   const gui::Gadget window = program_.MainWindow;
@@ -147,7 +127,7 @@ int TSettingsDraw::Draw() {
   } else {
     // Cannot happen: one radio of the group is always selected.
     gui.Show(DrawWindow);
-    return 0;
+    return;
   }
 
   // The slope map is made again before every slope-based shading (the same
@@ -160,7 +140,7 @@ int TSettingsDraw::Draw() {
   }
   if (!drawn) {
     ReportDrawFailure(drawn);
-    return 0;
+    return;
   }
 
   program_.Made.Pipeline.Blur = program_.HeightsBlur;
@@ -171,7 +151,6 @@ int TSettingsDraw::Draw() {
   gui.Enable(program_.MenuTexture);
   program_.EnableSaving(true);
   gui.RequestRedraw(window);
-  return 0;
 }
 
 void TSettingsDraw::ReportDrawFailure(const Status& status) {
@@ -184,7 +163,7 @@ void TSettingsDraw::ReportDrawFailure(const Status& status) {
                                       status));
 }
 
-int TSettingsDraw::Update() {
+void TSettingsDraw::Update() {
   DrawMaxHeightField.Update();
   DrawNormalDeviationField.Update();
   DrawTextureDeviationField.Update();
@@ -212,7 +191,6 @@ int TSettingsDraw::Update() {
     default:
       break;
   }
-  return 0;
 }
 
 void TSettingsDraw::ChooseColor(gui::Gadget swatch, Argb& color) {

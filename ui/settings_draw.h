@@ -8,25 +8,24 @@
 
 #include "engine/pipeline.h"
 #include "platform/gui.h"
+#include "ui/modal_dialog.h"
 #include "ui/numeric_fields.h"
 #include "ui/program.h"
 
 namespace vundral::ui {
 
-class TSettingsDraw {
+// PopUp shows the dialog with the choices last made.
+class TSettingsDraw : public ModalDialog {
  public:
   // Also sets the program's two colours to their start values.
   explicit TSettingsDraw(Program& program);
 
   // Paints the two swatches from the stored colours (the alpha byte is not shown).
-  int SetValues();
-  // Shows the dialog with the choices last made.
-  int PopUp();
-  int Close();
+  void SetValues();
   // Shades the current texture in the selected mode. A shading that fails
   // leaves the previous image and the dialog open.
-  int Draw();
-  int Update();
+  void Draw();
+  void Update();
   // Selects the mode and fills its strength, the light and both colours (a
   // settings file's values); the other modes' strengths stay.
   void SetChoice(const DrawSettings& draw);
@@ -58,6 +57,10 @@ class TSettingsDraw {
   gui::Gadget DrawFinishButton = gui::kNoGadget;
 
  private:
+  gui::Gadget Window() const override { return DrawWindow; }
+  void BeforeShow() override { SetValues(); }
+  gui::Gadget MenuItem() const override { return program_.MenuItemDraw; }
+
   // Asks for a colour starting from the stored one; alpha becomes 255.
   void ChooseColor(gui::Gadget swatch, Argb& color);
   // Asks for a picture; a picture that loads becomes the reference picture
@@ -67,8 +70,6 @@ class TSettingsDraw {
   // Selects the mode's radio and clears the others.
   void SelectMode(DrawMode mode);
   void ReportDrawFailure(const Status& status);
-
-  Program& program_;
 };
 
 }  // namespace vundral::ui

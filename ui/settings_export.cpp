@@ -19,7 +19,7 @@
 namespace vundral::ui {
 
 using gui::Tr;
-TSettingsExport::TSettingsExport(Program& program) : program_(program) {
+TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
   gui::Toolkit& gui = program.Gui;
   const int radio = gui::ButtonStyle::kRadio;
   const int check = gui::ButtonStyle::kCheckBox;
@@ -182,23 +182,9 @@ void TSettingsExport::UpdateEnabled() {
   enable(ExportMotionDepthPanel, motion && !exr);
 }
 
-int TSettingsExport::PopUp() {
-  gui::Toolkit& gui = program_.Gui;
+void TSettingsExport::BeforeShow() {
   UpdateEnabled();
   UpdateHelp();
-  gui.Show(ExportWindow);
-  gui.Disable(program_.MenuFile);
-  gui.Disable(program_.MenuTexture);
-  return 0;
-}
-
-int TSettingsExport::Close() {
-  gui::Toolkit& gui = program_.Gui;
-  gui.Hide(ExportWindow);
-  gui.Enable(program_.MenuFile);
-  gui.Enable(program_.MenuTexture);
-  gui.RequestRedraw(program_.MainWindow);
-  return 0;
 }
 
 TextureSettings TSettingsExport::Wanted() const {
@@ -253,14 +239,14 @@ void TSettingsExport::SetChoice(const ExportSettings& settings, NormalConvention
   UpdateEnabled();
 }
 
-int TSettingsExport::Export() {
+void TSettingsExport::Export() {
   gui::Toolkit& gui = program_.Gui;
   const std::string path = gui.RequestFile(
       gui::FileRequest{.Title = Tr("TSettingsExport", "Exportieren"),
                        .Extensions = Wanted().Export.Format == PictureFormat::kExr ? "exr" : "png",
                        .Save = true,
                        .StartPath = ""});
-  if (path.empty()) return 0;
+  if (path.empty()) return;
   const TextureSettings wanted = Wanted();
   const std::string stem = WithoutExtension(path);
   // One question, before anything is written, about the files that will be
@@ -268,7 +254,7 @@ int TSettingsExport::Export() {
   const std::vector<std::string> existing = ExistingFiles(settings::ExportFiles(wanted, stem));
   if (!existing.empty() &&
       !gui.AskYesNo(program_.MainWindow, Tr("TSettingsExport", "Exportieren"), ReplaceQuestion(existing))) {
-    return 0;
+    return;
   }
   // Gone from the screen before the work starts; the menus come back with it.
   Close();
@@ -298,14 +284,13 @@ int TSettingsExport::Export() {
                          *written));
         }
       });
-  return 0;
 }
 
-int TSettingsExport::Update() {
+void TSettingsExport::Update() {
   ExportColumnsField.Update();
   gui::Toolkit& gui = program_.Gui;
   if (gui.EventKind() == gui::EventId::kLostFocus && gui.EventSource() == ExportColumnsField.Gadget) UpdateHelp();
-  if (gui.EventKind() != gui::EventId::kAction) return 0;
+  if (gui.EventKind() != gui::EventId::kAction) return;
   const gui::Gadget source = gui.EventSource();
   if (source == ExportCancelButton) {
     Close();
@@ -316,7 +301,6 @@ int TSettingsExport::Update() {
     UpdateEnabled();
     UpdateHelp();
   }
-  return 0;
 }
 
 }  // namespace vundral::ui

@@ -11,22 +11,21 @@
 #include "engine/pipeline.h"
 #include "platform/gui.h"
 #include "settings/texture_settings.h"
+#include "ui/modal_dialog.h"
 #include "ui/numeric_fields.h"
 #include "ui/program.h"
 
 namespace vundral::ui {
 
-class TSettingsExport {
+// PopUp shows the dialog; the normal conventions are offered only after a
+// normal map, 16 bits only after a heightmap.
+class TSettingsExport : public ModalDialog {
  public:
   explicit TSettingsExport(Program& program);
 
-  // Shows the dialog; the normal conventions are offered only after a normal
-  // map, 16 bits only after a heightmap.
-  int PopUp();
-  int Close();
   // Asks for the name and exports; a cancelled requester leaves the dialog open.
-  int Export();
-  int Update();
+  void Export();
+  void Update();
 
   // What the choices say for the current texture: the settings that made it,
   // with the normal convention and the export's form; a choice that is
@@ -92,8 +91,8 @@ class TSettingsExport {
   void UpdateHelp();
   void AddFormatAndMotion();
   bool FloatMode() const;
-
-  Program& program_;
+  gui::Gadget Window() const override { return ExportWindow; }
+  void BeforeShow() override;
 };
 
 }  // namespace vundral::ui

@@ -11,7 +11,7 @@
 namespace vundral::ui {
 
 using gui::Tr;
-TSettingsWater::TSettingsWater(Program& program) : program_(program) {
+TSettingsWater::TSettingsWater(Program& program) : ModalDialog(program) {
   gui::Toolkit& gui = program.Gui;
   const int group = gui::PanelStyle::kGroup;
 
@@ -64,38 +64,13 @@ TSettingsWater::TSettingsWater(Program& program) : program_(program) {
       gui.CreateButton(Tr("TSettingsWater", "Weiter"), 105, 265, 100, 22, WaterWindow, gui::ButtonStyle::kOk);
 }
 
-int TSettingsWater::PopUp() {
-  gui::Toolkit& gui = program_.Gui;
+void TSettingsWater::BeforeShow() {
   // Values loaded from a settings file stay until they have made a texture.
   const TWaterTexture* texture = program_.CurrentTexture.get();
-  if (texture != nullptr && !fieldsFromFile_) {
-    WaterWidthField.Set(texture->Width);
-    WaterHeightField.Set(texture->Height);
-    WaterFramesField.Set(texture->Frames);
-    WaterWavesField.Set(texture->Waves);
-    WaterWaveSizeMinField.Set(texture->WaveSizeMin);
-    WaterWaveSizeMaxField.Set(texture->WaveSizeMax);
-    WaterWaveSpeedMinField.Set(texture->WaveSpeedMin);
-    WaterWaveSpeedMaxField.Set(texture->WaveSpeedMax);
-    WaterWaveDirectionMinField.Set(texture->WaveDirectionMin);
-    WaterWaveDirectionMaxField.Set(texture->WaveDirectionMax);
-  }
-  gui.Show(WaterWindow);
-  gui.Disable(program_.MenuFile);
-  gui.Disable(program_.MenuTexture);
-  return 0;
+  if (texture != nullptr && !fieldsFromFile_) ShowValues(texture->Parameters());
 }
 
-int TSettingsWater::Close() {
-  gui::Toolkit& gui = program_.Gui;
-  gui.Hide(WaterWindow);
-  gui.Enable(program_.MenuFile);
-  gui.Enable(program_.MenuTexture);
-  gui.RequestRedraw(program_.MainWindow);
-  return 0;
-}
-
-int TSettingsWater::CreateWater() {
+void TSettingsWater::CreateWater() {
   gui::Toolkit& gui = program_.Gui;
   gui.Hide(WaterWindow);
   LongStep step(gui, program_.MainWindow, Tr("TSettingsWater", "Berechne Wasser. Bitte warten..."));
@@ -130,7 +105,7 @@ int TSettingsWater::CreateWater() {
                       {width, height, frames});
     }
     gui.ShowMessage(program_.MainWindow, Tr("TSettingsWater", "Zu wenig Speicher"), text);
-    return 0;
+    return;
   };
   if (!created) return refuse(created.AsStatus());
   std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
@@ -146,10 +121,14 @@ int TSettingsWater::CreateWater() {
   gui.Disable(program_.MenuItemDraw);
   program_.EnableSaving(false);
   gui.RequestRedraw(program_.MainWindow);
-  return 0;
 }
 
 void TSettingsWater::SetValues(const WaterParameters& p) {
+  ShowValues(p);
+  fieldsFromFile_ = true;
+}
+
+void TSettingsWater::ShowValues(const WaterParameters& p) {
   WaterWidthField.Set(p.Width);
   WaterHeightField.Set(p.Height);
   WaterFramesField.Set(p.Frames);
@@ -160,10 +139,9 @@ void TSettingsWater::SetValues(const WaterParameters& p) {
   WaterWaveSpeedMaxField.Set(p.WaveSpeedMax);
   WaterWaveDirectionMinField.Set(p.WaveDirectionMin);
   WaterWaveDirectionMaxField.Set(p.WaveDirectionMax);
-  fieldsFromFile_ = true;
 }
 
-int TSettingsWater::Update() {
+void TSettingsWater::Update() {
   WaterWidthField.Update();
   WaterHeightField.Update();
   WaterFramesField.Update();
@@ -176,13 +154,12 @@ int TSettingsWater::Update() {
   WaterWaveDirectionMaxField.Update();
 
   gui::Toolkit& gui = program_.Gui;
-  if (gui.EventKind() != gui::EventId::kAction) return 0;
+  if (gui.EventKind() != gui::EventId::kAction) return;
   if (gui.EventSource() == WaterCancelButton) {
     Close();
   } else if (gui.EventSource() == WaterNextButton) {
     CreateWater();
   }
-  return 0;
 }
 
 }  // namespace vundral::ui

@@ -4,26 +4,25 @@
 #pragma once
 
 #include "platform/gui.h"
+#include "ui/modal_dialog.h"
 #include "ui/numeric_fields.h"
 #include "ui/program.h"
 
 namespace vundral::ui {
 
-class TSettingsWater {
+// PopUp shows the dialog, refilled from the current texture if there is one
+// (and no settings file was loaded since it was made); Close leaves it
+// without creating anything, the fields keeping their text.
+class TSettingsWater : public ModalDialog {
  public:
   // Builds the dialog hidden, centred on the main window as it is now.
   explicit TSettingsWater(Program& program);
 
-  // Shows the dialog, refilled from the current texture if there is one
-  // (and no settings file was loaded since it was made).
-  int PopUp();
-  // Leaves the dialog without creating anything; the fields keep their text.
-  int Close();
   // Makes the new texture from the fields' values and opens the blur dialog.
   // When memory does not suffice, the previous texture stays and the dialog
   // stays open with the values typed.
-  int CreateWater();
-  int Update();
+  void CreateWater();
+  void Update();
   // Fills the fields (a settings file's values); PopUp keeps them, rather
   // than refilling from the current texture, until they made a texture.
   void SetValues(const WaterParameters& parameters);
@@ -46,7 +45,10 @@ class TSettingsWater {
   gui::Gadget WaterNextButton = gui::kNoGadget;
 
  private:
-  Program& program_;
+  gui::Gadget Window() const override { return WaterWindow; }
+  void BeforeShow() override;
+  void ShowValues(const WaterParameters& parameters);
+
   bool fieldsFromFile_ = false;
 };
 

@@ -127,7 +127,7 @@ void TViewMenu::ShowInfo(int frame, int frames, int width, int height, double zo
   program_.Gui.SetStatusInfo(program_.MainWindow, info);
 }
 
-int TViewMenu::Update() {
+void TViewMenu::Update() {
   gui::Toolkit& gui = program_.Gui;
   switch (gui.EventKind()) {
     case gui::EventId::kMouseWheel:
@@ -138,15 +138,15 @@ int TViewMenu::Update() {
                                 : View.Zoom;
         SetZoom(ZoomStep(zoom, gui.EventData()));
       }
-      return 0;
+      return;
     case gui::EventId::kMouseDown:
     case gui::EventId::kMouseDrag:
       if (gui.EventSource() == program_.PreviewCanvas) DragLight(gui.CurrentEvent().X, gui.CurrentEvent().Y);
-      return 0;
+      return;
     case gui::EventId::kMenuAction:
       break;
     default:
-      return 0;
+      return;
   }
   const TWaterTexture* texture = program_.CurrentTexture.get();
   auto shownZoom = [&] {
@@ -213,7 +213,6 @@ int TViewMenu::Update() {
     default:
       break;
   }
-  return 0;
 }
 
 }  // namespace vundral::ui

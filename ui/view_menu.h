@@ -39,7 +39,7 @@ class TViewMenu {
   explicit TViewMenu(Program& program);
 
   // Menu commands, Ctrl+wheel and the light dragged on the canvas.
-  int Update();
+  void Update();
 
   // The image to draw the frame from: the lit frames in the lit view of a
   // normal map, else the texture's own.

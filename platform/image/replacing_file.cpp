@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 
 namespace vundral {
@@ -65,20 +66,20 @@ bool IsTemporaryFileName(const std::string& name) {
 }
 
 void RemoveStaleTemporaryFiles(const std::string& folder, long olderThanSeconds) {
-  DIR* dir = ::opendir(folder.c_str());
+  // Closed however the loop ends: a name copied below can throw bad_alloc.
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
   if (!dir) return;
   const std::time_t now = std::time(nullptr);
   const uid_t me = ::geteuid();
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = ::readdir(dir.get())) {
     const std::string name = entry->d_name;
     if (!IsTemporaryFileName(name)) continue;
     struct stat info {};
-    if (::fstatat(::dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (::fstatat(::dirfd(dir.get()), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(info.st_mode) || info.st_uid != me) continue;
     if (now - info.st_mtime < olderThanSeconds) continue;
-    ::unlinkat(::dirfd(dir), name.c_str(), 0);
+    ::unlinkat(::dirfd(dir.get()), name.c_str(), 0);
   }
-  ::closedir(dir);
 }
 
 ReplacingFile::~ReplacingFile() { Discard(); }

@@ -32,7 +32,12 @@ ConvertedFrame ConvertFrame(const TPixmap& pixmap);
 class FrameCache {
  public:
   // Converted frames are dropped, oldest use first, beyond this many bytes.
-  explicit FrameCache(std::size_t byteBudget = std::size_t(256) << 20) : byteBudget_(byteBudget) {}
+  // The default keeps every frame of small and middle-sized animations (all
+  // 128 frames of 256 x 256) and only the few on screen of large ones, where
+  // the program already holds the image itself: 1024 x 1024 x 32 would
+  // otherwise hold its 128 MiB twice. Converting a 1024 x 1024 frame per
+  // tick of the playback costs a few milliseconds.
+  explicit FrameCache(std::size_t byteBudget = std::size_t(32) << 20) : byteBudget_(byteBudget) {}
 
   const ConvertedFrame& Get(const TImage& image, int frame);
   std::size_t Entries() const { return entries_.size(); }

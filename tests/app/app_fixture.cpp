@@ -17,6 +17,8 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "app/cli/error_text.h"
@@ -282,6 +284,20 @@ void AppTest::SaveArtifact(const QImage& picture, const std::string& name) const
   ASSERT_TRUE(QDir().mkpath(folder));
   ASSERT_FALSE(picture.isNull()) << name;
   EXPECT_TRUE(picture.save(folder + "/" + QString::fromStdString(name) + ".png")) << name;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+::testing::AssertionResult SameBytes(const std::string& made, const std::string& expected) {
+  if (!fs::exists(made)) return ::testing::AssertionFailure() << made << " missing";
+  if (!fs::exists(expected)) return ::testing::AssertionFailure() << expected << " missing";
+  if (FileBytes(made) != FileBytes(expected)) {
+    return ::testing::AssertionFailure() << made << " and " << expected << " differ";
+  }
+  return ::testing::AssertionSuccess();
 }
 
 void ExpectSamePicture(const std::string& made, const std::string& expected, int width, int height) {

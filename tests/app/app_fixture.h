@@ -152,6 +152,11 @@ class AppTest : public ::testing::Test {
   ui::TMain shell{program};
 };
 
+// The file's bytes; empty when it cannot be read.
+std::string FileBytes(const std::string& path);
+// Both files exist and hold the same bytes.
+::testing::AssertionResult SameBytes(const std::string& made, const std::string& expected);
+
 // Both files decode to images of this size with the same pixels.
 void ExpectSamePicture(const std::string& made, const std::string& expected, int width, int height);
 

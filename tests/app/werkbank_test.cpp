@@ -20,20 +20,6 @@
 namespace vundral::app {
 namespace {
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-::testing::AssertionResult SameBytes(const std::string& made, const std::string& expected) {
-  if (!std::filesystem::exists(made)) return ::testing::AssertionFailure() << made << " missing";
-  if (!std::filesystem::exists(expected)) return ::testing::AssertionFailure() << expected << " missing";
-  if (FileBytes(made) != FileBytes(expected)) {
-    return ::testing::AssertionFailure() << made << " and " << expected << " differ";
-  }
-  return ::testing::AssertionSuccess();
-}
-
 class WerkbankAppTest : public AppTest {
  protected:
   explicit WerkbankAppTest(gui::Language language = gui::Language::kGerman) : AppTest(language) {}

@@ -20,16 +20,8 @@
 namespace vundral {
 namespace {
 
-// An odd size puts a flat spot's look-up (0.5 x 128) exactly on a
-// truncation step; every pixel differs from its neighbours.
-TImage ReferencePicture() {
-  TImage picture(129, 129, 1);
-  TPixmap& p = picture.LockFrame(0);
-  for (int y = 0; y < 129; ++y)
-    for (int x = 0; x < 129; ++x) p.WritePixel(x, y, MakeArgb(255, unsigned(x), unsigned(y), unsigned(x ^ y)));
-  picture.UnlockFrame(0);
-  return picture;
-}
+using testing::DifferingChannels;
+using testing::ReferencePicture;
 
 enum class Field { kSparse, kDense, kRamp };
 
@@ -51,17 +43,6 @@ std::unique_ptr<TWaterTexture> Texture(Field field) {
   auto t = std::move(created).Value();
   EXPECT_TRUE(t->RenderHeightmap());
   return t;
-}
-
-std::int64_t DifferingChannels(const TImage& a, const TImage& b) {
-  std::int64_t differing = 0;
-  for (int f = 0; f < a.Frames(); ++f)
-    for (int y = 0; y < a.Height(); ++y)
-      for (int x = 0; x < a.Width(); ++x) {
-        const Argb p = a.Frame(f).ReadPixel(x, y), q = b.Frame(f).ReadPixel(x, y);
-        for (int shift = 0; shift < 32; shift += 8) differing += ((p >> shift) & 0xFF) != ((q >> shift) & 0xFF);
-      }
-  return differing;
 }
 
 struct Shading {

@@ -12,22 +12,13 @@
 #include "engine/pipeline.h"
 #include "engine/random_source.h"
 #include "engine/water_texture.h"
+#include "texture_fixture.h"
 
 namespace vundral {
 namespace {
 
-// A 129 x 129 picture whose every pixel differs from its neighbours, so that
-// any change of a displaced look-up shows. An odd size puts a flat spot's
-// look-up (0.5 x 128) exactly on a truncation step, where noise of either
-// sign shows.
-TImage ReferencePicture() {
-  TImage picture(129, 129, 1);
-  TPixmap& p = picture.LockFrame(0);
-  for (int y = 0; y < 129; ++y)
-    for (int x = 0; x < 129; ++x) p.WritePixel(x, y, MakeArgb(255, unsigned(x), unsigned(y), unsigned(x ^ y)));
-  picture.UnlockFrame(0);
-  return picture;
-}
+using testing::DifferingChannels;
+using testing::ReferencePicture;
 
 struct Sparse {
   int Size;  // texels on a side
@@ -53,18 +44,6 @@ void FilterDirectly(TWaterTexture& t, BlurKind kind, int radius) {
   t.MinHeight = -1.0;
   t.MaxHeight = 0.0;
   for (TFrame& f : t.Frame) f.GetMinMaxHeight();
-}
-
-// Channels (four per pixel, all frames) in which two images differ.
-std::int64_t DifferingChannels(const TImage& a, const TImage& b) {
-  std::int64_t differing = 0;
-  for (int f = 0; f < a.Frames(); ++f)
-    for (int y = 0; y < a.Height(); ++y)
-      for (int x = 0; x < a.Width(); ++x) {
-        const Argb p = a.Frame(f).ReadPixel(x, y), q = b.Frame(f).ReadPixel(x, y);
-        for (int shift = 0; shift < 32; shift += 8) differing += ((p >> shift) & 0xFF) != ((q >> shift) & 0xFF);
-      }
-  return differing;
 }
 
 TEST(FilterExactness, FftChosenFiltersShadeLikeTheDirectMethodOnSparseWaves) {

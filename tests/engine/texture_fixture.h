@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,31 @@ inline std::unique_ptr<TWaterTexture> DefaultTexture() {
   auto t = std::move(created).Value();
   EXPECT_TRUE(t->RenderHeightmap());
   return t;
+}
+
+// A 129 x 129 picture whose every pixel differs from its neighbours, so that
+// any change of a displaced look-up shows. An odd size puts a flat spot's
+// look-up (0.5 x 128) exactly on a truncation step, where noise of either
+// sign shows.
+inline TImage ReferencePicture() {
+  TImage picture(129, 129, 1);
+  TPixmap& p = picture.LockFrame(0);
+  for (int y = 0; y < 129; ++y)
+    for (int x = 0; x < 129; ++x) p.WritePixel(x, y, MakeArgb(255, unsigned(x), unsigned(y), unsigned(x ^ y)));
+  picture.UnlockFrame(0);
+  return picture;
+}
+
+// Channels (four per pixel, all frames) in which two images differ.
+inline std::int64_t DifferingChannels(const TImage& a, const TImage& b) {
+  std::int64_t differing = 0;
+  for (int f = 0; f < a.Frames(); ++f)
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x) {
+        const Argb p = a.Frame(f).ReadPixel(x, y), q = b.Frame(f).ReadPixel(x, y);
+        for (int shift = 0; shift < 32; shift += 8) differing += ((p >> shift) & 0xFF) != ((q >> shift) & 0xFF);
+      }
+  return differing;
 }
 
 inline double At(const HeightField& f, int width, int x, int y) {
