@@ -25,8 +25,8 @@ TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
   const int check = gui::ButtonStyle::kCheckBox;
   const int group = gui::PanelStyle::kGroup;
 
-  // 70 pixels taller than the described dialog: the Ergebnis box sits
-  // between the Dateien box and the buttons.
+  // 70 pixels taller than the described dialog for the Ergebnis box between
+  // the Dateien box and the buttons, and 140 more for Format and Bewegung.
   ExportWindow =
       gui.CreateWindow(Tr("TSettingsExport", "Exportieren"), 0, 0, 240, 400 + cResultHeight + cMotionHeight,
                        program.MainWindow, kDialogStyle);
