@@ -68,9 +68,21 @@ Expected<FloatFrames> HeightFloats(const TWaterTexture& t, const ExecutionContex
     ParallelFor(
         t.Frames,
         [&](std::int64_t i) {
-          const HeightField& heights = *t.Frame[std::size_t(i)].Heightmap;
+          const TFrame& frame = t.Frame[std::size_t(i)];
+          const HeightField& heights = *frame.Heightmap;
           float* out = frames.Channel(int(i), 0);
-          for (std::size_t k = 0; k < texels; ++k) out[k] = float(heights[k]);
+          const HeightCertificate* c = frame.CertificateOfHeights();
+          if (c == nullptr) {
+            for (std::size_t k = 0; k < texels; ++k) out[k] = float(heights[k]);
+            return;
+          }
+          // After the FFT method: a float that some height within the bound
+          // would round otherwise comes from the direct method's height.
+          for (std::size_t k = 0; k < texels; ++k) {
+            const double h = heights[k];
+            const double e = c->ErrorOf(k, h);
+            out[k] = float(h - e) == float(h + e) ? float(h) : float(c->Exact(k, h));
+          }
         },
         context);
     return frames;

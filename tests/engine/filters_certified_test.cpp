@@ -1,9 +1,9 @@
 // The FFT filter's pixels against the direct filter's: every shading (the
-// caustics too), every normal convention, the 16-bit heightmap, both
+// caustics too), every normal convention, the 16-bit and float heights, both
 // kernels, radii from 1 to 100 (beyond the texture, wrapping many times),
 // on sparse waves (mostly flat water), dense waves and a slow ramp whose
-// slopes are as small as the FFT's rounding. Not one channel may differ, and the ranges every pixel reads must
-// be the direct ones to the bit.
+// slopes are as small as the FFT's rounding. Not one channel may differ,
+// and the ranges every pixel reads must be the direct ones to the bit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,6 +129,12 @@ TEST(CertifiedFftFilter, EveryShadingGivesTheDirectPixels) {
           auto b = HeightSamples16(*direct, strength);
           ASSERT_TRUE(a.Ok() && b.Ok()) << what;
           EXPECT_TRUE(a.Value().Samples == b.Value().Samples) << what << ", 16-bit heightmap at " << strength;
+        }
+        {
+          auto a = HeightFloats(*fast);
+          auto b = HeightFloats(*direct);
+          ASSERT_TRUE(a.Ok() && b.Ok()) << what;
+          EXPECT_TRUE(a.Value().Samples == b.Value().Samples) << what << ", float heights";
         }
         // The texture's own passes.
         ASSERT_TRUE(fast->DrawNormalMap(1.0, NormalConvention::kOpenGl));
