@@ -45,7 +45,9 @@ void CheckRun(const cli::CliOptions& o) {
   Require(d.Mode != DrawMode::kReference || !o.ReferencePath.empty(), "reference mode has a picture");
   Require(!o.Seed || Within<std::int32_t>(*o.Seed, 1, RandomSource::kModulus - 1), "seed in range");
   Require(o.Threads == 0 || Within(o.Threads, 1, 1024), "threads in range");
-  Require(o.Output.size() >= 4 && o.Output.compare(o.Output.size() - 4, 4, ".png") == 0, "output ends in .png");
+  const char* extension = o.Export.Format == PictureFormat::kExr ? ".exr" : ".png";
+  Require(o.Output.size() >= 4 && o.Output.compare(o.Output.size() - 4, 4, extension) == 0,
+          "output ends in the format's extension");
 }
 
 }  // namespace
@@ -72,6 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case ParsedCommandLine::Kind::kUsageError:
       Require(parsed.Text.rfind("vundral-cli: ", 0) == 0, "usage errors name the tool");
       Require(parsed.Text.find("--help") != std::string::npos, "usage errors point to --help");
+      break;
+    case ParsedCommandLine::Kind::kFailure:  // e.g. --from with a file that cannot be read
+      Require(parsed.Text.rfind("vundral-cli: ", 0) == 0, "failures name the tool");
       break;
   }
   // The value parsers on their own.
