@@ -326,52 +326,31 @@ Expected<std::unique_ptr<TImage>> CausticsImage(const TWaterTexture& t, const Ca
 Expected<Grey16Frames> CausticSamples16(const TWaterTexture& t, const CausticsParameters& p,
                                         const ExecutionContext& context) {
   const std::size_t texels = std::size_t(t.Width) * std::size_t(t.Height);
-  if (Status s = CheckAvailableMemory(std::uint64_t(texels) * std::uint64_t(t.Frames) * 2, MemoryUse::kHeightSamples16);
-      !s)
-    return s;
-  try {
-    Grey16Frames frames;
-    frames.Width = t.Width;
-    frames.Height = t.Height;
-    frames.Frames = t.Frames;
-    frames.Samples.resize(texels * std::size_t(t.Frames));
-    Status done = caustics::ForEachFrame(t, p, context, [&](int frame, const std::uint64_t* acc) {
+  Grey16Frames frames;
+  Status made = MakeSamples(std::uint64_t(texels) * std::uint64_t(t.Frames) * 2, MemoryUse::kHeightSamples16, [&] {
+    frames = Grey16Frames::For(t);
+    return caustics::ForEachFrame(t, p, context, [&](int frame, const std::uint64_t* acc) {
       std::uint16_t* out = frames.Samples.data() + std::size_t(frame) * texels;
       for (std::size_t i = 0; i < texels; ++i) out[i] = caustics::Sample16(caustics::Intensity(acc[i], p.Photons), p.Clip);
     });
-    if (!done) return done;
-    return frames;
-  } catch (const std::bad_alloc&) {
-    return OutOfMemory(MemoryUse::kHeightSamples16);
-  } catch (const JobCancelled&) {
-    return Cancelled();
-  }
+  });
+  if (!made) return made;
+  return frames;
 }
 
 Expected<FloatFrames> CausticFloats(const TWaterTexture& t, const CausticsParameters& p,
                                     const ExecutionContext& context) {
   const std::size_t texels = std::size_t(t.Width) * std::size_t(t.Height);
-  if (Status s = CheckAvailableMemory(std::uint64_t(texels) * std::uint64_t(t.Frames) * 4, MemoryUse::kFloatSamples);
-      !s)
-    return s;
-  try {
-    FloatFrames frames;
-    frames.Width = t.Width;
-    frames.Height = t.Height;
-    frames.Frames = t.Frames;
-    frames.Channels = {"Y"};
-    frames.Samples.resize(texels * std::size_t(t.Frames));
-    Status done = caustics::ForEachFrame(t, p, context, [&](int frame, const std::uint64_t* acc) {
+  FloatFrames frames;
+  Status made = MakeSamples(std::uint64_t(texels) * std::uint64_t(t.Frames) * 4, MemoryUse::kFloatSamples, [&] {
+    frames = FloatFrames::For(t, {"Y"});
+    return caustics::ForEachFrame(t, p, context, [&](int frame, const std::uint64_t* acc) {
       float* out = frames.Channel(frame, 0);
       for (std::size_t i = 0; i < texels; ++i) out[i] = float(caustics::Intensity(acc[i], p.Photons));
     });
-    if (!done) return done;
-    return frames;
-  } catch (const std::bad_alloc&) {
-    return OutOfMemory(MemoryUse::kFloatSamples);
-  } catch (const JobCancelled&) {
-    return Cancelled();
-  }
+  });
+  if (!made) return made;
+  return frames;
 }
 
 }  // namespace vundral

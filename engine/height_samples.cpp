@@ -1,6 +1,7 @@
 #include "engine/height_samples.h"
 
 #include <new>
+#include <utility>
 
 #include "core/available_memory.h"
 #include "engine/height_certificate.h"
@@ -8,20 +9,58 @@
 
 namespace vundral {
 
-Expected<Grey16Frames> HeightSamples16(const TWaterTexture& t, double s, const ExecutionContext& context) {
+namespace {
+
+// Whether every frame still keeps its filtered heights.
+bool HeightsKept(const TWaterTexture& t) {
   const std::size_t texels = std::size_t(t.Width) * std::size_t(t.Height);
   for (const TFrame& f : t.Frame)
-    if (!f.Heightmap || f.Heightmap->size() != texels) return Fail(ErrorCode::kHeightsNotKept);
-  if (Status st = CheckAvailableMemory(std::uint64_t(texels) * std::uint64_t(t.Frames) * 2,
-                                       MemoryUse::kHeightSamples16);
-      !st)
-    return st;
+    if (!f.Heightmap || f.Heightmap->size() != texels) return false;
+  return true;
+}
+
+std::uint64_t SamplesOf(const TWaterTexture& t) {
+  return std::uint64_t(t.Width) * std::uint64_t(t.Height) * std::uint64_t(t.Frames);
+}
+
+}  // namespace
+
+Grey16Frames Grey16Frames::For(const TWaterTexture& t) {
+  Grey16Frames frames;
+  frames.Width = t.Width;
+  frames.Height = t.Height;
+  frames.Frames = t.Frames;
+  frames.Samples.resize(std::size_t(SamplesOf(t)));
+  return frames;
+}
+
+FloatFrames FloatFrames::For(const TWaterTexture& t, std::vector<std::string> channels) {
+  FloatFrames frames;
+  frames.Width = t.Width;
+  frames.Height = t.Height;
+  frames.Frames = t.Frames;
+  frames.Samples.resize(std::size_t(SamplesOf(t)) * channels.size());
+  frames.Channels = std::move(channels);
+  return frames;
+}
+
+Status MakeSamples(std::uint64_t bytes, MemoryUse use, const std::function<Status()>& make) {
+  if (Status s = CheckAvailableMemory(bytes, use); !s) return s;
   try {
-    Grey16Frames frames;
-    frames.Width = t.Width;
-    frames.Height = t.Height;
-    frames.Frames = t.Frames;
-    frames.Samples.resize(texels * std::size_t(t.Frames));
+    return make();
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(use);
+  } catch (const JobCancelled&) {
+    return Cancelled();
+  }
+}
+
+Expected<Grey16Frames> HeightSamples16(const TWaterTexture& t, double s, const ExecutionContext& context) {
+  if (!HeightsKept(t)) return Fail(ErrorCode::kHeightsNotKept);
+  const std::size_t texels = std::size_t(t.Width) * std::size_t(t.Height);
+  Grey16Frames frames;
+  Status made = MakeSamples(SamplesOf(t) * 2, MemoryUse::kHeightSamples16, [&] {
+    frames = Grey16Frames::For(t);
     ParallelFor(
         t.Frames,
         [&](std::int64_t i) {
@@ -43,28 +82,18 @@ Expected<Grey16Frames> HeightSamples16(const TWaterTexture& t, double s, const E
           }
         },
         context);
-    return frames;
-  } catch (const std::bad_alloc&) {
-    return OutOfMemory(MemoryUse::kHeightSamples16);
-  } catch (const JobCancelled&) {
-    return Cancelled();
-  }
+    return Status::Success();
+  });
+  if (!made) return made;
+  return frames;
 }
 
 Expected<FloatFrames> HeightFloats(const TWaterTexture& t, const ExecutionContext& context) {
+  if (!HeightsKept(t)) return Fail(ErrorCode::kHeightsNotKept);
   const std::size_t texels = std::size_t(t.Width) * std::size_t(t.Height);
-  for (const TFrame& f : t.Frame)
-    if (!f.Heightmap || f.Heightmap->size() != texels) return Fail(ErrorCode::kHeightsNotKept);
-  if (Status st = CheckAvailableMemory(std::uint64_t(texels) * std::uint64_t(t.Frames) * 4, MemoryUse::kFloatSamples);
-      !st)
-    return st;
-  try {
-    FloatFrames frames;
-    frames.Width = t.Width;
-    frames.Height = t.Height;
-    frames.Frames = t.Frames;
-    frames.Channels = {"Y"};
-    frames.Samples.resize(texels * std::size_t(t.Frames));
+  FloatFrames frames;
+  Status made = MakeSamples(SamplesOf(t) * 4, MemoryUse::kFloatSamples, [&] {
+    frames = FloatFrames::For(t, {"Y"});
     ParallelFor(
         t.Frames,
         [&](std::int64_t i) {
@@ -85,12 +114,10 @@ Expected<FloatFrames> HeightFloats(const TWaterTexture& t, const ExecutionContex
           }
         },
         context);
-    return frames;
-  } catch (const std::bad_alloc&) {
-    return OutOfMemory(MemoryUse::kFloatSamples);
-  } catch (const JobCancelled&) {
-    return Cancelled();
-  }
+    return Status::Success();
+  });
+  if (!made) return made;
+  return frames;
 }
 
 }  // namespace vundral

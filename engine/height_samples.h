@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "engine/pixel_rules.h"
+#include "core/available_memory.h"
 #include "core/execution_context.h"
+#include "engine/pixel_rules.h"
 #include "engine/water_texture.h"
 
 namespace vundral {
@@ -29,6 +31,9 @@ struct Grey16Frames {
   int Frames = 0;
   std::vector<std::uint16_t> Samples;
 
+  // Zero samples of the texture's size and frame count.
+  static Grey16Frames For(const TWaterTexture& texture);
+
   const std::uint16_t* Frame(int index) const {
     return Samples.data() + std::size_t(index) * std::size_t(Width) * std::size_t(Height);
   }
@@ -43,6 +48,9 @@ struct FloatFrames {
   std::vector<std::string> Channels;
   std::vector<float> Samples;
 
+  // Zero samples of these channels, of the texture's size and frame count.
+  static FloatFrames For(const TWaterTexture& texture, std::vector<std::string> channels);
+
   std::size_t ChannelSize() const { return std::size_t(Width) * std::size_t(Height); }
   const float* Channel(int frame, int channel) const {
     return Samples.data() + (std::size_t(frame) * Channels.size() + std::size_t(channel)) * ChannelSize();
@@ -51,6 +59,11 @@ struct FloatFrames {
     return Samples.data() + (std::size_t(frame) * Channels.size() + std::size_t(channel)) * ChannelSize();
   }
 };
+
+// The common frame of the sample makers: checks that bytes more fit in
+// memory (else the failure for use), then runs make, whose running out of
+// memory (as use) or cancel becomes the value returned.
+Status MakeSamples(std::uint64_t bytes, MemoryUse use, const std::function<Status()>& make);
 
 // The samples of every frame at strength s from the texture's filtered
 // heights, which must still be kept. Fails when they are not or memory does

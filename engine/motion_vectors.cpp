@@ -118,11 +118,7 @@ Expected<MotionFrames> MotionVectorFrames(const TWaterTexture& t, const ExportSe
     frames.Scale = form.S;
     frames.Depth = form.Depth;
     if (floats) {
-      frames.Floats.Width = t.Width;
-      frames.Floats.Height = t.Height;
-      frames.Floats.Frames = t.Frames;
-      frames.Floats.Channels = {"R", "G"};
-      frames.Floats.Samples.resize(texels * 2 * std::size_t(t.Frames));
+      frames.Floats = FloatFrames::For(t, {"R", "G"});
     } else {
       frames.Channels.resize(texels * 2 * std::size_t(t.Frames));
     }
