@@ -34,6 +34,19 @@ inline std::unique_ptr<TWaterTexture> DefaultTexture() {
   return t;
 }
 
+// A small filtered texture with every field kept; width and height differ
+// so that a swapped index shows.
+inline std::unique_ptr<TWaterTexture> SmallFilteredTexture(int frames) {
+  RandomSource random;
+  auto created = TWaterTexture::Create({6, 4, frames, 9, 2, 9, 0.5, 1.5, 0, 360}, random);
+  EXPECT_TRUE(created.Ok()) << EnglishText(created);
+  auto t = std::move(created).Value();
+  EXPECT_TRUE(t->RenderHeightmap());
+  EXPECT_TRUE(t->BlurGauss(1));
+  EXPECT_TRUE(t->RenderDeviationmap());
+  return t;
+}
+
 // A 129 x 129 picture whose every pixel differs from its neighbours, so that
 // any change of a displaced look-up shows. An odd size puts a flat spot's
 // look-up (0.5 x 128) exactly on a truncation step, where noise of either

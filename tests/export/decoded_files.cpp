@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace vundral::test {
 namespace {
@@ -37,30 +38,12 @@ Grey16Picture ReadGrey16Png(const std::string& path) {
     picture.Chunks.emplace_back(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
     at += 12 + length;
   }
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return picture;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  std::vector<png_bytep> rows;
-  std::vector<std::uint8_t> data;
-  if (setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_read_info(png, info);
-    picture.Width = int(png_get_image_width(png, info));
-    picture.Height = int(png_get_image_height(png, info));
-    picture.BitDepth = png_get_bit_depth(png, info);
-    picture.ColorType = png_get_color_type(png, info);
-    if (picture.BitDepth == 16 && picture.ColorType == PNG_COLOR_TYPE_GRAY) {
-      const std::size_t stride = std::size_t(picture.Width) * 2;
-      data.resize(stride * std::size_t(picture.Height));
-      for (int y = 0; y < picture.Height; ++y) rows.push_back(data.data() + stride * std::size_t(y));
-      png_read_image(png, rows.data());
-      for (std::size_t i = 0; i < data.size(); i += 2)
-        picture.Samples.push_back(std::uint16_t(data[i] << 8 | data[i + 1]));  // big-endian in the file
-    }
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
+  PngSamples samples = ReadPngSamples(path);
+  picture.Width = samples.Width;
+  picture.Height = samples.Height;
+  picture.BitDepth = samples.BitDepth;
+  picture.ColorType = samples.ColorType;
+  if (samples.BitDepth == 16 && samples.ColorType == PNG_COLOR_TYPE_GRAY) picture.Samples = std::move(samples.Samples);
   return picture;
 }
 

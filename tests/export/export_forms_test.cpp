@@ -13,22 +13,14 @@
 #include "engine/shading.h"
 #include "platform/image/image_io.h"
 #include "test_files.h"
+#include "tests/engine/texture_fixture.h"
 
 namespace vundral {
 namespace {
 
 using test::TempDir;
 
-// A small filtered texture with every field kept; width and height differ
-// so that a swapped index shows.
-std::unique_ptr<TWaterTexture> SmallTexture(int frames) {
-  RandomSource random;
-  auto t = std::move(TWaterTexture::Create({6, 4, frames, 9, 2, 9, 0.5, 1.5, 0, 360}, random)).Value();
-  EXPECT_TRUE(t->RenderHeightmap());
-  EXPECT_TRUE(t->BlurGauss(1));
-  EXPECT_TRUE(t->RenderDeviationmap());
-  return t;
-}
+using testing::SmallFilteredTexture;
 
 // The channel rule: the low 8 bits of the truncated value, 0 for
 // what is not a number.
@@ -118,7 +110,7 @@ TEST(SheetShape, ColumnsAndRows) {
 TEST(ExportForms, NormalConventionsInEveryLayout) {
   const double s = 0.9;
   for (int frames : {1, 5}) {
-    auto t = SmallTexture(frames);
+    auto t = SmallFilteredTexture(frames);
     DrawSettings drawn;
     drawn.Mode = DrawMode::kNormalMap;
     drawn.Strength = s;
@@ -167,7 +159,7 @@ TEST(ExportForms, NormalConventionsInEveryLayout) {
 TEST(ExportForms, SixteenBitHeightmapsInEveryLayout) {
   const double s = 0.8;
   for (int frames : {1, 5}) {
-    auto t = SmallTexture(frames);
+    auto t = SmallFilteredTexture(frames);
     DrawSettings drawn;
     drawn.Mode = DrawMode::kHeightmap;
     drawn.Strength = s;
@@ -209,7 +201,7 @@ TEST(ExportForms, SixteenBitHeightmapsInEveryLayout) {
 
 // A grid of the texture mode holds the animation image's frames exactly.
 TEST(ExportForms, GridCellsAreTheFramesOfTheImage) {
-  auto t = SmallTexture(7);
+  auto t = SmallFilteredTexture(7);
   const DrawSettings drawn;  // texture mode
   ASSERT_TRUE(ApplyDraw(*t, drawn, nullptr));
   TempDir dir;
@@ -242,7 +234,7 @@ TEST(ExportForms, ShadingIntoANewImageEqualsTheTexturesOwnPass) {
   reference.LockFrame(0) = picture;
   const DrawMode modes[] = {DrawMode::kHeightmap, DrawMode::kNormalMap, DrawMode::kTexture, DrawMode::kReference};
   for (DrawMode mode : modes) {
-    auto t = SmallTexture(3);
+    auto t = SmallFilteredTexture(3);
     DrawSettings draw;
     draw.Mode = mode;
     draw.Strength = 0.7;
@@ -267,7 +259,7 @@ TEST(ExportForms, ShadingIntoANewImageEqualsTheTexturesOwnPass) {
 }
 
 TEST(ExportForms, FieldsThatAreGoneOrAMismatchedDepthAreErrors) {
-  auto t = SmallTexture(2);
+  auto t = SmallFilteredTexture(2);
   DrawSettings drawn;
   drawn.Mode = DrawMode::kNormalMap;
   ASSERT_TRUE(ApplyDraw(*t, drawn, nullptr));
@@ -289,7 +281,7 @@ TEST(ExportForms, FieldsThatAreGoneOrAMismatchedDepthAreErrors) {
   // is shaded again.
   DrawSettings texture;
   RandomSource random;
-  auto u = SmallTexture(2);
+  auto u = SmallFilteredTexture(2);
   ASSERT_TRUE(ApplyDraw(*u, texture, nullptr));
   u->ReleaseFields();
   DrawSettings textureOpenGl = texture;

@@ -17,19 +17,14 @@
 #include "platform/image/exr_writer.h"
 #include "platform/image/image_io.h"
 #include "test_files.h"
+#include "tests/engine/texture_fixture.h"
 
 namespace vundral {
 namespace {
 
 using test::TempDir;
 
-std::unique_ptr<TWaterTexture> SmallTexture(int frames) {
-  RandomSource random;
-  auto t = std::move(TWaterTexture::Create({6, 4, frames, 9, 2, 9, 0.5, 1.5, 0, 360}, random)).Value();
-  EXPECT_TRUE(t->RenderHeightmap());
-  EXPECT_TRUE(t->BlurGauss(1));
-  return t;
-}
+using testing::SmallFilteredTexture;
 
 struct LayoutCase {
   const char* name;
@@ -132,7 +127,7 @@ TEST(ExrWriter, FailuresNameThePathAndLeaveNothing) {
 // nearest float), in every layout, empty cells 0.
 TEST(FloatExport, HeightmapExrHoldsTheHeights) {
   for (int frames : {1, 5}) {
-    auto t = SmallTexture(frames);
+    auto t = SmallFilteredTexture(frames);
     DrawSettings drawn;
     drawn.Mode = DrawMode::kHeightmap;
     ASSERT_TRUE(ApplyDraw(*t, drawn, nullptr));
@@ -168,7 +163,7 @@ TEST(FloatExport, HeightmapExrHoldsTheHeights) {
 // back by the OpenEXR library), empty cells zero.
 TEST(FloatExport, MotionVectorsInEveryFormAndLayout) {
   const int frames = 5;
-  auto t = SmallTexture(frames);
+  auto t = SmallFilteredTexture(frames);
   DrawSettings drawn;
   drawn.Mode = DrawMode::kHeightmap;
   ASSERT_TRUE(ApplyDraw(*t, drawn, nullptr));
@@ -256,7 +251,7 @@ TEST(FloatExport, MotionVectorsInEveryFormAndLayout) {
 // rules applied to the accumulators.
 TEST(FloatExport, CausticsInEveryFormAndLayout) {
   const int frames = 5;
-  auto t = SmallTexture(frames);
+  auto t = SmallFilteredTexture(frames);
   DrawSettings drawn;
   drawn.Mode = DrawMode::kCaustics;
   drawn.CausticDepth = 6.0;
@@ -323,7 +318,7 @@ TEST(FloatExport, CausticsInEveryFormAndLayout) {
 
 // Texture, normal-map and reference pictures are 8-bit by nature.
 TEST(FloatExport, ExrOutsideTheFloatModesIsAnError) {
-  auto t = SmallTexture(2);
+  auto t = SmallFilteredTexture(2);
   ASSERT_TRUE(t->RenderDeviationmap());
   for (DrawMode mode : {DrawMode::kTexture, DrawMode::kNormalMap}) {
     DrawSettings drawn;
