@@ -101,6 +101,19 @@ LiveRecompute::~LiveRecompute() {
   worker_.join();
 }
 
+int LiveRecompute::NewestJob() const {
+  const std::lock_guard lock(mutex_);
+  return lastJob_;
+}
+
+void LiveRecompute::HoldJobs(bool held) {
+  {
+    const std::lock_guard lock(mutex_);
+    held_ = held;
+  }
+  changed_.notify_all();
+}
+
 int LiveRecompute::Start(const LiveValues& values, std::unique_ptr<TWaterTexture> waves,
                          std::shared_ptr<const TImage> reference) {
   int id = 0;
@@ -146,6 +159,8 @@ void LiveRecompute::Loop() {
       job = std::move(*waiting_);
       waiting_.reset();
       running_ = job.Cancel;
+      // Running from here on: a newer job cancels it even while it is held.
+      changed_.wait(lock, [this] { return stop_ || !held_; });
     }
     fraction_.store(0.0, std::memory_order_relaxed);
     Result result = Run(job);

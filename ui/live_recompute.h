@@ -89,6 +89,8 @@ class LiveRecompute {
 
   // A job is waiting or running, or its result waits to be taken.
   bool Busy() const;
+  // The number of the newest job started (0 before the first).
+  int NewestJob() const;
   // How far the running job is, 0..1.
   double Fraction() const { return fraction_.load(std::memory_order_relaxed); }
   // The result of the newest finished job, once; nullopt when there is none
@@ -96,6 +98,10 @@ class LiveRecompute {
   std::optional<Result> Take();
   // Blocks until no job waits or runs (for the benchmark and tests).
   void WaitIdle();
+  // For tests that must act while a job runs, however fast the machine:
+  // while held, a job that has been taken up (it counts as running and a
+  // newer one cancels it) waits before its first stage.
+  void HoldJobs(bool held);
 
  private:
   struct Job {
@@ -115,6 +121,7 @@ class LiveRecompute {
   CancelToken running_;
   bool busy_ = false;
   bool stop_ = false;
+  bool held_ = false;
   int lastJob_ = 0;
   std::optional<Result> finished_;
   std::atomic<double> fraction_{0.0};

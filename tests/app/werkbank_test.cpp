@@ -109,10 +109,15 @@ TEST_F(WerkbankAppTest, ANewerChangeCancelsTheRunningRecomputeAndThePreviewKeeps
   const int published = Bench().Published();
   const std::vector<TWave> waves = program.CurrentTexture->Wave;
 
+  // Held once taken up, so that the newer change surely meets it running.
+  Bench().Recompute().HoldJobs(true);
   TypeIntoSpin(Bench().HeightField, "1024");
   TypeIntoSpin(Bench().WidthField, "1024");
   ASSERT_TRUE(RunUntil([&] { return Bench().Recompute().Busy(); }));
+  const int larger = Bench().Recompute().NewestJob();
   TypeIntoSpin(Bench().StrengthField, "0,5");
+  ASSERT_TRUE(RunUntil([&] { return Bench().Recompute().NewestJob() > larger; }));
+  Bench().Recompute().HoldJobs(false);
   // Until the newer job is handed over, the preview shows the last complete
   // texture: never the empty black canvas, and the same texture as before.
   bool everEmpty = false;
