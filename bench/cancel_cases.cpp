@@ -35,7 +35,7 @@ void Require(bool ok, const char* what) {
 
 std::unique_ptr<TWaterTexture> NewTexture() {
   RandomSource random;
-  auto created = TWaterTexture::Create(kWater, random);
+  auto created = TWaterTexture::Create(kWater, random, ExecutionContext{});
   Require(created.Ok(), "making the texture");
   return std::move(created).Value();
 }
@@ -112,11 +112,11 @@ void CancelCases() {
   // The filters start from the same summed heights every time: a cancelled
   // filter leaves them as they were.
   t = NewTexture();
-  Require(t->RenderHeightmap().Ok(), "summing the waves");
+  Require(t->RenderHeightmap(ExecutionContext{}).Ok(), "summing the waves");
   MeasureCancel({"BlurGauss(4)", [] {}, [&](const ExecutionContext& c) { return t->BlurGauss(4, c); }});
   MeasureCancel({"BlurGauss(100)", [] {}, [&](const ExecutionContext& c) { return t->BlurGauss(100, c); }});
 
-  Require(t->RenderDeviationmap().Ok() && t->DrawNormalMap(1.0).Ok(), "drawing the normal map");
+  Require(t->RenderDeviationmap(ExecutionContext{}).Ok() && t->DrawNormalMap(1.0, ExecutionContext{}).Ok(), "drawing the normal map");
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vundral_bench_cancel";
   std::filesystem::create_directories(dir);
   const std::string stem = (dir / "strip").string();

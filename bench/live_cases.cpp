@@ -36,14 +36,13 @@ Timed RunJob(ui::LiveRecompute& live, const ui::LiveValues& values, int repetiti
   Timed best{1e300, 1e300, ui::LiveStage::kWater};
   for (int i = 0; i < repetitions; ++i) {
     // The waves are drawn on the GUI thread in the program; here too, before the clock.
-    RandomSource random(values.Seed);
-    auto waves = TWaterTexture::Create(values.Pipeline.Water, random);
-    if (!waves) std::exit(1);
+    auto water = WaterStage::Make(WaterInputs{values.Pipeline.Water, values.Seed}, ExecutionContext{});
+    if (!water) std::exit(1);
     firstAnnounced.store(0);
     // The preview shows frame 5 when the change arrives.
     live.SetShownFrame(5);
     const auto start = Clock::now();
-    live.Start(values, std::move(waves).Value(), nullptr);
+    live.Start(values, std::move(water).Value(), nullptr);
     live.WaitIdle();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double first =

@@ -63,7 +63,7 @@ constexpr Argb kLight = 0xFFFFFFFF;
 
 std::unique_ptr<TWaterTexture> NewTexture(const WaterParameters& p) {
   RandomSource random;
-  auto created = TWaterTexture::Create(p, random);
+  auto created = TWaterTexture::Create(p, random, ExecutionContext{});
   if (!created) {
     std::fprintf(stderr, "cannot make the texture: %s\n", EnglishText(created).c_str());
     std::exit(1);
@@ -79,7 +79,7 @@ void Check(bool ok, const std::string& what) {
 
 std::unique_ptr<TWaterTexture> Synthesised(const WaterParameters& p) {
   auto t = NewTexture(p);
-  Check(t->RenderHeightmap().Ok(), "rendering the waves");
+  Check(t->RenderHeightmap(ExecutionContext{}).Ok(), "rendering the waves");
   return t;
 }
 
@@ -335,7 +335,7 @@ void CertifiedCases() {
       base.Ratio = "1.00 (base)";
       Print(base);
       Row filter = Measure(name + r + " BlurWithMethod FFT (bound, settled ranges)", 1, 7, [&] {
-        Check(bool(t->BlurWithMethod(DiscKernel::kGauss, radius, DiscFilterMethod::kFft)), "FFT filter");
+        Check(bool(t->BlurWithMethod(DiscKernel::kGauss, radius, DiscFilterMethod::kFft, ExecutionContext{})), "FFT filter");
       });
       filter.Ratio = Fixed(filter.Seconds / base.Seconds, 2) + "x the time";
       filter.Note = "bound " + Fixed(plan.ErrorBound(*t->Frame[0].RawData) / t->MaxHeight * 1e12, 2) +
@@ -349,11 +349,11 @@ void CertifiedCases() {
       const char* name;
       std::function<bool(TWaterTexture&)> draw;
     } shadings[] = {
-        {"DrawHeightmap", [](TWaterTexture& x) { return bool(x.DrawHeightmap(1.0)); }},
-        {"16-bit samples", [](TWaterTexture& x) { return HeightSamples16(x, 1.0).Ok(); }},
-        {"DrawNormalMap", [](TWaterTexture& x) { return bool(x.DrawNormalMap(1.0)); }},
-        {"DrawReflection", [](TWaterTexture& x) { return bool(x.DrawReflection(1.0, 0.2, 0.2, 4.0, kAmbient, kLight)); }},
-        {"DrawTexture", [&](TWaterTexture& x) { return bool(x.DrawTexture(1.0, picture)); }},
+        {"DrawHeightmap", [](TWaterTexture& x) { return bool(x.DrawHeightmap(1.0, ExecutionContext{})); }},
+        {"16-bit samples", [](TWaterTexture& x) { return HeightSamples16(x, 1.0, ExecutionContext{}).Ok(); }},
+        {"DrawNormalMap", [](TWaterTexture& x) { return bool(x.DrawNormalMap(1.0, ExecutionContext{})); }},
+        {"DrawReflection", [](TWaterTexture& x) { return bool(x.DrawReflection(1.0, 0.2, 0.2, 4.0, kAmbient, kLight, ExecutionContext{})); }},
+        {"DrawTexture", [&](TWaterTexture& x) { return bool(x.DrawTexture(1.0, picture, ExecutionContext{})); }},
     };
     const struct {
       const char* name;
@@ -361,8 +361,8 @@ void CertifiedCases() {
       int radius;
     } filters[] = {{"gauss r20", DiscKernel::kGauss, 20}, {"average r100", DiscKernel::kAverage, 100}};
     for (const auto& filter : filters) {
-      Check(bool(t->BlurWithMethod(filter.kernel, filter.radius, DiscFilterMethod::kFft)), "FFT filter");
-      Check(bool(t->RenderDeviationmap()), "slopes");
+      Check(bool(t->BlurWithMethod(filter.kernel, filter.radius, DiscFilterMethod::kFft, ExecutionContext{})), "FFT filter");
+      Check(bool(t->RenderDeviationmap(ExecutionContext{})), "slopes");
       std::vector<std::shared_ptr<const HeightCertificate>> certificates;
       for (TFrame& frame : t->Frame) certificates.push_back(frame.Certificate);
       for (const auto& s : shadings) {
@@ -387,7 +387,7 @@ void ShadingCases() {
   PrintHeader("3. Slope map, shading, export: 1024 x 1024 x 32 (texel-frames per second in the note)");
   const WaterParameters p{1024, 1024, 32, 50, 32, 64, 1.0, 2.0, 0, 360};
   auto t = Synthesised(p);
-  Check(bool(t->BlurGauss(4)), "blur");
+  Check(bool(t->BlurGauss(4, ExecutionContext{})), "blur");
   const std::size_t texels = std::size_t(p.Width) * std::size_t(p.Height) * std::size_t(p.Frames);
   auto rate = [&](double seconds) {
     return Fixed(double(texels) / seconds / 1e6, 1) + " M texel-frames/s";
@@ -452,7 +452,7 @@ void ShadingCases() {
     Print(row);
   }
   Row strip = Measure("SaveStrip (one PNG of 32768 x 1024)", 1, 1,
-                      [&] { Check(bool(t->SaveStrip((dir / "strip").string())), "SaveStrip"); });
+                      [&] { Check(bool(t->SaveStrip((dir / "strip").string(), ExecutionContext{})), "SaveStrip"); });
   strip.Note = rate(strip.Seconds) + "; the strip itself is another 128 MiB";
   Print(strip);
   std::filesystem::remove_all(dir);
@@ -525,11 +525,11 @@ int PipelineMemory(int radius) {
               start / 1048576.0);
   auto t = Synthesised(p);
   step("after synthesis (8 B raw)", 8);
-  Check(bool(t->BlurGauss(radius)), "blur");
+  Check(bool(t->BlurGauss(radius, ExecutionContext{})), "blur");
   step("after BlurGauss (+8 B filtered)", 16);
-  Check(bool(t->RenderDeviationmap()), "slope map");
+  Check(bool(t->RenderDeviationmap(ExecutionContext{})), "slope map");
   step("after RenderDeviationmap (+16 B slopes)", 32);
-  Check(bool(t->DrawReflection(1.0, 0.2, 0.2, 4.0, kAmbient, kLight)), "reflection");
+  Check(bool(t->DrawReflection(1.0, 0.2, 0.2, 4.0, kAmbient, kLight, ExecutionContext{})), "reflection");
   step("after DrawReflection (+4 B image)", 36);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -594,8 +594,8 @@ void CompressionCases() {
   PrintHeader("8. PNG compression of the strip 16384 x 1024 (1024 x 1024 x 16, Textur), level 5");
   const WaterParameters p{1024, 1024, 16, 50, 32, 64, 1.0, 2.0, 0, 360};
   auto t = Synthesised(p);
-  Check(bool(ApplyBlur(*t, BlurKind::kGauss, 4)), "blur");
-  Check(bool(ApplyDraw(*t, DrawSettings{}, nullptr)), "draw");
+  Check(bool(ApplyBlur(*t, BlurKind::kGauss, 4, ExecutionContext{})), "blur");
+  Check(bool(ApplyDraw(*t, DrawSettings{}, nullptr, ExecutionContext{})), "draw");
   t->ReleaseFields();
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vundral_bench_strip";
   std::filesystem::create_directories(dir);

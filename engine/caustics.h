@@ -93,14 +93,14 @@ Status ForEachFrame(const TWaterTexture& texture, const CausticsParameters& p, c
 // Every frame's caustics as grey pixels, into a new image of the texture's
 // size. Fails as caustics::ForEachFrame does, or when the image does not fit.
 Expected<std::unique_ptr<TImage>> CausticsImage(const TWaterTexture& texture, const CausticsParameters& p,
-                                                const ExecutionContext& context = {});
+                                                const ExecutionContext& context);
 
 // The 16-bit grey samples of every frame's caustics.
 Expected<Grey16Frames> CausticSamples16(const TWaterTexture& texture, const CausticsParameters& p,
-                                        const ExecutionContext& context = {});
+                                        const ExecutionContext& context);
 
 // Every frame's intensities I, unclipped, as channel "Y".
 Expected<FloatFrames> CausticFloats(const TWaterTexture& texture, const CausticsParameters& p,
-                                    const ExecutionContext& context = {});
+                                    const ExecutionContext& context);
 
 }  // namespace vundral

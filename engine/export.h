@@ -56,7 +56,7 @@ class ExportFrames {
 // reference mode and differs from drawn.
 Expected<ExportFrames> PrepareExportFrames(const TWaterTexture& texture, const DrawSettings& drawn,
                                            const DrawSettings& wanted, const ExportSettings& settings,
-                                           const TImage* reference, const ExecutionContext& context = {});
+                                           const TImage* reference, const ExecutionContext& context);
 
 // The pictures of a layout, in order: "<stem>.png" for the strip and the
 // grid, "<stem>_<number>.png" for every frame (numbers as FrameFileName);
@@ -80,14 +80,14 @@ std::string SettingsFileName(const std::string& stem);
 // follow in the same layout: 16-bit RGB PNGs (B = 0), 8-bit RGBA PNGs
 // (B = 0, A = 255; empty cells transparent black) or OpenEXR R and G.
 Status WriteExportPictures(const ExportFrames& frames, const ExportSettings& settings, const std::string& stem,
-                           const ExecutionContext& context = {}, ExportTransaction* transaction = nullptr);
+                           const ExecutionContext& context, ExportTransaction* transaction = nullptr);
 
 // Writes PreviewFile(preview, stem) from frames.Image() at 10 frames per
 // second; transparency (the reference mode's) cuts out alpha below 128 in a
 // GIF. Nothing for PreviewFormat::kNone. Encodes on the context's threads;
 // a cancel leaves the file as it was.
 Status WritePreview(const ExportFrames& frames, PreviewFormat preview, bool transparency, const std::string& stem,
-                    const ExecutionContext& context = {}, ExportTransaction* transaction = nullptr);
+                    const ExecutionContext& context, ExportTransaction* transaction = nullptr);
 
 // Prepare, pictures and preview in one: the files, in order (pictures, then
 // the preview). All of them replace their targets together, or none does.
@@ -96,13 +96,13 @@ Status WritePreview(const ExportFrames& frames, PreviewFormat preview, bool tran
 Expected<std::vector<std::string>> ExportTexture(const TWaterTexture& texture, const DrawSettings& drawn,
                                                  const DrawSettings& wanted, const ExportSettings& settings,
                                                  const TImage* reference, const std::string& stem,
-                                                 const ExecutionContext& context = {},
+                                                 const ExecutionContext& context,
                                                  ExportTransaction* transaction = nullptr);
 
 // The one-file and per-frame PNG writers behind the layouts.
 Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string& path, MemoryUse use,
-                      const ExecutionContext& context = {}, ExportTransaction* transaction = nullptr);
-Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const ExecutionContext& context = {},
+                      const ExecutionContext& context, ExportTransaction* transaction = nullptr);
+Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const ExecutionContext& context,
                        ExportTransaction* transaction = nullptr);
 // Saves every frame as prefix + number + extension through save, frames in
 // parallel; goes on after a failure and reports every file that could not be
@@ -110,6 +110,6 @@ Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const Ex
 // cancelled are skipped, and the whole gives Cancelled().
 Status SaveEachFrame(int frames, const std::string& prefix,
                      const std::function<Status(int index, const std::string& file)>& save,
-                     const ExecutionContext& context = {}, const std::string& extension = ".png");
+                     const ExecutionContext& context, const std::string& extension = ".png");
 
 }  // namespace vundral

@@ -68,10 +68,10 @@ Status MakeSamples(std::uint64_t bytes, MemoryUse use, const std::function<Statu
 // The samples of every frame at strength s from the texture's filtered
 // heights, which must still be kept. Fails when they are not or memory does
 // not suffice; the texture is not changed.
-Expected<Grey16Frames> HeightSamples16(const TWaterTexture& texture, double s, const ExecutionContext& context = {});
+Expected<Grey16Frames> HeightSamples16(const TWaterTexture& texture, double s, const ExecutionContext& context);
 
 // The filtered heights themselves, not normalised, as channel "Y" (each the
 // float nearest to its height).
-Expected<FloatFrames> HeightFloats(const TWaterTexture& texture, const ExecutionContext& context = {});
+Expected<FloatFrames> HeightFloats(const TWaterTexture& texture, const ExecutionContext& context);
 
 }  // namespace vundral

@@ -116,11 +116,11 @@ struct MotionField {
 // Fails when they are not, memory does not suffice or the job is cancelled;
 // the texture is not changed.
 Expected<MotionFrames> MotionVectorFrames(const TWaterTexture& texture, const ExportSettings& settings,
-                                          const ExecutionContext& context = {});
+                                          const ExecutionContext& context);
 
 // mx and my of every texel of every frame as doubles, by the direct method
 // throughout: the reference the encoded frames are made to equal.
 Expected<std::vector<MotionField>> MotionVectorsDirect(const TWaterTexture& texture,
-                                                       const ExecutionContext& context = {});
+                                                       const ExecutionContext& context);
 
 }  // namespace vundral

@@ -21,38 +21,13 @@ Status ApplyBlur(TWaterTexture& texture, BlurKind kind, int radius, const Execut
 
 Status ApplyDraw(TWaterTexture& texture, const DrawSettings& draw, const TImage* reference,
                  const ExecutionContext& context) {
-  if (draw.Mode == DrawMode::kHeightmap) return texture.DrawHeightmap(draw.Strength, context);
-  if (draw.Mode == DrawMode::kCaustics) {
-    // The old image is released first where both would not fit.
-    auto image = CausticsImage(texture, CausticsOf(draw), context);
-    if (!image && image.AsStatus().Code() == ErrorCode::kOutOfMemory && texture.Image) {
-      texture.Image.reset();
-      image = CausticsImage(texture, CausticsOf(draw), context);
-    }
-    if (!image) return image.AsStatus();
-    texture.Image = std::move(image).Value();
-    return Status::Success();
-  }
-
-  if (draw.Mode == DrawMode::kReference && reference == nullptr)
-    return Fail(ErrorCode::kNoReferencePicture);
+  if (draw.Mode == DrawMode::kHeightmap || draw.Mode == DrawMode::kCaustics)
+    return texture.Shade(draw, reference, context);
+  if (draw.Mode == DrawMode::kReference && reference == nullptr) return Fail(ErrorCode::kNoReferencePicture);
   // Measuring the slopes takes the first fifth of the bar. A cancel after it
   // leaves MaxDeviation measured anew from the same heights: the same value.
   if (Status s = texture.RenderDeviationmap(context.Part(0.0, 0.2)); !s) return s;
-  const ExecutionContext shading = context.Part(0.2, 1.0);
-  switch (draw.Mode) {
-    case DrawMode::kNormalMap:
-      return texture.DrawNormalMap(draw.Strength, draw.Normals, shading);
-    case DrawMode::kTexture:
-      return texture.DrawReflection(draw.Strength, draw.LightX, draw.LightY, draw.LightIntensity,
-                                    draw.Ambient, draw.Light, shading);
-    case DrawMode::kReference:
-      return texture.DrawTexture(draw.Strength, *reference, shading);
-    case DrawMode::kHeightmap:
-    case DrawMode::kCaustics:
-      break;
-  }
-  return Fail(ErrorCode::kUnknownDrawingMode);
+  return texture.Shade(draw, reference, context.Part(0.2, 1.0));
 }
 
 }  // namespace vundral

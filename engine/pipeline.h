@@ -81,12 +81,12 @@ CausticsParameters CausticsOf(const DrawSettings& draw);
 constexpr int kPreviewFrameMilliseconds = 100;
 
 // The blur dialog's "Weiter": one of the three filters.
-Status ApplyBlur(TWaterTexture& texture, BlurKind kind, int radius, const ExecutionContext& context = {});
+Status ApplyBlur(TWaterTexture& texture, BlurKind kind, int radius, const ExecutionContext& context);
 
-// The draw dialog's "Fertig": the slope map where the mode needs one, then the
-// shading pass. reference must be given for DrawMode::kReference. The
+// The draw dialog's "Fertig": the largest slope (RenderDeviationmap) where
+// the mode needs it, then the shading pass. reference must be given for DrawMode::kReference. The
 // caustics replace the animation image only once every frame is done.
 Status ApplyDraw(TWaterTexture& texture, const DrawSettings& draw, const TImage* reference,
-                 const ExecutionContext& context = {});
+                 const ExecutionContext& context);
 
 }  // namespace vundral

@@ -1,5 +1,7 @@
-// The four shadings (the fifth, caustics, is engine/caustics.cpp). A pass makes a new animation image and shades every
-// frame into it; frames are independent, so they run in parallel.
+// The four shadings per frame (the fifth, caustics, is engine/caustics.cpp)
+// and the one dispatch from a draw mode to them. A pass makes a new
+// animation image and shades every frame into it; frames are independent, so
+// they run in parallel.
 #include <cmath>
 #include <limits>
 #include <new>
@@ -12,6 +14,7 @@
 #include "engine/parallel.h"
 #include "engine/pixel_rules.h"
 #include "engine/shading.h"
+#include "engine/caustics.h"
 #include "engine/water_texture.h"
 
 namespace vundral {
@@ -35,32 +38,26 @@ void ShadeFrame(const TFrame& frame, TImage& image, const PixelWord& pixel) {
 // The frame method on every frame, into a new animation image that replaces
 // the old one once every frame is shaded, so that a failed or cancelled pass
 // leaves the texture as it was. Where both images do not fit, the old one is
-// drawn over instead (every pass writes every pixel) and a failure leaves no
-// image.
+// released first and a failure leaves no image. An image once made is never
+// drawn over: it may be shared with a stage value.
 template <class FrameMethod>
 Status ShadingPass(TWaterTexture& t, const FrameMethod& method, const ExecutionContext& context) {
   const std::uint64_t bytes =
       std::uint64_t(t.Width) * std::uint64_t(t.Height) * std::uint64_t(t.Frames) * 4;
-  const bool sameSize = t.Image && t.Image->Width() == t.Width && t.Image->Height() == t.Height &&
-                        t.Image->Frames() == t.Frames;
   const std::uint64_t oldBytes = t.Image ? bytes : 0;
   const bool beside = CheckAvailableMemory(bytes, MemoryUse::kAnimationImage).Ok();
   if (!beside) {
     if (Status s = CheckAvailableMemory(bytes > oldBytes ? bytes - oldBytes : 0, MemoryUse::kAnimationImage); !s)
       return s;
-    if (!sameSize) t.Image.reset();
+    t.Image.reset();
   }
   try {
-    std::unique_ptr<TImage> fresh;
-    if (beside || !sameSize) fresh = std::make_unique<TImage>(t.Width, t.Height, t.Frames);
-    TImage& target = fresh ? *fresh : *t.Image;
-    ParallelFor(t.Frames, [&](std::int64_t i) { method(t.Frame[std::size_t(i)], target); }, context);
-    if (fresh) t.Image = std::move(fresh);
+    auto fresh = std::make_unique<TImage>(t.Width, t.Height, t.Frames);
+    ParallelFor(t.Frames, [&](std::int64_t i) { method(t.Frame[std::size_t(i)], *fresh); }, context);
+    t.Image = std::move(fresh);
   } catch (const std::bad_alloc&) {
-    if (!beside) t.Image.reset();
     return OutOfMemory(MemoryUse::kAnimationImage);
   } catch (const JobCancelled&) {
-    if (!beside) t.Image.reset();
     return Cancelled();
   }
   return Status::Success();
@@ -257,7 +254,7 @@ void NormalMap(const TFrame& frame, double s, NormalConvention convention, TImag
       });
 }
 
-void Reflection(const TFrame& frame, const ReflectionLight& l, TImage& image) {
+void LitColour(const TFrame& frame, const ReflectionLighting& l, TImage& image) {
   const TWaterTexture& t = *frame.Texture;
   const LitRamp ramp(l.LightIntensity, l);
   std::vector<double> distances(std::size_t(t.Width)), spreads(std::size_t(t.Width)),
@@ -290,7 +287,7 @@ void Reflection(const TFrame& frame, const ReflectionLight& l, TImage& image) {
       [&](double dX, double dY) { return ramp.Pixel(distance(dX, dY)); });
 }
 
-void Reference(const TFrame& frame, double s, const TImage& picture, TImage& image) {
+void ReferencePicture(const TFrame& frame, double s, const TImage& picture, TImage& image) {
   const TWaterTexture& t = *frame.Texture;
   const int wmax = picture.Width() - 1;
   const int hmax = picture.Height() - 1;
@@ -323,29 +320,38 @@ void Reference(const TFrame& frame, double s, const TImage& picture, TImage& ima
       });
 }
 
+// The one place a draw mode picks its pixel rule.
+void Frame(const TFrame& frame, const DrawSettings& draw, const ReflectionLighting& light, const TImage* reference,
+           TImage& image) {
+  switch (draw.Mode) {
+    case DrawMode::kHeightmap:
+      return Heightmap(frame, draw.Strength, image);
+    case DrawMode::kNormalMap:
+      return NormalMap(frame, draw.Strength, draw.Normals, image);
+    case DrawMode::kTexture:
+      return LitColour(frame, light, image);
+    case DrawMode::kReference:
+      return ReferencePicture(frame, draw.Strength, *reference, image);
+    case DrawMode::kCaustics:
+      break;  // not a rule per frame: CausticsImage
+  }
+}
+
 }  // namespace shading
 
-void TFrame::DrawHeightmap(double s) { shading::Heightmap(*this, s, *Texture->Image); }
-
-void TFrame::DrawDeviationmapAsNormalMap(double s) {
-  DrawDeviationmapAsNormalMap(s, NormalConvention::kClassic);
-}
-
-void TFrame::DrawDeviationmapAsNormalMap(double s, NormalConvention convention) {
-  shading::NormalMap(*this, s, convention, *Texture->Image);
-}
-
-void TFrame::DrawDeviationmapByValues() {
-  const TWaterTexture& t = *Texture;
-  shading::Reflection(*this, t.Lighting(), *Texture->Image);
-}
-
-void TFrame::DrawDeviationmapByTexture(double s, const TImage& picture) {
-  shading::Reference(*this, s, picture, *Texture->Image);
+ReflectionLighting LightingOf(const DrawSettings& draw) {
+  return ReflectionLighting::From(draw.Strength, draw.LightX, draw.LightY, draw.LightIntensity, draw.Ambient,
+                                  draw.Light);
 }
 
 Expected<std::unique_ptr<TImage>> ShadeNewImage(const TWaterTexture& t, const DrawSettings& draw,
                                                 const TImage* reference, const ExecutionContext& context) {
+  return ShadeNewImage(t, draw, reference, MemoryUse::kExportImage, context);
+}
+
+Expected<std::unique_ptr<TImage>> ShadeNewImage(const TWaterTexture& t, const DrawSettings& draw,
+                                                const TImage* reference, MemoryUse use,
+                                                const ExecutionContext& context) {
   if (draw.Mode == DrawMode::kCaustics) return CausticsImage(t, CausticsOf(draw), context);
   const std::size_t texels = std::size_t(t.Width) * std::size_t(t.Height);
   for (const TFrame& f : t.Frame)
@@ -354,39 +360,49 @@ Expected<std::unique_ptr<TImage>> ShadeNewImage(const TWaterTexture& t, const Dr
     return Fail(ErrorCode::kNoReferencePicture);
   const std::uint64_t bytes =
       std::uint64_t(t.Width) * std::uint64_t(t.Height) * std::uint64_t(t.Frames) * 4;
-  if (Status s = CheckAvailableMemory(bytes, MemoryUse::kExportImage); !s) return s;
-  const shading::ReflectionLight light = shading::ReflectionLight::From(
-      draw.Strength, draw.LightX, draw.LightY, draw.LightIntensity, draw.Ambient, draw.Light);
+  if (Status s = CheckAvailableMemory(bytes, use); !s) return s;
+  const ReflectionLighting light = LightingOf(draw);
   try {
     auto image = std::make_unique<TImage>(t.Width, t.Height, t.Frames);
     ParallelFor(
-        t.Frames,
-        [&](std::int64_t i) {
-          const TFrame& f = t.Frame[std::size_t(i)];
-          switch (draw.Mode) {
-            case DrawMode::kHeightmap:
-              return shading::Heightmap(f, draw.Strength, *image);
-            case DrawMode::kNormalMap:
-              return shading::NormalMap(f, draw.Strength, draw.Normals, *image);
-            case DrawMode::kTexture:
-              return shading::Reflection(f, light, *image);
-            case DrawMode::kReference:
-              return shading::Reference(f, draw.Strength, *reference, *image);
-            case DrawMode::kCaustics:
-              break;  // above
-          }
-        },
+        t.Frames, [&](std::int64_t i) { shading::Frame(t.Frame[std::size_t(i)], draw, light, reference, *image); },
         context);
     return image;
   } catch (const std::bad_alloc&) {
-    return OutOfMemory(MemoryUse::kExportImage);
+    return OutOfMemory(use);
   } catch (const JobCancelled&) {
     return Cancelled();
   }
 }
 
+Status TWaterTexture::Shade(const DrawSettings& draw, const TImage* reference, const ExecutionContext& context) {
+  if (draw.Mode == DrawMode::kCaustics) {
+    // The old image is released first where both would not fit.
+    auto image = CausticsImage(*this, CausticsOf(draw), context);
+    if (!image && image.AsStatus().Code() == ErrorCode::kOutOfMemory && Image) {
+      Image.reset();
+      image = CausticsImage(*this, CausticsOf(draw), context);
+    }
+    if (!image) return image.AsStatus();
+    Image = std::move(image).Value();
+    return Status::Success();
+  }
+  if (draw.Mode == DrawMode::kReference && reference == nullptr) return Fail(ErrorCode::kNoReferencePicture);
+  const ReflectionLighting light = LightingOf(draw);
+  if (Status s = ShadingPass(
+          *this, [&](const TFrame& f, TImage& image) { shading::Frame(f, draw, light, reference, image); }, context);
+      !s)
+    return s;
+  // The lighting the image was made with, kept once the image is complete.
+  if (draw.Mode == DrawMode::kTexture) SetLighting(light);
+  return Status::Success();
+}
+
 Status TWaterTexture::DrawHeightmap(double s, const ExecutionContext& context) {
-  return ShadingPass(*this, [s](TFrame& f, TImage& image) { shading::Heightmap(f, s, image); }, context);
+  DrawSettings draw;
+  draw.Mode = DrawMode::kHeightmap;
+  draw.Strength = s;
+  return Shade(draw, nullptr, context);
 }
 
 Status TWaterTexture::DrawNormalMap(double s, const ExecutionContext& context) {
@@ -394,26 +410,32 @@ Status TWaterTexture::DrawNormalMap(double s, const ExecutionContext& context) {
 }
 
 Status TWaterTexture::DrawNormalMap(double s, NormalConvention convention, const ExecutionContext& context) {
-  return ShadingPass(*this, [s, convention](TFrame& f, TImage& image) { shading::NormalMap(f, s, convention, image); },
-                     context);
+  DrawSettings draw;
+  draw.Mode = DrawMode::kNormalMap;
+  draw.Strength = s;
+  draw.Normals = convention;
+  return Shade(draw, nullptr, context);
 }
 
 Status TWaterTexture::DrawReflection(double deviationFactor, double lightX, double lightY,
                                      double lightIntensity, Argb colorAmbient, Argb colorLight,
                                      const ExecutionContext& context) {
-  const shading::ReflectionLight l = shading::ReflectionLight::From(
-      deviationFactor, lightX, lightY, lightIntensity, colorAmbient, colorLight);
-  if (Status s = ShadingPass(*this, [&l](TFrame& f, TImage& image) { shading::Reflection(f, l, image); }, context);
-      !s)
-    return s;
-  // The lighting the image was made with, kept once the image is complete.
-  SetLighting(l);
-  return Status::Success();
+  DrawSettings draw;
+  draw.Mode = DrawMode::kTexture;
+  draw.Strength = deviationFactor;
+  draw.LightX = lightX;
+  draw.LightY = lightY;
+  draw.LightIntensity = lightIntensity;
+  draw.Ambient = colorAmbient;
+  draw.Light = colorLight;
+  return Shade(draw, nullptr, context);
 }
 
 Status TWaterTexture::DrawTexture(double s, const TImage& picture, const ExecutionContext& context) {
-  return ShadingPass(*this, [s, &picture](TFrame& f, TImage& image) { shading::Reference(f, s, picture, image); },
-                     context);
+  DrawSettings draw;
+  draw.Mode = DrawMode::kReference;
+  draw.Strength = s;
+  return Shade(draw, &picture, context);
 }
 
 }  // namespace vundral

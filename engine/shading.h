@@ -1,11 +1,13 @@
 // The four shadings as pixel rules over one frame's fields, written into a
-// given image: the texture's own passes (TWaterTexture::Draw*) write into
-// its animation image, an export may write into an image of its own.
+// given image: the texture's own passes (TWaterTexture::Shade and the
+// Draw* steps) write into a new animation image, the stage values and an
+// export into images of their own.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "core/available_memory.h"
 #include "engine/lit_ramp.h"
 #include "engine/pipeline.h"
 #include "core/execution_context.h"
@@ -14,27 +16,35 @@
 namespace vundral {
 namespace shading {
 
-// The lit-colour shading's parameters: the lighting as the texture keeps it.
-using ReflectionLight = ReflectionLighting;
-
 // Each shades frame.Index of image from the frame's heights (Heightmap) or
 // slopes (the three others, made from the heights while shading); image has
 // the texture's size.
 void Heightmap(const TFrame& frame, double s, TImage& image);
 void NormalMap(const TFrame& frame, double s, NormalConvention convention, TImage& image);
-void Reflection(const TFrame& frame, const ReflectionLight& light, TImage& image);
-void Reference(const TFrame& frame, double s, const TImage& picture, TImage& image);
+// The lit-colour ramp (the draw dialog's "Textur", DrawReflection).
+void LitColour(const TFrame& frame, const ReflectionLighting& light, TImage& image);
+// The look-up into a picture (the draw dialog's "Referenz", DrawTexture).
+void ReferencePicture(const TFrame& frame, double s, const TImage& picture, TImage& image);
+// The rule of draw.Mode (any but the caustics, which are no rule per frame);
+// light is LightingOf(draw), reference given for the reference mode.
+void Frame(const TFrame& frame, const DrawSettings& draw, const ReflectionLighting& light, const TImage* reference,
+           TImage& image);
 
 }  // namespace shading
 
+// The lit-colour shading's lighting of draw.
+ReflectionLighting LightingOf(const DrawSettings& draw);
+
 // Shades every frame as draw says into a new image, leaving the texture and
-// its animation image as they are: what an export with other draw settings
-// than the last drawing's needs (another normal convention, say). The
-// heights must still be kept and, for the slope-based modes, MaxDeviation
-// measured (RenderDeviationmap). reference is needed by the reference mode.
-// Fails when the heights are gone, memory does not suffice or the job is
-// cancelled.
+// its animation image as they are. The heights must still be kept and, for
+// the slope-based modes, MaxDeviation measured (RenderDeviationmap).
+// reference is needed by the reference mode. Fails when the heights are
+// gone, memory does not suffice (said as for use) or the job is cancelled.
 Expected<std::unique_ptr<TImage>> ShadeNewImage(const TWaterTexture& texture, const DrawSettings& draw,
-                                                const TImage* reference, const ExecutionContext& context = {});
+                                                const TImage* reference, MemoryUse use,
+                                                const ExecutionContext& context);
+// The same for an export's image of its own.
+Expected<std::unique_ptr<TImage>> ShadeNewImage(const TWaterTexture& texture, const DrawSettings& draw,
+                                                const TImage* reference, const ExecutionContext& context);
 
 }  // namespace vundral

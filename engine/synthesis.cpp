@@ -198,14 +198,19 @@ void AddAllWaves(const TWaterTexture& t, const ExecutionContext& context, const 
 }  // namespace
 
 TWave TWave::Create(const TWaterTexture& texture, RandomSource& random) {
-  TWave w;
+  TWave w = Create(texture.Parameters(), random);
   w.Texture = &texture;
-  w.PosX = random.IntegerDraw(0, texture.Width - 1);
-  w.PosY = random.IntegerDraw(0, texture.Height - 1);
+  return w;
+}
+
+TWave TWave::Create(const WaterParameters& p, RandomSource& random) {
+  TWave w;
+  w.PosX = random.IntegerDraw(0, p.Width - 1);
+  w.PosY = random.IntegerDraw(0, p.Height - 1);
   w.Offset = random.RealDraw(0.0, 1.0);
-  w.Size = random.IntegerDraw(texture.WaveSizeMin, texture.WaveSizeMax);
-  w.Direction = random.IntegerDraw(texture.WaveDirectionMin, texture.WaveDirectionMax);
-  w.Speed = random.RealDraw(texture.WaveSpeedMin, texture.WaveSpeedMax);
+  w.Size = random.IntegerDraw(p.WaveSizeMin, p.WaveSizeMax);
+  w.Direction = random.IntegerDraw(p.WaveDirectionMin, p.WaveDirectionMax);
+  w.Speed = random.RealDraw(p.WaveSpeedMin, p.WaveSpeedMax);
   return w;
 }
 

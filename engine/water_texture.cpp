@@ -13,27 +13,35 @@
 
 namespace vundral {
 
-Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(const WaterParameters& p, RandomSource& random,
-                                                               const ExecutionContext& context) {
-  const std::int32_t width = p.Width, height = p.Height, frames = p.Frames, waves = p.Waves;
+// The texture of p with waves given, checked against the memory first.
+Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::MadeWith(const WaterParameters& p, std::vector<TWave>* waves,
+                                                                RandomSource* random, const ExecutionContext& context) {
+  const std::int32_t width = p.Width, height = p.Height, frames = p.Frames;
   if (context.Cancelled()) return Cancelled();
+  const std::int64_t count = waves ? std::int64_t(waves->size()) : std::int64_t(p.Waves);
   // The check comes before any random draw, so a refused texture leaves the
   // random source where it was; so does a cancel, since the source is only
   // advanced once every wave is drawn.
-  const std::uint64_t waveBytes = std::uint64_t(waves > 0 ? waves : 0) * sizeof(TWave);
+  const std::uint64_t waveBytes = std::uint64_t(count > 0 ? count : 0) * sizeof(TWave);
   try {
     if (Status s = CheckAvailableMemory(memory_budget::TextureBytes(p) + waveBytes, MemoryUse::kTexture, width,
                                         height, frames);
         !s)
       return s;
 
-    std::unique_ptr<TWaterTexture> t(new TWaterTexture());
+    std::unique_ptr<TWaterTexture> t = Empty();
     static_cast<WaterParameters&>(*t) = p;
     t->PhasePerFrame = 360.0 / double(frames);
 
-    RandomSource drawing = random;
-    t->Wave.reserve(std::size_t(waves));
-    for (std::int32_t i = 0; i < waves; ++i) t->Wave.push_back(TWave::Create(*t, drawing));
+    if (waves) {
+      t->Wave = std::move(*waves);
+      for (TWave& w : t->Wave) w.Texture = t.get();
+    } else {
+      RandomSource drawing = *random;
+      t->Wave.reserve(std::size_t(count));
+      for (std::int64_t i = 0; i < count; ++i) t->Wave.push_back(TWave::Create(*t, drawing));
+      *random = drawing;
+    }
 
     const std::size_t texels = std::size_t(width) * std::size_t(height);
     t->Frame.resize(std::size_t(frames));
@@ -44,11 +52,38 @@ Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(const WaterParame
       // New storage reads as zero: the heights start at 0 without being written.
       f.RawData = std::make_shared<HeightField>(texels);
     }
-    random = drawing;
     return t;
   } catch (const std::bad_alloc&) {
     return Status::Failure(
         Error(ErrorCode::kOutOfMemory).For(MemoryUse::kTexture).Sized(width, height).WithFrames(frames));
+  }
+}
+
+Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(const WaterParameters& p, RandomSource& random,
+                                                               const ExecutionContext& context) {
+  // The random source only moves once the whole texture is made.
+  RandomSource drawing = random;
+  auto made = MadeWith(p, nullptr, &drawing, context);
+  if (made) random = drawing;
+  return made;
+}
+
+Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::WithWaves(const WaterParameters& p,
+                                                                  std::vector<TWave> waves,
+                                                                  const ExecutionContext& context) {
+  return MadeWith(p, &waves, nullptr, context);
+}
+
+Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::SharingFields() const {
+  try {
+    std::unique_ptr<TWaterTexture> t = Empty();
+    static_cast<TextureFields&>(*t) = *this;
+    t->Image = Image;
+    for (TFrame& f : t->Frame) f.Texture = t.get();
+    for (TWave& w : t->Wave) w.Texture = t.get();
+    return t;
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(MemoryUse::kTexture);
   }
 }
 

@@ -33,6 +33,7 @@ namespace vundral {
 class TWaterTexture;
 struct TFrame;
 class HeightCertificate;
+struct DrawSettings;
 
 // Which way a normal map's red and green point. kClassic is the draw
 // dialog's own; kOpenGl flips x (+X right, +Y up: OpenGL engines, Blender,
@@ -41,6 +42,22 @@ enum class NormalConvention { kClassic, kOpenGl, kDirectX };
 
 // Big arrays: see core/big_buffer.h.
 using HeightField = BigArray<double>;
+
+// The ten generation parameters, in the order Create takes them.
+struct WaterParameters {
+  std::int32_t Width = 128;
+  std::int32_t Height = 128;
+  std::int32_t Frames = 8;
+  std::int32_t Waves = 50;
+  std::int32_t WaveSizeMin = 32;
+  std::int32_t WaveSizeMax = 64;
+  double WaveSpeedMin = 1.0;
+  double WaveSpeedMax = 2.0;
+  std::int32_t WaveDirectionMin = 0;
+  std::int32_t WaveDirectionMax = 360;
+
+  bool operator==(const WaterParameters&) const = default;
+};
 
 struct TWave {
   const TWaterTexture* Texture = nullptr;  // does not own
@@ -53,6 +70,9 @@ struct TWave {
 
   // Draws the six fields from random, in their fixed order.
   static TWave Create(const TWaterTexture& texture, RandomSource& random);
+  // The same from the parameters alone; Texture stays null until the wave
+  // is given to a texture.
+  static TWave Create(const WaterParameters& p, RandomSource& random);
   // Adds this wave's contribution for the frame into its RawData.
   void Render(TFrame& frame) const;
 };
@@ -84,27 +104,6 @@ struct TFrame {
   // The slopes of row y, Width values each: dX[x] = h[x, y] - h[x + 1, y],
   // dY[x] = h[x, y] - h[x, y + 1], neighbours wrapping around.
   void SlopesOfRow(int y, double* dX, double* dY) const;
-  void DrawHeightmap(double s);
-  void DrawDeviationmapAsNormalMap(double s);
-  void DrawDeviationmapAsNormalMap(double s, NormalConvention convention);
-  void DrawDeviationmapByValues();
-  void DrawDeviationmapByTexture(double s, const TImage& picture);
-};
-
-// The ten generation parameters, in the order Create takes them.
-struct WaterParameters {
-  std::int32_t Width = 128;
-  std::int32_t Height = 128;
-  std::int32_t Frames = 8;
-  std::int32_t Waves = 50;
-  std::int32_t WaveSizeMin = 32;
-  std::int32_t WaveSizeMax = 64;
-  double WaveSpeedMin = 1.0;
-  double WaveSpeedMax = 2.0;
-  std::int32_t WaveDirectionMin = 0;
-  std::int32_t WaveDirectionMax = 360;
-
-  bool operator==(const WaterParameters&) const = default;
 };
 
 // The lit-colour shading's lighting: the values DrawReflection takes, and its
@@ -121,16 +120,12 @@ struct ReflectionLighting : LitRamp::Colours {
                                  Argb colorAmbient, Argb colorLight);
 };
 
-// A texture is made from its parameters and keeps them as one value, and
-// the lighting of its last lit-colour shading as another: the model and the
-// dialogs read each by its own name (texture.Width, texture.LightX), and
-// whoever copies or compares them takes the whole value (Parameters(),
-// Lighting()), so no list of fields is written out twice.
-class TWaterTexture : public WaterParameters, public ReflectionLighting {
- public:
+// Everything a texture is but its image, as one value: a texture that
+// shares the heights of another (TWaterTexture::SharingFields) copies it
+// whole, so no list of fields is written out twice.
+struct TextureFields : public WaterParameters, public ReflectionLighting {
   std::vector<TFrame> Frame;
   std::vector<TWave> Wave;
-  std::unique_ptr<TImage> Image;
   double MinHeight = 0.0;
   double MaxHeight = 0.0;
   double MaxDeviation = 0.0;
@@ -140,13 +135,37 @@ class TWaterTexture : public WaterParameters, public ReflectionLighting {
   DiscKernel FilterKernel = DiscKernel::kAverage;
   std::int32_t FilterRadius = 0;
   DiscFilterMethod FilterMethod = DiscFilterMethod::kDirect;
+};
+
+// A texture is made from its parameters and keeps them as one value, and
+// the lighting of its last lit-colour shading as another: the model and the
+// dialogs read each by its own name (texture.Width, texture.LightX), and
+// whoever compares them takes the whole value (Parameters(), Lighting()).
+//
+// The animation image, once made, is never drawn over: a new shading makes
+// a new image. So an image (and the heights, which no step writes once
+// made) can be shared read-only with the engine's stage values
+// (engine/stages.h).
+class TWaterTexture : public TextureFields {
+ public:
+  std::shared_ptr<const TImage> Image;
 
   // Makes the texture: waves drawn from random (all random draws of a
   // texture happen here, twelve steps per wave), frames with zero-filled raw
   // heights. Fails, drawing nothing, when the texture's pipeline would not
   // fit in memory or the job is cancelled.
   static Expected<std::unique_ptr<TWaterTexture>> Create(const WaterParameters& p, RandomSource& random,
-                                                         const ExecutionContext& context = {});
+                                                         const ExecutionContext& context);
+
+  // Waves given instead of drawn: the texture of p with these waves (their
+  // Texture set to it) and zero-filled raw heights. Fails when the pipeline
+  // would not fit in memory or the job is cancelled.
+  static Expected<std::unique_ptr<TWaterTexture>> WithWaves(const WaterParameters& p, std::vector<TWave> waves,
+                                                            const ExecutionContext& context);
+
+  // A texture with every field of this one, sharing its raw and filtered
+  // heights, certificates and image. Fails when memory does not suffice.
+  Expected<std::unique_ptr<TWaterTexture>> SharingFields() const;
 
   TWaterTexture(const TWaterTexture&) = delete;
   TWaterTexture& operator=(const TWaterTexture&) = delete;
@@ -156,35 +175,41 @@ class TWaterTexture : public WaterParameters, public ReflectionLighting {
   const ReflectionLighting& Lighting() const { return *this; }
   void SetLighting(const ReflectionLighting& lighting) { static_cast<ReflectionLighting&>(*this) = lighting; }
 
+  // The shading of draw into a new image (every mode, the caustics too),
+  // which replaces the old one once complete; for the lit-colour shading the
+  // lighting is kept with it. MaxDeviation must be measured for the
+  // slope-based modes; reference must be given for the reference mode.
+  Status Shade(const DrawSettings& draw, const TImage* reference, const ExecutionContext& context);
+
   // Operations that allocate return a failure when memory does not suffice;
   // each returns Cancelled() soon after the context's token is set. A failed
   // or cancelled filter leaves the texture as it was, and so does a shading
   // pass when the old and the new image fit in memory together (otherwise
-  // the old one is drawn over, and a failure leaves no image). After a
+  // the old one is released first, and a failure leaves no image). After a
   // failed or cancelled RenderHeightmap the raw heights are incomplete: such
   // a texture is to be discarded.
-  Status RenderHeightmap(const ExecutionContext& context = {});
+  Status RenderHeightmap(const ExecutionContext& context);
   Status BlurNone();
-  Status BlurGauss(int radius, const ExecutionContext& context = {});
-  Status BlurAV(int radius, const ExecutionContext& context = {});
+  Status BlurGauss(int radius, const ExecutionContext& context);
+  Status BlurAV(int radius, const ExecutionContext& context);
   // BlurGauss or BlurAV by the method given instead of the one the cost
   // estimate picks; the pixels are the same either way.
   Status BlurWithMethod(DiscKernel kernel, int radius, DiscFilterMethod method,
-                        const ExecutionContext& context = {});
+                        const ExecutionContext& context);
   // MaxDeviation: the largest absolute slope component of all frames.
-  Status RenderDeviationmap(const ExecutionContext& context = {});
-  Status DrawHeightmap(double s, const ExecutionContext& context = {});
-  Status DrawNormalMap(double s, const ExecutionContext& context = {});
-  Status DrawNormalMap(double s, NormalConvention convention, const ExecutionContext& context = {});
+  Status RenderDeviationmap(const ExecutionContext& context);
+  Status DrawHeightmap(double s, const ExecutionContext& context);
+  Status DrawNormalMap(double s, const ExecutionContext& context);
+  Status DrawNormalMap(double s, NormalConvention convention, const ExecutionContext& context);
   Status DrawReflection(double deviationFactor, double lightX, double lightY,
                         double lightIntensity, Argb colorAmbient, Argb colorLight,
-                        const ExecutionContext& context = {});
-  Status DrawTexture(double s, const TImage& picture, const ExecutionContext& context = {});
+                        const ExecutionContext& context);
+  Status DrawTexture(double s, const TImage& picture, const ExecutionContext& context);
   // Writes path + ".png": all frames side by side.
-  Status SaveStrip(const std::string& path, const ExecutionContext& context = {}) const;
+  Status SaveStrip(const std::string& path, const ExecutionContext& context) const;
   // Writes prefix + frame number + ".png" for every frame; goes on after a
   // failure and reports every file that could not be written.
-  Status SaveFrames(const std::string& prefix, const ExecutionContext& context = {}) const;
+  Status SaveFrames(const std::string& prefix, const ExecutionContext& context) const;
 
   // Frees the raw and filtered heights of every frame and
   // keeps the animation image, for a caller that only exports from here on:
@@ -201,6 +226,9 @@ class TWaterTexture : public WaterParameters, public ReflectionLighting {
 
  private:
   TWaterTexture() = default;
+  static std::unique_ptr<TWaterTexture> Empty() { return std::unique_ptr<TWaterTexture>(new TWaterTexture()); }
+  static Expected<std::unique_ptr<TWaterTexture>> MadeWith(const WaterParameters& p, std::vector<TWave>* waves,
+                                                           RandomSource* random, const ExecutionContext& context);
 };
 
 }  // namespace vundral

@@ -45,7 +45,7 @@ bool WritePng(const std::vector<std::uint8_t>& rgba, int width, int height, cons
 
 bool RunTexturePipeline(const WaterParameters& p, BlurKind blur, int radius, const std::string& path) {
   RandomSource random;
-  auto created = TWaterTexture::Create(p, random);  // the waves only
+  auto created = TWaterTexture::Create(p, random, ExecutionContext{});  // the waves only
   if (!created) return false;
   const TWaterTexture& t = *created.Value();
   const int W = p.Width, H = p.Height, F = p.Frames;

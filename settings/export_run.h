@@ -27,7 +27,7 @@ namespace vundral::settings {
 // have been replaced.
 Expected<std::vector<std::string>> ExportWithSettings(const TWaterTexture& texture, const DrawSettings& drawn,
                                                       const TextureSettings& wanted, const TImage* reference,
-                                                      const std::string& stem, const ExecutionContext& context = {},
+                                                      const std::string& stem, const ExecutionContext& context,
                                                       std::vector<std::string>* replaced = nullptr);
 
 // The files ExportWithSettings writes for these settings, in its order.

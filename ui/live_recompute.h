@@ -1,10 +1,13 @@
 // The Werkbank's recomputation on a worker thread. A job is a whole set of
-// values; the worker runs only the stages whose inputs differ from those of
-// the last complete result it keeps: new waves (water values or seed) run
+// values; the worker keeps the stage values of the last complete result
+// (engine/stages.h) and hands the job to RecomputeStages, which re-runs from
+// the first stage whose inputs differ: new waves (water values or seed) run
 // everything, a new filter refilters and reshades, anything else reshades.
-// The texture a job makes is new: the one on screen is never touched, so the
-// preview shows the last complete result until the new one is handed over.
-// A newer job cancels the running one, whose result is then dropped.
+// So a result equals what the command-line tool makes from the same
+// settings. The texture a job hands over is new: the one on screen is never
+// touched, so the preview shows the last complete result until the new one
+// is handed over. A newer job cancels the running one, whose result is then
+// dropped.
 #pragma once
 
 #include <atomic>
@@ -20,6 +23,7 @@
 #include "core/execution_context.h"
 #include "core/status.h"
 #include "engine/pipeline.h"
+#include "engine/stages.h"
 #include "engine/water_texture.h"
 
 namespace vundral::ui {
@@ -38,11 +42,6 @@ struct LiveValues {
   }
   // Whether both draw the same waves into the same raw heights.
   bool SameWaves(const LiveValues& other) const;
-  // Whether both filter the same raw heights the same way.
-  bool SameFilter(const LiveValues& other) const {
-    return SameWaves(other) && Pipeline.Blur == other.Pipeline.Blur &&
-           (Pipeline.Blur == BlurKind::kNone || Pipeline.Radius == other.Pipeline.Radius);
-  }
 };
 
 // Which stages a job ran, for the tests and the benchmark.
@@ -56,8 +55,9 @@ class LiveRecompute {
     // The first stage that ran.
     LiveStage From = LiveStage::kWater;
     Status Outcome;
-    // Drawn when Outcome is a success.
+    // Drawn when Outcome is a success: the model's texture of Stages.
     std::unique_ptr<TWaterTexture> Texture;
+    StageValues Stages;
   };
 
   // Called on the worker thread when a job's result can be taken, with the
@@ -69,10 +69,11 @@ class LiveRecompute {
   LiveRecompute& operator=(const LiveRecompute&) = delete;
 
   // Starts a job, cancelling the one running (and dropping one waiting).
-  // waves: a texture made from values.Pipeline.Water with values.Seed and
-  // not yet rendered; it is used when the kept heights do not fit. reference:
-  // the picture of the reference mode, or null. Returns the job's number.
-  int Start(const LiveValues& values, std::unique_ptr<TWaterTexture> waves,
+  // water: the water stage of values.Pipeline.Water and values.Seed, drawn
+  // where the program's random source lives (null: the worker draws it).
+  // reference: the picture of the reference mode, or null. Returns the
+  // job's number.
+  int Start(const LiveValues& values, std::shared_ptr<const WaterStage> water,
             std::shared_ptr<const TImage> reference);
   // A shading-only job first shades the frame the preview shows, from the
   // kept heights, and announces it before the other frames.
@@ -107,7 +108,7 @@ class LiveRecompute {
   struct Job {
     int Id = 0;
     LiveValues Values;
-    std::unique_ptr<TWaterTexture> Waves;
+    std::shared_ptr<const WaterStage> Water;
     std::shared_ptr<const TImage> Reference;
     CancelToken Cancel;
   };
@@ -127,18 +128,13 @@ class LiveRecompute {
   std::atomic<double> fraction_{0.0};
   std::atomic<int> shownFrame_{0};
   std::optional<FirstFrame> firstFrame_;
-  // The kept heights' slopes were measured (MaxDeviation is theirs).
-  bool keptSlopes_ = false;
-  // The worker's own: the heights of the last complete result (no image),
-  // shared read-only with the texture handed over.
-  std::unique_ptr<TWaterTexture> kept_;
-  LiveValues keptValues_;
+  // The worker's own: the stage values of the last complete result, shared
+  // read-only with the texture handed over.
+  StageValues kept_;
   std::thread worker_;
 };
 
-// A texture sharing the other's raw and filtered heights (which no step
-// writes once made) and copying its waves and figures, without its image.
-// Fails when memory does not suffice.
-Expected<std::unique_ptr<TWaterTexture>> HeightsOf(const TWaterTexture& texture);
+// The stage that a job starting there reports.
+LiveStage LiveStageOf(Stage first);
 
 }  // namespace vundral::ui

@@ -338,15 +338,16 @@ void TWerkbank::StartJob() {
   // The waves are drawn here, on the GUI thread, where the program's random
   // source lives; it is left after them, as after the water dialog's Weiter.
   program_.Random.SetState(v.Seed);
-  auto waves = TWaterTexture::Create(v.Pipeline.Water, program_.Random);
-  if (!waves) {
-    gui.SetText(StatusLabel, ErrorText(waves));
+  auto water = WaterStage::Make(WaterInputs{v.Pipeline.Water, v.Seed}, ExecutionContext{});
+  if (!water) {
+    gui.SetText(StatusLabel, ErrorText(water));
     return;
   }
+  program_.Random.SetState(water.Value()->StateAfter());
   gui.SetText(StatusLabel, Tr("TWerkbank", "Berechne..."));
   program_.InterimFrame.reset();
   recompute_->SetShownFrame(program_.PreviewFrame);
-  recompute_->Start(v, std::move(waves).Value(), std::move(reference));
+  recompute_->Start(v, std::move(water).Value(), std::move(reference));
   UpdateProgress();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/frame_names.h"
 #include "engine/motion_vectors.h"
 #include "engine/random_source.h"
+#include "engine/stages.h"
 #include "platform/image/image_io.h"
 #include "settings/export_run.h"
 
@@ -46,7 +47,7 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
   made.Seed = random.State();
 
   // The picture is read first, so that an unreadable one fails at once.
-  std::unique_ptr<TImage> reference;
+  std::shared_ptr<const TImage> reference;
   if (o.Pipeline.Draw.Mode == DrawMode::kReference) {
     auto loaded = LoadImage(o.ReferencePath);
     if (!loaded) return fail(WithPath(ErrorCode::kReferencePicture, o.ReferencePath, loaded.AsStatus()));
@@ -55,29 +56,43 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
   if (stopped()) return fail(Cancelled());
 
   try {
-    auto created = TWaterTexture::Create(o.Pipeline.Water, random, context);
-    if (!created) return fail(created.AsStatus());
-    std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
-
-    if (stopped()) return fail(Cancelled());
-    if (Status s = texture->RenderHeightmap(stage("Synthesis")); !s) return fail(s);
-    if (stopped()) return fail(Cancelled());
-    // No filter is instant and gets no stage of its own.
-    const ExecutionContext filterContext = o.Pipeline.Blur == BlurKind::kNone ? context : stage("Filter");
-    if (Status s = ApplyBlur(*texture, o.Pipeline.Blur, o.Pipeline.Radius, filterContext); !s)
-      return fail(s);
-    if (stopped()) return fail(Cancelled());
+    StageSettings settings;
+    settings.Pipeline = o.Pipeline;
+    settings.Seed = random.State();
+    settings.Reference = reference;
+    RecomputeOptions options;
     // The tool filters once.
-    texture->ReleaseRawHeights();
+    options.KeepRawHeights = false;
+    options.StageContext = [&](Stage s) -> ExecutionContext {
+      switch (s) {
+        case Stage::kRawHeights:
+          return stage("Synthesis");
+        case Stage::kFilteredHeights:
+          // No filter is instant and gets no stage of its own.
+          return o.Pipeline.Blur == BlurKind::kNone ? context : stage("Filter");
+        case Stage::kShadedFrames:
+          return stage("Shading");
+        case Stage::kWater:
+        case Stage::kNone:
+          break;
+      }
+      return context;
+    };
     // Drawn as the export wants it (normal convention included), so the
     // export writes the animation image as it is.
-    if (Status s = ApplyDraw(*texture, o.Pipeline.Draw, reference.get(), stage("Shading")); !s)
-      return fail(s);
+    auto stages = RecomputeStages(settings, StageValues{}, options, context);
+    if (!stages) return fail(stages.AsStatus());
+    auto madeTexture = TextureOf(*stages.Value().Values.Shaded);
+    if (!madeTexture) return fail(madeTexture.AsStatus());
+    std::unique_ptr<TWaterTexture> texture = std::move(madeTexture).Value();
+    // From here on the texture holds all there is.
+    stages = Recomputed{};
     if (stopped()) return fail(Cancelled());
     // Past the shading only a 16-bit or OpenEXR export or motion vectors
     // read the heights again; the strip gets their memory otherwise.
     if (o.Export.Depth != 16 && o.Export.Format != PictureFormat::kExr && !o.Export.MotionVectors) {
       reference.reset();
+      settings.Reference.reset();
       texture->ReleaseFields();
     }
 

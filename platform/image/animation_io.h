@@ -26,7 +26,7 @@ class ExportTransaction;
 // single frame is stored as a still picture: libwebp's muxer turns an
 // animation of one whole-canvas frame into one, whatever it is asked.
 Status SaveAnimationAsWebp(const TImage& frames, const std::string& path, int frameMilliseconds,
-                           const ExecutionContext& context = {}, ExportTransaction* transaction = nullptr);
+                           const ExecutionContext& context, ExportTransaction* transaction = nullptr);
 
 // Animated GIF (NETSCAPE2.0 loop 0) with one palette of at most 256 colours
 // for the whole animation, made by libimagequant from a histogram in which
@@ -36,7 +36,7 @@ Status SaveAnimationAsWebp(const TImage& frames, const std::string& path, int fr
 // index; otherwise alpha is ignored. The delay is rounded down to GIF's
 // hundredths of a second.
 Status SaveAnimationAsGif(const TImage& frames, const std::string& path, int frameMilliseconds,
-                          bool transparency, const ExecutionContext& context = {},
+                          bool transparency, const ExecutionContext& context,
                           ExportTransaction* transaction = nullptr);
 
 }  // namespace vundral

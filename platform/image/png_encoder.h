@@ -53,7 +53,7 @@ int RowsPerBand(std::size_t filteredRowBytes);
 // thread alone), reporting the bands passed on. Errors name the path and the
 // reason; a cancel between two bands gives Cancelled() and leaves no file.
 // With a transaction the file waits in it for its Commit.
-Status Write(const Picture& picture, const std::string& path, int level, const ExecutionContext& context = {},
+Status Write(const Picture& picture, const std::string& path, int level, const ExecutionContext& context,
              ExportTransaction* transaction = nullptr);
 
 }  // namespace vundral::png

@@ -24,7 +24,7 @@ class RequestersTest : public AppTest {
 
   void WritePicture(const std::string& name) {
     TPixmap pixels(4, 4);
-    ASSERT_TRUE(SavePixmapAsPng(pixels, Path(name), 5).Ok());  // the content decides, not the name
+    ASSERT_TRUE(SavePixmapAsPng(pixels, Path(name), 5, ExecutionContext{}).Ok());  // the content decides, not the name
   }
 };
 

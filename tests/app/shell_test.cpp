@@ -62,12 +62,12 @@ TEST_F(ShellTest, WithoutATextureTheCanvasIsBlackWithTheMessageAtTheTopLeft) {
 // The default texture, shaded as a heightmap, made the way the dialogs make it.
 std::unique_ptr<TWaterTexture> HeightmapTexture() {
   RandomSource random;
-  auto created = TWaterTexture::Create(WaterParameters{}, random);
+  auto created = TWaterTexture::Create(WaterParameters{}, random, ExecutionContext{});
   EXPECT_TRUE(created.Ok());
   std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
-  EXPECT_TRUE(texture->RenderHeightmap());
-  EXPECT_TRUE(texture->BlurGauss(4).Ok());
-  EXPECT_TRUE(texture->DrawHeightmap(1.0).Ok());
+  EXPECT_TRUE(texture->RenderHeightmap(ExecutionContext{}));
+  EXPECT_TRUE(texture->BlurGauss(4, ExecutionContext{}).Ok());
+  EXPECT_TRUE(texture->DrawHeightmap(1.0, ExecutionContext{}).Ok());
   return texture;
 }
 

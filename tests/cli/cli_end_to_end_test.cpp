@@ -139,7 +139,7 @@ TEST_F(CliRun, HeightmapMatchesAnIndependentComputation) {
   ASSERT_TRUE(strip);
 
   RandomSource random;
-  auto t = std::move(TWaterTexture::Create({24, 20, 3, 9, 4, 30, 1.0, 2.0, 0, 360}, random)).Value();
+  auto t = std::move(TWaterTexture::Create({24, 20, 3, 9, 4, 30, 1.0, 2.0, 0, 360}, random, ExecutionContext{})).Value();
   std::vector<std::vector<double>> heights;
   for (const auto& raw : literal::Synthesis(*t)) heights.push_back(literal::BlurGauss(raw, 24, 20, 3));
   double lo = -1.0, hi = 0.0;
@@ -168,7 +168,7 @@ TEST_F(CliRun, SparseWavesUnderWideFiltersMatchThePlainLoopsInEveryMode) {
   TPixmap reference(129, 129);
   for (int y = 0; y < 129; ++y)
     for (int x = 0; x < 129; ++x) reference.WritePixel(x, y, MakeArgb(255, unsigned(x), unsigned(y), unsigned(x ^ y)));
-  ASSERT_TRUE(SavePixmapAsPng(reference, P("reference.png"), 5));
+  ASSERT_TRUE(SavePixmapAsPng(reference, P("reference.png"), 5, ExecutionContext{}));
   auto picture = Decode(P("reference.png"));
   ASSERT_TRUE(picture);
 
@@ -180,7 +180,7 @@ TEST_F(CliRun, SparseWavesUnderWideFiltersMatchThePlainLoopsInEveryMode) {
   const int size = 128;
   for (const auto& f : filters) {
     RandomSource random;
-    auto t = std::move(TWaterTexture::Create({size, size, 1, 2, 16, 16, 1.0, 2.0, 0, 360}, random)).Value();
+    auto t = std::move(TWaterTexture::Create({size, size, 1, 2, 16, 16, 1.0, 2.0, 0, 360}, random, ExecutionContext{})).Value();
     std::vector<std::vector<double>> heights;
     for (const auto& raw : literal::Synthesis(*t))
       heights.push_back(std::string(f.blur) == "gauss" ? literal::BlurGauss(raw, size, size, f.radius)
@@ -225,7 +225,7 @@ TEST_F(CliRun, GoldenImagesPerMode) {
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 7; ++x)
       reference.WritePixel(x, y, MakeArgb(unsigned(255 - 20 * y), unsigned(36 * x), unsigned(50 * y), 128));
-  ASSERT_TRUE(SavePixmapAsPng(reference, P("reference.png"), 5));
+  ASSERT_TRUE(SavePixmapAsPng(reference, P("reference.png"), 5, ExecutionContext{}));
 
   const struct {
     const char* name;
@@ -310,7 +310,7 @@ TEST_F(CliRun, NamesWithSpacesAndUmlautsWork) {
   fs::create_directories(folder);
   TPixmap picture(6, 4);
   for (int x = 0; x < 6; ++x) picture.WritePixel(x, 1, MakeArgb(255, 40 * x, 0, 200));
-  ASSERT_TRUE(SavePixmapAsPng(picture, (folder / "Bild ä.png").string(), 5));
+  ASSERT_TRUE(SavePixmapAsPng(picture, (folder / "Bild ä.png").string(), 5, ExecutionContext{}));
   const std::string common = "--width 8 --height 8 --frames 2 --waves 3 --mode reference --reference '" +
                              (folder / "Bild ä.png").string() + "' ";
   const Outcome strip = Run(common + "-o '" + (folder / "wäve.png").string() + "'");

@@ -41,7 +41,7 @@ TEST_F(CliExport, SettingsFileRemakesThePicturesByteForByte) {
   TPixmap picture(7, 5);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 7; ++x) picture.WritePixel(x, y, MakeArgb(60 * y, 36 * x, 50 * y, 200 - 9 * x));
-  ASSERT_TRUE(SavePixmapAsPng(picture, P("ref.png"), 5));
+  ASSERT_TRUE(SavePixmapAsPng(picture, P("ref.png"), 5, ExecutionContext{}));
   const std::string small = "--width 12 --height 10 --frames 5 --waves 7 --size-min 3 --size-max 11 ";
   const struct {
     const char* name;

@@ -33,7 +33,7 @@ Accumulator Accumulate(const std::vector<double>& heights, int width, int height
 // The default texture's first frame, filtered as the README's picture is.
 std::vector<double> DefaultFrame(int frame = 0) {
   auto t = testing::DefaultTexture();
-  EXPECT_TRUE(t->BlurGauss(4));
+  EXPECT_TRUE(t->BlurGauss(4, ExecutionContext{}));
   const HeightField& h = *t->Frame[std::size_t(frame)].Heightmap;
   return std::vector<double>(h.begin(), h.end());
 }
@@ -136,9 +136,9 @@ TEST(Caustics, ARaisedTexelFocusesTheLightOfItsNeighbours) {
 TEST(Caustics, ThreadCountChangesNoBit) {
   for (int frames : {1, 3}) {
     RandomSource random;
-    auto t = std::move(TWaterTexture::Create({48, 40, frames, 20, 8, 24, 0.5, 2.0, 0, 360}, random)).Value();
-    ASSERT_TRUE(t->RenderHeightmap());
-    ASSERT_TRUE(t->BlurGauss(2));
+    auto t = std::move(TWaterTexture::Create({48, 40, frames, 20, 8, 24, 0.5, 2.0, 0, 360}, random, ExecutionContext{})).Value();
+    ASSERT_TRUE(t->RenderHeightmap(ExecutionContext{}));
+    ASSERT_TRUE(t->BlurGauss(2, ExecutionContext{}));
     const CausticsParameters p{20.0, 24.0, 2.5, 3};
     std::vector<Accumulator> results[2];
     std::vector<std::uint16_t> samples[2];
@@ -242,7 +242,7 @@ TEST(Caustics, CancelLeavesTheImage) {
   ASSERT_TRUE(t->BlurNone());
   DrawSettings draw;
   draw.Mode = DrawMode::kCaustics;
-  ASSERT_TRUE(ApplyDraw(*t, draw, nullptr));
+  ASSERT_TRUE(ApplyDraw(*t, draw, nullptr, ExecutionContext{}));
   const TImage* before = t->Image.get();
   const std::vector<std::uint8_t> pixels(before->Frame(0).Row(0), before->Frame(0).Row(0) + 128 * 4);
   ExecutionContext context;
@@ -255,7 +255,7 @@ TEST(Caustics, CancelLeavesTheImage) {
   EXPECT_EQ(std::vector<std::uint8_t>(t->Image->Frame(0).Row(0), t->Image->Frame(0).Row(0) + 128 * 4), pixels);
 
   t->ReleaseFields();
-  EXPECT_EQ(CausticsImage(*t, CausticsOf(draw)).AsStatus().Code(), ErrorCode::kHeightsNotKept);
+  EXPECT_EQ(CausticsImage(*t, CausticsOf(draw), ExecutionContext{}).AsStatus().Code(), ErrorCode::kHeightsNotKept);
 }
 
 }  // namespace

@@ -37,11 +37,11 @@ std::unique_ptr<TWaterTexture> Texture(Field field) {
     return testing::TextureWithHeights(w, h, {ramp});
   }
   RandomSource random;
-  auto created = field == Field::kSparse ? TWaterTexture::Create({w, h, 3, 2, 5, 9, 1.0, 2.0, 0, 360}, random)
-                                         : TWaterTexture::Create({w, h, 3, 40, 8, 24, 1.0, 2.0, 0, 360}, random);
+  auto created = field == Field::kSparse ? TWaterTexture::Create({w, h, 3, 2, 5, 9, 1.0, 2.0, 0, 360}, random, ExecutionContext{})
+                                         : TWaterTexture::Create({w, h, 3, 40, 8, 24, 1.0, 2.0, 0, 360}, random, ExecutionContext{});
   EXPECT_TRUE(created.Ok());
   auto t = std::move(created).Value();
-  EXPECT_TRUE(t->RenderHeightmap());
+  EXPECT_TRUE(t->RenderHeightmap(ExecutionContext{}));
   return t;
 }
 
@@ -107,41 +107,41 @@ TEST(CertifiedFftFilter, EveryShadingGivesTheDirectPixels) {
                                  std::to_string(radius);
         auto fast = Texture(c.field);
         auto direct = Texture(c.field);
-        ASSERT_TRUE(fast->BlurWithMethod(kernel, radius, DiscFilterMethod::kFft)) << what;
-        ASSERT_TRUE(direct->BlurWithMethod(kernel, radius, DiscFilterMethod::kDirect)) << what;
+        ASSERT_TRUE(fast->BlurWithMethod(kernel, radius, DiscFilterMethod::kFft, ExecutionContext{})) << what;
+        ASSERT_TRUE(direct->BlurWithMethod(kernel, radius, DiscFilterMethod::kDirect, ExecutionContext{})) << what;
         EXPECT_EQ(fast->MinHeight, direct->MinHeight) << what;
         EXPECT_EQ(fast->MaxHeight, direct->MaxHeight) << what;
         // The tool's order: the raw heights go before the shading.
         fast->ReleaseRawHeights();
         direct->ReleaseRawHeights();
-        ASSERT_TRUE(fast->RenderDeviationmap());
-        ASSERT_TRUE(direct->RenderDeviationmap());
+        ASSERT_TRUE(fast->RenderDeviationmap(ExecutionContext{}));
+        ASSERT_TRUE(direct->RenderDeviationmap(ExecutionContext{}));
         EXPECT_EQ(fast->MaxDeviation, direct->MaxDeviation) << what;
 
         for (const Shading& s : shadings) {
-          auto a = ShadeNewImage(*fast, s.Draw, &picture);
-          auto b = ShadeNewImage(*direct, s.Draw, &picture);
+          auto a = ShadeNewImage(*fast, s.Draw, &picture, ExecutionContext{});
+          auto b = ShadeNewImage(*direct, s.Draw, &picture, ExecutionContext{});
           ASSERT_TRUE(a.Ok() && b.Ok()) << what;
           EXPECT_EQ(DifferingChannels(*a.Value(), *b.Value()), 0) << what << ", " << s.Name;
         }
         for (double strength : {1.0, 0.37}) {
-          auto a = HeightSamples16(*fast, strength);
-          auto b = HeightSamples16(*direct, strength);
+          auto a = HeightSamples16(*fast, strength, ExecutionContext{});
+          auto b = HeightSamples16(*direct, strength, ExecutionContext{});
           ASSERT_TRUE(a.Ok() && b.Ok()) << what;
           EXPECT_TRUE(a.Value().Samples == b.Value().Samples) << what << ", 16-bit heightmap at " << strength;
         }
         {
-          auto a = HeightFloats(*fast);
-          auto b = HeightFloats(*direct);
+          auto a = HeightFloats(*fast, ExecutionContext{});
+          auto b = HeightFloats(*direct, ExecutionContext{});
           ASSERT_TRUE(a.Ok() && b.Ok()) << what;
           EXPECT_TRUE(a.Value().Samples == b.Value().Samples) << what << ", float heights";
         }
         // The texture's own passes.
-        ASSERT_TRUE(fast->DrawNormalMap(1.0, NormalConvention::kOpenGl));
-        ASSERT_TRUE(direct->DrawNormalMap(1.0, NormalConvention::kOpenGl));
+        ASSERT_TRUE(fast->DrawNormalMap(1.0, NormalConvention::kOpenGl, ExecutionContext{}));
+        ASSERT_TRUE(direct->DrawNormalMap(1.0, NormalConvention::kOpenGl, ExecutionContext{}));
         EXPECT_EQ(DifferingChannels(*fast->Image, *direct->Image), 0) << what << ", the texture's normal map";
-        ASSERT_TRUE(fast->DrawReflection(1.0, 0.2, 0.2, 4.0, 0xFF0088FFu, 0xFFFFFFFFu));
-        ASSERT_TRUE(direct->DrawReflection(1.0, 0.2, 0.2, 4.0, 0xFF0088FFu, 0xFFFFFFFFu));
+        ASSERT_TRUE(fast->DrawReflection(1.0, 0.2, 0.2, 4.0, 0xFF0088FFu, 0xFFFFFFFFu, ExecutionContext{}));
+        ASSERT_TRUE(direct->DrawReflection(1.0, 0.2, 0.2, 4.0, 0xFF0088FFu, 0xFFFFFFFFu, ExecutionContext{}));
         EXPECT_EQ(DifferingChannels(*fast->Image, *direct->Image), 0) << what << ", the texture's lit ramp";
       }
 }

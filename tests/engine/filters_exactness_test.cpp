@@ -29,10 +29,10 @@ struct Sparse {
 
 std::unique_ptr<TWaterTexture> Synthesised(const Sparse& s) {
   RandomSource random;
-  auto created = TWaterTexture::Create({s.Size, s.Size, s.Frames, s.Waves, s.WaveSize, s.WaveSize, 1.0, 2.0, 0, 360}, random);
+  auto created = TWaterTexture::Create({s.Size, s.Size, s.Frames, s.Waves, s.WaveSize, s.WaveSize, 1.0, 2.0, 0, 360}, random, ExecutionContext{});
   EXPECT_TRUE(created.Ok());
   auto t = std::move(created).Value();
-  EXPECT_TRUE(t->RenderHeightmap());
+  EXPECT_TRUE(t->RenderHeightmap(ExecutionContext{}));
   return t;
 }
 
@@ -71,15 +71,15 @@ TEST(FilterExactness, FftChosenFiltersShadeLikeTheDirectMethodOnSparseWaves) {
         << "radius " << c.radius;
     auto fast = Synthesised(c.texture);
     auto direct = Synthesised(c.texture);
-    ASSERT_TRUE(ApplyBlur(*fast, c.blur, c.radius));
+    ASSERT_TRUE(ApplyBlur(*fast, c.blur, c.radius, ExecutionContext{}));
     FilterDirectly(*direct, c.blur, c.radius);
     EXPECT_EQ(fast->MinHeight, direct->MinHeight) << "radius " << c.radius;
 
     for (DrawMode mode : modes) {
       DrawSettings draw;
       draw.Mode = mode;
-      ASSERT_TRUE(ApplyDraw(*fast, draw, &reference));
-      ASSERT_TRUE(ApplyDraw(*direct, draw, &reference));
+      ASSERT_TRUE(ApplyDraw(*fast, draw, &reference, ExecutionContext{}));
+      ASSERT_TRUE(ApplyDraw(*direct, draw, &reference, ExecutionContext{}));
       const std::int64_t channels = std::int64_t(fast->Image->Width()) * fast->Image->Height() * fast->Image->Frames() * 4;
       const std::int64_t differing = DifferingChannels(*fast->Image, *direct->Image);
       // Only where a height lies within rounding of a truncation step: a

@@ -116,10 +116,10 @@ TEST(DiscFilter, EqualsLiteralLoopsOnRandomFields) {
 
 TEST(TextureFilters, DoNotCompoundAndSetTheRange) {
   auto t = testing::DefaultTexture();
-  ASSERT_TRUE(t->BlurGauss(4));
-  ASSERT_TRUE(t->BlurAV(2));
+  ASSERT_TRUE(t->BlurGauss(4, ExecutionContext{}));
+  ASSERT_TRUE(t->BlurAV(2, ExecutionContext{}));
   auto u = testing::DefaultTexture();
-  ASSERT_TRUE(u->BlurAV(2));
+  ASSERT_TRUE(u->BlurAV(2, ExecutionContext{}));
   for (int f = 0; f < 8; ++f) EXPECT_EQ(*t->Frame[std::size_t(f)].Heightmap, *u->Frame[std::size_t(f)].Heightmap);
   EXPECT_EQ(t->MinHeight, u->MinHeight);
   EXPECT_EQ(t->MaxHeight, u->MaxHeight);
@@ -141,17 +141,17 @@ TEST(TextureFilters, BlurNoneSharesTheRawArray) {
   EXPECT_EQ(t->MaxHeight, hi);
   // A later filter makes a new array and leaves the raw heights alone.
   const HeightField raw = *t->Frame[0].RawData;
-  ASSERT_TRUE(t->BlurGauss(3));
+  ASSERT_TRUE(t->BlurGauss(3, ExecutionContext{}));
   EXPECT_NE(t->Frame[0].Heightmap.get(), t->Frame[0].RawData.get());
   EXPECT_EQ(*t->Frame[0].RawData, raw);
 }
 
 TEST(TextureFilters, FlatFieldHasAZeroRange) {
   auto t = TextureWithHeights(4, 3, {HeightField(12, 0.0), HeightField(12, 0.0)});
-  ASSERT_TRUE(t->BlurAV(2));
+  ASSERT_TRUE(t->BlurAV(2, ExecutionContext{}));
   EXPECT_EQ(t->MinHeight, 0.0);
   EXPECT_EQ(t->MaxHeight, 0.0);
-  ASSERT_TRUE(t->RenderDeviationmap());
+  ASSERT_TRUE(t->RenderDeviationmap(ExecutionContext{}));
   EXPECT_EQ(t->MaxDeviation, 0.0);
 }
 
@@ -161,7 +161,7 @@ TEST(SlopeMap, ForwardDifferencesWrapAtTheSeam) {
     for (int x = 0; x < 4; ++x) ramp.push_back(double(x));
   auto t = TextureWithHeights(4, 2, {ramp});
   ASSERT_TRUE(t->BlurNone());
-  ASSERT_TRUE(t->RenderDeviationmap());
+  ASSERT_TRUE(t->RenderDeviationmap(ExecutionContext{}));
   const double expectedX[] = {-1, -1, -1, 3};
   for (int y = 0; y < 2; ++y) {
     double dX[4], dY[4];
@@ -181,7 +181,7 @@ TEST(SlopeMap, OneTexelWideOrHighHasNoSlopeAlongThatAxis) {
     for (std::size_t i = 0; i < f.size(); ++i) f[i] = double(i * i % 7);
     auto t = TextureWithHeights(s.w, s.h, {f});
     ASSERT_TRUE(t->BlurNone());
-    ASSERT_TRUE(t->RenderDeviationmap());
+    ASSERT_TRUE(t->RenderDeviationmap(ExecutionContext{}));
     std::vector<double> dX(std::size_t(s.w)), dY(std::size_t(s.w));
     for (int y = 0; y < s.h; ++y) {
       t->Frame[0].SlopesOfRow(y, dX.data(), dY.data());
@@ -195,13 +195,13 @@ TEST(SlopeMap, FrameAloneOnlyRaisesTheTextureWideStartsAgain) {
   HeightField steep = {0, 10, 0, 10}, gentle = {0, 1, 0, 1};
   auto t = TextureWithHeights(2, 2, {steep, gentle});
   ASSERT_TRUE(t->BlurNone());
-  ASSERT_TRUE(t->RenderDeviationmap());
+  ASSERT_TRUE(t->RenderDeviationmap(ExecutionContext{}));
   EXPECT_EQ(t->MaxDeviation, 10.0);
   t->Frame[1].RenderDeviationmap();
   EXPECT_EQ(t->MaxDeviation, 10.0);
   *t->Frame[0].RawData = gentle;
   ASSERT_TRUE(t->BlurNone());
-  ASSERT_TRUE(t->RenderDeviationmap());
+  ASSERT_TRUE(t->RenderDeviationmap(ExecutionContext{}));
   EXPECT_EQ(t->MaxDeviation, 1.0);
 }
 

@@ -131,8 +131,8 @@ TEST(Jobs, ACancelledStepReturnsCancelledAndLeavesTheTextureAsItWas) {
     for (const auto& step : steps) {
       SCOPED_TRACE(step.Name);
       auto t = testing::DefaultTexture();
-      ASSERT_TRUE(t->BlurGauss(2));
-      ASSERT_TRUE(ApplyDraw(*t, DrawSettings{}, nullptr));
+      ASSERT_TRUE(t->BlurGauss(2, ExecutionContext{}));
+      ASSERT_TRUE(ApplyDraw(*t, DrawSettings{}, nullptr, ExecutionContext{}));
       const std::vector<double> before = State(*t);
 
       ExecutionContext context;
@@ -158,7 +158,7 @@ TEST(Jobs, ACancelledCreationDrawsNothing) {
   EXPECT_EQ(random, RandomSource()) << "the random source did not move";
 
   // Rendering cancelled halfway reports it (such raw heights are discarded).
-  auto t = std::move(TWaterTexture::Create(WaterParameters{}, random)).Value();
+  auto t = std::move(TWaterTexture::Create(WaterParameters{}, random, ExecutionContext{})).Value();
   ExecutionContext halfway;
   halfway.Cancel = CancelToken::Make();
   halfway.OnProgress = [&halfway](double) { halfway.Cancel.Cancel(); };
@@ -190,8 +190,8 @@ TEST(Jobs, TheFilterCountsEveryThreadsScratch) {
 // and default exports never ask.
 TEST(Jobs, MotionVectorsCountTheirFieldsBeforeTheyAreMade) {
   auto t = testing::DefaultTexture();
-  ASSERT_TRUE(t->BlurGauss(2));
-  ASSERT_TRUE(ApplyDraw(*t, DrawSettings{}, nullptr));
+  ASSERT_TRUE(t->BlurGauss(2, ExecutionContext{}));
+  ASSERT_TRUE(ApplyDraw(*t, DrawSettings{}, nullptr, ExecutionContext{}));
   const std::uint64_t texels = 128 * 128;
   ExecutionContext two;
   two.Threads = 2;

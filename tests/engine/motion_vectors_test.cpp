@@ -34,21 +34,21 @@ const FilterCase kFilters[] = {
 Status Filter(TWaterTexture& t, const FilterCase& c) {
   if (c.Blur == BlurKind::kNone) return t.BlurNone();
   return t.BlurWithMethod(c.Blur == BlurKind::kGauss ? DiscKernel::kGauss : DiscKernel::kAverage, c.Radius,
-                          c.Method);
+                          c.Method, ExecutionContext{});
 }
 
 std::unique_ptr<TWaterTexture> Made(const WaterParameters& p, const FilterCase& filter) {
   RandomSource random;
-  auto created = TWaterTexture::Create(p, random);
+  auto created = TWaterTexture::Create(p, random, ExecutionContext{});
   EXPECT_TRUE(created.Ok()) << EnglishText(created);
   auto t = std::move(created).Value();
-  EXPECT_TRUE(t->RenderHeightmap());
+  EXPECT_TRUE(t->RenderHeightmap(ExecutionContext{}));
   EXPECT_TRUE(Filter(*t, filter));
   return t;
 }
 
 std::vector<MotionField> Direct(const TWaterTexture& t) {
-  auto fields = MotionVectorsDirect(t);
+  auto fields = MotionVectorsDirect(t, ExecutionContext{});
   EXPECT_TRUE(fields.Ok()) << EnglishText(fields);
   return std::move(fields).Value();
 }
@@ -190,7 +190,7 @@ std::vector<Prediction> Predictions(const WaterParameters& p) {
   auto t = Made(p, kFilters[0]);
   ExportSettings e;
   e.MotionVectors = true;
-  auto frames = MotionVectorFrames(*t, e);
+  auto frames = MotionVectorFrames(*t, e, ExecutionContext{});
   EXPECT_TRUE(frames.Ok()) << EnglishText(frames);
   const MotionFrames& m = frames.Value();
   EXPECT_EQ(m.Scale, LargestSpeed(*t));
@@ -300,7 +300,7 @@ TEST(MotionVectors, StillWavesMissingHeightsAndCancel) {
   ExportSettings e;
   e.MotionVectors = true;
   e.MotionDepth = 8;
-  auto m = MotionVectorFrames(*still, e);
+  auto m = MotionVectorFrames(*still, e, ExecutionContext{});
   ASSERT_TRUE(m.Ok());
   EXPECT_EQ(m.Value().Scale, 0.0);
   for (std::uint16_t c : m.Value().Channels) ASSERT_EQ(c, 128);
@@ -311,7 +311,7 @@ TEST(MotionVectors, StillWavesMissingHeightsAndCancel) {
   cancelled.Cancel.Cancel();
   EXPECT_EQ(MotionVectorFrames(*moving, e, cancelled).AsStatus().Code(), ErrorCode::kCancelled);
   moving->ReleaseFields();
-  EXPECT_EQ(MotionVectorFrames(*moving, e).AsStatus().Code(), ErrorCode::kHeightsNotKept);
+  EXPECT_EQ(MotionVectorFrames(*moving, e, ExecutionContext{}).AsStatus().Code(), ErrorCode::kHeightsNotKept);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ using testing::TextureWithHeights;
 std::unique_ptr<TWaterTexture> Ramp() {
   auto t = TextureWithHeights(4, 1, {{3, 2, 0, 1}});
   EXPECT_TRUE(t->BlurNone());
-  EXPECT_TRUE(t->RenderDeviationmap());
+  EXPECT_TRUE(t->RenderDeviationmap(ExecutionContext{}));
   EXPECT_EQ(t->MaxDeviation, 2.0);
   return t;
 }
@@ -43,7 +43,7 @@ TEST(HeightmapShading, GreyLevels) {
   };
   for (const auto& c : cases) {
     auto t = Ramp();
-    ASSERT_TRUE(t->DrawHeightmap(c.s));
+    ASSERT_TRUE(t->DrawHeightmap(c.s, ExecutionContext{}));
     EXPECT_EQ(Row(*t), c.row) << "s = " << c.s;
   }
 }
@@ -51,7 +51,7 @@ TEST(HeightmapShading, GreyLevels) {
 TEST(HeightmapShading, DegenerateRangeIsBlack) {
   auto t = TextureWithHeights(3, 2, {std::vector<double>(6, 0.5)});
   ASSERT_TRUE(t->BlurNone());
-  ASSERT_TRUE(t->DrawHeightmap(1.0));
+  ASSERT_TRUE(t->DrawHeightmap(1.0, ExecutionContext{}));
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) EXPECT_EQ(t->Image->Frame(0).ReadPixel(x, y), 0xFF000000u);
 }
@@ -59,7 +59,7 @@ TEST(HeightmapShading, DegenerateRangeIsBlack) {
 TEST(HeightmapShading, EachImageFrameShowsItsFrame) {
   auto t = TextureWithHeights(1, 1, {{0.0}, {1.0}, {0.5}});
   ASSERT_TRUE(t->BlurNone());
-  ASSERT_TRUE(t->DrawHeightmap(1.0));
+  ASSERT_TRUE(t->DrawHeightmap(1.0, ExecutionContext{}));
   ASSERT_EQ(t->Image->Frames(), 3);
   EXPECT_EQ(t->Image->Frame(0).ReadPixel(0, 0), Grey(0));
   EXPECT_EQ(t->Image->Frame(1).ReadPixel(0, 0), Grey(255));
@@ -68,22 +68,22 @@ TEST(HeightmapShading, EachImageFrameShowsItsFrame) {
 
 TEST(NormalMapShading, Channels) {
   auto t = Ramp();
-  ASSERT_TRUE(t->DrawNormalMap(1.0));
+  ASSERT_TRUE(t->DrawNormalMap(1.0, ExecutionContext{}));
   // +MaxDeviation -> 37, -MaxDeviation -> 216; green is flat; blue from nz.
   EXPECT_EQ(Row(*t), (std::vector<Argb>{MakeArgb(255, 82, 127, 245), MakeArgb(255, 37, 127, 216),
                                         MakeArgb(255, 171, 127, 245), MakeArgb(255, 216, 127, 216)}));
-  ASSERT_TRUE(t->DrawNormalMap(0.0));
+  ASSERT_TRUE(t->DrawNormalMap(0.0, ExecutionContext{}));
   for (Argb w : Row(*t)) EXPECT_EQ(w, MakeArgb(255, 127, 127, 254));
   // Beyond s = 1 the radicand turns negative where the slope is steepest.
-  ASSERT_TRUE(t->DrawNormalMap(2.0));
+  ASSERT_TRUE(t->DrawNormalMap(2.0, ExecutionContext{}));
   EXPECT_EQ(BlueOf(Row(*t)[1]), 0u);
 }
 
 TEST(NormalMapShading, NoSlopeAnywhereIsBlack) {
   auto t = TextureWithHeights(2, 2, {std::vector<double>(4, 1.0)});
   ASSERT_TRUE(t->BlurNone());
-  ASSERT_TRUE(t->RenderDeviationmap());
-  ASSERT_TRUE(t->DrawNormalMap(1.0));
+  ASSERT_TRUE(t->RenderDeviationmap(ExecutionContext{}));
+  ASSERT_TRUE(t->DrawNormalMap(1.0, ExecutionContext{}));
   for (Argb w : Row(*t)) EXPECT_EQ(w, 0xFF000000u);
 }
 
@@ -91,7 +91,7 @@ TEST(ColourRampShading, LightAndAmbientAreExact) {
   auto t = Ramp();
   const Argb ambient = MakeArgb(255, 0, 0, 0), light = MakeArgb(255, 255, 255, 255);
   // Light at 0.5: the first texel sits right under it, the third at distance 1.
-  ASSERT_TRUE(t->DrawReflection(1.0, 0.5, 0.0, 4.0, ambient, light));
+  ASSERT_TRUE(t->DrawReflection(1.0, 0.5, 0.0, 4.0, ambient, light, ExecutionContext{}));
   const auto row = Row(*t);
   EXPECT_EQ(row[0], light);
   EXPECT_EQ(row[2], ambient);
@@ -104,7 +104,7 @@ TEST(ColourRampShading, LightAndAmbientAreExact) {
 TEST(ColourRampShading, HalfWayIsTruncatedNotRounded) {
   auto t = Ramp();
   // Intensity 1, light at the origin: distance 0.5 gives e = 0.5 -> 127.
-  ASSERT_TRUE(t->DrawReflection(1.0, 0.0, 0.0, 1.0, MakeArgb(0, 0, 0, 0), MakeArgb(255, 255, 255, 255)));
+  ASSERT_TRUE(t->DrawReflection(1.0, 0.0, 0.0, 1.0, MakeArgb(0, 0, 0, 0), MakeArgb(255, 255, 255, 255), ExecutionContext{}));
   const auto row = Row(*t);
   EXPECT_EQ(row[0], MakeArgb(127, 127, 127, 127));
   EXPECT_EQ(row[1], 0u);  // distance 1: ambient, all channels 0
@@ -114,8 +114,8 @@ TEST(ColourRampShading, HalfWayIsTruncatedNotRounded) {
 TEST(ColourRampShading, DeltasAreSignedAndNoSlopeGivesZeroWords) {
   auto t = TextureWithHeights(2, 2, {std::vector<double>(4, 1.0)});
   ASSERT_TRUE(t->BlurNone());
-  ASSERT_TRUE(t->RenderDeviationmap());
-  ASSERT_TRUE(t->DrawReflection(1.0, 0.2, 0.2, 4.0, MakeArgb(255, 200, 10, 0), MakeArgb(128, 100, 20, 255)));
+  ASSERT_TRUE(t->RenderDeviationmap(ExecutionContext{}));
+  ASSERT_TRUE(t->DrawReflection(1.0, 0.2, 0.2, 4.0, MakeArgb(255, 200, 10, 0), MakeArgb(128, 100, 20, 255), ExecutionContext{}));
   EXPECT_EQ(t->ColorDeltaAlpha, -127);
   EXPECT_EQ(t->ColorDeltaRed, -100);
   EXPECT_EQ(t->ColorDeltaBlue, 255);
@@ -149,7 +149,7 @@ TEST(ColourRampShading, FastPathGivesTheExactRulesPixels) {
   for (int i = 0; i <= 200000; ++i) distances.push_back(i / 200000.0);
   for (int i = 0; i <= 20000; ++i) distances.push_back(0.8 + 0.2 * i / 20000.0 + 1e-13 * (i % 7));
   for (const Case& c : cases) {
-    const shading::ReflectionLight l = shading::ReflectionLight::From(1.0, 0.0, 0.0, c.intensity, c.ambient, c.light);
+    const ReflectionLighting l = ReflectionLighting::From(1.0, 0.0, 0.0, c.intensity, c.ambient, c.light);
     const LitRamp ramp(c.intensity, l);
     // One pixel at a time and a whole row at once.
     std::vector<Argb> row(distances.size());
@@ -173,17 +173,17 @@ TEST(ReferenceShading, SlopesPickColumnsAndAlphaPassesThrough) {
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x) p.WritePixel(x, y, MakeArgb(unsigned(40 * x), unsigned(x), unsigned(y), 7));
   auto t = Ramp();
-  ASSERT_TRUE(t->DrawTexture(1.0, picture));
+  ASSERT_TRUE(t->DrawTexture(1.0, picture, ExecutionContext{}));
   // u = 0.75, 1, 0.25, 0 -> columns 3, 4, 1, 0; v = 0.5 -> row 1.
   EXPECT_EQ(Row(*t), (std::vector<Argb>{p.ReadPixel(3, 1), p.ReadPixel(4, 1), p.ReadPixel(1, 1), p.ReadPixel(0, 1)}));
-  ASSERT_TRUE(t->DrawTexture(0.0, picture));
+  ASSERT_TRUE(t->DrawTexture(0.0, picture, ExecutionContext{}));
   for (Argb w : Row(*t)) EXPECT_EQ(w, p.ReadPixel(2, 1));
   EXPECT_EQ(AlphaOf(Row(*t)[0]), 80u);  // the picture's alpha, unchanged
 
   auto flat = TextureWithHeights(2, 1, {{1.0, 1.0}});
   ASSERT_TRUE(flat->BlurNone());
-  ASSERT_TRUE(flat->RenderDeviationmap());
-  ASSERT_TRUE(flat->DrawTexture(1.0, picture));
+  ASSERT_TRUE(flat->RenderDeviationmap(ExecutionContext{}));
+  ASSERT_TRUE(flat->DrawTexture(1.0, picture, ExecutionContext{}));
   for (Argb w : Row(*flat)) EXPECT_EQ(w, p.ReadPixel(0, 0));
 }
 
@@ -191,7 +191,7 @@ TEST(ReferenceShading, FlatSpotReadsTheCentreColumn) {
   TImage picture(256, 1, 1);
   for (int x = 0; x < 256; ++x) picture.LockFrame(0).WritePixel(x, 0, MakeArgb(255, unsigned(x), 0, 0));
   auto t = Ramp();
-  ASSERT_TRUE(t->DrawTexture(0.0, picture));
+  ASSERT_TRUE(t->DrawTexture(0.0, picture, ExecutionContext{}));
   EXPECT_EQ(RedOf(Row(*t)[0]), 127u);
 }
 

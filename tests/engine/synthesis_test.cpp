@@ -16,7 +16,7 @@ using testing::At;
 
 TEST(Synthesis, DefaultTextureWaves) {
   RandomSource random;
-  auto t = std::move(TWaterTexture::Create(WaterParameters{}, random)).Value();
+  auto t = std::move(TWaterTexture::Create(WaterParameters{}, random, ExecutionContext{})).Value();
   struct Expected {
     int posX, posY;
     double offset;
@@ -69,7 +69,7 @@ TEST(Synthesis, EqualsLiteralLoopsBitForBit) {
     context.Threads = threads;
     for (const WaterParameters& p : cases) {
       RandomSource random;
-      auto t = std::move(TWaterTexture::Create(p, random)).Value();
+      auto t = std::move(TWaterTexture::Create(p, random, ExecutionContext{})).Value();
       EXPECT_TRUE(t->RenderHeightmap(context));
       const auto expected = literal::Synthesis(*t);
       for (int f = 0; f < p.Frames; ++f) {
@@ -83,10 +83,10 @@ TEST(Synthesis, EqualsLiteralLoopsBitForBit) {
 
 TEST(Synthesis, FrameByFrameEqualsTextureWide) {
   RandomSource random;
-  auto a = std::move(TWaterTexture::Create(WaterParameters{}, random)).Value();
+  auto a = std::move(TWaterTexture::Create(WaterParameters{}, random, ExecutionContext{})).Value();
   random = RandomSource();
-  auto b = std::move(TWaterTexture::Create(WaterParameters{}, random)).Value();
-  EXPECT_TRUE(a->RenderHeightmap());
+  auto b = std::move(TWaterTexture::Create(WaterParameters{}, random, ExecutionContext{})).Value();
+  EXPECT_TRUE(a->RenderHeightmap(ExecutionContext{}));
   for (TFrame& f : b->Frame) f.RenderHeightmap();
   for (int f = 0; f < 8; ++f) EXPECT_EQ(*a->Frame[std::size_t(f)].RawData, *b->Frame[std::size_t(f)].RawData);
 }
@@ -99,14 +99,14 @@ TEST(Synthesis, DiscCoverage) {
   // Size 1 touches one texel; size 4 the 13 offsets with x^2 + y^2 <= 4 (its
   // rim gets exactly 0, so 9 texels are non-zero but 13 are written).
   RandomSource random;
-  auto one = std::move(TWaterTexture::Create({32, 32, 4, 1, 1, 1, 1.0, 1.0, 0, 360}, random)).Value();
-  EXPECT_TRUE(one->RenderHeightmap());
+  auto one = std::move(TWaterTexture::Create({32, 32, 4, 1, 1, 1, 1.0, 1.0, 0, 360}, random, ExecutionContext{})).Value();
+  EXPECT_TRUE(one->RenderHeightmap(ExecutionContext{}));
   for (const TFrame& f : one->Frame)
     EXPECT_EQ(NonZeroTexels(*f.RawData), 1);
 
   random = RandomSource();
-  auto five = std::move(TWaterTexture::Create({32, 32, 2, 1, 5, 5, 0.0, 0.0, 0, 0}, random)).Value();
-  EXPECT_TRUE(five->RenderHeightmap());
+  auto five = std::move(TWaterTexture::Create({32, 32, 2, 1, 5, 5, 0.0, 0.0, 0, 0}, random, ExecutionContext{})).Value();
+  EXPECT_TRUE(five->RenderHeightmap(ExecutionContext{}));
   // Odd size: the bump is cut before it reaches 0, so all 13 texels count.
   const TFrame& f = five->Frame[1];
   EXPECT_EQ(NonZeroTexels(*f.RawData), 13);
@@ -114,8 +114,8 @@ TEST(Synthesis, DiscCoverage) {
 
 TEST(Synthesis, OneColumnCollectsEveryOffset) {
   RandomSource random;
-  auto t = std::move(TWaterTexture::Create({1, 64, 1, 1, 9, 9, 0.0, 0.0, 0, 0}, random)).Value();
-  EXPECT_TRUE(t->RenderHeightmap());
+  auto t = std::move(TWaterTexture::Create({1, 64, 1, 1, 9, 9, 0.0, 0.0, 0, 0}, random, ExecutionContext{})).Value();
+  EXPECT_TRUE(t->RenderHeightmap(ExecutionContext{}));
   const auto expected = literal::Synthesis(*t);
   EXPECT_EQ(*t->Frame[0].RawData, expected[0]);
   const TWave& w = t->Wave[0];
@@ -125,8 +125,8 @@ TEST(Synthesis, OneColumnCollectsEveryOffset) {
 
 TEST(Synthesis, StillWaveStaysAtItsStartPoint) {
   RandomSource random;
-  auto t = std::move(TWaterTexture::Create({16, 16, 4, 1, 1, 1, 0.0, 0.0, 0, 360}, random)).Value();
-  EXPECT_TRUE(t->RenderHeightmap());
+  auto t = std::move(TWaterTexture::Create({16, 16, 4, 1, 1, 1, 0.0, 0.0, 0, 360}, random, ExecutionContext{})).Value();
+  EXPECT_TRUE(t->RenderHeightmap(ExecutionContext{}));
   const TWave& w = t->Wave[0];
   for (const TFrame& f : t->Frame) {
     for (int y = 0; y < 16; ++y) {

@@ -18,7 +18,7 @@ namespace vundral::testing {
 inline std::unique_ptr<TWaterTexture> TextureWithHeights(int width, int height,
                                                          const std::vector<std::vector<double>>& frames) {
   RandomSource random;
-  auto created = TWaterTexture::Create({width, height, int(frames.size()), 1, 1, 1, 0.0, 0.0, 0, 0}, random);
+  auto created = TWaterTexture::Create({width, height, int(frames.size()), 1, 1, 1, 0.0, 0.0, 0, 0}, random, ExecutionContext{});
   EXPECT_TRUE(created.Ok()) << EnglishText(created);
   auto t = std::move(created).Value();
   for (std::size_t i = 0; i < frames.size(); ++i) *t->Frame[i].RawData = frames[i];
@@ -27,10 +27,10 @@ inline std::unique_ptr<TWaterTexture> TextureWithHeights(int width, int height,
 
 inline std::unique_ptr<TWaterTexture> DefaultTexture() {
   RandomSource random;
-  auto created = TWaterTexture::Create(WaterParameters{}, random);
+  auto created = TWaterTexture::Create(WaterParameters{}, random, ExecutionContext{});
   EXPECT_TRUE(created.Ok()) << EnglishText(created);
   auto t = std::move(created).Value();
-  EXPECT_TRUE(t->RenderHeightmap());
+  EXPECT_TRUE(t->RenderHeightmap(ExecutionContext{}));
   return t;
 }
 
@@ -38,12 +38,12 @@ inline std::unique_ptr<TWaterTexture> DefaultTexture() {
 // so that a swapped index shows.
 inline std::unique_ptr<TWaterTexture> SmallFilteredTexture(int frames) {
   RandomSource random;
-  auto created = TWaterTexture::Create({6, 4, frames, 9, 2, 9, 0.5, 1.5, 0, 360}, random);
+  auto created = TWaterTexture::Create({6, 4, frames, 9, 2, 9, 0.5, 1.5, 0, 360}, random, ExecutionContext{});
   EXPECT_TRUE(created.Ok()) << EnglishText(created);
   auto t = std::move(created).Value();
-  EXPECT_TRUE(t->RenderHeightmap());
-  EXPECT_TRUE(t->BlurGauss(1));
-  EXPECT_TRUE(t->RenderDeviationmap());
+  EXPECT_TRUE(t->RenderHeightmap(ExecutionContext{}));
+  EXPECT_TRUE(t->BlurGauss(1, ExecutionContext{}));
+  EXPECT_TRUE(t->RenderDeviationmap(ExecutionContext{}));
   return t;
 }
 

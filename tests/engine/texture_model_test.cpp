@@ -16,7 +16,7 @@ TEST(TextureModel, PhasePerFrame) {
   const struct { int frames; double phase; } cases[] = {{8, 45.0}, {1, 360.0}, {256, 1.40625}};
   for (const auto& c : cases) {
     RandomSource random;
-    auto t = TWaterTexture::Create({4, 4, c.frames, 1, 2, 2, 1.0, 1.0, 0, 0}, random);
+    auto t = TWaterTexture::Create({4, 4, c.frames, 1, 2, 2, 1.0, 1.0, 0, 0}, random, ExecutionContext{});
     ASSERT_TRUE(t.Ok());
     EXPECT_EQ(t.Value()->PhasePerFrame, c.phase);
   }
@@ -24,7 +24,7 @@ TEST(TextureModel, PhasePerFrame) {
 
 TEST(TextureModel, StateRightAfterCreate) {
   RandomSource random;
-  auto created = TWaterTexture::Create({7, 5, 3, 4, 64, 32, 2.0, 1.0, 10, -10}, random);
+  auto created = TWaterTexture::Create({7, 5, 3, 4, 64, 32, 2.0, 1.0, 10, -10}, random, ExecutionContext{});
   ASSERT_TRUE(created.Ok());
   const TWaterTexture& t = *created.Value();
   ASSERT_EQ(t.Frame.size(), 3u);
@@ -59,7 +59,7 @@ TEST(TextureModel, StateRightAfterCreate) {
 
 TEST(TextureModel, CreateUsesTwelveStepsPerWave) {
   RandomSource random;
-  ASSERT_TRUE(TWaterTexture::Create({16, 16, 2, 5, 2, 8, 0.0, 1.0, 0, 90}, random).Ok());
+  ASSERT_TRUE(TWaterTexture::Create({16, 16, 2, 5, 2, 8, 0.0, 1.0, 0, 90}, random, ExecutionContext{}).Ok());
   RandomSource stepped;
   for (int i = 0; i < 5 * 12; ++i) stepped.Step();
   EXPECT_EQ(random.State(), stepped.State());
@@ -67,19 +67,19 @@ TEST(TextureModel, CreateUsesTwelveStepsPerWave) {
 
 TEST(TextureModel, SecondTextureContinuesTheSequence) {
   RandomSource random;
-  auto a = std::move(TWaterTexture::Create(WaterParameters{}, random)).Value();
-  auto b = std::move(TWaterTexture::Create(WaterParameters{}, random)).Value();
+  auto a = std::move(TWaterTexture::Create(WaterParameters{}, random, ExecutionContext{})).Value();
+  auto b = std::move(TWaterTexture::Create(WaterParameters{}, random, ExecutionContext{})).Value();
   EXPECT_NE(a->Wave[0].PosX * 1000 + a->Wave[0].PosY, b->Wave[0].PosX * 1000 + b->Wave[0].PosY);
   RandomSource fresh;
-  auto c = std::move(TWaterTexture::Create(WaterParameters{}, fresh)).Value();
+  auto c = std::move(TWaterTexture::Create(WaterParameters{}, fresh, ExecutionContext{})).Value();
   EXPECT_EQ(a->Wave[0].Offset, c->Wave[0].Offset);
 }
 
 TEST(TextureModel, RefusesATextureThatDoesNotFitInMemoryWithoutDrawing) {
   RandomSource random;
   SetAvailableMemoryForTesting(std::uint64_t(1) << 30);
-  auto refused = TWaterTexture::Create({4096, 4096, 256, 50, 32, 64, 1.0, 2.0, 0, 360}, random);
-  auto accepted = TWaterTexture::Create({128, 128, 8, 50, 32, 64, 1.0, 2.0, 0, 360}, random);
+  auto refused = TWaterTexture::Create({4096, 4096, 256, 50, 32, 64, 1.0, 2.0, 0, 360}, random, ExecutionContext{});
+  auto accepted = TWaterTexture::Create({128, 128, 8, 50, 32, 64, 1.0, 2.0, 0, 360}, random, ExecutionContext{});
   SetAvailableMemoryForTesting(std::nullopt);
   ASSERT_FALSE(refused.Ok());
   EXPECT_NE(EnglishText(refused).find("4096 x 4096"), std::string::npos) << EnglishText(refused);
@@ -90,12 +90,12 @@ TEST(TextureModel, RefusesATextureThatDoesNotFitInMemoryWithoutDrawing) {
 
 TEST(TextureModel, OneTexelTextureGoesThroughThePipeline) {
   RandomSource random;
-  auto t = std::move(TWaterTexture::Create({1, 1, 1, 1, 1, 1, 0.0, 0.0, 0, 0}, random)).Value();
-  EXPECT_TRUE(t->RenderHeightmap());
-  ASSERT_TRUE(t->BlurGauss(4));
-  ASSERT_TRUE(t->RenderDeviationmap());
+  auto t = std::move(TWaterTexture::Create({1, 1, 1, 1, 1, 1, 0.0, 0.0, 0, 0}, random, ExecutionContext{})).Value();
+  EXPECT_TRUE(t->RenderHeightmap(ExecutionContext{}));
+  ASSERT_TRUE(t->BlurGauss(4, ExecutionContext{}));
+  ASSERT_TRUE(t->RenderDeviationmap(ExecutionContext{}));
   EXPECT_EQ(t->MaxDeviation, 0.0);
-  ASSERT_TRUE(t->DrawNormalMap(1.0));
+  ASSERT_TRUE(t->DrawNormalMap(1.0, ExecutionContext{}));
   EXPECT_EQ(t->Image->Frame(0).ReadPixel(0, 0), 0xFF000000u);
 }
 
@@ -109,8 +109,8 @@ TEST(TextureModel, StepsRefusedForMemoryLeaveTheTextureUsable) {
   auto t = testing::DefaultTexture();
   ASSERT_TRUE(t->BlurNone());
   SetAvailableMemoryForTesting(1024);
-  const Status blurred = t->BlurGauss(2);
-  const Status drawn = t->DrawHeightmap(1.0);
+  const Status blurred = t->BlurGauss(2, ExecutionContext{});
+  const Status drawn = t->DrawHeightmap(1.0, ExecutionContext{});
   SetAvailableMemoryForTesting(std::nullopt);
   EXPECT_FALSE(blurred.Ok());
   EXPECT_NE(EnglishText(blurred).find("not enough memory"), std::string::npos);
@@ -119,13 +119,13 @@ TEST(TextureModel, StepsRefusedForMemoryLeaveTheTextureUsable) {
   EXPECT_FALSE(drawn.Ok());
   EXPECT_EQ(t->Image, nullptr);
   // Saving a texture that has no image is an error, not a crash.
-  EXPECT_FALSE(t->SaveStrip("/nonexistent/never").Ok());
-  EXPECT_FALSE(t->SaveFrames("/nonexistent/never_").Ok());
+  EXPECT_FALSE(t->SaveStrip("/nonexistent/never", ExecutionContext{}).Ok());
+  EXPECT_FALSE(t->SaveFrames("/nonexistent/never_", ExecutionContext{}).Ok());
 
   // With an image already there, a new pass of the same size always fits.
-  ASSERT_TRUE(t->DrawHeightmap(1.0));
+  ASSERT_TRUE(t->DrawHeightmap(1.0, ExecutionContext{}));
   SetAvailableMemoryForTesting(1024);
-  EXPECT_TRUE(t->DrawHeightmap(0.5));
+  EXPECT_TRUE(t->DrawHeightmap(0.5, ExecutionContext{}));
   SetAvailableMemoryForTesting(std::nullopt);
 }
 
@@ -137,9 +137,9 @@ namespace {
 
 TEST(TextureModel, ReleasedFieldsLeaveTheExportIntact) {
   auto t = testing::DefaultTexture();
-  ASSERT_TRUE(t->BlurGauss(2));
-  ASSERT_TRUE(t->RenderDeviationmap());
-  ASSERT_TRUE(t->DrawNormalMap(1.0));
+  ASSERT_TRUE(t->BlurGauss(2, ExecutionContext{}));
+  ASSERT_TRUE(t->RenderDeviationmap(ExecutionContext{}));
+  ASSERT_TRUE(t->DrawNormalMap(1.0, ExecutionContext{}));
   const TPixmap before = t->Image->Frame(7);
   t->ReleaseFields();
   for (const TFrame& f : t->Frame) {
@@ -162,17 +162,17 @@ namespace {
 TEST(TextureModel, ReleasedRawHeightsLeaveTheShadingsAlone) {
   const std::function<Status(TWaterTexture&)> filters[] = {
       [](TWaterTexture& t) { return t.BlurNone(); },
-      [](TWaterTexture& t) { return t.BlurGauss(3); },
+      [](TWaterTexture& t) { return t.BlurGauss(3, ExecutionContext{}); },
   };
   const std::function<Status(TWaterTexture&)> drawings[] = {
-      [](TWaterTexture& t) { return t.DrawHeightmap(1.0); },
+      [](TWaterTexture& t) { return t.DrawHeightmap(1.0, ExecutionContext{}); },
       [](TWaterTexture& t) {
-        Status s = t.RenderDeviationmap();
-        return s ? t.DrawNormalMap(1.0) : s;
+        Status s = t.RenderDeviationmap(ExecutionContext{});
+        return s ? t.DrawNormalMap(1.0, ExecutionContext{}) : s;
       },
       [](TWaterTexture& t) {
-        Status s = t.RenderDeviationmap();
-        return s ? t.DrawReflection(1.0, 0.2, 0.2, 4.0, 0xFF0088FFu, 0xFFFFFFFFu) : s;
+        Status s = t.RenderDeviationmap(ExecutionContext{});
+        return s ? t.DrawReflection(1.0, 0.2, 0.2, 4.0, 0xFF0088FFu, 0xFFFFFFFFu, ExecutionContext{}) : s;
       },
   };
   for (std::size_t fi = 0; fi < std::size(filters); ++fi)

@@ -114,7 +114,7 @@ TEST(ExportForms, NormalConventionsInEveryLayout) {
     DrawSettings drawn;
     drawn.Mode = DrawMode::kNormalMap;
     drawn.Strength = s;
-    ASSERT_TRUE(ApplyDraw(*t, drawn, nullptr));
+    ASSERT_TRUE(ApplyDraw(*t, drawn, nullptr, ExecutionContext{}));
     std::vector<TPixmap> before;
     for (int i = 0; i < frames; ++i) before.push_back(t->Image->Frame(i));
     for (NormalConvention c : {NormalConvention::kClassic, NormalConvention::kOpenGl, NormalConvention::kDirectX}) {
@@ -128,7 +128,7 @@ TEST(ExportForms, NormalConventionsInEveryLayout) {
         e.Layout = l.layout;
         e.Columns = l.columns;
         const std::string stem = dir.File("w");
-        auto written = ExportTexture(*t, drawn, wanted, e, nullptr, stem);
+        auto written = ExportTexture(*t, drawn, wanted, e, nullptr, stem, ExecutionContext{});
         ASSERT_TRUE(written) << EnglishText(written.AsStatus());
         ASSERT_EQ(written.Value(), ExportPictureFiles(e, frames, stem));
         const SheetShape shape = SheetShapeOf(e, frames);
@@ -163,7 +163,7 @@ TEST(ExportForms, SixteenBitHeightmapsInEveryLayout) {
     DrawSettings drawn;
     drawn.Mode = DrawMode::kHeightmap;
     drawn.Strength = s;
-    ASSERT_TRUE(ApplyDraw(*t, drawn, nullptr));
+    ASSERT_TRUE(ApplyDraw(*t, drawn, nullptr, ExecutionContext{}));
     for (const LayoutCase& l : kLayouts) {
       SCOPED_TRACE(std::string(l.name) + ", " + std::to_string(frames) + " frames");
       TempDir dir;
@@ -171,7 +171,7 @@ TEST(ExportForms, SixteenBitHeightmapsInEveryLayout) {
       e.Layout = l.layout;
       e.Columns = l.columns;
       e.Depth = 16;
-      auto written = ExportTexture(*t, drawn, drawn, e, nullptr, dir.File("h"));
+      auto written = ExportTexture(*t, drawn, drawn, e, nullptr, dir.File("h"), ExecutionContext{});
       ASSERT_TRUE(written) << EnglishText(written.AsStatus());
       const SheetShape shape = SheetShapeOf(e, frames);
       bool someSampleIsNotAByteTimes257 = false;
@@ -203,12 +203,12 @@ TEST(ExportForms, SixteenBitHeightmapsInEveryLayout) {
 TEST(ExportForms, GridCellsAreTheFramesOfTheImage) {
   auto t = SmallFilteredTexture(7);
   const DrawSettings drawn;  // texture mode
-  ASSERT_TRUE(ApplyDraw(*t, drawn, nullptr));
+  ASSERT_TRUE(ApplyDraw(*t, drawn, nullptr, ExecutionContext{}));
   TempDir dir;
   ExportSettings e;
   e.Layout = ExportLayout::kGrid;
   e.Columns = 3;
-  ASSERT_TRUE(ExportTexture(*t, drawn, drawn, e, nullptr, dir.File("g")));
+  ASSERT_TRUE(ExportTexture(*t, drawn, drawn, e, nullptr, dir.File("g"), ExecutionContext{}));
   auto grid = LoadImage(dir.File("g.png"));
   ASSERT_TRUE(grid);
   ASSERT_EQ(grid.Value()->Width(), 18);
@@ -241,11 +241,11 @@ TEST(ExportForms, ShadingIntoANewImageEqualsTheTexturesOwnPass) {
     draw.LightX = -0.3;
     draw.Ambient = 0xFF102030u;
     draw.Light = 0xFFF0E0D0u;
-    auto shaded = ShadeNewImage(*t, draw, &reference);
+    auto shaded = ShadeNewImage(*t, draw, &reference, ExecutionContext{});
     ASSERT_TRUE(shaded) << EnglishText(shaded.AsStatus());
     EXPECT_FALSE(t->Image) << "the texture's image is not made";
-    ASSERT_TRUE(ApplyDraw(*t, draw, &reference));
-    auto fromHeights = ShadeNewImage(*t, draw, &reference);
+    ASSERT_TRUE(ApplyDraw(*t, draw, &reference, ExecutionContext{}));
+    auto fromHeights = ShadeNewImage(*t, draw, &reference, ExecutionContext{});
     ASSERT_TRUE(fromHeights) << EnglishText(fromHeights.AsStatus());
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(0, std::memcmp(shaded.Value()->Frame(i).Data(), t->Image->Frame(i).Data(),
@@ -262,31 +262,31 @@ TEST(ExportForms, FieldsThatAreGoneOrAMismatchedDepthAreErrors) {
   auto t = SmallFilteredTexture(2);
   DrawSettings drawn;
   drawn.Mode = DrawMode::kNormalMap;
-  ASSERT_TRUE(ApplyDraw(*t, drawn, nullptr));
+  ASSERT_TRUE(ApplyDraw(*t, drawn, nullptr, ExecutionContext{}));
   TempDir dir;
   ExportSettings sixteen;
   sixteen.Depth = 16;
-  const auto notHeightmap = ExportTexture(*t, drawn, drawn, sixteen, nullptr, dir.File("a"));
+  const auto notHeightmap = ExportTexture(*t, drawn, drawn, sixteen, nullptr, dir.File("a"), ExecutionContext{});
   ASSERT_FALSE(notHeightmap);
   EXPECT_EQ(notHeightmap.AsStatus().Code(), ErrorCode::kDepthOutsideHeightmap);
   t->ReleaseFields();
   DrawSettings opengl = drawn;
   opengl.Normals = NormalConvention::kOpenGl;
-  const auto gone = ExportTexture(*t, drawn, opengl, ExportSettings{}, nullptr, dir.File("b"));
+  const auto gone = ExportTexture(*t, drawn, opengl, ExportSettings{}, nullptr, dir.File("b"), ExecutionContext{});
   ASSERT_FALSE(gone);
   EXPECT_EQ(gone.AsStatus().Code(), ErrorCode::kHeightsNotKept) << EnglishText(gone.AsStatus());
-  EXPECT_TRUE(ExportTexture(*t, drawn, drawn, ExportSettings{}, nullptr, dir.File("c")));  // as drawn: fine
+  EXPECT_TRUE(ExportTexture(*t, drawn, drawn, ExportSettings{}, nullptr, dir.File("c"), ExecutionContext{}));  // as drawn: fine
   EXPECT_TRUE(dir.Entries().size() == 1);
   // The convention outside the normal-map mode changes nothing, so nothing
   // is shaded again.
   DrawSettings texture;
   RandomSource random;
   auto u = SmallFilteredTexture(2);
-  ASSERT_TRUE(ApplyDraw(*u, texture, nullptr));
+  ASSERT_TRUE(ApplyDraw(*u, texture, nullptr, ExecutionContext{}));
   u->ReleaseFields();
   DrawSettings textureOpenGl = texture;
   textureOpenGl.Normals = NormalConvention::kOpenGl;
-  EXPECT_TRUE(ExportTexture(*u, texture, textureOpenGl, ExportSettings{}, nullptr, dir.File("d")));
+  EXPECT_TRUE(ExportTexture(*u, texture, textureOpenGl, ExportSettings{}, nullptr, dir.File("d"), ExecutionContext{}));
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST(FloatExport, HeightmapExrHoldsTheHeights) {
     auto t = SmallFilteredTexture(frames);
     DrawSettings drawn;
     drawn.Mode = DrawMode::kHeightmap;
-    ASSERT_TRUE(ApplyDraw(*t, drawn, nullptr));
+    ASSERT_TRUE(ApplyDraw(*t, drawn, nullptr, ExecutionContext{}));
     for (const LayoutCase& l : kLayouts) {
       SCOPED_TRACE(std::string(l.name) + ", " + std::to_string(frames) + " frames");
       TempDir dir;
@@ -138,7 +138,7 @@ TEST(FloatExport, HeightmapExrHoldsTheHeights) {
       e.Layout = l.layout;
       e.Columns = l.columns;
       e.Format = PictureFormat::kExr;
-      auto written = ExportTexture(*t, drawn, drawn, e, nullptr, dir.File("h"));
+      auto written = ExportTexture(*t, drawn, drawn, e, nullptr, dir.File("h"), ExecutionContext{});
       ASSERT_TRUE(written) << EnglishText(written.AsStatus());
       EXPECT_EQ(written.Value(), ExportPictureFiles(e, frames, dir.File("h")));
       for (std::size_t file = 0; file < written.Value().size(); ++file) {
@@ -166,8 +166,8 @@ TEST(FloatExport, MotionVectorsInEveryFormAndLayout) {
   auto t = SmallFilteredTexture(frames);
   DrawSettings drawn;
   drawn.Mode = DrawMode::kHeightmap;
-  ASSERT_TRUE(ApplyDraw(*t, drawn, nullptr));
-  auto direct = MotionVectorsDirect(*t);
+  ASSERT_TRUE(ApplyDraw(*t, drawn, nullptr, ExecutionContext{}));
+  auto direct = MotionVectorsDirect(*t, ExecutionContext{});
   ASSERT_TRUE(direct.Ok());
   const double s = LargestSpeed(*t);
   ASSERT_GT(s, 0.0);
@@ -193,7 +193,7 @@ TEST(FloatExport, MotionVectorsInEveryFormAndLayout) {
       e.MotionDepth = form.depth;
       e.MotionYAxis = form.axis;
       const double ySign = form.axis == MotionY::kUp ? -1.0 : 1.0;
-      auto written = ExportTexture(*t, drawn, drawn, e, nullptr, dir.File("m"));
+      auto written = ExportTexture(*t, drawn, drawn, e, nullptr, dir.File("m"), ExecutionContext{});
       ASSERT_TRUE(written) << EnglishText(written.AsStatus());
       ASSERT_EQ(written.Value(), ExportPictureFiles(e, frames, dir.File("m")));
       const std::size_t pictures = l.layout == ExportLayout::kFrames ? frames : 1;
@@ -258,7 +258,7 @@ TEST(FloatExport, CausticsInEveryFormAndLayout) {
   drawn.CausticHeight = 40.0;
   drawn.CausticClip = 1.5;
   drawn.CausticPhotons = 3;
-  ASSERT_TRUE(ApplyDraw(*t, drawn, nullptr));
+  ASSERT_TRUE(ApplyDraw(*t, drawn, nullptr, ExecutionContext{}));
   const auto acc = Accumulators(*t, CausticsOf(drawn));
   const auto intensity = [&](int i, int x, int y) {
     return double(acc[std::size_t(i)][std::size_t(x + y * 6)]) / (65536.0 * 9.0);
@@ -273,7 +273,7 @@ TEST(FloatExport, CausticsInEveryFormAndLayout) {
       e.Columns = l.columns;
       e.Depth = form == 1 ? 16 : 8;
       e.Format = form == 2 ? PictureFormat::kExr : PictureFormat::kPng;
-      auto written = ExportTexture(*t, drawn, drawn, e, nullptr, dir.File("c"));
+      auto written = ExportTexture(*t, drawn, drawn, e, nullptr, dir.File("c"), ExecutionContext{});
       ASSERT_TRUE(written) << EnglishText(written.AsStatus());
       for (std::size_t file = 0; file < written.Value().size(); ++file) {
         const std::string& path = written.Value()[file];
@@ -319,15 +319,15 @@ TEST(FloatExport, CausticsInEveryFormAndLayout) {
 // Texture, normal-map and reference pictures are 8-bit by nature.
 TEST(FloatExport, ExrOutsideTheFloatModesIsAnError) {
   auto t = SmallFilteredTexture(2);
-  ASSERT_TRUE(t->RenderDeviationmap());
+  ASSERT_TRUE(t->RenderDeviationmap(ExecutionContext{}));
   for (DrawMode mode : {DrawMode::kTexture, DrawMode::kNormalMap}) {
     DrawSettings drawn;
     drawn.Mode = mode;
-    ASSERT_TRUE(ApplyDraw(*t, drawn, nullptr));
+    ASSERT_TRUE(ApplyDraw(*t, drawn, nullptr, ExecutionContext{}));
     TempDir dir;
     ExportSettings e;
     e.Format = PictureFormat::kExr;
-    const auto written = ExportTexture(*t, drawn, drawn, e, nullptr, dir.File("x"));
+    const auto written = ExportTexture(*t, drawn, drawn, e, nullptr, dir.File("x"), ExecutionContext{});
     ASSERT_FALSE(written);
     EXPECT_EQ(written.AsStatus().Code(), ErrorCode::kFormatOutsideFloatModes);
     EXPECT_TRUE(dir.Entries().empty());

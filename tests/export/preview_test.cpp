@@ -40,7 +40,7 @@ TEST(WebpPreview, DecodesToTheFramesExactly) {
       SCOPED_TRACE(std::string(alpha ? "with alpha, " : "opaque, ") + std::to_string(count) + " frames");
       const TImage frames = Frames(13, 7, count, alpha);
       TempDir dir;
-      ASSERT_TRUE(SaveAnimationAsWebp(frames, dir.File("p.webp"), 100));
+      ASSERT_TRUE(SaveAnimationAsWebp(frames, dir.File("p.webp"), 100, ExecutionContext{}));
       const test::DecodedWebp d = test::DecodeWebpAnimation(dir.File("p.webp"));
       ASSERT_TRUE(d.Ok);
       EXPECT_EQ(d.Width, 13);
@@ -102,7 +102,7 @@ TEST(WebpPreview, FramesFromSeveralThreadsDecodeExactlyToTheSameFile) {
 TEST(GifPreview, FramesLoopAndOnePalette) {
   const TImage frames = Frames(16, 9, 5, false);
   TempDir dir;
-  ASSERT_TRUE(SaveAnimationAsGif(frames, dir.File("p.gif"), 100, false));
+  ASSERT_TRUE(SaveAnimationAsGif(frames, dir.File("p.gif"), 100, false, ExecutionContext{}));
   const test::DecodedGif d = test::DecodeGif(dir.File("p.gif"));
   ASSERT_TRUE(d.Ok);
   EXPECT_EQ(d.Width, 16);
@@ -125,7 +125,7 @@ TEST(GifPreview, FewColoursComeBackExactly) {
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x) frames.LockFrame(i).WritePixel(x, y, colours[(x + y + i) % 4]);
   TempDir dir;
-  ASSERT_TRUE(SaveAnimationAsGif(frames, dir.File("p.gif"), 100, false));
+  ASSERT_TRUE(SaveAnimationAsGif(frames, dir.File("p.gif"), 100, false, ExecutionContext{}));
   const test::DecodedGif d = test::DecodeGif(dir.File("p.gif"));
   ASSERT_TRUE(d.Ok);
   ASSERT_EQ(d.Frames, 3);
@@ -200,7 +200,7 @@ TEST(GifPreview, AColourHasOneIndexInEveryFrameOnAnyNumberOfThreads) {
 TEST(GifPreview, AlphaBelowHalfIsTheTransparentIndex) {
   const TImage frames = Frames(16, 9, 3, true);
   TempDir dir;
-  ASSERT_TRUE(SaveAnimationAsGif(frames, dir.File("p.gif"), 100, true));
+  ASSERT_TRUE(SaveAnimationAsGif(frames, dir.File("p.gif"), 100, true, ExecutionContext{}));
   const test::DecodedGif d = test::DecodeGif(dir.File("p.gif"));
   ASSERT_TRUE(d.Ok);
   ASSERT_EQ(d.Frames, 3);
@@ -220,8 +220,8 @@ TEST(Previews, UnwritableTargetsAreErrorsNamingThePath) {
   const TImage frames = Frames(4, 4, 2, false);
   TempDir dir;
   const std::string missing = dir.File("no/such/folder/p");
-  const Status webp = SaveAnimationAsWebp(frames, missing + ".webp", 100);
-  const Status gif = SaveAnimationAsGif(frames, missing + ".gif", 100, false);
+  const Status webp = SaveAnimationAsWebp(frames, missing + ".webp", 100, ExecutionContext{});
+  const Status gif = SaveAnimationAsGif(frames, missing + ".gif", 100, false, ExecutionContext{});
   ASSERT_FALSE(webp);
   ASSERT_FALSE(gif);
   for (const auto& [status, path] : {std::pair{webp, missing + ".webp"}, std::pair{gif, missing + ".gif"}}) {

@@ -91,11 +91,11 @@ TEST_P(SmallPictureTest, IsExactlyTheFileLibpngWrites) {
   Bytes expected;
   if (c.grey16) {
     const auto samples = GreySamples(c.width, c.height);
-    ASSERT_TRUE(SaveGrey16AsPng(samples.data(), c.width, c.height, path, c.level));
+    ASSERT_TRUE(SaveGrey16AsPng(samples.data(), c.width, c.height, path, c.level, ExecutionContext{}));
     expected = test::WritePngWithLibpng(c.width, c.height, 16, 0, BigEndian(samples), c.level);
   } else {
     const TPixmap pixmap = Picture(c.width, c.height);
-    ASSERT_TRUE(SavePixmapAsPng(pixmap, path, c.level));
+    ASSERT_TRUE(SavePixmapAsPng(pixmap, path, c.level, ExecutionContext{}));
     expected = test::WritePngWithLibpng(c.width, c.height, 8, 6, PixmapBytes(pixmap), c.level);
   }
   EXPECT_EQ(test::ReadFileBytes(path), expected);
@@ -152,7 +152,7 @@ TEST(PngBands, EveryJoinOfBandsDecodes) {
     const int height = png::RowsPerBand(std::size_t(width) * 4 + 1) * (2 + k % 4) + 13 * k;
     const TPixmap pixmap = Picture(width, height, 100 + k);
     const std::string path = dir.File("join" + std::to_string(k) + ".png");
-    ASSERT_TRUE(SavePixmapAsPng(pixmap, path, 5));
+    ASSERT_TRUE(SavePixmapAsPng(pixmap, path, 5, ExecutionContext{}));
     const Bytes file = test::ReadFileBytes(path);
     int w = 0, h = 0;
     ASSERT_EQ(test::DecodeRgbaWithLibpng(file, &w, &h), PixmapBytes(pixmap)) << width << " x " << height;
@@ -166,7 +166,7 @@ TEST(PngBands, Grey16ReadsBackExactly) {
   for (const auto& [width, height] : {std::pair{37, 23}, std::pair{640, 500}}) {
     const auto samples = GreySamples(width, height);
     const std::string path = dir.File("grey" + std::to_string(width) + ".png");
-    ASSERT_TRUE(SaveGrey16AsPng(samples.data(), width, height, path, 5));
+    ASSERT_TRUE(SaveGrey16AsPng(samples.data(), width, height, path, 5, ExecutionContext{}));
     const Bytes file = test::ReadFileBytes(path);
     ExpectOnlyHeaderDataAndEnd(file);
     const Bytes ihdr = test::ParsePngChunks(file).front().data;
@@ -184,10 +184,10 @@ TEST(PngBands, Grey16ReadsBackExactly) {
 TEST(PngBands, RowsOnDemandGiveTheSameFileAsThePixmap) {
   TempDir dir;
   const TPixmap pixmap = Picture(520, 400, 3);
-  ASSERT_TRUE(SavePixmapAsPng(pixmap, dir.File("pixmap.png"), 5));
+  ASSERT_TRUE(SavePixmapAsPng(pixmap, dir.File("pixmap.png"), 5, ExecutionContext{}));
   ASSERT_TRUE(SaveRgbaRowsAsPng(
       520, 400, [&](int y, std::uint8_t* out) { std::memcpy(out, pixmap.Row(y), pixmap.Stride()); },
-      dir.File("rows.png"), 5));
+      dir.File("rows.png"), 5, ExecutionContext{}));
   EXPECT_EQ(test::ReadFileBytes(dir.File("rows.png")), test::ReadFileBytes(dir.File("pixmap.png")));
 }
 
@@ -199,9 +199,9 @@ TEST(PngBands, MissingFolderFailsForEveryWriterAndLeavesNothing) {
   const auto samples = GreySamples(600, 600);
   const std::string path = dir.File("gone/wave.png");
   const std::vector<std::pair<const char*, std::function<Status()>>> writers = {
-      {"pixmap", [&] { return SavePixmapAsPng(big, path, 5); }},
-      {"grey16", [&] { return SaveGrey16AsPng(samples.data(), 600, 600, path, 5); }},
-      {"rows", [&] { return SaveRgbaRowsAsPng(600, 600, [](int, std::uint8_t*) {}, path, 5); }},
+      {"pixmap", [&] { return SavePixmapAsPng(big, path, 5, ExecutionContext{}); }},
+      {"grey16", [&] { return SaveGrey16AsPng(samples.data(), 600, 600, path, 5, ExecutionContext{}); }},
+      {"rows", [&] { return SaveRgbaRowsAsPng(600, 600, [](int, std::uint8_t*) {}, path, 5, ExecutionContext{}); }},
   };
   for (const auto& [name, write] : writers) {
     const Status saved = write();
@@ -210,7 +210,7 @@ TEST(PngBands, MissingFolderFailsForEveryWriterAndLeavesNothing) {
     EXPECT_THAT(EnglishText(saved), HasSubstr("No such file or directory")) << name;
     EXPECT_TRUE(dir.Entries().empty()) << name;
   }
-  const Status empty = SaveGrey16AsPng(samples.data(), 0, 5, dir.File("empty.png"), 5);
+  const Status empty = SaveGrey16AsPng(samples.data(), 0, 5, dir.File("empty.png"), 5, ExecutionContext{});
   EXPECT_FALSE(empty);
   EXPECT_TRUE(dir.Entries().empty());
 }
@@ -229,7 +229,7 @@ TEST(PngBands, FailedWriteOfABigPictureKeepsTheExistingFile) {
   small.rlim_cur = 64 << 10;
   auto* const previousHandler = ::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const Status saved = SavePixmapAsPng(Picture(800, 800), path, 0);
+  const Status saved = SavePixmapAsPng(Picture(800, 800), path, 0, ExecutionContext{});
   ::setrlimit(RLIMIT_FSIZE, &previous);
   ::signal(SIGXFSZ, previousHandler);
   ASSERT_FALSE(saved);

@@ -39,7 +39,7 @@ Bytes PixmapBytes(const TPixmap& pixmap) { return Bytes(pixmap.Data(), pixmap.Da
 TEST(SavePixmapAsPng, WritesOnlyHeaderDataAndEnd) {
   TempDir dir;
   const std::string path = dir.File("frame.png");
-  ASSERT_TRUE(SavePixmapAsPng(PatternPixmap(37, 23), path, 5)) << path;
+  ASSERT_TRUE(SavePixmapAsPng(PatternPixmap(37, 23), path, 5, ExecutionContext{})) << path;
 
   const std::vector<test::PngChunk> chunks = test::ParsePngChunks(test::ReadFileBytes(path));
   ASSERT_GE(chunks.size(), 3u);
@@ -64,7 +64,7 @@ TEST(SavePixmapAsPng, PixelsReadBackExactly) {
   TempDir dir;
   const std::string path = dir.File("round trip.png");
   const TPixmap original = PatternPixmap(61, 17, 3);
-  ASSERT_TRUE(SavePixmapAsPng(original, path, 9));
+  ASSERT_TRUE(SavePixmapAsPng(original, path, 9, ExecutionContext{}));
 
   int width = 0;
   int height = 0;
@@ -84,7 +84,7 @@ TEST(SavePixmapAsPng, ClampsTheCompressionLevel) {
   const TPixmap pixmap = PatternPixmap(64, 64);
   const auto saved = [&](int level) {
     const std::string path = dir.File("level" + std::to_string(level) + ".png");
-    EXPECT_TRUE(SavePixmapAsPng(pixmap, path, level));
+    EXPECT_TRUE(SavePixmapAsPng(pixmap, path, level, ExecutionContext{}));
     return test::ReadFileBytes(path);
   };
   const Bytes stored = saved(0);
@@ -102,7 +102,7 @@ TEST(SavePixmapAsPng, WritesAndReadsAStripWiderThanAMillionPixels) {
   const std::string path = dir.File("strip.png");
   TPixmap strip(1'000'001, 2);
   strip.WritePixel(1'000'000, 1, MakeArgb(1, 2, 3, 4));
-  ASSERT_TRUE(SavePixmapAsPng(strip, path, 1));
+  ASSERT_TRUE(SavePixmapAsPng(strip, path, 1, ExecutionContext{}));
   auto loaded = LoadImage(path);
   ASSERT_TRUE(loaded) << EnglishText(loaded);
   EXPECT_EQ(loaded.Value()->Width(), 1'000'001);
@@ -114,8 +114,8 @@ TEST(SavePixmapAsPng, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
   const std::string path = dir.File("wave.png");
   test::WriteFileBytes(path, Bytes(5000, 'x'));
   const TPixmap second = PatternPixmap(9, 4, 8);
-  ASSERT_TRUE(SavePixmapAsPng(PatternPixmap(12, 3), path, 5));
-  ASSERT_TRUE(SavePixmapAsPng(second, path, 5));
+  ASSERT_TRUE(SavePixmapAsPng(PatternPixmap(12, 3), path, 5, ExecutionContext{}));
+  ASSERT_TRUE(SavePixmapAsPng(second, path, 5, ExecutionContext{}));
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"wave.png"});
   auto loaded = LoadImage(path);
   ASSERT_TRUE(loaded) << EnglishText(loaded);
@@ -127,7 +127,7 @@ TEST(SavePixmapAsPng, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
 TEST(SavePixmapAsPng, NewFileGetsTheUsualPermissions) {
   TempDir dir;
   const mode_t previous = ::umask(022);
-  const Status saved = SavePixmapAsPng(PatternPixmap(2, 2), dir.File("shared.png"), 5);
+  const Status saved = SavePixmapAsPng(PatternPixmap(2, 2), dir.File("shared.png"), 5, ExecutionContext{});
   ::umask(previous);
   ASSERT_TRUE(saved) << EnglishText(saved);
   struct stat info {};
@@ -140,7 +140,7 @@ TEST(SavePixmapAsPng, NonAsciiPathWithSpaces) {
   std::filesystem::create_directory(dir.Path() / "Wasser Übung");
   const std::string path = dir.File("Wasser Übung/wäve.png");
   const TPixmap pixmap = PatternPixmap(5, 6);
-  const Status saved = SavePixmapAsPng(pixmap, path, 5);
+  const Status saved = SavePixmapAsPng(pixmap, path, 5, ExecutionContext{});
   ASSERT_TRUE(saved) << EnglishText(saved);
   EXPECT_EQ(dir.Entries("Wasser Übung"), std::vector<std::string>{"wäve.png"});
   auto loaded = LoadImage(path);
@@ -152,7 +152,7 @@ TEST(SavePixmapAsPng, RelativePathWithoutFolder) {
   TempDir dir;
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir.Path());
-  const Status saved = SavePixmapAsPng(PatternPixmap(3, 3), "plain.png", 5);
+  const Status saved = SavePixmapAsPng(PatternPixmap(3, 3), "plain.png", 5, ExecutionContext{});
   std::filesystem::current_path(previous);
   ASSERT_TRUE(saved) << EnglishText(saved);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plain.png"});
@@ -176,7 +176,7 @@ TEST(SavePixmapAsPng, ParallelSavesOfDifferentFiles) {
     std::vector<std::jthread> threads;
     for (int i = 0; i < kThreads; ++i) {
       threads.emplace_back([&, i] {
-        results[i] = SavePixmapAsPng(pixmaps[i], dir.File(FrameName(i)), 5);
+        results[i] = SavePixmapAsPng(pixmaps[i], dir.File(FrameName(i)), 5, ExecutionContext{});
       });
     }
   }
@@ -204,7 +204,7 @@ TEST_P(SaveFailureTest, NamesThePathAndTheReasonAndLeavesTheFolderAsItWas) {
   const auto before = dir.Entries();
   const std::string path = dir.File(GetParam().target);
 
-  const Status saved = SavePixmapAsPng(PatternPixmap(4, 4), path, 5);
+  const Status saved = SavePixmapAsPng(PatternPixmap(4, 4), path, 5, ExecutionContext{});
   ASSERT_FALSE(saved);
   EXPECT_THAT(EnglishText(saved), HasSubstr(path));
   EXPECT_THAT(EnglishText(saved), HasSubstr(GetParam().reason));
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SavePixmapAsPng, EmptyPixmapIsAnError) {
   TempDir dir;
-  const Status saved = SavePixmapAsPng(TPixmap(), dir.File("empty.png"), 5);
+  const Status saved = SavePixmapAsPng(TPixmap(), dir.File("empty.png"), 5, ExecutionContext{});
   EXPECT_FALSE(saved);
   EXPECT_TRUE(dir.Entries().empty());
 }
@@ -233,7 +233,7 @@ TEST(SavePixmapAsPng, UnwritableFolder) {
   const auto locked = dir.Path() / "locked";
   std::filesystem::create_directory(locked);
   std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  const Status saved = SavePixmapAsPng(PatternPixmap(4, 4), (locked / "wave.png").string(), 5);
+  const Status saved = SavePixmapAsPng(PatternPixmap(4, 4), (locked / "wave.png").string(), 5, ExecutionContext{});
   std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
   ASSERT_FALSE(saved);
   EXPECT_THAT(EnglishText(saved), HasSubstr("Permission denied"));
@@ -254,7 +254,7 @@ TEST(SavePixmapAsPng, FailedWriteKeepsTheExistingFile) {
   small.rlim_cur = 4096;
   auto* const previousHandler = ::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const Status saved = SavePixmapAsPng(noisy, path, 0);
+  const Status saved = SavePixmapAsPng(noisy, path, 0, ExecutionContext{});
   ::setrlimit(RLIMIT_FSIZE, &previous);
   ::signal(SIGXFSZ, previousHandler);
 

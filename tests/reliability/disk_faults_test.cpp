@@ -39,16 +39,17 @@ std::string Slurp(const std::string& path) {
 // files are as big as the pixels.
 std::unique_ptr<TWaterTexture> NoiseTexture(int width, int height, int frames) {
   RandomSource random;
-  auto t = std::move(TWaterTexture::Create({width, height, frames, 1, 1, 1, 0.0, 0.0, 0, 0}, random)).Value();
-  t->Image = std::make_unique<TImage>(width, height, frames);
+  auto t = std::move(TWaterTexture::Create({width, height, frames, 1, 1, 1, 0.0, 0.0, 0, 0}, random, ExecutionContext{})).Value();
+  auto image = std::make_unique<TImage>(width, height, frames);
   std::uint32_t state = 12345;
   for (int i = 0; i < frames; ++i) {
-    TPixmap& frame = t->Image->LockFrame(i);
+    TPixmap& frame = image->LockFrame(i);
     for (std::size_t b = 0; b < frame.ByteSize(); ++b) {
       state = state * 1664525u + 1013904223u;
       frame.Data()[b] = std::uint8_t(state >> 24);
     }
   }
+  t->Image = std::move(image);
   return t;
 }
 
@@ -141,24 +142,24 @@ TEST(FullDisk, SavesFailCleanlyAndKeepTheOldFile) {
   }
   // The earlier export, small enough to fit.
   TPixmap small(8, 8);
-  ASSERT_TRUE(SavePixmapAsPng(small, disk / "welle.png", 5));
+  ASSERT_TRUE(SavePixmapAsPng(small, disk / "welle.png", 5, ExecutionContext{}));
   const std::string old = Slurp(disk / "welle.png");
 
   auto t = NoiseTexture(256, 256, 4);  // a 1 MiB strip, 256 KiB per frame
-  const Status strip = t->SaveStrip(disk / "welle");
+  const Status strip = t->SaveStrip(disk / "welle", ExecutionContext{});
   ASSERT_FALSE(strip);
   EXPECT_THAT(EnglishText(strip), HasSubstr(disk / "welle.png"));
   EXPECT_THAT(EnglishText(strip), HasSubstr(std::strerror(ENOSPC)));
   EXPECT_EQ(Slurp(disk / "welle.png"), old);
   EXPECT_EQ(disk.Files(), std::vector<std::string>{"welle.png"});
 
-  const Status frames = t->SaveFrames(disk / "welle_");
+  const Status frames = t->SaveFrames(disk / "welle_", ExecutionContext{});
   ASSERT_FALSE(frames);
   EXPECT_THAT(EnglishText(frames), ::testing::StartsWith("4 of 4 frames could not be written"));
   EXPECT_EQ(disk.Files(), std::vector<std::string>{"welle.png"});
 
   // The space of the failed writes is free again.
-  EXPECT_TRUE(SavePixmapAsPng(small, disk / "danach.png", 5));
+  EXPECT_TRUE(SavePixmapAsPng(small, disk / "danach.png", 5, ExecutionContext{}));
 }
 
 // The command-line tool writing into the full disk (its PNG files are about

@@ -82,11 +82,11 @@ TEST(LibraryWords, EveryLibraryFailureIsInOurOwnWords) {
   EXPECT_NE(json.Details().LibraryText.find("parse error"), std::string::npos);
 
   // Sizes the formats cannot hold.
-  ExpectOwnWords(SaveAnimationAsWebp(TImage(16384, 1, 1), webp, 100),
+  ExpectOwnWords(SaveAnimationAsWebp(TImage(16384, 1, 1), webp, 100, ExecutionContext{}),
                  {"\"" + webp + "\" ist nicht schreibbar: zu gross für WebP: 16384 × 1 Pixel",
                   "cannot write " + webp + ": too large for WebP: 16384 x 1 pixels"},
                  {});
-  ExpectOwnWords(SaveAnimationAsGif(TImage(65536, 1, 1), gif, 100, false),
+  ExpectOwnWords(SaveAnimationAsGif(TImage(65536, 1, 1), gif, 100, false, ExecutionContext{}),
                  {"\"" + gif + "\" ist nicht schreibbar: zu gross für GIF: 65536 × 1 Pixel",
                   "cannot write " + gif + ": too large for GIF: 65536 x 1 pixels"},
                  {});
@@ -114,8 +114,8 @@ TEST(LibraryWords, EveryLibraryFailureIsInOurOwnWords) {
     std::string path;
     std::function<Status()> save;
   } encoders[] = {
-      {"webp", webp, [&] { return SaveAnimationAsWebp(frames, webp, 100); }},
-      {"gif", gif, [&] { return SaveAnimationAsGif(frames, gif, 100, true); }},
+      {"webp", webp, [&] { return SaveAnimationAsWebp(frames, webp, 100, ExecutionContext{}); }},
+      {"gif", gif, [&] { return SaveAnimationAsGif(frames, gif, 100, true, ExecutionContext{}); }},
   };
   int refusals = 0;
   for (const auto& e : encoders) {

@@ -69,7 +69,7 @@ TImage ReferencePicture() {
 
 std::unique_ptr<TWaterTexture> SmallTexture() {
   RandomSource random;
-  return std::move(TWaterTexture::Create({12, 10, 3, 5, 2, 9, 0.5, 2.0, 0, 360}, random)).Value();
+  return std::move(TWaterTexture::Create({12, 10, 3, 5, 2, 9, 0.5, 2.0, 0, 360}, random, ExecutionContext{})).Value();
 }
 
 using Step = std::function<Status(TWaterTexture&)>;
@@ -79,16 +79,16 @@ const TImage& Picture() {
   return picture;
 }
 
-const Step kRender = [](TWaterTexture& t) { return t.RenderHeightmap(); };
-const Step kGauss = [](TWaterTexture& t) { return t.BlurGauss(2); };
-const Step kAverage = [](TWaterTexture& t) { return t.BlurAV(3); };
-const Step kSlopes = [](TWaterTexture& t) { return t.RenderDeviationmap(); };
-const Step kHeightmap = [](TWaterTexture& t) { return t.DrawHeightmap(0.8); };
-const Step kNormals = [](TWaterTexture& t) { return t.DrawNormalMap(0.7); };
+const Step kRender = [](TWaterTexture& t) { return t.RenderHeightmap(ExecutionContext{}); };
+const Step kGauss = [](TWaterTexture& t) { return t.BlurGauss(2, ExecutionContext{}); };
+const Step kAverage = [](TWaterTexture& t) { return t.BlurAV(3, ExecutionContext{}); };
+const Step kSlopes = [](TWaterTexture& t) { return t.RenderDeviationmap(ExecutionContext{}); };
+const Step kHeightmap = [](TWaterTexture& t) { return t.DrawHeightmap(0.8, ExecutionContext{}); };
+const Step kNormals = [](TWaterTexture& t) { return t.DrawNormalMap(0.7, ExecutionContext{}); };
 const Step kReflection = [](TWaterTexture& t) {
-  return t.DrawReflection(0.9, 0.2, -0.1, 3.0, 0xFF102030u, 0xFFF0E0D0u);
+  return t.DrawReflection(0.9, 0.2, -0.1, 3.0, 0xFF102030u, 0xFFF0E0D0u, ExecutionContext{});
 };
-const Step kReferenceTexture = [](TWaterTexture& t) { return t.DrawTexture(0.9, Picture()); };
+const Step kReferenceTexture = [](TWaterTexture& t) { return t.DrawTexture(0.9, Picture(), ExecutionContext{}); };
 
 struct EngineCase {
   const char* Name;
@@ -171,7 +171,7 @@ TEST(EngineOutOfMemory, CreateFailsAsAValue) {
       fault::Armed armed;
       fault::ResetCounters();
       fault::FailAllocationNumber(k);
-      EXPECT_NO_THROW(created = TWaterTexture::Create({12, 10, 3, 5, 2, 9, 0.5, 2.0, 0, 360}, random)) << k;
+      EXPECT_NO_THROW(created = TWaterTexture::Create({12, 10, 3, 5, 2, 9, 0.5, 2.0, 0, 360}, random, ExecutionContext{})) << k;
     }
     if (created) {
       EXPECT_EQ(Fingerprint(*created.Value()), expected) << k;
@@ -190,8 +190,8 @@ TEST(EngineOutOfMemory, ExportsFailAsAValueAndLeaveNoPartialFiles) {
     const char* name;
     std::function<Status(const std::string&)> save;
   } exports[] = {
-      {"strip", [&](const std::string& path) { return t->SaveStrip(path); }},
-      {"frames", [&](const std::string& path) { return t->SaveFrames(path); }},
+      {"strip", [&](const std::string& path) { return t->SaveStrip(path, ExecutionContext{}); }},
+      {"frames", [&](const std::string& path) { return t->SaveFrames(path, ExecutionContext{}); }},
   };
   for (const auto& e : exports) {
     SCOPED_TRACE(e.name);
@@ -227,7 +227,7 @@ TEST(EngineOutOfMemory, ExportsFailAsAValueAndLeaveNoPartialFiles) {
 
 TEST(PictureOutOfMemory, LoadingFailsAsAValue) {
   ScratchFolder folder;
-  ASSERT_TRUE(SavePixmapAsPng(ReferencePicture().Frame(0), folder / "p.png", 5));
+  ASSERT_TRUE(SavePixmapAsPng(ReferencePicture().Frame(0), folder / "p.png", 5, ExecutionContext{}));
   const std::string path = folder / "p.png";
   fault::ResetCounters();
   auto reference = LoadImage(path);
@@ -266,7 +266,7 @@ class FixedOutput : public std::streambuf {
 // with a one-line message, never an abort, and no half-written file.
 TEST(CommandLineOutOfMemory, EveryFailingAllocationExitsWithOne) {
   ScratchFolder folder;
-  ASSERT_TRUE(SavePixmapAsPng(ReferencePicture().Frame(0), folder / "picture.png", 5));
+  ASSERT_TRUE(SavePixmapAsPng(ReferencePicture().Frame(0), folder / "picture.png", 5, ExecutionContext{}));
   const std::vector<std::string> common = {"--width", "6", "--height", "5", "--frames", "2", "--waves", "3",
                                            "--size-min", "2", "--size-max", "6", "--blur", "gauss",
                                            "--radius", "2", "--mode", "reference", "--reference",
@@ -397,7 +397,7 @@ TEST_F(UiOutOfMemory, EveryLaterStepShowsAMessageAndChangesNothing) {
 
 TEST_F(UiOutOfMemory, PictureThatCannotBeHeldIsNotLoaded) {
   TPixmap pixels(64, 64);
-  ASSERT_TRUE(SavePixmapAsPng(pixels, dir / "picture.png", 5));
+  ASSERT_TRUE(SavePixmapAsPng(pixels, dir / "picture.png", 5, ExecutionContext{}));
   CreateTexture(8, 8, 2);
   Click(Blur().BlurNextButton);
   tk.ScriptFileAnswer(dir / "picture.png");

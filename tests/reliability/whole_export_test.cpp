@@ -389,7 +389,7 @@ TEST(WholeExport, StaleTemporaryFilesAreRemovedByTheNextExport) {
   ASSERT_EQ(::utimes(other.c_str(), twoDaysAgo), 0);
 
   TPixmap pixmap(4, 4);
-  ASSERT_TRUE(SavePixmapAsPng(pixmap, folder / "w.png", 5));
+  ASSERT_TRUE(SavePixmapAsPng(pixmap, folder / "w.png", 5, ExecutionContext{}));
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(fresh));
   EXPECT_TRUE(fs::exists(other));

@@ -26,7 +26,7 @@ class DrawDialogTest : public UiTest {
       for (int x = 0; x < width; ++x) pixmap.WritePixel(x, y, color);
     }
     const std::string path = dir / name;
-    EXPECT_TRUE(SavePixmapAsPng(pixmap, path, 5).Ok());
+    EXPECT_TRUE(SavePixmapAsPng(pixmap, path, 5, ExecutionContext{}).Ok());
     return path;
   }
 

@@ -67,7 +67,7 @@ TEST_F(UiEndurance, TwoHundredPipelineCyclesKeepMemoryFlat) {
     for (int x = 0; x < 32; ++x) pixels.WritePixel(x, y, MakeArgb(255, x * 8, y * 8, 77));
   }
   picture = dir / "reference.png";
-  ASSERT_TRUE(SavePixmapAsPng(pixels, picture, 5).Ok());
+  ASSERT_TRUE(SavePixmapAsPng(pixels, picture, 5, ExecutionContext{}).Ok());
 
   for (int i = 0; i < 20; ++i) ASSERT_NO_FATAL_FAILURE(Cycle(i));
   const long afterTwenty = ResidentBytes();

@@ -168,7 +168,7 @@ TEST_F(SettingsLoadTest, TheRoadThroughTheDialogsThenMakesTheTextureOfTheFile) {
 TEST_F(SettingsLoadTest, AReferenceModeFileLoadsItsPictureAndSelectsTheMode) {
   TempDir dir;
   TImage picture(4, 4, 1);
-  ASSERT_TRUE(SavePixmapAsPng(picture.Frame(0), dir / "ref.png", 5));
+  ASSERT_TRUE(SavePixmapAsPng(picture.Frame(0), dir / "ref.png", 5, ExecutionContext{}));
   TextureSettings file = FileSettings();
   file.Pipeline.Draw.Mode = DrawMode::kReference;
   file.ReferencePath = dir / "ref.png";

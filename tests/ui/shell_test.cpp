@@ -12,12 +12,12 @@ namespace {
 // A texture with an animation image, made straight through the engine.
 std::unique_ptr<TWaterTexture> DrawnTexture(int width, int height, int frames) {
   RandomSource random;
-  auto created = TWaterTexture::Create({width, height, frames, 1, 1, 1, 1.0, 1.0, 0, 0}, random);
+  auto created = TWaterTexture::Create({width, height, frames, 1, 1, 1, 1.0, 1.0, 0, 0}, random, ExecutionContext{});
   EXPECT_TRUE(created.Ok()) << EnglishText(created);
   std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
-  EXPECT_TRUE(texture->RenderHeightmap());
+  EXPECT_TRUE(texture->RenderHeightmap(ExecutionContext{}));
   EXPECT_TRUE(texture->BlurNone().Ok());
-  EXPECT_TRUE(texture->DrawHeightmap(1.0).Ok());
+  EXPECT_TRUE(texture->DrawHeightmap(1.0, ExecutionContext{}).Ok());
   return texture;
 }
 
@@ -87,7 +87,7 @@ TEST_F(ShellTest, TickRepaintsTheCanvasWithTheMessageWhileThereIsNoImage) {
 
   // A texture without an animation image shows the message too.
   RandomSource random;
-  auto created = TWaterTexture::Create({4, 4, 1, 1, 1, 1, 1.0, 1.0, 0, 0}, random);
+  auto created = TWaterTexture::Create({4, 4, 1, 1, 1, 1, 1.0, 1.0, 0, 0}, random, ExecutionContext{});
   ASSERT_TRUE(created.Ok());
   program.CurrentTexture = std::move(created).Value();
   tk.ClearCanvasLog();

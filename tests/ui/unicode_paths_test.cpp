@@ -20,7 +20,7 @@ TEST_F(UnicodePathTest, PictureLoadsAndBothSaveCommandsWrite) {
   std::filesystem::create_directories(folder);
   TPixmap pixels(5, 3);
   pixels.WritePixel(4, 2, MakeArgb(255, 1, 2, 3));
-  ASSERT_TRUE(SavePixmapAsPng(pixels, folder + "/Bild ä.png", 5));
+  ASSERT_TRUE(SavePixmapAsPng(pixels, folder + "/Bild ä.png", 5, ExecutionContext{}));
 
   CreateTexture(8, 8, 2);
   Click(Blur().BlurNextButton);

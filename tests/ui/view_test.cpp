@@ -68,19 +68,19 @@ TEST(LitView, EveryConventionOfTheSameWavesLightsTheSame) {
   water.Waves = 6;
   water.WaveSizeMin = 8;
   water.WaveSizeMax = 16;
-  auto created = TWaterTexture::Create(water, random);
+  auto created = TWaterTexture::Create(water, random, ExecutionContext{});
   ASSERT_TRUE(created.Ok());
   std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
-  ASSERT_TRUE(texture->RenderHeightmap());
+  ASSERT_TRUE(texture->RenderHeightmap(ExecutionContext{}));
   ASSERT_TRUE(texture->BlurNone());
-  ASSERT_TRUE(texture->RenderDeviationmap());
+  ASSERT_TRUE(texture->RenderDeviationmap(ExecutionContext{}));
   const LitLight light = LitLight::Towards(-0.7, 0.2, LitLight{});
   const NormalConvention conventions[] = {NormalConvention::kClassic, NormalConvention::kOpenGl,
                                           NormalConvention::kDirectX};
   std::vector<TPixmap> lit;
   std::vector<TPixmap> maps;
   for (NormalConvention convention : conventions) {
-    ASSERT_TRUE(texture->DrawNormalMap(1.0, convention));
+    ASSERT_TRUE(texture->DrawNormalMap(1.0, convention, ExecutionContext{}));
     maps.push_back(texture->Image->Frame(0));
     lit.emplace_back(32, 32);
     LightFrame(texture->Image->Frame(0), convention, light, lit.back());

@@ -2,8 +2,6 @@
 // a change runs, the seed, undo, the menu states and what is remembered.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "engine/random_source.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/werkbank.h"
@@ -43,12 +41,12 @@ class WerkbankTest : public UiTest {
 // source, drawn in the Textur mode.
 std::unique_ptr<TWaterTexture> FirstDialogTexture() {
   RandomSource fresh;
-  auto made = TWaterTexture::Create(WaterParameters{}, fresh);
+  auto made = TWaterTexture::Create(WaterParameters{}, fresh, ExecutionContext{});
   EXPECT_TRUE(made.Ok());
   std::unique_ptr<TWaterTexture> t = std::move(made).Value();
-  EXPECT_TRUE(t->RenderHeightmap());
-  EXPECT_TRUE(ApplyBlur(*t, BlurKind::kNone, 4));
-  EXPECT_TRUE(ApplyDraw(*t, DrawSettings{}, nullptr));
+  EXPECT_TRUE(t->RenderHeightmap(ExecutionContext{}));
+  EXPECT_TRUE(ApplyBlur(*t, BlurKind::kNone, 4, ExecutionContext{}));
+  EXPECT_TRUE(ApplyDraw(*t, DrawSettings{}, nullptr, ExecutionContext{}));
   return t;
 }
 
@@ -149,7 +147,7 @@ TEST_F(WerkbankTest, CausticsAreAModeWithTheirOwnLiveValues) {
   caustics.CausticPhotons = 2;
   caustics.CausticDepth = 20;
   auto expected = FirstDialogTexture();
-  ASSERT_TRUE(ApplyDraw(*expected, caustics, nullptr));
+  ASSERT_TRUE(ApplyDraw(*expected, caustics, nullptr, ExecutionContext{}));
   ASSERT_NE(program.CurrentTexture->Image, nullptr);
   EXPECT_TRUE(SamePixels(*program.CurrentTexture->Image, *expected->Image));
 }
@@ -272,10 +270,9 @@ TEST(LiveRecomputeTest, TheFirstFrameOfAReshadeIsThatFrameOfTheWholeResult) {
   values.Seed = 77;
   auto run = [&](int shownFrame) {
     live.SetShownFrame(shownFrame);
-    RandomSource random(values.Seed);
-    auto waves = TWaterTexture::Create(values.Pipeline.Water, random);
-    EXPECT_TRUE(waves.Ok());
-    live.Start(values, std::move(waves).Value(), nullptr);
+    auto water = WaterStage::Make(WaterInputs{values.Pipeline.Water, values.Seed}, ExecutionContext{});
+    EXPECT_TRUE(water.Ok());
+    live.Start(values, std::move(water).Value(), nullptr);
     live.WaitIdle();
   };
   run(0);
@@ -302,11 +299,8 @@ TEST(LiveRecomputeTest, TheFirstFrameOfAReshadeIsThatFrameOfTheWholeResult) {
     ASSERT_TRUE(whole.has_value());
     ASSERT_TRUE(whole->Outcome.Ok());
     EXPECT_EQ(whole->From, LiveStage::kShading);
-    if (std::strcmp(c.What, "back to the lit texture after the heightmap") == 0) {
-      // The heightmap measured no slopes: nothing to shade one frame from.
-      EXPECT_FALSE(first.has_value());
-      continue;
-    }
+    // The filtered heights carry their largest slope whatever mode drew
+    // them last, so every reshade has its first frame.
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->Frame, c.Frame);
     ASSERT_EQ(first->Image->Frames(), 1);
