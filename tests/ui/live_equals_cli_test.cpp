@@ -123,7 +123,7 @@ class LiveEqualsCli : public ::testing::Test {
     };
     WaterParameters& w = v.Pipeline.Water;
     DrawSettings& d = v.Pipeline.Draw;
-    switch (std::uniform_int_distribution<int>(0, 17)(rng)) {
+    switch (std::uniform_int_distribution<int>(0, 18)(rng)) {
       case 0: w.Width = pick(12, 16, 20); break;
       case 1: w.Height = pick(12, 16); break;
       case 2: w.Frames = pick(1, 2, 3); break;
@@ -137,7 +137,7 @@ class LiveEqualsCli : public ::testing::Test {
       case 7: v.Seed = pick(4660, 77, 1234567); break;
       // Radius 3 is filtered directly on these sizes, 4 and more by the FFT.
       case 8: v.Pipeline.Blur = pick(BlurKind::kNone, BlurKind::kAverage, BlurKind::kGauss); break;
-      case 9: v.Pipeline.Radius = pick(1, 2, 3, 4, 5, 7); break;
+      case 9: v.Pipeline.Radius = pick(1, 2, 3, 4, 5, 7, 12); break;
       case 10:
         d.Mode = pick(DrawMode::kHeightmap, DrawMode::kNormalMap, DrawMode::kTexture, DrawMode::kReference,
                       DrawMode::kCaustics);
@@ -162,6 +162,9 @@ class LiveEqualsCli : public ::testing::Test {
         d.CausticPhotons = pick(1, 2, 4);
         break;
       case 17: v.ReferencePath = pictures_[std::size_t(pick(0, 1))]; break;
+      // Sparse waves: wide flat stretches, where the FFT method's heights
+      // are in doubt and the certificates decide the pixels.
+      case 18: w = WaterParameters{48, 40, pick(1, 2), pick(1, 2), 4, 6, 1.0, 2.0, 0, 360}; break;
     }
   }
 
@@ -219,13 +222,22 @@ class LiveEqualsCli : public ::testing::Test {
 
 TEST_F(LiveEqualsCli, EveryExportAfterRandomEditsEqualsTheToolsOutput) {
   std::mt19937 rng(20261218);
-  for (int sequence = 0; sequence < 14; ++sequence) {
+  for (int sequence = 0; sequence < 16; ++sequence) {
     LiveRecompute live([](int) {});
     LiveValues v;
     v.Seed = RandomSource::kInitialState;
-    v.Pipeline.Water = WaterParameters{16, 16, 2, 4, 4, 8, 1.0, 2.0, 0, 360};
-    v.Pipeline.Blur = BlurKind::kGauss;
-    v.Pipeline.Radius = 5;
+    // Every other sequence starts from sparse waves under the average filter
+    // by the FFT method, drawn as a normal map.
+    if (sequence % 2 == 0) {
+      v.Pipeline.Water = WaterParameters{16, 16, 2, 4, 4, 8, 1.0, 2.0, 0, 360};
+      v.Pipeline.Blur = BlurKind::kGauss;
+      v.Pipeline.Radius = 5;
+    } else {
+      v.Pipeline.Water = WaterParameters{48, 40, 2, 2, 4, 6, 1.0, 2.0, 0, 360};
+      v.Pipeline.Blur = BlurKind::kAverage;
+      v.Pipeline.Radius = 5;
+      v.Pipeline.Draw.Mode = DrawMode::kNormalMap;
+    }
     v.ReferencePath = pictures_[0];
     std::ostringstream trace;
     trace << "sequence " << sequence << ":";
