@@ -36,17 +36,31 @@ Expected<std::shared_ptr<const WaterStage>> WaterStage::Make(const WaterInputs& 
   }
 }
 
+namespace {
+
+// The wave model: every wave's contribution summed into every frame.
+Expected<std::unique_ptr<TWaterTexture>> WaveHeights(const WaterStage& water, const ExecutionContext& context) {
+  auto made = TWaterTexture::WithWaves(water.Inputs().Water, water.Waves(), context);
+  if (!made) return made.AsStatus();
+  std::unique_ptr<TWaterTexture> texture = std::move(made).Value();
+  if (Status s = texture->RenderHeightmap(context); !s) return s;
+  return texture;
+}
+
+}  // namespace
+
 Expected<std::shared_ptr<const RawHeights>> RawHeights::Make(std::shared_ptr<const WaterStage> water,
                                                              const ExecutionContext& context) {
   try {
-    // The wave model: every wave's contribution summed into every frame.
-    auto made = TWaterTexture::WithWaves(water->Inputs().Water, water->Waves(), context);
-    if (!made) return made.AsStatus();
-    std::unique_ptr<TWaterTexture> texture = std::move(made).Value();
-    if (Status s = texture->RenderHeightmap(context); !s) return s;
+    // The water model's switch. Another model makes a texture of the same
+    // parameters without waves (TWaterTexture::WithWaves with none) and puts
+    // one field of raw heights into each frame's RawData; the filter, the
+    // shadings and the exports are the same for every model.
+    auto texture = WaveHeights(*water, context);
+    if (!texture) return texture.AsStatus();
     std::shared_ptr<RawHeights> raw(new RawHeights());
     raw->water_ = std::move(water);
-    raw->texture_ = std::move(texture);
+    raw->texture_ = std::move(texture).Value();
     return std::shared_ptr<const RawHeights>(std::move(raw));
   } catch (const std::bad_alloc&) {
     return OutOfMemory(MemoryUse::kWaves);

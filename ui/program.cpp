@@ -18,16 +18,6 @@ Program::~Program() = default;
 
 bool Program::JobRunning() const { return Job != nullptr && Job->Running(); }
 
-void Program::EnableSaving(bool enabled) {
-  for (const gui::Gadget item : {MenuItemSaveStrip, MenuItemSaveFrames, MenuItemExport}) {
-    if (enabled) {
-      Gui.Enable(item);
-    } else {
-      Gui.Disable(item);
-    }
-  }
-}
-
 bool Program::DialogOpen() const {
   return (WaterDialog && Gui.IsShown(WaterDialog->WaterWindow)) || (BlurDialog && Gui.IsShown(BlurDialog->BlurWindow)) ||
          (DrawDialog && Gui.IsShown(DrawDialog->DrawWindow)) ||

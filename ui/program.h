@@ -89,10 +89,6 @@ struct Program {
   BlurKind HeightsBlur = BlurKind::kNone;
   int HeightsRadius = 4;
 
-  // Sets the enabled state of the commands that need a drawn texture: the
-  // two save items and the export.
-  void EnableSaving(bool enabled);
-
   // One of the described dialogs (water, blur, draw, export) is open.
   bool DialogOpen() const;
   // Sets which commands can be given, from the program's state alone: a

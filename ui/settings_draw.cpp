@@ -130,9 +130,8 @@ void TSettingsDraw::Draw() {
     return;
   }
 
-  // The slope map is made again before every slope-based shading (the same
-  // steps the command-line tool runs), so it always belongs to the current
-  // filtered heights.
+  // The largest slope is measured again before every slope-based shading
+  // (ApplyDraw), so it always belongs to the current filtered heights.
   Status drawn;
   {
     LongStep step(gui, window, message);
@@ -149,13 +148,10 @@ void TSettingsDraw::Draw() {
   program_.Made.ReferencePath = settings.Mode == DrawMode::kReference ? program_.ReferencePath : std::string();
   gui.Enable(program_.MenuFile);
   gui.Enable(program_.MenuTexture);
-  program_.EnableSaving(true);
   gui.RequestRedraw(window);
 }
 
 void TSettingsDraw::ReportDrawFailure(const Status& status) {
-  // A pass that failed after releasing the previous image leaves nothing to save.
-  if (!program_.CurrentTexture->Image) program_.EnableSaving(false);
   program_.Gui.Show(DrawWindow);
   program_.Gui.ShowMessage(program_.MainWindow, Tr("TSettingsDraw", "Fehler beim Zeichnen"),
                            WithDetail(gui::Arg(Tr("TSettingsDraw", "Die Textur konnte nicht gezeichnet werden: %1."),

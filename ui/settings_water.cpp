@@ -119,7 +119,6 @@ void TSettingsWater::CreateWater() {
 
   program_.BlurDialog->PopUp();
   gui.Disable(program_.MenuItemDraw);
-  program_.EnableSaving(false);
   gui.RequestRedraw(program_.MainWindow);
 }
 

@@ -33,7 +33,6 @@ class TMain {
   void RunOnce();
 
   gui::Gadget Timer = gui::kNoGadget;
-  std::int32_t MSec = 0;  // kept for the record; nothing reads it
   // The animation frame the preview shows, and the clock time after which it
   // moves on; never reset when the texture is replaced.
   std::int32_t Frame = 0;
