@@ -116,7 +116,8 @@ void CancelCases() {
   MeasureCancel({"BlurGauss(4)", [] {}, [&](const ExecutionContext& c) { return t->BlurGauss(4, c); }});
   MeasureCancel({"BlurGauss(100)", [] {}, [&](const ExecutionContext& c) { return t->BlurGauss(100, c); }});
 
-  Require(t->RenderDeviationmap(ExecutionContext{}).Ok() && t->DrawNormalMap(1.0, ExecutionContext{}).Ok(), "drawing the normal map");
+  Require(t->RenderDeviationmap(ExecutionContext{}).Ok() && t->DrawNormalMap(1.0, ExecutionContext{}).Ok(),
+          "drawing the normal map");
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vundral_bench_cancel";
   std::filesystem::create_directories(dir);
   const std::string stem = (dir / "strip").string();

@@ -335,7 +335,8 @@ void CertifiedCases() {
       base.Ratio = "1.00 (base)";
       Print(base);
       Row filter = Measure(name + r + " BlurWithMethod FFT (bound, settled ranges)", 1, 7, [&] {
-        Check(bool(t->BlurWithMethod(DiscKernel::kGauss, radius, DiscFilterMethod::kFft, ExecutionContext{})), "FFT filter");
+        Check(bool(t->BlurWithMethod(DiscKernel::kGauss, radius, DiscFilterMethod::kFft, ExecutionContext{})),
+              "FFT filter");
       });
       filter.Ratio = Fixed(filter.Seconds / base.Seconds, 2) + "x the time";
       filter.Note = "bound " + Fixed(plan.ErrorBound(*t->Frame[0].RawData) / t->MaxHeight * 1e12, 2) +
@@ -352,7 +353,10 @@ void CertifiedCases() {
         {"DrawHeightmap", [](TWaterTexture& x) { return bool(x.DrawHeightmap(1.0, ExecutionContext{})); }},
         {"16-bit samples", [](TWaterTexture& x) { return HeightSamples16(x, 1.0, ExecutionContext{}).Ok(); }},
         {"DrawNormalMap", [](TWaterTexture& x) { return bool(x.DrawNormalMap(1.0, ExecutionContext{})); }},
-        {"DrawReflection", [](TWaterTexture& x) { return bool(x.DrawReflection(1.0, 0.2, 0.2, 4.0, kAmbient, kLight, ExecutionContext{})); }},
+        {"DrawReflection",
+         [](TWaterTexture& x) {
+           return bool(x.DrawReflection(1.0, 0.2, 0.2, 4.0, kAmbient, kLight, ExecutionContext{}));
+         }},
         {"DrawTexture", [&](TWaterTexture& x) { return bool(x.DrawTexture(1.0, picture, ExecutionContext{})); }},
     };
     const struct {
@@ -361,7 +365,8 @@ void CertifiedCases() {
       int radius;
     } filters[] = {{"gauss r20", DiscKernel::kGauss, 20}, {"average r100", DiscKernel::kAverage, 100}};
     for (const auto& filter : filters) {
-      Check(bool(t->BlurWithMethod(filter.kernel, filter.radius, DiscFilterMethod::kFft, ExecutionContext{})), "FFT filter");
+      Check(bool(t->BlurWithMethod(filter.kernel, filter.radius, DiscFilterMethod::kFft, ExecutionContext{})),
+            "FFT filter");
       Check(bool(t->RenderDeviationmap(ExecutionContext{})), "slopes");
       std::vector<std::shared_ptr<const HeightCertificate>> certificates;
       for (TFrame& frame : t->Frame) certificates.push_back(frame.Certificate);

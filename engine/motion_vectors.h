@@ -120,7 +120,6 @@ Expected<MotionFrames> MotionVectorFrames(const TWaterTexture& texture, const Ex
 
 // mx and my of every texel of every frame as doubles, by the direct method
 // throughout: the reference the encoded frames are made to equal.
-Expected<std::vector<MotionField>> MotionVectorsDirect(const TWaterTexture& texture,
-                                                       const ExecutionContext& context);
+Expected<std::vector<MotionField>> MotionVectorsDirect(const TWaterTexture& texture, const ExecutionContext& context);
 
 }  // namespace vundral

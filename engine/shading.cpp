@@ -2,19 +2,20 @@
 // and the one dispatch from a draw mode to them. A pass makes a new
 // animation image and shades every frame into it; frames are independent, so
 // they run in parallel.
+#include "engine/shading.h"
+
 #include <cmath>
 #include <limits>
 #include <new>
 #include <optional>
 #include <vector>
 
+#include "engine/caustics.h"
 #include "engine/height_certificate.h"
 #include "engine/lit_ramp.h"
 #include "engine/memory_budget.h"
 #include "engine/parallel.h"
 #include "engine/pixel_rules.h"
-#include "engine/shading.h"
-#include "engine/caustics.h"
 #include "engine/water_texture.h"
 
 namespace vundral {
@@ -42,8 +43,7 @@ void ShadeFrame(const TFrame& frame, TImage& image, const PixelWord& pixel) {
 // drawn over: it may be shared with a stage value.
 template <class FrameMethod>
 Status ShadingPass(TWaterTexture& t, const FrameMethod& method, const ExecutionContext& context) {
-  const std::uint64_t bytes =
-      std::uint64_t(t.Width) * std::uint64_t(t.Height) * std::uint64_t(t.Frames) * 4;
+  const std::uint64_t bytes = std::uint64_t(t.Width) * std::uint64_t(t.Height) * std::uint64_t(t.Frames) * 4;
   const std::uint64_t oldBytes = t.Image ? bytes : 0;
   const bool beside = CheckAvailableMemory(bytes, MemoryUse::kAnimationImage).Ok();
   if (!beside) {
@@ -53,7 +53,8 @@ Status ShadingPass(TWaterTexture& t, const FrameMethod& method, const ExecutionC
   }
   try {
     auto fresh = std::make_unique<TImage>(t.Width, t.Height, t.Frames);
-    ParallelFor(t.Frames, [&](std::int64_t i) { method(t.Frame[std::size_t(i)], *fresh); }, context);
+    ParallelFor(
+        t.Frames, [&](std::int64_t i) { method(t.Frame[std::size_t(i)], *fresh); }, context);
     t.Image = std::move(fresh);
   } catch (const std::bad_alloc&) {
     return OutOfMemory(MemoryUse::kAnimationImage);

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "core/available_memory.h"
+#include "core/execution_context.h"
 #include "engine/lit_ramp.h"
 #include "engine/pipeline.h"
-#include "core/execution_context.h"
 #include "engine/water_texture.h"
 
 namespace vundral {

@@ -140,9 +140,10 @@ bool SameShading(const ShadedFrames& shaded, const StageSettings& s) {
 Stage FirstChangedStage(const StageSettings& s, const StageValues& kept) {
   const WaterInputs water = s.Water();
   const bool filtered = kept.Filtered && kept.Filtered->Water() == water && kept.Filtered->Inputs() == s.Filter();
-  if (filtered) return kept.Shaded && kept.Shaded->Heights() == kept.Filtered && SameShading(*kept.Shaded, s)
-                           ? Stage::kNone
-                           : Stage::kShadedFrames;
+  if (filtered)
+    return kept.Shaded && kept.Shaded->Heights() == kept.Filtered && SameShading(*kept.Shaded, s)
+               ? Stage::kNone
+               : Stage::kShadedFrames;
   if (kept.Raw && kept.Raw->Inputs() == water) return Stage::kFilteredHeights;
   if (kept.Water && kept.Water->Inputs() == water) return Stage::kRawHeights;
   return Stage::kWater;
@@ -196,8 +197,8 @@ Expected<Recomputed> RecomputeStages(const StageSettings& s, const StageValues& 
       if (!one) return one.AsStatus();
       options.OnShownFrame(frame, std::move(one).Value());
     }
-    auto shaded = ShadedFrames::Make(v.Filtered, s.Pipeline.Draw, reference,
-                                     stageContext(Stage::kShadedFrames, shadeFrom, 1.0));
+    auto shaded =
+        ShadedFrames::Make(v.Filtered, s.Pipeline.Draw, reference, stageContext(Stage::kShadedFrames, shadeFrom, 1.0));
     if (!shaded) return shaded.AsStatus();
     v.Shaded = std::move(shaded).Value();
   }

@@ -70,8 +70,7 @@ class WaterStage {
 
   // Fails, drawing nothing, when the texture's pipeline would not fit in
   // memory, or when the job is cancelled.
-  static Expected<std::shared_ptr<const WaterStage>> Make(const WaterInputs& inputs,
-                                                          const ExecutionContext& context);
+  static Expected<std::shared_ptr<const WaterStage>> Make(const WaterInputs& inputs, const ExecutionContext& context);
 
  private:
   WaterStage() = default;

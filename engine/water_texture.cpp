@@ -15,7 +15,8 @@ namespace vundral {
 
 // The texture of p with waves given, checked against the memory first.
 Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::MadeWith(const WaterParameters& p, std::vector<TWave>* waves,
-                                                                RandomSource* random, const ExecutionContext& context) {
+                                                                 RandomSource* random,
+                                                                 const ExecutionContext& context) {
   const std::int32_t width = p.Width, height = p.Height, frames = p.Frames;
   if (context.Cancelled()) return Cancelled();
   const std::int64_t count = waves ? std::int64_t(waves->size()) : std::int64_t(p.Waves);
@@ -68,8 +69,7 @@ Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::Create(const WaterParame
   return made;
 }
 
-Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::WithWaves(const WaterParameters& p,
-                                                                  std::vector<TWave> waves,
+Expected<std::unique_ptr<TWaterTexture>> TWaterTexture::WithWaves(const WaterParameters& p, std::vector<TWave> waves,
                                                                   const ExecutionContext& context) {
   return MadeWith(p, &waves, nullptr, context);
 }

@@ -194,16 +194,14 @@ class TWaterTexture : public TextureFields {
   Status BlurAV(int radius, const ExecutionContext& context);
   // BlurGauss or BlurAV by the method given instead of the one the cost
   // estimate picks; the pixels are the same either way.
-  Status BlurWithMethod(DiscKernel kernel, int radius, DiscFilterMethod method,
-                        const ExecutionContext& context);
+  Status BlurWithMethod(DiscKernel kernel, int radius, DiscFilterMethod method, const ExecutionContext& context);
   // MaxDeviation: the largest absolute slope component of all frames.
   Status RenderDeviationmap(const ExecutionContext& context);
   Status DrawHeightmap(double s, const ExecutionContext& context);
   Status DrawNormalMap(double s, const ExecutionContext& context);
   Status DrawNormalMap(double s, NormalConvention convention, const ExecutionContext& context);
-  Status DrawReflection(double deviationFactor, double lightX, double lightY,
-                        double lightIntensity, Argb colorAmbient, Argb colorLight,
-                        const ExecutionContext& context);
+  Status DrawReflection(double deviationFactor, double lightX, double lightY, double lightIntensity, Argb colorAmbient,
+                        Argb colorLight, const ExecutionContext& context);
   Status DrawTexture(double s, const TImage& picture, const ExecutionContext& context);
   // Writes path + ".png": all frames side by side.
   Status SaveStrip(const std::string& path, const ExecutionContext& context) const;

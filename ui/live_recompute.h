@@ -73,8 +73,7 @@ class LiveRecompute {
   // where the program's random source lives (null: the worker draws it).
   // reference: the picture of the reference mode, or null. Returns the
   // job's number.
-  int Start(const LiveValues& values, std::shared_ptr<const WaterStage> water,
-            std::shared_ptr<const TImage> reference);
+  int Start(const LiveValues& values, std::shared_ptr<const WaterStage> water, std::shared_ptr<const TImage> reference);
   // A shading-only job first shades the frame the preview shows, from the
   // kept heights, and announces it before the other frames.
   struct FirstFrame {

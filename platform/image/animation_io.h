@@ -35,8 +35,7 @@ Status SaveAnimationAsWebp(const TImage& frames, const std::string& path, int fr
 // With transparency, pixels whose alpha is below 128 get the transparent
 // index; otherwise alpha is ignored. The delay is rounded down to GIF's
 // hundredths of a second.
-Status SaveAnimationAsGif(const TImage& frames, const std::string& path, int frameMilliseconds,
-                          bool transparency, const ExecutionContext& context,
-                          ExportTransaction* transaction = nullptr);
+Status SaveAnimationAsGif(const TImage& frames, const std::string& path, int frameMilliseconds, bool transparency,
+                          const ExecutionContext& context, ExportTransaction* transaction = nullptr);
 
 }  // namespace vundral

@@ -32,13 +32,12 @@ class ExportTransaction;
 // staged: it replaces its target when the transaction is committed, together
 // with the export's other files (export_transaction.h).
 [[nodiscard]] Status SavePixmapAsPng(const TPixmap& pixmap, const std::string& path, int level,
-                                     const ExecutionContext& context,
-                                     ExportTransaction* transaction = nullptr);
+                                     const ExecutionContext& context, ExportTransaction* transaction = nullptr);
 
 // The same for a 16-bit greyscale PNG (colour type 0, bit depth 16):
 // samples holds width x height values row by row, in the host's byte order.
-[[nodiscard]] Status SaveGrey16AsPng(const std::uint16_t* samples, int width, int height,
-                                     const std::string& path, int level, const ExecutionContext& context,
+[[nodiscard]] Status SaveGrey16AsPng(const std::uint16_t* samples, int width, int height, const std::string& path,
+                                     int level, const ExecutionContext& context,
                                      ExportTransaction* transaction = nullptr);
 
 // The same for an 8-bit RGBA picture whose rows are made on demand: rows(y,
@@ -46,8 +45,8 @@ class ExportTransaction;
 // from several threads at once, for different rows, and saves holding the
 // whole picture when it is assembled from parts (a strip of frames).
 using RgbaRowSource = std::function<void(int y, std::uint8_t* out)>;
-[[nodiscard]] Status SaveRgbaRowsAsPng(int width, int height, const RgbaRowSource& rows,
-                                       const std::string& path, int level, const ExecutionContext& context,
+[[nodiscard]] Status SaveRgbaRowsAsPng(int width, int height, const RgbaRowSource& rows, const std::string& path,
+                                       int level, const ExecutionContext& context,
                                        ExportTransaction* transaction = nullptr);
 
 // The same for a 16-bit RGB picture (colour type 2, bit depth 16): rows(y,

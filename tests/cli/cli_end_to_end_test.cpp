@@ -139,7 +139,8 @@ TEST_F(CliRun, HeightmapMatchesAnIndependentComputation) {
   ASSERT_TRUE(strip);
 
   RandomSource random;
-  auto t = std::move(TWaterTexture::Create({24, 20, 3, 9, 4, 30, 1.0, 2.0, 0, 360}, random, ExecutionContext{})).Value();
+  auto t =
+      std::move(TWaterTexture::Create({24, 20, 3, 9, 4, 30, 1.0, 2.0, 0, 360}, random, ExecutionContext{})).Value();
   std::vector<std::vector<double>> heights;
   for (const auto& raw : literal::Synthesis(*t)) heights.push_back(literal::BlurGauss(raw, 24, 20, 3));
   double lo = -1.0, hi = 0.0;
@@ -180,7 +181,8 @@ TEST_F(CliRun, SparseWavesUnderWideFiltersMatchThePlainLoopsInEveryMode) {
   const int size = 128;
   for (const auto& f : filters) {
     RandomSource random;
-    auto t = std::move(TWaterTexture::Create({size, size, 1, 2, 16, 16, 1.0, 2.0, 0, 360}, random, ExecutionContext{})).Value();
+    auto t = std::move(TWaterTexture::Create({size, size, 1, 2, 16, 16, 1.0, 2.0, 0, 360}, random, ExecutionContext{}))
+                 .Value();
     std::vector<std::vector<double>> heights;
     for (const auto& raw : literal::Synthesis(*t))
       heights.push_back(std::string(f.blur) == "gauss" ? literal::BlurGauss(raw, size, size, f.radius)

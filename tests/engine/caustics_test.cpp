@@ -136,7 +136,8 @@ TEST(Caustics, ARaisedTexelFocusesTheLightOfItsNeighbours) {
 TEST(Caustics, ThreadCountChangesNoBit) {
   for (int frames : {1, 3}) {
     RandomSource random;
-    auto t = std::move(TWaterTexture::Create({48, 40, frames, 20, 8, 24, 0.5, 2.0, 0, 360}, random, ExecutionContext{})).Value();
+    auto t = std::move(TWaterTexture::Create({48, 40, frames, 20, 8, 24, 0.5, 2.0, 0, 360}, random, ExecutionContext{}))
+                 .Value();
     ASSERT_TRUE(t->RenderHeightmap(ExecutionContext{}));
     ASSERT_TRUE(t->BlurGauss(2, ExecutionContext{}));
     const CausticsParameters p{20.0, 24.0, 2.5, 3};

@@ -37,8 +37,9 @@ std::unique_ptr<TWaterTexture> Texture(Field field) {
     return testing::TextureWithHeights(w, h, {ramp});
   }
   RandomSource random;
-  auto created = field == Field::kSparse ? TWaterTexture::Create({w, h, 3, 2, 5, 9, 1.0, 2.0, 0, 360}, random, ExecutionContext{})
-                                         : TWaterTexture::Create({w, h, 3, 40, 8, 24, 1.0, 2.0, 0, 360}, random, ExecutionContext{});
+  auto created = field == Field::kSparse
+                     ? TWaterTexture::Create({w, h, 3, 2, 5, 9, 1.0, 2.0, 0, 360}, random, ExecutionContext{})
+                     : TWaterTexture::Create({w, h, 3, 40, 8, 24, 1.0, 2.0, 0, 360}, random, ExecutionContext{});
   EXPECT_TRUE(created.Ok());
   auto t = std::move(created).Value();
   EXPECT_TRUE(t->RenderHeightmap(ExecutionContext{}));

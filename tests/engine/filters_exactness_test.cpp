@@ -29,7 +29,8 @@ struct Sparse {
 
 std::unique_ptr<TWaterTexture> Synthesised(const Sparse& s) {
   RandomSource random;
-  auto created = TWaterTexture::Create({s.Size, s.Size, s.Frames, s.Waves, s.WaveSize, s.WaveSize, 1.0, 2.0, 0, 360}, random, ExecutionContext{});
+  auto created = TWaterTexture::Create({s.Size, s.Size, s.Frames, s.Waves, s.WaveSize, s.WaveSize, 1.0, 2.0, 0, 360},
+                                       random, ExecutionContext{});
   EXPECT_TRUE(created.Ok());
   auto t = std::move(created).Value();
   EXPECT_TRUE(t->RenderHeightmap(ExecutionContext{}));

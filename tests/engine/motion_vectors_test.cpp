@@ -33,8 +33,8 @@ const FilterCase kFilters[] = {
 
 Status Filter(TWaterTexture& t, const FilterCase& c) {
   if (c.Blur == BlurKind::kNone) return t.BlurNone();
-  return t.BlurWithMethod(c.Blur == BlurKind::kGauss ? DiscKernel::kGauss : DiscKernel::kAverage, c.Radius,
-                          c.Method, ExecutionContext{});
+  return t.BlurWithMethod(c.Blur == BlurKind::kGauss ? DiscKernel::kGauss : DiscKernel::kAverage, c.Radius, c.Method,
+                          ExecutionContext{});
 }
 
 std::unique_ptr<TWaterTexture> Made(const WaterParameters& p, const FilterCase& filter) {

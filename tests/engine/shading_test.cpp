@@ -104,7 +104,8 @@ TEST(ColourRampShading, LightAndAmbientAreExact) {
 TEST(ColourRampShading, HalfWayIsTruncatedNotRounded) {
   auto t = Ramp();
   // Intensity 1, light at the origin: distance 0.5 gives e = 0.5 -> 127.
-  ASSERT_TRUE(t->DrawReflection(1.0, 0.0, 0.0, 1.0, MakeArgb(0, 0, 0, 0), MakeArgb(255, 255, 255, 255), ExecutionContext{}));
+  ASSERT_TRUE(
+      t->DrawReflection(1.0, 0.0, 0.0, 1.0, MakeArgb(0, 0, 0, 0), MakeArgb(255, 255, 255, 255), ExecutionContext{}));
   const auto row = Row(*t);
   EXPECT_EQ(row[0], MakeArgb(127, 127, 127, 127));
   EXPECT_EQ(row[1], 0u);  // distance 1: ambient, all channels 0
@@ -115,7 +116,8 @@ TEST(ColourRampShading, DeltasAreSignedAndNoSlopeGivesZeroWords) {
   auto t = TextureWithHeights(2, 2, {std::vector<double>(4, 1.0)});
   ASSERT_TRUE(t->BlurNone());
   ASSERT_TRUE(t->RenderDeviationmap(ExecutionContext{}));
-  ASSERT_TRUE(t->DrawReflection(1.0, 0.2, 0.2, 4.0, MakeArgb(255, 200, 10, 0), MakeArgb(128, 100, 20, 255), ExecutionContext{}));
+  ASSERT_TRUE(t->DrawReflection(1.0, 0.2, 0.2, 4.0, MakeArgb(255, 200, 10, 0), MakeArgb(128, 100, 20, 255),
+                                ExecutionContext{}));
   EXPECT_EQ(t->ColorDeltaAlpha, -127);
   EXPECT_EQ(t->ColorDeltaRed, -100);
   EXPECT_EQ(t->ColorDeltaBlue, 255);

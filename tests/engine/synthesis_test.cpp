@@ -99,13 +99,15 @@ TEST(Synthesis, DiscCoverage) {
   // Size 1 touches one texel; size 4 the 13 offsets with x^2 + y^2 <= 4 (its
   // rim gets exactly 0, so 9 texels are non-zero but 13 are written).
   RandomSource random;
-  auto one = std::move(TWaterTexture::Create({32, 32, 4, 1, 1, 1, 1.0, 1.0, 0, 360}, random, ExecutionContext{})).Value();
+  auto one =
+      std::move(TWaterTexture::Create({32, 32, 4, 1, 1, 1, 1.0, 1.0, 0, 360}, random, ExecutionContext{})).Value();
   EXPECT_TRUE(one->RenderHeightmap(ExecutionContext{}));
   for (const TFrame& f : one->Frame)
     EXPECT_EQ(NonZeroTexels(*f.RawData), 1);
 
   random = RandomSource();
-  auto five = std::move(TWaterTexture::Create({32, 32, 2, 1, 5, 5, 0.0, 0.0, 0, 0}, random, ExecutionContext{})).Value();
+  auto five =
+      std::move(TWaterTexture::Create({32, 32, 2, 1, 5, 5, 0.0, 0.0, 0, 0}, random, ExecutionContext{})).Value();
   EXPECT_TRUE(five->RenderHeightmap(ExecutionContext{}));
   // Odd size: the bump is cut before it reaches 0, so all 13 texels count.
   const TFrame& f = five->Frame[1];

@@ -18,7 +18,8 @@ namespace vundral::testing {
 inline std::unique_ptr<TWaterTexture> TextureWithHeights(int width, int height,
                                                          const std::vector<std::vector<double>>& frames) {
   RandomSource random;
-  auto created = TWaterTexture::Create({width, height, int(frames.size()), 1, 1, 1, 0.0, 0.0, 0, 0}, random, ExecutionContext{});
+  auto created =
+      TWaterTexture::Create({width, height, int(frames.size()), 1, 1, 1, 0.0, 0.0, 0, 0}, random, ExecutionContext{});
   EXPECT_TRUE(created.Ok()) << EnglishText(created);
   auto t = std::move(created).Value();
   for (std::size_t i = 0; i < frames.size(); ++i) *t->Frame[i].RawData = frames[i];

@@ -275,7 +275,8 @@ TEST(ExportForms, FieldsThatAreGoneOrAMismatchedDepthAreErrors) {
   const auto gone = ExportTexture(*t, drawn, opengl, ExportSettings{}, nullptr, dir.File("b"), ExecutionContext{});
   ASSERT_FALSE(gone);
   EXPECT_EQ(gone.AsStatus().Code(), ErrorCode::kHeightsNotKept) << EnglishText(gone.AsStatus());
-  EXPECT_TRUE(ExportTexture(*t, drawn, drawn, ExportSettings{}, nullptr, dir.File("c"), ExecutionContext{}));  // as drawn: fine
+  EXPECT_TRUE(
+      ExportTexture(*t, drawn, drawn, ExportSettings{}, nullptr, dir.File("c"), ExecutionContext{}));  // as drawn: fine
   EXPECT_TRUE(dir.Entries().size() == 1);
   // The convention outside the normal-map mode changes nothing, so nothing
   // is shaded again.

@@ -201,7 +201,11 @@ TEST(PngBands, MissingFolderFailsForEveryWriterAndLeavesNothing) {
   const std::vector<std::pair<const char*, std::function<Status()>>> writers = {
       {"pixmap", [&] { return SavePixmapAsPng(big, path, 5, ExecutionContext{}); }},
       {"grey16", [&] { return SaveGrey16AsPng(samples.data(), 600, 600, path, 5, ExecutionContext{}); }},
-      {"rows", [&] { return SaveRgbaRowsAsPng(600, 600, [](int, std::uint8_t*) {}, path, 5, ExecutionContext{}); }},
+      {"rows",
+       [&] {
+         return SaveRgbaRowsAsPng(
+             600, 600, [](int, std::uint8_t*) {}, path, 5, ExecutionContext{});
+       }},
   };
   for (const auto& [name, write] : writers) {
     const Status saved = write();

@@ -175,9 +175,8 @@ TEST(SavePixmapAsPng, ParallelSavesOfDifferentFiles) {
   {
     std::vector<std::jthread> threads;
     for (int i = 0; i < kThreads; ++i) {
-      threads.emplace_back([&, i] {
-        results[i] = SavePixmapAsPng(pixmaps[i], dir.File(FrameName(i)), 5, ExecutionContext{});
-      });
+      threads.emplace_back(
+          [&, i] { results[i] = SavePixmapAsPng(pixmaps[i], dir.File(FrameName(i)), 5, ExecutionContext{}); });
     }
   }
   for (int i = 0; i < kThreads; ++i) {

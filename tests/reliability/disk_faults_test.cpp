@@ -39,7 +39,9 @@ std::string Slurp(const std::string& path) {
 // files are as big as the pixels.
 std::unique_ptr<TWaterTexture> NoiseTexture(int width, int height, int frames) {
   RandomSource random;
-  auto t = std::move(TWaterTexture::Create({width, height, frames, 1, 1, 1, 0.0, 0.0, 0, 0}, random, ExecutionContext{})).Value();
+  auto t =
+      std::move(TWaterTexture::Create({width, height, frames, 1, 1, 1, 0.0, 0.0, 0, 0}, random, ExecutionContext{}))
+          .Value();
   auto image = std::make_unique<TImage>(width, height, frames);
   std::uint32_t state = 12345;
   for (int i = 0; i < frames; ++i) {

@@ -171,7 +171,9 @@ TEST(EngineOutOfMemory, CreateFailsAsAValue) {
       fault::Armed armed;
       fault::ResetCounters();
       fault::FailAllocationNumber(k);
-      EXPECT_NO_THROW(created = TWaterTexture::Create({12, 10, 3, 5, 2, 9, 0.5, 2.0, 0, 360}, random, ExecutionContext{})) << k;
+      EXPECT_NO_THROW(created =
+                          TWaterTexture::Create({12, 10, 3, 5, 2, 9, 0.5, 2.0, 0, 360}, random, ExecutionContext{}))
+          << k;
     }
     if (created) {
       EXPECT_EQ(Fingerprint(*created.Value()), expected) << k;

@@ -83,9 +83,13 @@ TEST_F(BlurDialogTest, FiltersCallTheChosenMethodWithTheRadius) {
     TWaterTexture& texture = *program.CurrentTexture;
     const std::vector<HeightField> viaDialog = Heights(texture);
     EXPECT_NE(texture.Frame[0].Heightmap.get(), texture.Frame[0].RawData.get());
-    ASSERT_TRUE((c.Gauss ? texture.BlurAV(c.EngineRadius, ExecutionContext{}) : texture.BlurGauss(c.EngineRadius, ExecutionContext{})).Ok());
+    ASSERT_TRUE((c.Gauss ? texture.BlurAV(c.EngineRadius, ExecutionContext{})
+                         : texture.BlurGauss(c.EngineRadius, ExecutionContext{}))
+                    .Ok());
     EXPECT_NE(Heights(texture), viaDialog) << "the other filter gives the same heights";
-    ASSERT_TRUE((c.Gauss ? texture.BlurGauss(c.EngineRadius, ExecutionContext{}) : texture.BlurAV(c.EngineRadius, ExecutionContext{})).Ok());
+    ASSERT_TRUE((c.Gauss ? texture.BlurGauss(c.EngineRadius, ExecutionContext{})
+                         : texture.BlurAV(c.EngineRadius, ExecutionContext{}))
+                    .Ok());
     EXPECT_EQ(Heights(texture), viaDialog);
     Click(Draw().DrawCancelButton);
   }

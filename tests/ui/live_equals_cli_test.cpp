@@ -124,25 +124,45 @@ class LiveEqualsCli : public ::testing::Test {
     WaterParameters& w = v.Pipeline.Water;
     DrawSettings& d = v.Pipeline.Draw;
     switch (std::uniform_int_distribution<int>(0, 18)(rng)) {
-      case 0: w.Width = pick(12, 16, 20); break;
-      case 1: w.Height = pick(12, 16); break;
-      case 2: w.Frames = pick(1, 2, 3); break;
-      case 3: w.Waves = pick(1, 2, 4, 6); break;
+      case 0:
+        w.Width = pick(12, 16, 20);
+        break;
+      case 1:
+        w.Height = pick(12, 16);
+        break;
+      case 2:
+        w.Frames = pick(1, 2, 3);
+        break;
+      case 3:
+        w.Waves = pick(1, 2, 4, 6);
+        break;
       case 4:
         w.WaveSizeMin = pick(2, 4, 6);
         w.WaveSizeMax = w.WaveSizeMin + pick(0, 4, 8);
         break;
-      case 5: w.WaveSpeedMax = w.WaveSpeedMin + pick(0.0, 0.5, 2.0); break;
-      case 6: w.WaveDirectionMax = pick(45, 180, 360); break;
-      case 7: v.Seed = pick(4660, 77, 1234567); break;
+      case 5:
+        w.WaveSpeedMax = w.WaveSpeedMin + pick(0.0, 0.5, 2.0);
+        break;
+      case 6:
+        w.WaveDirectionMax = pick(45, 180, 360);
+        break;
+      case 7:
+        v.Seed = pick(4660, 77, 1234567);
+        break;
       // Radius 3 is filtered directly on these sizes, 4 and more by the FFT.
-      case 8: v.Pipeline.Blur = pick(BlurKind::kNone, BlurKind::kAverage, BlurKind::kGauss); break;
-      case 9: v.Pipeline.Radius = pick(1, 2, 3, 4, 5, 7, 12); break;
+      case 8:
+        v.Pipeline.Blur = pick(BlurKind::kNone, BlurKind::kAverage, BlurKind::kGauss);
+        break;
+      case 9:
+        v.Pipeline.Radius = pick(1, 2, 3, 4, 5, 7, 12);
+        break;
       case 10:
         d.Mode = pick(DrawMode::kHeightmap, DrawMode::kNormalMap, DrawMode::kTexture, DrawMode::kReference,
                       DrawMode::kCaustics);
         break;
-      case 11: d.Strength = pick(0.25, 0.5, 0.8, 1.0); break;
+      case 11:
+        d.Strength = pick(0.25, 0.5, 0.8, 1.0);
+        break;
       case 12:
         d.LightX = pick(-0.5, 0.0, 0.2, 0.7);
         d.LightY = pick(-0.2, 0.3);
@@ -152,7 +172,9 @@ class LiveEqualsCli : public ::testing::Test {
         d.Ambient = pick(0xFF0088FFu, 0xFF102030u);
         d.Light = pick(0xFFFFFFFFu, 0xFFFFEEDDu);
         break;
-      case 14: d.Normals = pick(NormalConvention::kClassic, NormalConvention::kOpenGl, NormalConvention::kDirectX); break;
+      case 14:
+        d.Normals = pick(NormalConvention::kClassic, NormalConvention::kOpenGl, NormalConvention::kDirectX);
+        break;
       case 15:
         d.CausticDepth = pick(4.0, 32.0);
         d.CausticHeight = pick(2.0, 16.0);
@@ -161,10 +183,14 @@ class LiveEqualsCli : public ::testing::Test {
         d.CausticClip = pick(0.5, 3.0);
         d.CausticPhotons = pick(1, 2, 4);
         break;
-      case 17: v.ReferencePath = pictures_[std::size_t(pick(0, 1))]; break;
+      case 17:
+        v.ReferencePath = pictures_[std::size_t(pick(0, 1))];
+        break;
       // Sparse waves: wide flat stretches, where the FFT method's heights
       // are in doubt and the certificates decide the pixels.
-      case 18: w = WaterParameters{48, 40, pick(1, 2), pick(1, 2), 4, 6, 1.0, 2.0, 0, 360}; break;
+      case 18:
+        w = WaterParameters{48, 40, pick(1, 2), pick(1, 2), 4, 6, 1.0, 2.0, 0, 360};
+        break;
     }
   }
 
@@ -196,8 +222,8 @@ class LiveEqualsCli : public ::testing::Test {
       ASSERT_TRUE(written.Ok()) << int(written.AsStatus().Code());
       // The preview and the settings file are the export's choices, not
       // settings: given as options.
-      std::vector<std::string> args = {"--from", stem + ".json", "--output", (cli / "water.png").string(), "--quiet",
-                                       "--metadata"};
+      std::vector<std::string> args = {"--from",  stem + ".json", "--output", (cli / "water.png").string(),
+                                       "--quiet", "--metadata"};
       if (form.Preview != PreviewFormat::kNone) {
         args.push_back("--preview");
         args.push_back(form.Preview == PreviewFormat::kWebp ? "webp" : "gif");

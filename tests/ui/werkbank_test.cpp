@@ -1,10 +1,11 @@
 // The Werkbank on the scripted toolkit: opening, the settle clock, the stages
 // a change runs, the seed, undo, the menu states and what is remembered.
+#include "ui/werkbank.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/random_source.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/werkbank.h"
 
 namespace vundral::ui {
 namespace {
