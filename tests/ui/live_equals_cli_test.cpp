@@ -141,9 +141,11 @@ class LiveEqualsCli : public ::testing::Test {
         w.WaveSizeMax = w.WaveSizeMin + pick(0, 4, 8);
         break;
       case 5:
+        w.WaveSpeedMin = pick(0.5, 1.0);
         w.WaveSpeedMax = w.WaveSpeedMin + pick(0.0, 0.5, 2.0);
         break;
       case 6:
+        w.WaveDirectionMin = pick(-90, 0);
         w.WaveDirectionMax = pick(45, 180, 360);
         break;
       case 7:
