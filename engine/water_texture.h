@@ -8,6 +8,9 @@
 //   5 DrawHeightmap / DrawNormalMap / DrawReflection / DrawTexture
 //   6 SaveStrip / SaveFrames
 // The engine does not check that the steps before an operation have run.
+// The dialogs walk these steps one by one; the command-line tool and the
+// Werkbank make the same values as stage values (engine/stages.h), which
+// share their fields with the textures made of them (TextureOf).
 //
 // Heights are stored row by row: texel [x, y] is element x + y * Width. The
 // slopes (forward differences toward the right and the lower neighbour,

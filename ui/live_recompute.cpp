@@ -159,7 +159,6 @@ LiveRecompute::Result LiveRecompute::Run(Job& job) {
     return result;
   }
   kept_ = made.Value().Values;
-  result.Stages = kept_;
   result.Texture = std::move(texture).Value();
   result.Outcome = job.Cancel.Cancelled() ? Cancelled() : Status::Success();
   return result;

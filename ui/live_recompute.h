@@ -55,9 +55,9 @@ class LiveRecompute {
     // The first stage that ran.
     LiveStage From = LiveStage::kWater;
     Status Outcome;
-    // Drawn when Outcome is a success: the model's texture of Stages.
+    // Drawn when Outcome is a success: the model's texture of the job's
+    // stage values (TextureOf).
     std::unique_ptr<TWaterTexture> Texture;
-    StageValues Stages;
   };
 
   // Called on the worker thread when a job's result can be taken, with the

@@ -83,7 +83,7 @@ void TSettingsWater::CreateWater() {
                               WaterWaveSizeMinField.Value,   WaterWaveSizeMaxField.Value,
                               WaterWaveSpeedMinField.Value,  WaterWaveSpeedMaxField.Value,
                               WaterWaveDirectionMinField.Value, WaterWaveDirectionMaxField.Value};
-  auto created = TWaterTexture::Create(water, program_.Random, ExecutionContext{});
+  auto created = TWaterTexture::Create(water, program_.Random, step.Context());
   // Memory that cannot be had changes nothing: the previous texture stays
   // current, and the dialog is shown again so that the user can lower the
   // values and retry.

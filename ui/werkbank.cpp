@@ -337,6 +337,7 @@ void TWerkbank::StartJob() {
   }
   // The waves are drawn here, on the GUI thread, where the program's random
   // source lives; it is left after them, as after the water dialog's Weiter.
+  // A few draws per wave: no job of its own, hence a fresh context.
   program_.Random.SetState(v.Seed);
   auto water = WaterStage::Make(WaterInputs{v.Pipeline.Water, v.Seed}, ExecutionContext{});
   if (!water) {
