@@ -150,6 +150,11 @@ class DiscFilterPlan {
   // method, whose means are exact).
   BoundedField ApplySigned(const HeightField& raw, const std::function<void(double)>& progress = {}) const;
 
+  // Prepares for that many fields filtered at once (the FFT method's
+  // scratch), so that filtering them allocates the same whichever threads
+  // take them. Throws std::bad_alloc.
+  void PrepareFor(int concurrent) const;
+
   // A bound on |FFT mean - direct mean| that holds for every texel of a field
   // filtered by this plan's FFT method; 0 for the direct method. Its
   // derivation is written beside the code.

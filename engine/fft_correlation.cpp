@@ -173,6 +173,12 @@ void FftCircularCorrelation::DestroyPlans() {
   }
 }
 
+void FftCircularCorrelation::Reserve(int concurrent) const {
+  std::lock_guard<std::mutex> lock(scratchMutex_);
+  idle_.reserve(std::size_t(concurrent > 0 ? concurrent : 0));
+  while (int(idle_.size()) < concurrent) idle_.push_back(NewScratch());
+}
+
 FftCircularCorrelation::ScratchPtr FftCircularCorrelation::Borrow() const {
   {
     std::lock_guard<std::mutex> lock(scratchMutex_);

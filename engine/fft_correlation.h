@@ -47,6 +47,10 @@ class FftCircularCorrelation {
   // from several threads at once. Throws std::bad_alloc when no scratch can
   // be had.
   void Correlate(const double* in, const ResultRows& result, const Progress& progress = {}) const;
+  // Scratch for that many correlations running at once, made now: running
+  // them then allocates nothing, so what they allocate does not depend on
+  // how the threads happen to meet. Throws std::bad_alloc.
+  void Reserve(int concurrent) const;
 
  private:
   // One pass of 1-D transforms over `count` rows or columns, `batch` at a

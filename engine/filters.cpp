@@ -345,6 +345,10 @@ double LargestOf(const HeightField& raw) {
 
 }  // namespace
 
+void DiscFilterPlan::PrepareFor(int concurrent) const {
+  if (fft_) fft_->Correlation.Reserve(concurrent);
+}
+
 double DiscFilterPlan::ErrorBound(const HeightField& raw) const {
   if (method_ == DiscFilterMethod::kDirect) return 0.0;
   return fft_->Bound(LargestOf(raw));

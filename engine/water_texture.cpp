@@ -4,6 +4,7 @@
 // this boundary so that the texture stays as it was.
 #include "engine/water_texture.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/disc_filter.h"
@@ -141,6 +142,7 @@ static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel, D
       ThrowIfCancelled(context);
       planThrottle.Report(f);
     });
+    plan.PrepareFor(std::min(context.ThreadCount(), int(t.Frames)));
     std::vector<BoundedField> filtered(t.Frame.size());
     // A frame can take seconds on its own, so it reports as it goes.
     ParallelForWithItemProgress(
