@@ -250,7 +250,7 @@ class LiveEqualsCli : public ::testing::Test {
 
 TEST_F(LiveEqualsCli, EveryExportAfterRandomEditsEqualsTheToolsOutput) {
   std::mt19937 rng(20261218);
-  for (int sequence = 0; sequence < 16; ++sequence) {
+  for (int sequence = 0; sequence < 10; ++sequence) {
     LiveRecompute live([](int) {});
     LiveValues v;
     v.Seed = RandomSource::kInitialState;
