@@ -13,6 +13,9 @@
 namespace vundral {
 
 enum class BlurKind { kNone, kAverage, kGauss };
+// kTexture is the draw dialog's "Textur", the lit-colour ramp (the model's
+// DrawReflection, shading::LitColour); kReference its "Referenz", the look-up
+// into a picture (the model's DrawTexture, shading::ReferencePicture).
 enum class DrawMode { kHeightmap, kNormalMap, kTexture, kReference, kCaustics };
 
 struct DrawSettings {
