@@ -1,0 +1,186 @@
+// The stage values: which stage a change re-runs from, values recomputed from
+// kept ones equal those made from nothing (and the model's steps, as the
+// dialogs walk them), a failed recomputation leaves the kept values, and a
+// texture made of the values carries the filter, certificates and ranges.
+#include "engine/stages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "app/cli/error_text.h"
+
+namespace vundral {
+namespace {
+
+// Sparse waves on a field where radius 5 is filtered by the FFT method and
+// radius 2 directly.
+StageSettings Sparse() {
+  StageSettings s;
+  s.Pipeline.Water = WaterParameters{40, 32, 2, 2, 4, 6, 1.0, 2.0, 0, 360};
+  s.Pipeline.Blur = BlurKind::kAverage;
+  s.Pipeline.Radius = 5;
+  s.Pipeline.Draw.Mode = DrawMode::kNormalMap;
+  s.Seed = 77;
+  return s;
+}
+
+StageValues Made(const StageSettings& s, const StageValues& kept = {}, Stage* from = nullptr) {
+  auto made = RecomputeStages(s, kept, RecomputeOptions{}, ExecutionContext{});
+  EXPECT_TRUE(made.Ok()) << EnglishText(made);
+  if (!made) return {};
+  if (from) *from = made.Value().From;
+  return made.Value().Values;
+}
+
+bool SameImage(const TImage& a, const TImage& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.Frames() != b.Frames()) return false;
+  for (int f = 0; f < a.Frames(); ++f)
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x)
+        if (a.Frame(f).ReadPixel(x, y) != b.Frame(f).ReadPixel(x, y)) return false;
+  return true;
+}
+
+TEST(Stages, AChangeReRunsFromItsStageAndGivesWhatTheSettingsMakeFromNothing) {
+  struct Case {
+    const char* What;
+    std::function<void(StageSettings&)> Change;
+    Stage From;
+  };
+  const Case cases[] = {
+      {"nothing", [](StageSettings&) {}, Stage::kNone},
+      {"seed", [](StageSettings& s) { s.Seed = 78; }, Stage::kWater},
+      {"water value", [](StageSettings& s) { s.Pipeline.Water.WaveSizeMax = 8; }, Stage::kWater},
+      {"filter radius to the direct method", [](StageSettings& s) { s.Pipeline.Radius = 2; }, Stage::kFilteredHeights},
+      {"filter kind", [](StageSettings& s) { s.Pipeline.Blur = BlurKind::kGauss; }, Stage::kFilteredHeights},
+      {"radius without a filter",
+       [](StageSettings& s) {
+         s.Pipeline.Blur = BlurKind::kNone;
+         s.Pipeline.Radius = 9;
+       },
+       Stage::kFilteredHeights},
+      {"strength", [](StageSettings& s) { s.Pipeline.Draw.Strength = 0.5; }, Stage::kShadedFrames},
+      {"convention", [](StageSettings& s) { s.Pipeline.Draw.Normals = NormalConvention::kDirectX; },
+       Stage::kShadedFrames},
+      {"mode", [](StageSettings& s) { s.Pipeline.Draw.Mode = DrawMode::kTexture; }, Stage::kShadedFrames},
+      {"caustics", [](StageSettings& s) { s.Pipeline.Draw.Mode = DrawMode::kCaustics; }, Stage::kShadedFrames},
+  };
+  EXPECT_EQ((FilterInputs{BlurKind::kNone, 3}), (FilterInputs{BlurKind::kNone, 9})) << "no filter reads no radius";
+  const StageSettings before = Sparse();
+  const StageValues kept = Made(before);
+  ASSERT_TRUE(kept.Shaded);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    StageSettings after = before;
+    c.Change(after);
+    EXPECT_EQ(FirstChangedStage(after, kept), c.From);
+    Stage from = Stage::kWater;
+    const StageValues again = Made(after, kept, &from);
+    ASSERT_TRUE(again.Shaded);
+    EXPECT_EQ(from, c.From);
+    if (c.From > Stage::kRawHeights) {
+      EXPECT_EQ(again.Raw, kept.Raw) << "the raw heights are kept";
+    }
+    if (c.From > Stage::kFilteredHeights) {
+      EXPECT_EQ(again.Filtered, kept.Filtered) << "the filtered heights are kept";
+    }
+    const StageValues fresh = Made(after);
+    EXPECT_TRUE(SameImage(again.Shaded->Image(), fresh.Shaded->Image()));
+    EXPECT_EQ(again.Filtered->Method(), fresh.Filtered->Method());
+    EXPECT_EQ(again.Filtered->MaxDeviation(), fresh.Filtered->MaxDeviation());
+  }
+}
+
+TEST(Stages, TheValuesEqualTheModelsStepsAndTheirTextureCarriesTheFilter) {
+  const StageSettings s = Sparse();
+  const StageValues v = Made(s);
+  ASSERT_TRUE(v.Shaded);
+  const FilteredHeights& filtered = *v.Filtered;
+  EXPECT_EQ(filtered.Method(), DiscFilterMethod::kFft);
+  EXPECT_EQ(filtered.Radius(), 5);
+  bool certified = false;
+  for (int i = 0; i < s.Pipeline.Water.Frames; ++i) certified = certified || filtered.Certificate(i) != nullptr;
+  EXPECT_TRUE(certified) << "sparse waves under the FFT method leave heights in doubt";
+
+  // The dialogs' way: the model's steps one by one.
+  RandomSource random(s.Seed);
+  auto created = TWaterTexture::Create(s.Pipeline.Water, random, ExecutionContext{});
+  ASSERT_TRUE(created.Ok());
+  std::unique_ptr<TWaterTexture> model = std::move(created).Value();
+  ASSERT_TRUE(model->RenderHeightmap(ExecutionContext{}));
+  ASSERT_TRUE(ApplyBlur(*model, s.Pipeline.Blur, s.Pipeline.Radius, ExecutionContext{}));
+  ASSERT_TRUE(ApplyDraw(*model, s.Pipeline.Draw, nullptr, ExecutionContext{}));
+  EXPECT_EQ(v.Water->StateAfter(), random.State());
+  EXPECT_TRUE(SameImage(v.Shaded->Image(), *model->Image));
+
+  auto made = TextureOf(*v.Shaded);
+  ASSERT_TRUE(made.Ok());
+  const TWaterTexture& t = *made.Value();
+  EXPECT_EQ(t.Image.get(), &v.Shaded->Image()) << "the image is shared, not copied";
+  EXPECT_EQ(t.FilterKernel, model->FilterKernel);
+  EXPECT_EQ(t.FilterRadius, model->FilterRadius);
+  EXPECT_EQ(t.FilterMethod, model->FilterMethod);
+  EXPECT_EQ(t.MinHeight, model->MinHeight);
+  EXPECT_EQ(t.MaxHeight, model->MaxHeight);
+  EXPECT_EQ(t.MaxDeviation, model->MaxDeviation);
+  ASSERT_EQ(t.Wave.size(), model->Wave.size());
+  EXPECT_EQ(t.Wave.back().Texture, &t);
+  for (std::size_t i = 0; i < t.Frame.size(); ++i) {
+    EXPECT_EQ(t.Frame[i].Texture, &t);
+    EXPECT_EQ(t.Frame[i].CertificateOfHeights() != nullptr, model->Frame[i].CertificateOfHeights() != nullptr);
+    EXPECT_EQ(std::memcmp(t.Frame[i].Heightmap->data(), model->Frame[i].Heightmap->data(),
+                          t.Frame[i].Heightmap->size() * sizeof(double)),
+              0);
+  }
+}
+
+TEST(Stages, AFailedRecomputationLeavesTheKeptValues) {
+  const StageSettings before = Sparse();
+  const StageValues kept = Made(before);
+  ASSERT_TRUE(kept.Shaded);
+  StageSettings after = before;
+  after.Pipeline.Draw.Mode = DrawMode::kReference;  // and no picture
+  auto made = RecomputeStages(after, kept, RecomputeOptions{}, ExecutionContext{});
+  ASSERT_FALSE(made.Ok());
+  EXPECT_EQ(made.AsStatus().Code(), ErrorCode::kNoReferencePicture);
+
+  after = before;
+  after.Pipeline.Radius = 3;
+  ExecutionContext cancelled;
+  cancelled.Cancel = CancelToken::Make();
+  cancelled.Cancel.Cancel();
+  made = RecomputeStages(after, kept, RecomputeOptions{}, cancelled);
+  ASSERT_FALSE(made.Ok());
+  EXPECT_EQ(made.AsStatus().Code(), ErrorCode::kCancelled);
+  EXPECT_EQ(FirstChangedStage(before, kept), Stage::kNone) << "the kept values are as they were";
+}
+
+TEST(Stages, AReshadeHandsOverTheShownFrameAsTheWholeImageHasIt) {
+  const StageSettings before = Sparse();
+  const StageValues kept = Made(before);
+  StageSettings after = before;
+  after.Pipeline.Draw.Strength = 0.3;
+  RecomputeOptions options;
+  options.ShownFrame = 1;
+  std::unique_ptr<TImage> shown;
+  options.OnShownFrame = [&](int frame, std::unique_ptr<TImage> image) {
+    EXPECT_EQ(frame, 1);
+    shown = std::move(image);
+  };
+  auto made = RecomputeStages(after, kept, options, ExecutionContext{});
+  ASSERT_TRUE(made.Ok());
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->Frames(), 1);
+  const TImage& all = made.Value().Values.Shaded->Image();
+  bool same = true;
+  for (int y = 0; y < all.Height(); ++y)
+    for (int x = 0; x < all.Width(); ++x)
+      same = same && shown->Frame(0).ReadPixel(x, y) == all.Frame(1).ReadPixel(x, y);
+  EXPECT_TRUE(same);
+}
+
+}  // namespace
+}  // namespace vundral
