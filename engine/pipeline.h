@@ -54,6 +54,10 @@ enum class PictureFormat { kPng, kExr };
 // Which way the motion vectors' green grows: kUp as texture v in OpenGL,
 // Unity and Godot, kDown as image rows in DirectX and Unreal.
 enum class MotionY { kUp, kDown };
+// Which motion vectors: the waves' whole steps (engine/motion_steps.h), or
+// vectors fitted so the engine's blend comes closest to the true in-between
+// frames (engine/motion_fit.h).
+enum class MotionKind { kSteps, kFit };
 
 struct ExportSettings {
   ExportLayout Layout = ExportLayout::kStrip;
@@ -70,6 +74,7 @@ struct ExportSettings {
   bool MotionVectors = false;
   MotionY MotionYAxis = MotionY::kUp;
   int MotionDepth = 16;  // 16 (RGB, 16 bits) or 8 (RGBA, 8 bits); PNG only
+  MotionKind MotionVectorKind = MotionKind::kFit;
 
   bool operator==(const ExportSettings&) const = default;
 };

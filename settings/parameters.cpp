@@ -24,6 +24,7 @@ const std::vector<const char*> kDepths = {"8", "16"};
 const std::vector<const char*> kFormats = {"png", "exr"};
 const std::vector<const char*> kPhotons = {"1", "2", "3", "4"};
 const std::vector<const char*> kMotionY = {"up", "down"};
+const std::vector<const char*> kMotionKinds = {"steps", "fit"};
 
 template <class Enum>
 Value ChoiceOf(Enum e, const std::vector<const char*>& names) {
@@ -146,6 +147,11 @@ const std::vector<Parameter> kTable = {
      "Motion vectors' bits per sample (16: RGB PNG, 8: RGBA PNG)", false,
      [](const TextureSettings& s) -> Value { return (long long)s.Export.MotionDepth; },
      [](TextureSettings& s, const Value& v) { s.Export.MotionDepth = int(Int(v)); }},
+    {"--motion-kind", "motion_vectors.kind", "KIND", ValueKind::kChoice, 0, 0, kMotionKinds, "fit",
+     "Motion vectors' kind (steps: the waves' whole steps, weighted by their heights; fit: fitted so the "
+     "engine's motion blend comes closest to the true in-between frames)",
+     false, [](const TextureSettings& s) -> Value { return ChoiceOf(s.Export.MotionVectorKind, kMotionKinds); },
+     [](TextureSettings& s, const Value& v) { s.Export.MotionVectorKind = EnumOf<MotionKind>(v, kMotionKinds); }},
     {"--layout", "layout", "LAYOUT", ValueKind::kChoice, 0, 0, kLayouts, "strip",
      "One strip of all frames, a grid of rows of frames, or one file per frame", false,
      [](const TextureSettings& s) -> Value { return ChoiceOf(s.Export.Layout, kLayouts); },

@@ -442,6 +442,7 @@ std::string SettingsText(const TextureSettings& settings, double motionScale) {
                                         motionScale / double(settings.Pipeline.Water.Height)});
     motion["y"] = settings.Export.MotionYAxis == MotionY::kUp ? "up" : "down";
     motion["depth"] = settings.Export.MotionDepth;
+    motion["kind"] = settings.Export.MotionVectorKind == MotionKind::kSteps ? "steps" : "fit";
     j[kMotionKey] = motion;
   }
   // A file name that is not UTF-8 text gets U+FFFD in place of its bad

@@ -47,8 +47,9 @@ MetadataValue MetadataKeyTakes(const std::string& key);
 // reads: frame width and height, frame count, columns and rows of each
 // picture, frames per second of the animation; with motion vectors the
 // object "motion_vectors": {"scale_texels_per_frame": S, "scale_uv":
-// [S/W, S/H], "y": "up"|"down", "depth": 16|8}, S being motionScale (the
-// texture's largest wave speed, engine/motion_vectors.h).
+// [S/W, S/H], "y": "up"|"down", "depth": 16|8, "kind": "steps"|"fit"}, S
+// being motionScale (the largest whole step of the texture's waves,
+// engine/motion_vectors.h).
 std::string SettingsText(const TextureSettings& settings, double motionScale = 0.0);
 // Writes SettingsText to path, replacing it atomically.
 Status WriteSettingsFile(const std::string& path, const TextureSettings& settings, double motionScale = 0.0);

@@ -1,10 +1,12 @@
 #include "app/cli/cli_run.h"
 
 #include <charconv>
+#include <cstdio>
 #include <new>
 
 #include "app/cli/error_text.h"
 #include "engine/frame_names.h"
+#include "engine/blend_report.h"
 #include "engine/motion_vectors.h"
 #include "engine/random_source.h"
 #include "platform/image/image_io.h"
@@ -17,7 +19,17 @@ namespace {
 // four characters (".png", ".exr") cut off.
 std::string Stem(const CliOptions& o) { return WithoutExtension(o.Output); }
 
+std::string Figure(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f", v);
+  return text;
+}
+
 }  // namespace
+
+std::string BlendReportText(const BlendFigures& f) {
+  return "none " + Figure(f.None) + "\ncrossfade " + Figure(f.Crossfade) + "\nmotion " + Figure(f.Motion) + "\n";
+}
 
 std::vector<std::string> OutputFiles(const CliOptions& o) { return settings::ExportFiles(o, Stem(o)); }
 
@@ -69,6 +81,13 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
     if (stopped()) return fail(Cancelled());
     // The tool filters once.
     texture->ReleaseRawHeights();
+    if (o.BlendReport) {
+      auto figures = MeasureBlends(*texture, o.Export, stage("Blend report"));
+      if (!figures) return fail(figures.AsStatus());
+      result.BlendReport = BlendReportText(figures.Value());
+      if (progress) progress->Done();
+      return result;
+    }
     // Drawn as the export wants it (normal convention included), so the
     // export writes the animation image as it is.
     if (Status s = ApplyDraw(*texture, o.Pipeline.Draw, reference.get(), stage("Shading")); !s)
@@ -85,7 +104,7 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
                                                 stage("Export"), &result.Replaced);
     if (!written) return fail(written.AsStatus());
     result.Written = std::move(written).Value();
-    if (o.Export.MotionVectors) result.MotionScale = LargestSpeed(*texture);
+    if (o.Export.MotionVectors) result.MotionScale = MotionScale(*texture);
   } catch (const std::bad_alloc&) {
     return fail(OutOfMemory(MemoryUse::kUnnamed));
   }
@@ -121,6 +140,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
       if (const std::string detail = EnglishDetail(result.Outcome); !detail.empty())
         err << "vundral-cli: " << detail << std::endl;
       return 1;
+    }
+    if (parsed.Options.BlendReport) {
+      out << result.BlendReport << std::flush;
+      return 0;
     }
     for (const std::string& path : result.Replaced) err << "vundral-cli: replaced " << path << '\n';
     if (result.MotionScale) {
