@@ -151,7 +151,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
       // settings file writes it.
       char scale[32];
       const auto end = std::to_chars(scale, scale + sizeof scale, *result.MotionScale).ptr;
-      err << "vundral-cli: motion vectors: S = " << std::string(scale, end) << " texels per frame\n";
+      std::string shown(scale, end);
+      // A whole number keeps its ".0", as the settings file writes it.
+      if (shown.find_first_of(".e") == std::string::npos && shown.find("inf") == std::string::npos) shown += ".0";
+      err << "vundral-cli: motion vectors: S = " << shown << " texels per frame\n";
     }
     err << std::flush;
     for (const std::string& path : result.Written) out << path << '\n';
