@@ -111,6 +111,51 @@ TEST_F(CliExport, MotionVectorsFollowThePictureAndTheirScaleIsPrinted) {
   EXPECT_FALSE(fs::exists(P("p_motion.png")));
 }
 
+// The settings file records the kind, and --from brings it back; the
+// steps' file differs from the fitted one.
+TEST_F(CliExport, MotionKindIsRecordedAndReadBack) {
+  const std::string texture = "--width 24 --height 16 --frames 4 --waves 6 --size-min 6 --size-max 10 --speed-min 1.5 "
+                              "--speed-max 3 --motion-vectors --metadata";
+  ASSERT_EQ(Run(texture + " --motion-kind steps -o '" + P("s.png") + "'").Exit, 0);
+  ASSERT_EQ(Run(texture + " -o '" + P("f.png") + "'").Exit, 0);
+  EXPECT_NE(Slurp(P("s.json")).find("\"kind\": \"steps\""), std::string::npos) << Slurp(P("s.json"));
+  EXPECT_NE(Slurp(P("f.json")).find("\"kind\": \"fit\""), std::string::npos);
+  EXPECT_NE(Slurp(P("s_motion.png")), Slurp(P("f_motion.png")));
+  ASSERT_EQ(Run("--from '" + P("s.json") + "' -o '" + P("r.png") + "'").Exit, 0);
+  EXPECT_TRUE(Slurp(P("r_motion.png")) == Slurp(P("s_motion.png")));
+  EXPECT_EQ(Run(texture + " --motion-kind velocity -o '" + P("x.png") + "'").Exit, 2);
+}
+
+// --blend-report writes nothing (no output file needed) and prints the three
+// figures; none is the worst, the fitted vectors beat the steps here.
+TEST_F(CliExport, BlendReportPrintsThreeFiguresAndWritesNothing) {
+  const std::string texture = "--width 32 --height 32 --frames 8 --waves 12 --size-min 8 --size-max 16 --speed-min 1 "
+                              "--speed-max 2.5 --blend-report -q";
+  const Outcome fit = Run(texture + " -o '" + P("never.png") + "'");
+  ASSERT_EQ(fit.Exit, 0) << fit.Err;
+  EXPECT_FALSE(fs::exists(P("never.png")));
+  const Outcome steps = Run(texture + " --motion-kind steps");
+  ASSERT_EQ(steps.Exit, 0) << steps.Err;
+  auto figures = [](const std::string& out) {
+    std::vector<double> v;
+    const std::vector<std::string> lines = Lines(out);
+    const char* names[] = {"none ", "crossfade ", "motion "};
+    EXPECT_EQ(lines.size(), 3u) << out;
+    for (std::size_t i = 0; i < lines.size() && i < 3; ++i) {
+      EXPECT_EQ(lines[i].rfind(names[i], 0), 0u) << lines[i];
+      v.push_back(std::stod(lines[i].substr(lines[i].find(' ') + 1)));
+    }
+    v.resize(3);
+    return v;
+  };
+  const std::vector<double> f = figures(fit.Out), s = figures(steps.Out);
+  EXPECT_EQ(f[0], s[0]);
+  EXPECT_EQ(f[1], s[1]);
+  EXPECT_GT(f[0], f[1]);
+  EXPECT_LT(f[2], s[2]);
+  EXPECT_GT(f[2], 0.0);
+}
+
 // Options given beside --from win over the file's values.
 TEST_F(CliExport, CommandLineOverridesTheSettingsFile) {
   ASSERT_EQ(Run("--width 6 --height 4 --frames 4 --layout grid --metadata -o '" + P("a.png") + "'").Exit, 0);

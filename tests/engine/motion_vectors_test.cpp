@@ -98,7 +98,7 @@ TEST(MotionVectors, OneWaveCarriesItsStepUnderEveryFilter) {
       EXPECT_EQ(MotionScale(*t), largest);
       EXPECT_GT(largest, 0.0);
       const std::vector<MotionField> fields = Direct(*t);
-      std::int64_t moving = 0;
+      std::int64_t moving = 0, landed = 0;
       for (int k = 0; k < t->Frames; ++k) {
         const WaveStep step = StepByHand(wave, k);
         const HeightField& h = *t->Frame[std::size_t(k)].Heightmap;
@@ -120,9 +120,13 @@ TEST(MotionVectors, OneWaveCarriesItsStepUnderEveryFilter) {
                           std::size_t(((x % w.Width) + w.Width) % w.Width));
         }
         std::sort(moved.begin(), moved.end());
-        EXPECT_EQ(moved, Covered(*t->Frame[std::size_t(k + 1)].Heightmap)) << "frame " << k;
+        ++landed;
+        EXPECT_EQ(moved, Covered(*t->Frame[std::size_t((k + 1) % t->Frames)].Heightmap)) << "frame " << k;
       }
       EXPECT_GT(moving, 0);
+      if (f.Radius == 0 && w.Size < w.Height) {
+        EXPECT_EQ(landed, t->Frames - 1);
+      }
     }
 }
 
