@@ -483,7 +483,8 @@ void MotionCases() {
       heights.Ratio = "1.00 (base)";
       Print(heights);
       Check(bool(t->BlurGauss(radius, OnThreads(threads))), "blur");
-      Row motion = Measure("MotionVectorFrames after " + filter, threads, 2, [&](const ExecutionContext& c) {
+      e.MotionVectorKind = MotionKind::kSteps;
+      Row motion = Measure("MotionVectorFrames (steps) after " + filter, threads, 2, [&](const ExecutionContext& c) {
         Check(MotionVectorFrames(*t, e, c).Ok(), "motion vectors");
       });
       motion.Ratio = Fixed(motion.Seconds / heights.Seconds, 2) + "x the heights";
@@ -491,6 +492,14 @@ void MotionCases() {
       if (threads == 1) single = motion.Seconds;
       else motion.Note += "; " + Times(single, motion.Seconds) + " of 1 thread";
       Print(motion);
+      // The fit: the in-between frames and three sweeps of the loop.
+      e.MotionVectorKind = MotionKind::kFit;
+      Row fit = Measure("MotionVectorFrames (fit) after " + filter, threads, 1, [&](const ExecutionContext& c) {
+        Check(MotionVectorFrames(*t, e, c).Ok(), "fitted motion vectors");
+      });
+      fit.Ratio = Fixed(fit.Seconds / heights.Seconds, 2) + "x the heights";
+      fit.Note = rate(fit.Seconds);
+      Print(fit);
     }
   }
 }

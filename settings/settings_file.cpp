@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -30,6 +31,9 @@ constexpr const char* kSheetKey = "sheet";
 constexpr const char* kMotionKey = "motion_vectors";
 constexpr const char* kMotionScaleKey = "scale_texels_per_frame";
 constexpr const char* kMotionUvKey = "scale_uv";
+// Present in the normal-map mode: the slope that gave full strength and the
+// per-texture scale k of the normals, written for importers.
+constexpr const char* kNormalMapKey = "normal_map";
 constexpr const char* kProgram = "Vundral";
 constexpr const char* kVersion = "1.0";
 
@@ -363,7 +367,7 @@ Status ReadChecked(const std::string& text, TextureSettings& settings, const std
 
 MetadataValue MetadataKeyTakes(const std::string& key) {
   if (key == kProgramKey || key == kVersionKey) return MetadataValue::kText;
-  if (key == kSheetKey || key == kMotionKey) return MetadataValue::kObject;
+  if (key == kSheetKey || key == kMotionKey || key == kNormalMapKey) return MetadataValue::kObject;
   return MetadataValue::kNone;
 }
 
@@ -417,7 +421,7 @@ Status CheckSettingsConflict(const TextureSettings& settings, const std::string&
   return Status::Failure(Error(ErrorCode::kSettingsConflict).At(path).Keyed(conflict->Key));
 }
 
-std::string SettingsText(const TextureSettings& settings, double motionScale) {
+std::string SettingsText(const TextureSettings& settings, double motionScale, double steepestSlope) {
   Json j;
   j[kProgramKey] = kProgram;
   j[kVersionKey] = kVersion;
@@ -445,13 +449,20 @@ std::string SettingsText(const TextureSettings& settings, double motionScale) {
     motion["kind"] = settings.Export.MotionVectorKind == MotionKind::kSteps ? "steps" : "fit";
     j[kMotionKey] = motion;
   }
+  if (settings.Pipeline.Draw.Mode == DrawMode::kNormalMap && steepestSlope > 0) {
+    Json normals;
+    normals["steepest_slope"] = steepestSlope;
+    normals["scale"] = settings.Pipeline.Draw.Strength / (std::sqrt(2.0) * steepestSlope);
+    j[kNormalMapKey] = normals;
+  }
   // A file name that is not UTF-8 text gets U+FFFD in place of its bad
   // bytes rather than making the whole file fail.
   return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-Status WriteSettingsFile(const std::string& path, const TextureSettings& settings, double motionScale) {
-  const std::string text = SettingsText(settings, motionScale);
+Status WriteSettingsFile(const std::string& path, const TextureSettings& settings, double motionScale,
+                         double steepestSlope) {
+  const std::string text = SettingsText(settings, motionScale, steepestSlope);
   return WriteFileAtomically(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 

@@ -83,6 +83,35 @@ TEST(SettingsFile, MotionVectorsObject) {
   EXPECT_EQ(read.Export.MotionDepth, 16);
 }
 
+// The kind of motion vectors is a parameter of their object; the
+// normal-map mode records the steepest slope and the normals' scale
+// k = strength / (sqrt 2 * D), read back without a meaning.
+TEST(SettingsFile, MotionKindAndNormalMapScale) {
+  TextureSettings steps;
+  steps.Export.MotionVectors = true;
+  steps.Export.MotionVectorKind = MotionKind::kSteps;
+  const std::string text = SettingsText(steps, 3.0);
+  EXPECT_NE(text.find("\"kind\": \"steps\""), std::string::npos) << text;
+  TextureSettings read;
+  ASSERT_TRUE(ReadSettingsText(text, read));
+  EXPECT_EQ(read.Export.MotionVectorKind, MotionKind::kSteps);
+  ASSERT_TRUE(ReadSettingsText(R"({"motion_vectors": {}})", read = TextureSettings{}));
+  EXPECT_EQ(read.Export.MotionVectorKind, MotionKind::kFit);
+  EXPECT_FALSE(ReadSettingsText(R"({"motion_vectors": {"kind": "velocity"}})", read));
+
+  TextureSettings normals;
+  normals.Pipeline.Draw.Mode = DrawMode::kNormalMap;
+  normals.Pipeline.Draw.Strength = 1.0;
+  const std::string withScale = SettingsText(normals, 0.0, 0.5);
+  EXPECT_NE(withScale.find("\"normal_map\": {"), std::string::npos) << withScale;
+  EXPECT_NE(withScale.find("\"steepest_slope\": 0.5"), std::string::npos) << withScale;
+  // 1 / (sqrt 2 * 0.5) = sqrt 2
+  EXPECT_NE(withScale.find("\"scale\": 1.41421356237309"), std::string::npos) << withScale;
+  ASSERT_TRUE(ReadSettingsText(withScale, read = TextureSettings{}));
+  EXPECT_EQ(read.Pipeline.Draw, normals.Pipeline.Draw);
+  EXPECT_EQ(SettingsText(TextureSettings{}, 0.0, 0.5).find("normal_map"), std::string::npos);
+}
+
 TEST(SettingsFile, KeysLeftOutKeepTheirValues) {
   TextureSettings s = Unusual();
   ASSERT_TRUE(ReadSettingsText(R"({"width": 33, "columns": 0, "sheet": {"rows": 99}})", s));
