@@ -31,7 +31,9 @@ template <class T>
 double Sample(const T* field, int w, int h, double x, double y) {
   const double fx = std::floor(x), fy = std::floor(y);
   const double ax = x - fx, ay = y - fy;
-  const int x0 = Wrap(long(fx), w), y0 = Wrap(long(fy), h);
+  const long ix = long(fx), iy = long(fy);
+  // Inside the field no remainder is needed.
+  const int x0 = ix >= 0 && ix < w ? int(ix) : Wrap(ix, w), y0 = iy >= 0 && iy < h ? int(iy) : Wrap(iy, h);
   const int x1 = x0 + 1 == w ? 0 : x0 + 1, y1 = y0 + 1 == h ? 0 : y0 + 1;
   const std::size_t r0 = std::size_t(y0) * std::size_t(w), r1 = std::size_t(y1) * std::size_t(w);
   const double top = double(field[r0 + std::size_t(x0)]) * (1 - ax) + double(field[r0 + std::size_t(x1)]) * ax;

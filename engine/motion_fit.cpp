@@ -114,7 +114,11 @@ void FitFrame(const FitInput& in, std::vector<MotionField>& fields, int k, const
             double* sum = across.data() + std::size_t(j) * std::size_t(w);
             for (int x = 0; x < w; ++x) {
               double t = 0.0;
-              for (int d = -kReach; d <= kReach; ++d) t += row[blend::Wrap(x + d, w)];
+              if (x >= kReach && x + kReach < w) {
+                for (int d = -kReach; d <= kReach; ++d) t += row[x + d];
+              } else {
+                for (int d = -kReach; d <= kReach; ++d) t += row[blend::Wrap(x + d, w)];
+              }
               sum[x] = t;
             }
           }

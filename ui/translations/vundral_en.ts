@@ -1276,5 +1276,21 @@ Do you want to replace it?</translation>
         <source>%1 Bilder/s</source>
         <translation>%1 frames/s</translation>
     </message>
+    <message>
+        <source>&amp;Zwischenbilder: ohne</source>
+        <translation>In-Between Frames: Non&amp;e</translation>
+    </message>
+    <message>
+        <source>Zwischenbilder: &amp;überblendet</source>
+        <translation>In-Between Frames: &amp;Cross-Faded</translation>
+    </message>
+    <message>
+        <source>Zwischenbilder: &amp;mit Bewegungsvektoren</source>
+        <translation>In-Between Frames: Along &amp;Motion Vectors</translation>
+    </message>
+    <message>
+        <source>Frame %1 / %2   b = %3   %4 × %5   %6</source>
+        <translation>Frame %1 / %2   b = %3   %4 × %5   %6</translation>
+    </message>
 </context>
 </TS>
