@@ -28,7 +28,7 @@ TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
   // 70 pixels taller than the described dialog for the Ergebnis box between
   // the Dateien box and the buttons, and 140 more for Format and Bewegung.
   ExportWindow =
-      gui.CreateWindow(Tr("TSettingsExport", "Exportieren"), 0, 0, 240, 400 + cResultHeight + cMotionHeight,
+      gui.CreateWindow(Tr("TSettingsExport", "Exportieren"), 0, 0, 240, 400 + cResultHeight + cMotionHeight + cBlendHeight,
                        program.MainWindow, kDialogStyle);
   const int cw = gui.ClientSize(ExportWindow).Width;
 
@@ -64,13 +64,14 @@ TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
       gui.CreateButton(Tr("TSettingsExport", "Einstellungen speichern (JSON)"), 0, 20, pw, 22, ExportFilesPanel, check);
   gui.SetButtonState(ExportSettingsFileCheck, 1);
 
-  const int buttons = 370 + cResultHeight + cMotionHeight;
+  const int buttons = 370 + cResultHeight + cMotionHeight + cBlendHeight;
   ExportCancelButton = gui.CreateButton(Tr("TSettingsExport", "Abbrechen"), 5, buttons, 115, 22, ExportWindow,
                                         gui::ButtonStyle::kCancel);
   ExportButton =
       gui.CreateButton(Tr("TSettingsExport", "Exportieren"), 120, buttons, 115, 22, ExportWindow, gui::ButtonStyle::kOk);
   AddHelp();
   AddFormatAndMotion();
+  AddBlendFigures();
 }
 
 void TSettingsExport::AddFormatAndMotion() {
@@ -185,6 +186,7 @@ void TSettingsExport::UpdateEnabled() {
 void TSettingsExport::BeforeShow() {
   UpdateEnabled();
   UpdateHelp();
+  ClearBlendFigures();
 }
 
 TextureSettings TSettingsExport::Wanted() const {
@@ -300,6 +302,8 @@ void TSettingsExport::Update() {
              source == ExportPngRadio || source == ExportExrRadio || source == ExportMotionCheck) {
     UpdateEnabled();
     UpdateHelp();
+  } else if (source == ExportBlendMeasureButton) {
+    MeasureBlends();
   }
 }
 

@@ -81,7 +81,23 @@ class TSettingsExport : public ModalDialog {
   gui::Gadget ExportMotion16Radio = gui::kNoGadget;
   gui::Gadget ExportMotion8Radio = gui::kNoGadget;
 
+  // Below them, how well the flipbook's blends show the true in-between
+  // frames for the current texture, measured on "Messen" (as
+  // vundral-cli --blend-report): none, cross-faded, along the vectors of the
+  // motion choice above. (ui/settings_export_blend.cpp)
+  static constexpr int cBlendHeight = 90;
+  gui::Gadget ExportBlendPanel = gui::kNoGadget;
+  gui::Gadget ExportBlendMeasureButton = gui::kNoGadget;
+  gui::Gadget ExportBlendNoneLabel = gui::kNoGadget;
+  gui::Gadget ExportBlendCrossfadeLabel = gui::kNoGadget;
+  gui::Gadget ExportBlendMotionLabel = gui::kNoGadget;
+  // The figures for the choice they were measured with; cleared when it or
+  // the texture changes.
+  void MeasureBlends();
+
  private:
+  void AddBlendFigures();
+  void ClearBlendFigures();
   // Greys out what does not apply: the columns outside the grid, the
   // conventions after anything but a normal map, 16 bits after anything but
   // a heightmap.

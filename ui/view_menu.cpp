@@ -128,8 +128,7 @@ void TViewMenu::ShowInfo(int frame, int frames, int width, int height, double zo
   // b with two decimals, the decimal sign as the zoom writes it.
   char digits[16];
   std::snprintf(digits, sizeof digits, "%.2f", blend);
-  std::string shown = digits;
-  if (ZoomText(0.333).find(',') != std::string::npos) std::replace(shown.begin(), shown.end(), '.', ',');
+  const std::string shown = gui::DecimalText(digits);
   std::string info = gui::Arg(Tr("TViewMenu", "Frame %1 / %2   b = %3   %4 × %5   %6"),
                               {std::to_string(frame + 1), std::to_string(frames), shown, std::to_string(width),
                                std::to_string(height), ZoomText(zoom)});

@@ -3,6 +3,10 @@
 // and what an export writes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "engine/blend_report.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -35,7 +39,7 @@ class ExportDialogTest : public UiTest {
 TEST_F(ExportDialogTest, BuildsEveryGadgetOfItsLayoutHiddenWithTheDefaultChoices) {
   const auto& window = tk.State(Export().ExportWindow);
   EXPECT_EQ(std::make_tuple(window.Text, window.Width, window.Height, window.Style, window.Parent),
-            std::make_tuple(std::string("Exportieren"), 240, 610, 609, program.MainWindow));
+            std::make_tuple(std::string("Exportieren"), 240, 700, 609, program.MainWindow));
   EXPECT_FALSE(window.Shown);
   ExpectLayout(tk, Export().ExportWindow,
                {
@@ -57,8 +61,8 @@ TEST_F(ExportDialogTest, BuildsEveryGadgetOfItsLayoutHiddenWithTheDefaultChoices
                    {K::kButton, "16 Bit", "Dateien", 0, 0, 230, 22, gui::ButtonStyle::kCheckBox},
                    {K::kButton, "Einstellungen speichern (JSON)", "Dateien", 0, 20, 230, 22,
                     gui::ButtonStyle::kCheckBox},
-                   {K::kButton, "Abbrechen", "Exportieren", 5, 580, 115, 22, 5},
-                   {K::kButton, "Exportieren", "Exportieren", 120, 580, 115, 22, 4},
+                   {K::kButton, "Abbrechen", "Exportieren", 5, 670, 115, 22, 5},
+                   {K::kButton, "Exportieren", "Exportieren", 120, 670, 115, 22, 4},
                    // Help added after the described gadgets; the buttons moved down to make room.
                    {K::kLabel, "", "Anordnung", 85, 65, 90, 22, 0},
                    {K::kPanel, "Ergebnis", "Exportieren", 5, 370, 230, 65, 8},
@@ -76,6 +80,12 @@ TEST_F(ExportDialogTest, BuildsEveryGadgetOfItsLayoutHiddenWithTheDefaultChoices
                    {K::kPanel, "", "Bewegung", 0, 40, 230, 22, 0},
                    {K::kButton, "16 Bit RGB", "", 0, 0, 110, 22, 3},
                    {K::kButton, "8 Bit RGBA", "", 115, 0, 115, 22, 3},
+                   // The blend figures after the motion vectors; the buttons moved down again.
+                   {K::kPanel, "Überblendung: Fehler bei b = ½", "Exportieren", 5, 580, 230, 85, 8},
+                   {K::kButton, "Messen", "Überblendung: Fehler bei b = ½", 0, 0, 80, 22, 0},
+                   {K::kLabel, "", "Überblendung: Fehler bei b = ½", 85, 0, 145, 22, 0},
+                   {K::kLabel, "", "Überblendung: Fehler bei b = ½", 0, 20, 230, 22, 0},
+                   {K::kLabel, "", "Überblendung: Fehler bei b = ½", 0, 40, 230, 22, 0},
                });
   const std::pair<gui::Gadget, int> states[] = {
       {Export().ExportStripRadio, 0},   {Export().ExportGridRadio, 1},    {Export().ExportFramesRadio, 0},
@@ -92,6 +102,35 @@ TEST_F(ExportDialogTest, BuildsEveryGadgetOfItsLayoutHiddenWithTheDefaultChoices
   }
   EXPECT_EQ(Export().ExportColumnsField.MinVal, 0);
   EXPECT_EQ(Export().ExportColumnsField.MaxVal, 256);
+}
+
+// "Messen" shows the three figures of vundral-cli --blend-report for the
+// texture, with the vectors of the motion choice; reopening clears them.
+TEST_F(ExportDialogTest, MeasureShowsTheBlendReportsFigures) {
+  CreateTexture(24, 16, 4);
+  BlurWith(Blur().BlurNoneRadio);
+  DrawWith(Draw().DrawTextureRadio);
+  ExportSettings e;
+  e.MotionVectors = true;
+  auto want = MeasureBlends(*program.CurrentTexture, e);
+  ASSERT_TRUE(want.Ok());
+  Choose(TMenu::cFileExport);
+  Click(Export().ExportBlendMeasureButton);
+  auto shown = [&](gui::Gadget label) { return tk.State(label).Text; };
+  auto figure = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", v);
+    std::string s = text;
+    s[s.find('.')] = ',';
+    return s;
+  };
+  EXPECT_EQ(shown(Export().ExportBlendNoneLabel), "ohne: " + figure(want.Value().None));
+  EXPECT_EQ(shown(Export().ExportBlendCrossfadeLabel), "überblendet: " + figure(want.Value().Crossfade));
+  EXPECT_EQ(shown(Export().ExportBlendMotionLabel), "mit Bewegungsvektoren: " + figure(want.Value().Motion));
+  EXPECT_LT(want.Value().Motion, want.Value().None);
+  Click(Export().ExportCancelButton);
+  Choose(TMenu::cFileExport);
+  EXPECT_EQ(shown(Export().ExportBlendNoneLabel), "");
 }
 
 // Export and loading in every phase of the pipeline: export exactly with the

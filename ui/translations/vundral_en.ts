@@ -959,6 +959,34 @@ Do you want to replace it?</translation>
         <source>Bildzeilen: DirectX, Unreal</source>
         <translation>image rows: DirectX, Unreal</translation>
     </message>
+    <message>
+        <source>Überblendung: Fehler bei b = ½</source>
+        <translation>Blending: Error at b = ½</translation>
+    </message>
+    <message>
+        <source>Messen</source>
+        <translation>Measure</translation>
+    </message>
+    <message>
+        <source>Mittlerer Fehler jeder Überblendung gegen das wahre Zwischenbild, als Teil der größten Höhe</source>
+        <translation>Mean error of each blending against the true in-between frame, as a fraction of the largest height</translation>
+    </message>
+    <message>
+        <source>nicht messbar</source>
+        <translation>cannot be measured</translation>
+    </message>
+    <message>
+        <source>ohne: %1</source>
+        <translation>none: %1</translation>
+    </message>
+    <message>
+        <source>überblendet: %1</source>
+        <translation>cross-faded: %1</translation>
+    </message>
+    <message>
+        <source>mit Bewegungsvektoren: %1</source>
+        <translation>along motion vectors: %1</translation>
+    </message>
 </context>
 <context>
     <name>TSettingsWater</name>
