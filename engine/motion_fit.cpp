@@ -28,12 +28,13 @@ struct Candidate {
   double DX = 0.0, DY = 0.0;
 };
 
-// The 3 × 3 mean of a field, wrapping.
-MotionField Smoothed(const MotionField& m, int w, int h) {
+// The 3 × 3 mean of a field, wrapping; rows in parallel.
+MotionField Smoothed(const MotionField& m, int w, int h, const ExecutionContext& context) {
   MotionField s;
   s.X.resize(m.X.size());
   s.Y.resize(m.Y.size());
-  for (int y = 0; y < h; ++y)
+  ParallelFor(h, [&](std::int64_t row) {
+    const int y = int(row);
     for (int x = 0; x < w; ++x) {
       double sx = 0.0, sy = 0.0;
       for (int dy = -1; dy <= 1; ++dy)
@@ -46,6 +47,7 @@ MotionField Smoothed(const MotionField& m, int w, int h) {
       s.X[i] = sx / 9.0;
       s.Y[i] = sy / 9.0;
     }
+  }, context);
   return s;
 }
 
@@ -68,15 +70,17 @@ void FitFrame(const FitInput& in, std::vector<MotionField>& fields, int k, const
     const double* hp = in.Heights[std::size_t(prev)];
     const double* tk = in.Between[std::size_t(k)];
     const double* tp = in.Between[std::size_t(prev)];
-    for (int y = 0; y < h; ++y)
+    ParallelFor(h, [&](std::int64_t row) {
+      const int y = int(row);
       for (int x = 0; x < w; ++x) {
         const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
         a[i] = kB * blend::Sample(hn, w, h, x + (1 - kB) * mn.X[i], y + (1 - kB) * mn.Y[i]) - tk[i];
         c[i] = (1 - kB) * blend::Sample(hp, w, h, x - kB * mp.X[i], y - kB * mp.Y[i]) - tp[i];
       }
+    }, context.WithProgress({}));
   }
   const MotionField& present = fields[std::size_t(k)];
-  const MotionField smooth = Smoothed(present, w, h);
+  const MotionField smooth = Smoothed(present, w, h, context.WithProgress({}));
   MotionField chosen;
   chosen.X.resize(texels);
   chosen.Y.resize(texels);
