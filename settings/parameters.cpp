@@ -134,8 +134,9 @@ const std::vector<Parameter> kTable = {
      false, [](const TextureSettings& s) -> Value { return ChoiceOf(s.Export.Format, kFormats); },
      [](TextureSettings& s, const Value& v) { s.Export.Format = EnumOf<PictureFormat>(v, kFormats); }},
     {"--motion-vectors", nullptr, "", ValueKind::kSwitch, 0, 1, {}, nullptr,
-     "Write <name>_motion.png (.exr) beside the picture(s), in their layout: each texel's exact motion to the "
-     "next frame, R = x, G = y, scaled by the largest wave speed S (neutral 0.5); settings file: "
+     "Write <name>_motion.png (.exr) beside the picture(s), in their layout: each texel's motion to the "
+     "next frame (of --motion-kind), R = x, G = y, scaled by S, the largest whole step of a wave (neutral 0.5); "
+     "settings file: "
      "\"motion_vectors\"",
      false, [](const TextureSettings& s) -> Value { return (long long)s.Export.MotionVectors; },
      [](TextureSettings& s, const Value& v) { s.Export.MotionVectors = Int(v) != 0; }},
