@@ -99,6 +99,17 @@ class Screenshots : public AppTest {
     Shoot(program.MainWindow, name);
   }
 
+  // The export dialog with its blend figures measured.
+  void ShootFigures(const Words& w, const QString& measure, const QString& none, const std::string& name) {
+    Choose(w.File, w.Export);
+    ASSERT_TRUE(WaitActive(program.ExportDialog->ExportWindow));
+    Click(Button(Widget(program.ExportDialog->ExportWindow), measure));
+    auto* label = qobject_cast<QLabel*>(Widget(program.ExportDialog->ExportBlendNoneLabel));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return label->text().startsWith(none); })) << label->text().toStdString();
+    Shoot(program.ExportDialog->ExportWindow, name);
+  }
+
   // Every text the status bar shows.
   std::string StatusText() {
     std::string all;
@@ -145,6 +156,12 @@ TEST_F(Screenshots, TheFlipbookCrossFaded) {
   Words texture = kGerman;
   texture.Mode = "Textur";
   ShootBlending(texture, "&Ansicht", "Zwischenbilder: &überblendet", false, "blend_crossfade");
+}
+
+// The export dialog's blend figures after "Messen" ("Measure").
+TEST_F(Screenshots, TheExportDialogsBlendFigures) {
+  ASSERT_NO_FATAL_FAILURE(MakeTexture(kGerman));
+  ASSERT_NO_FATAL_FAILURE(ShootFigures(kGerman, "Messen", "ohne: 0,0", "export_blend_figures"));
 }
 
 TEST_F(Screenshots, AnExportInProgress) { ShootExportInProgress(kGerman, "export_progress"); }
@@ -203,6 +220,11 @@ TEST_F(EnglishScreenshots, TheLitViewInEnglish) {
 
 TEST_F(EnglishScreenshots, TheFlipbookBlendedInEnglish) {
   ShootBlending(kEnglish, "&View", "In-Between Frames: Along &Motion Vectors", true, "blend_motion_lit_en");
+}
+
+TEST_F(EnglishScreenshots, TheExportDialogsBlendFiguresInEnglish) {
+  ASSERT_NO_FATAL_FAILURE(MakeTexture(kEnglish));
+  ASSERT_NO_FATAL_FAILURE(ShootFigures(kEnglish, "Measure", "none: 0.0", "export_blend_figures_en"));
 }
 
 TEST_F(EnglishScreenshots, AnExportInProgressInEnglish) { ShootExportInProgress(kEnglish, "export_progress_en"); }
