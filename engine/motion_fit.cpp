@@ -157,13 +157,14 @@ void FitFrame(const FitInput& in, std::vector<MotionField>& fields, int k, const
   fields[std::size_t(k)] = std::move(chosen);
 }
 
-std::vector<Candidate> SweepCandidates(const FitInput& in, int k, double grid) {
+std::vector<Candidate> SweepCandidates(const FitInput& in, int k, double grid, bool withSteps) {
   std::vector<Candidate> list;
   list.push_back({Candidate::kMoved, 0.0, 0.0});
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx)
       if (dx != 0 || dy != 0) list.push_back({Candidate::kMoved, dx * grid, dy * grid});
   list.push_back({Candidate::kSmoothed, 0.0, 0.0});
+  if (!withSteps) return list;
   const int frames = int(in.Steps.size());
   std::vector<std::pair<double, double>> steps{{0.0, 0.0}};
   for (int f : {(k + frames - 1) % frames, k})
@@ -185,7 +186,7 @@ void FitMotionFields(const FitInput& in, std::vector<MotionField>& fields, const
   for (int sweep = 0; sweep < kSweeps; ++sweep) {
     const double grid = sweep + 1 < kSweeps ? 0.5 : 0.25;
     for (int k = 0; k < frames; ++k) {
-      FitFrame(in, fields, k, SweepCandidates(in, k, grid), context);
+      FitFrame(in, fields, k, SweepCandidates(in, k, grid, sweep == 0), context);
       context.Report(++done / total);
     }
   }

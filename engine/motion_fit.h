@@ -12,9 +12,9 @@
 //    of the window taking the candidate's vector there;
 //  - the candidates are the present field, the present field moved by the
 //    eight neighbours on a grid of ½ texel (¼ in the last sweep), the
-//    present field smoothed over 3 × 3 texels, and every whole step the
-//    waves take from frame k − 1 and from frame k (engine/motion_steps.h),
-//    as one vector everywhere;
+//    present field smoothed over 3 × 3 texels, and in the first sweep also
+//    no motion and every whole step the waves take from frame k − 1 and
+//    from frame k (engine/motion_steps.h), each as one vector everywhere;
 //  - each texel takes its cheapest candidate (the first of equals), every
 //    component held within ±S.
 // It starts from the steps' vectors and ends with one 3 × 3 smoothing pass
