@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the desktop program's end-to-end tests, runs the ones that take
-# screenshots, and copies the pictures the README shows into docs/images.
+# screenshots, and copies the pictures README.md and docs/ show into docs/images.
 #
 # The tests grab the windows with QWidget::grab(), which draws the widgets
 # themselves and never the window manager's frame, so the offscreen platform
