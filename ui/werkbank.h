@@ -27,6 +27,8 @@ class ValueHistory {
   void Push(const LiveValues& previous);
   bool CanUndo() const { return !past_.empty(); }
   bool CanRedo() const { return !future_.empty(); }
+  // How many steps can be undone.
+  std::size_t Steps() const { return past_.size(); }
   // The set to go back to from current; current becomes redoable.
   LiveValues Undo(const LiveValues& current);
   LiveValues Redo(const LiveValues& current);
@@ -64,6 +66,8 @@ class TWerkbank {
   void Redo();
   bool CanUndo() const { return history_.CanUndo() || pending_; }
   bool CanRedo() const { return history_.CanRedo(); }
+  // The settled steps that can be undone.
+  std::size_t UndoSteps() const { return history_.Steps(); }
   // A job is waiting, running, or a change is still settling.
   bool Working() const;
   // The values the panel shows.
