@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <functional>
+#include <ostream>
 
 #include "app_fixture.h"
 #include "ui/view_menu.h"
@@ -102,6 +103,8 @@ struct Touch {
   std::function<void(PlaybackKeysTest&)> Do;
   bool ThenClickPreview;
 };
+
+void PrintTo(const Touch& touch, std::ostream* os) { *os << touch.Name; }
 
 class PlaybackKeysTest : public LiveEditingTest, public ::testing::WithParamInterface<Touch> {
  public:
