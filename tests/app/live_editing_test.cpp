@@ -5,11 +5,15 @@
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QEnterEvent>
+#include <QPaintEvent>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTest>
 
 #include <functional>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "app_fixture.h"
 #include "ui/view_menu.h"
@@ -266,6 +270,25 @@ INSTANTIATE_TEST_SUITE_P(Starts, HiddenLoadTest, ::testing::Bool(),
                            return std::string(info.param ? "OverADialogTexture" : "FreshStart");
                          });
 
+// Every widget Qt paints while it lives, with the area painted in its
+// window's coordinates.
+class PaintWatch : public QObject {
+ public:
+  PaintWatch() { QCoreApplication::instance()->installEventFilter(this); }
+  std::vector<std::pair<QWidget*, QRect>> Painted;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      if (auto* widget = qobject_cast<QWidget*>(watched)) {
+        const QRect area = static_cast<QPaintEvent*>(event)->rect();
+        Painted.emplace_back(widget, QRect(widget->mapTo(widget->window(), area.topLeft()), area.size()));
+      }
+    }
+    return false;
+  }
+};
+
 TEST_F(LiveEditingTest, AStillPreviewAndAnEmptyWindowAreNotRepainted) {
   ActivateMainWindow();
   RunFor(200);
@@ -274,8 +297,25 @@ TEST_F(LiveEditingTest, AStillPreviewAndAnEmptyWindowAreNotRepainted) {
   EXPECT_EQ(paints, before) << "the empty window is drawn once";
 
   ASSERT_NO_FATAL_FAILURE(OpenWerkbank());
+  RunFor(100);
   before = paints;
-  RunFor(300);
+  {
+    PaintWatch watch;
+    RunFor(400);
+    // The frame number in the status bar changes with the frames; laying
+    // out its new text, the window also paints the separator between the
+    // preview and the dock. The dock's gadgets and the menus stay as drawn.
+    QWidget* statusBar = MainWindow()->statusBar();
+    const QRect preview(Preview()->mapTo(MainWindow(), QPoint(0, 0)), Preview()->size());
+    const QRect bar(statusBar->mapTo(MainWindow(), QPoint(0, 0)), statusBar->size());
+    const QRect dock(Widget(Bench().Dock)->mapTo(MainWindow(), QPoint(0, 0)), Widget(Bench().Dock)->size());
+    const QRect separator(QPoint(preview.right() + 1, 0), QPoint(dock.left() - 1, MainWindow()->height() - 1));
+    for (const auto& [painted, area] : watch.Painted) {
+      EXPECT_TRUE(preview.contains(area) || bar.contains(area) || separator.contains(area))
+          << "playing repaints only the preview: also " << painted->metaObject()->className() << " at "
+          << area.x() << ", " << area.y() << ", " << area.width() << " x " << area.height();
+    }
+  }
   EXPECT_GT(paints, before + 3) << "playing, the preview is repainted";
 
   ClickPreview();
