@@ -369,13 +369,15 @@ void TWerkbank::TakeResult() {
   heldForJob_ = program_.JobRunning();
   if (heldForJob_) return;
   if (std::optional<LiveRecompute::FirstFrame> first = recompute_->TakeFirstFrame();
-      first && !program_.DialogOpen()) {
+      first && !program_.DialogOpen() && !unmade_) {
     program_.InterimFrame = std::move(first->Image);
     gui.RequestRedraw(program_.PreviewCanvas);
   }
   std::optional<LiveRecompute::Result> result = recompute_->Take();
   if (!result) return;
   program_.InterimFrame.reset();
+  // A file loaded meanwhile with the panel hidden replaced these values.
+  if (unmade_) return;
   if (!result->Outcome) {
     if (result->Outcome.Code() != ErrorCode::kCancelled) gui.SetText(StatusLabel, ErrorText(result->Outcome));
     return;
