@@ -95,7 +95,8 @@ struct ExportSettings {
 // The caustics mode's parameters of draw.
 CausticsParameters CausticsOf(const DrawSettings& draw);
 
-// The previews play at 10 frames per second.
+// The previews play at 10 frames per second unless the export says otherwise
+// (ExportSettings::PreviewFps).
 constexpr int kPreviewFrameMilliseconds = 100;
 
 // The blur dialog's "Weiter": one of the three filters.

@@ -170,8 +170,10 @@ const std::vector<Parameter> kTable = {
      "Starting state of the random source", false,
      [](const TextureSettings& s) -> Value { return (long long)s.Seed.value_or(RandomSource::kInitialState); },
      [](TextureSettings& s, const Value& v) { s.Seed = std::int32_t(Int(v)); }},
-    {"--preview", nullptr, "FORMAT", ValueKind::kChoice, 0, 0, kPreviews, "none",
-     "Animated preview beside the picture(s), <name>.webp (lossless) or <name>.gif, 10 frames per second", false,
+    {"--preview", "preview", "FORMAT", ValueKind::kChoice, 0, 0, kPreviews, "none",
+     "Animated preview beside the picture(s), <name>.webp (lossless) or <name>.gif, --preview-fps frames per "
+     "second",
+     false,
      [](const TextureSettings& s) -> Value { return ChoiceOf(s.Export.Preview, kPreviews); },
      [](TextureSettings& s, const Value& v) { s.Export.Preview = EnumOf<PreviewFormat>(v, kPreviews); }},
     {"--preview-view", "preview_view", "VIEW", ValueKind::kChoice, 0, 0, kPreviewViews, "output",
