@@ -242,7 +242,15 @@ void TSettingsExport::UpdateList() {
   }
   for (int i = 0; i < cListLines; ++i)
     gui.SetText(ExportListLabels[i], std::size_t(i) < lines.size() ? lines[std::size_t(i)] : "");
-  gui.SetText(ExportRowsAutoLabel, Typed(gui, ExportRowsField) == 0 ? Tr("TSettingsExport", "automatisch") : "");
+  if (texture != nullptr && Checked(ExportGridRadio) && Checked(ExportPowerOfTwoCheck)) {
+    // The grid chosen for the artist, where the fields would say "automatisch".
+    const SheetShape shape = PowerOfTwoShape(texture->Frames);
+    gui.SetText(ExportColumnsAutoLabel, "");
+    gui.SetText(ExportRowsAutoLabel, gui::Arg(Tr("TSettingsExport", "%1 × %2 Zellen"),
+                                              {std::to_string(shape.Columns), std::to_string(shape.Rows)}));
+  } else {
+    gui.SetText(ExportRowsAutoLabel, Typed(gui, ExportRowsField) == 0 ? Tr("TSettingsExport", "automatisch") : "");
+  }
   if (conflict) {
     gui.Disable(ExportButton);
   } else {

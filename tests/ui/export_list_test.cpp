@@ -103,6 +103,7 @@ TEST_F(ExportListTest, PowerOfTwoShapesAndAGridOfTooFewCells) {
     EXPECT_EQ(std::make_pair(e.Columns, e.Rows), std::make_pair(c.columns, c.rows));
     EXPECT_FALSE(tk.State(d.ExportColumnsField.Gadget).Enabled);
     EXPECT_FALSE(tk.State(d.ExportRowsField.Gadget).Enabled);
+    EXPECT_EQ(tk.GetText(d.ExportRowsAutoLabel), std::to_string(c.columns) + " × " + std::to_string(c.rows) + " Zellen");
     EXPECT_EQ(List().front(),
               "Name.png: " + std::to_string(8 * c.columns) + " × " + std::to_string(8 * c.rows) + " px");
     Click(d.ExportCancelButton);

@@ -1059,6 +1059,10 @@ Do you want to replace it?</translation>
         <source>Diese Wahl passt nicht zur Zeichnung</source>
         <translation>This choice does not fit the drawing</translation>
     </message>
+    <message>
+        <source>%1 × %2 Zellen</source>
+        <translation>%1 × %2 cells</translation>
+    </message>
 </context>
 <context>
     <name>TSettingsWater</name>
