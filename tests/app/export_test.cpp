@@ -274,6 +274,45 @@ TEST_F(ExportTest, SheetsForMipmapsAndTheLitPreviewFromTheDialogAreRemadeByTheCo
   }
 }
 
+// A settings file of the command-line tool with the sheet's and the
+// preview's options, loaded and taken through the dialogs with Enter: the
+// export dialog opens with its choices, and exporting writes the tool's
+// files byte for byte.
+TEST_F(ExportTest, TheSheetAndPreviewChoicesOfALoadedSettingsFileExportTheToolsFiles) {
+  const char* const runs[] = {
+      "--width 32 --height 16 --frames 5 --mode normalmap --normals directx --layout grid --rows 2 --gutter 3 "
+      "--preview gif --preview-view lit --lit-x 0.3 --lit-y 0.6 --lit-color 405060 --preview-tiles 3 "
+      "--preview-fps 30 --seed 777",
+      "--width 24 --height 24 --frames 6 --mode heightmap --depth 16 --layout strip --gutter 5 --motion-vectors "
+      "--preview webp --preview-tiles 2 --preview-fps 7 --seed 4243",
+  };
+  int run = 0;
+  for (const char* options : runs) {
+    SCOPED_TRACE(options);
+    const std::string cli = Path("cli" + std::to_string(run));
+    const std::string gui = Path("gui" + std::to_string(run));
+    ++run;
+    ASSERT_EQ(RunCli(std::string(options) + " --metadata -o '" + cli + ".png'"), 0);
+    TextureSettings made;
+    ASSERT_TRUE(settings::ReadSettingsFile(cli + ".json", made));
+    LoadSettings(cli + ".json");
+    Choose("&Textur", "&Wasser");
+    Enter(Water().WaterWindow);
+    Enter(Blur().BlurWindow);
+    Enter(Draw().DrawWindow);
+    ActivateMainWindow();
+    ExportAs("gui" + std::to_string(run - 1) + ".png");
+    TextureSettings written;
+    ASSERT_TRUE(settings::ReadSettingsFile(gui + ".json", written));
+    EXPECT_EQ(written.Export, made.Export);
+    made.Export.WriteSettingsFile = false;
+    const std::vector<std::string> ours = settings::ExportFiles(made, gui);
+    const std::vector<std::string> theirs = settings::ExportFiles(made, cli);
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_TRUE(SameBytes(ours[i], theirs[i])) << ours[i];
+  }
+}
+
 TEST_F(ExportTest, AFileOfTheCommandLineToolTakenWithEnterThroughTheDialogsGivesItsStrip) {
   const char* const runs[] = {
       "--width 64 --height 48 --frames 6 --waves 30 --size-min 8 --size-max 24 --speed-min 0.5 "
