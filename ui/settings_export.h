@@ -87,7 +87,7 @@ class TSettingsExport : public ModalDialog {
   // frame rate; and the list of every file the export writes with its
   // pixel size, kept up to date as values are typed.
   static constexpr int cSecondColumn = 245;
-  static constexpr int cSecondWidth = 295;
+  static constexpr int cSecondWidth = 320;
   gui::Gadget ExportSheetPanel = gui::kNoGadget;
   TIntTextField ExportRowsField;
   gui::Gadget ExportRowsAutoLabel = gui::kNoGadget;
