@@ -45,7 +45,7 @@ void TSettingsExport::AddSheetAndLook() {
   const int group = gui::PanelStyle::kGroup;
   const int x = cSecondColumn, w = cSecondWidth;
 
-  ExportSheetPanel = gui.CreatePanel(Tr("TSettingsExport", "Sheet für Mipmaps"), x, 5, w, 90, ExportWindow, group);
+  ExportSheetPanel = gui.CreatePanel(Tr("TSettingsExport", "Raster für Mipmaps"), x, 5, w, 90, ExportWindow, group);
   const int pw = gui.ClientSize(ExportSheetPanel).Width;
   gui.CreateLabel(Tr("TSettingsExport", "Zeilen:"), 0, 5, 80, 22, ExportSheetPanel, 0);
   ExportRowsAutoLabel = gui.CreateLabel("", 85, 5, 120, 22, ExportSheetPanel, 0);

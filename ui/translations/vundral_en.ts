@@ -964,7 +964,7 @@ Do you want to replace it?</translation>
         <translation>image rows: DirectX, Unreal</translation>
     </message>
     <message>
-        <source>Sheet für Mipmaps</source>
+        <source>Raster für Mipmaps</source>
         <translation>Sheet for mipmaps</translation>
     </message>
     <message>
