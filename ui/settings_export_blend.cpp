@@ -22,14 +22,14 @@ std::string Figure(double v) {
 
 void TSettingsExport::AddBlendFigures() {
   gui::Toolkit& gui = program_.Gui;
-  const int top = 370 + cResultHeight + cMotionHeight;
-  ExportBlendPanel = gui.CreatePanel(Tr("TSettingsExport", "Überblendung: Fehler bei b = ½"), 5, top, 230,
-                                     cBlendHeight - 5, ExportWindow, gui::PanelStyle::kGroup);
+  ExportBlendPanel = gui.CreatePanel(Tr("TSettingsExport", "Überblendung: Fehler bei b = ½"), cSecondColumn,
+                                     cBlendTop, cSecondWidth, cBlendHeight, ExportWindow, gui::PanelStyle::kGroup);
+  const int pw = gui.ClientSize(ExportBlendPanel).Width;
   ExportBlendMeasureButton =
       gui.CreateButton(Tr("TSettingsExport", "Messen"), 0, 0, 80, 22, ExportBlendPanel, gui::ButtonStyle::kPush);
-  ExportBlendNoneLabel = gui.CreateLabel("", 85, 0, 145, 22, ExportBlendPanel, 0);
-  ExportBlendCrossfadeLabel = gui.CreateLabel("", 0, 20, 230, 22, ExportBlendPanel, 0);
-  ExportBlendMotionLabel = gui.CreateLabel("", 0, 40, 230, 22, ExportBlendPanel, 0);
+  ExportBlendNoneLabel = gui.CreateLabel("", 85, 0, pw - 85, 22, ExportBlendPanel, 0);
+  ExportBlendCrossfadeLabel = gui.CreateLabel("", 0, 20, pw, 22, ExportBlendPanel, 0);
+  ExportBlendMotionLabel = gui.CreateLabel("", 0, 40, pw, 22, ExportBlendPanel, 0);
   gui.SetToolTip(ExportBlendMeasureButton,
                  Tr("TSettingsExport",
                     "Mittlerer Fehler jeder Überblendung gegen das wahre Zwischenbild, als Teil der größten Höhe"));
