@@ -105,7 +105,7 @@ void TSettingsExport::AddFormatAndMotion() {
   ExportMotion8Radio =
       gui.CreateButton(Tr("TSettingsExport", "8 Bit RGBA"), 115, 0, 115, 22, ExportMotionDepthPanel, radio);
   gui.SetToolTip(ExportMotionCheck, Tr("TSettingsExport",
-                                       "<Name>_motion.png neben den Bildern: die genaue Bewegung jedes Texels zum "
+                                       "<Name>_motion.png neben den Bildern: die Bewegung jedes Texels zum "
                                        "nächsten Frame, für Flipbook-Überblendung"));
   gui.SetToolTip(ExportMotionUpRadio, Tr("TSettingsExport", "v wächst nach oben: OpenGL, Unity, Godot"));
   gui.SetToolTip(ExportMotionDownRadio, Tr("TSettingsExport", "Bildzeilen: DirectX, Unreal"));

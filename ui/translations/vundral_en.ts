@@ -952,8 +952,8 @@ Do you want to replace it?</translation>
         <translation>8-bit RGBA</translation>
     </message>
     <message>
-        <source>&lt;Name&gt;_motion.png neben den Bildern: die genaue Bewegung jedes Texels zum nächsten Frame, für Flipbook-Überblendung</source>
-        <translation>&lt;name&gt;_motion.png beside the pictures: each texel's exact motion to the next frame, for flipbook blending</translation>
+        <source>&lt;Name&gt;_motion.png neben den Bildern: die Bewegung jedes Texels zum nächsten Frame, für Flipbook-Überblendung</source>
+        <translation>&lt;name&gt;_motion.png beside the pictures: each texel's motion to the next frame, for flipbook blending</translation>
     </message>
     <message>
         <source>v wächst nach oben: OpenGL, Unity, Godot</source>
