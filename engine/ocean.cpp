@@ -10,21 +10,12 @@
 #include <mutex>
 #include <new>
 #include <tuple>
-#include <cstdio>
-#include <chrono>
-#include <cstdlib>
 
 #include "engine/fft_correlation.h"
 #include "engine/parallel.h"
 
 namespace vundral {
 namespace {
-void Tick(const char* what) {
-  static auto last = std::chrono::steady_clock::now();
-  const auto now = std::chrono::steady_clock::now();
-  if (std::getenv("OCEAN_DEBUG")) std::fprintf(stderr, "%s %.3f\n", what, std::chrono::duration<double>(now - last).count());
-  last = now;
-}
 
 constexpr double kG = 9.81;
 constexpr double kTwoPi = 6.283185307179586;
@@ -371,9 +362,7 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
                                       const ExecutionContext& context, OceanMethod method) {
   const std::size_t texels = std::size_t(width) * std::size_t(height);
   try {
-    Tick("start");
     const OceanModes modes(p, width, height, frames, seed, context);
-    Tick("modes");
     OceanResult result;
     if (!modes.AnyKept()) {
       for (double* d : frameData) std::fill_n(d, texels, 0.0);
@@ -427,7 +416,6 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
       throttle.Report(0.9 * double(first + count) / double(frames));
     }
     spectra.clear();
-    Tick("fft");
 
     // How far a transformed height may lie from the definition's sum, both
     // against the exact sum of the same terms: the definition's sum rounds
@@ -482,7 +470,6 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
       settle.insert(settle.end(), c.begin(), c.end());
     }
     const std::vector<double> exact = OceanDirectHeights(modes, settle, quiet);
-    Tick("direct");
     double hmin = std::numeric_limits<double>::infinity();
     const auto stored = [&](const OceanTexel& t) -> double& {
       return frameData[std::size_t(t.F)][std::size_t(t.Y) * std::size_t(width) + std::size_t(t.X)];
@@ -495,9 +482,7 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
     }, quiet);
     for (std::size_t c = 0; c < settle.size(); ++c) stored(settle[c]) = exact[c] - hmin;
     result.Hmin = hmin;
-    if (std::getenv("OCEAN_DEBUG")) std::fprintf(stderr, "settled %zu, bound %g\n", settle.size(), rawBound);
     throttle.Finish();
-    Tick("done");
     return result;
   } catch (const std::bad_alloc&) {
     return OutOfMemory(MemoryUse::kWaves);

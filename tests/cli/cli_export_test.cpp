@@ -60,6 +60,10 @@ TEST_F(CliExport, SettingsFileRemakesThePicturesByteForByte) {
       {"motion-grid", small + "--motion-vectors --layout grid --columns 2 --blur gauss --radius 2"},
       {"motion-8-down-frames",
        small + "--motion-vectors --motion-y down --motion-depth 8 --layout frames --mode normalmap --seed 8"},
+      {"ocean-grid", small + "--model ocean --ocean-patch 90 --ocean-wind 7.5 --ocean-wind-direction -30 "
+                             "--ocean-alignment 2 --ocean-height 2.5 --ocean-period 6 --ocean-cutoff 0 "
+                             "--mode normalmap --layout grid --blur gauss --radius 2 --seed 31"},
+      {"ocean-caustics-16-frames", small + "--model ocean --mode caustics --depth 16 --layout frames"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -293,6 +297,11 @@ TEST_F(CliExport, NewUsageErrorsExitWithTwo) {
       {"--motion-vectors --motion-y sideways", "--motion-y takes up or down"},
       {"--motion-vectors --motion-depth 12", "--motion-depth takes 8 or 16"},
       {"--motion-vectors --motion-depth 8 --format exr --mode heightmap", "--motion-depth 8 is for PNG"},
+      {"--model sea", "--model takes waves or ocean"},
+      {"--model ocean --motion-vectors", "motion vectors exist for the circular waves only"},
+      {"--ocean-patch 0", "--ocean-patch takes a number greater than 0 and at most 100000"},
+      {"--ocean-alignment 65", "--ocean-alignment takes a number from 0 to 64"},
+      {"--ocean-height -1", "--ocean-height"},
   };
   for (const auto& c : cases) {
     const Outcome o = Run(std::string(c.args) + " -o '" + P("x.png") + "'");
