@@ -23,13 +23,13 @@ enum class WaterModel { kWaves, kOcean };
 
 // The ocean's seven values, with their defaults.
 struct OceanParameters {
-  double Patch = 200.0;        // side of the texture along x, metres
+  double Patch = 400.0;        // side of the texture along x, metres
   double Wind = 10.0;          // wind speed U, m/s
   double WindDirection = 0.0;  // degrees, as the waves' directions
-  double Alignment = 8.0;      // s of the cos^2s(theta / 2) spread
+  double Alignment = 24.0;     // s of the cos^2s(theta / 2) spread
   double Height = 1.0;         // significant wave height Hs, metres
   double Period = 8.0;         // T, seconds: the loop's duration
-  double Cutoff = 0.5;         // l, metres: small-wave damping
+  double Cutoff = 2.0;         // l, metres: small-wave damping
 
   bool operator==(const OceanParameters&) const = default;
 };
