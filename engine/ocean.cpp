@@ -60,7 +60,7 @@ OceanModes::OceanModes(const OceanParameters& p, int width, int height, int fram
   // roots is taken along (any order will do for a bound).
   const int nMax = NMax(), mMax = MMax();
   const int columns = 2 * nMax + 1;
-  const int rowsPerBlock = std::max(1, (1 << 16) / columns);
+  const int rowsPerBlock = std::max(1, (1 << 14) / columns);
   std::vector<double> q;
   std::vector<double> roots;
   double sigma = 0.0, rootSum = 0.0;
@@ -145,7 +145,7 @@ struct KeptMode {
 
 // Modes are taken in blocks of about this many, computed in parallel once
 // per block and then summed into every texel in order.
-constexpr int kModesPerBlock = 1 << 15;
+constexpr int kModesPerBlock = 1 << 13;
 // Texels per item of the direct sums' loops over many texels.
 constexpr std::size_t kTexelsPerItem = 16;
 // Modes per item where few texels are summed: their terms are computed in
@@ -246,13 +246,17 @@ struct Spectrum {
 
 // The inverse real 2-D transform of one size, planned once without
 // measuring (the same size always gets the same plan, and the same bits),
-// and executed on the frames' arrays, however they are aligned.
+// and executed on the frames' arrays.
 class InversePlan {
  public:
-  InversePlan(int width, int height, Spectrum& in, double* out) {
+  // The frames' arrays are all aligned alike (big buffers): then the plan
+  // need not buffer its output, which costs memory per running transform.
+  InversePlan(int width, int height, Spectrum& in, const std::vector<double*>& frames) {
+    bool alike = true;
+    for (double* f : frames) alike = alike && fftw_alignment_of(f) == fftw_alignment_of(frames[0]);
     std::lock_guard<std::mutex> lock(FftwPlannerMutex());
-    plan_ = fftw_plan_dft_c2r_2d(height, width, in.Data, out,
-                                 FFTW_ESTIMATE | FFTW_UNALIGNED | FFTW_DESTROY_INPUT);
+    plan_ = fftw_plan_dft_c2r_2d(height, width, in.Data, frames[0],
+                                 FFTW_ESTIMATE | FFTW_DESTROY_INPUT | (alike ? 0u : FFTW_UNALIGNED));
     if (plan_ == nullptr) throw std::bad_alloc();
   }
   ~InversePlan() {
@@ -393,11 +397,13 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
     }
     // As many frames at once as threads run, each in a spectrum of its own:
     // every mode is computed once per group of frames.
-    const int group = std::min(frames, context.ThreadCount());
+    const int threads = std::min(frames, context.ThreadCount());
+    const int groups = (frames + threads - 1) / threads;
+    const int group = (frames + groups - 1) / groups;
     const std::size_t spectrumSize = std::size_t(height) * std::size_t(width / 2 + 1);
     std::vector<std::unique_ptr<Spectrum>> spectra;
     for (int i = 0; i < group; ++i) spectra.push_back(std::make_unique<Spectrum>(spectrumSize));
-    const InversePlan plan(width, height, *spectra[0], frameData[0]);
+    const InversePlan plan(width, height, *spectra[0], frameData);
     const double w = double(width);
     std::vector<Extremes> extremes(frameCount);
     ProgressThrottle throttle(context.OnProgress);
@@ -410,7 +416,8 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
       ParallelFor(count, [&](std::int64_t i) {
         double* out = frameData[std::size_t(first + i)];
         plan.Run(*spectra[std::size_t(i)], out);
-        for (std::size_t t = 0; t < texels; ++t) out[t] = (out[t] * w) / modes.Lx();
+        const double lx = modes.Lx();
+        for (std::size_t t = 0; t < texels; ++t) out[t] = (out[t] * w) / lx;
         extremes[std::size_t(first + i)] = ExtremesOf(out, width, height);
       }, quiet);
       throttle.Report(0.9 * double(first + count) / double(frames));
