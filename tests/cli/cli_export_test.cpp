@@ -312,6 +312,28 @@ TEST_F(CliExport, NewUsageErrorsExitWithTwo) {
   }
 }
 
+// The ocean's files are the same bytes on any number of threads, in every
+// layout and form (strip, grid, frames; 8-bit, 16-bit, OpenEXR; preview).
+TEST_F(CliExport, OceanIsTheSameOnAnyThreadCount) {
+  const std::string ocean = "--model ocean --width 33 --height 20 --frames 9 ";
+  const char* const forms[] = {"--mode texture --preview webp", "--mode normalmap --layout grid --blur gauss --radius 2",
+                               "--mode heightmap --depth 16 --layout frames", "--mode heightmap --format exr",
+                               "--mode caustics --blur average --radius 12"};
+  for (const char* form : forms) {
+    std::vector<std::string> files[2];
+    for (int threads : {1, 2}) {
+      const std::string stem = P("t" + std::to_string(threads));
+      const std::string name = std::string(form).find("exr") != std::string::npos ? stem + ".exr" : stem + ".png";
+      const Outcome o = Run(ocean + form + " --threads " + std::to_string(threads) + " -q -o '" + name + "'");
+      ASSERT_EQ(o.Exit, 0) << form << ": " << o.Err;
+      for (const std::string& path : Lines(o.Out)) files[threads - 1].push_back(Slurp(path));
+    }
+    ASSERT_FALSE(files[0].empty()) << form;
+    ASSERT_EQ(files[0].size(), files[1].size()) << form;
+    for (std::size_t i = 0; i < files[0].size(); ++i) EXPECT_TRUE(files[0][i] == files[1][i]) << form << ", file " << i;
+  }
+}
+
 // The previews beside the grid hold the frames of the picture: the WebP
 // exactly, 100 ms each, looping; the GIF as many frames, looping.
 TEST_F(CliExport, PreviewsShowEveryFrame) {
