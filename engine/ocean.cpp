@@ -60,7 +60,7 @@ OceanModes::OceanModes(const OceanParameters& p, int width, int height, int fram
   // roots is taken along (any order will do for a bound).
   const int nMax = NMax(), mMax = MMax();
   const int columns = 2 * nMax + 1;
-  const int rowsPerBlock = std::max(1, (1 << 14) / columns);
+  const int rowsPerBlock = std::max(1, (1 << 18) / columns);
   std::vector<double> q;
   std::vector<double> roots;
   double sigma = 0.0, rootSum = 0.0;
@@ -145,7 +145,7 @@ struct KeptMode {
 
 // Modes are taken in blocks of about this many, computed in parallel once
 // per block and then summed into every texel in order.
-constexpr int kModesPerBlock = 1 << 13;
+constexpr int kModesPerBlock = 1 << 16;
 // Texels per item of the direct sums' loops over many texels.
 constexpr std::size_t kTexelsPerItem = 16;
 // Modes per item where few texels are summed: their terms are computed in
