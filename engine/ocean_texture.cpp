@@ -1,3 +1,4 @@
+#include <new>
 #include <vector>
 
 #include "engine/ocean.h"
@@ -8,7 +9,11 @@ namespace vundral {
 Status RenderOcean(TWaterTexture& texture, const OceanParameters& p, std::int32_t seed,
                    const ExecutionContext& context) {
   std::vector<double*> frames;
-  frames.reserve(texture.Frame.size());
+  try {
+    frames.reserve(texture.Frame.size());
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(MemoryUse::kWaves);
+  }
   for (TFrame& frame : texture.Frame) frames.push_back(frame.RawData->data());
   auto made = OceanRawHeights(p, texture.Width, texture.Height, texture.Frames, seed, frames, context);
   return made ? Status::Success() : made.AsStatus();

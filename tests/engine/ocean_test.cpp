@@ -181,6 +181,22 @@ TEST(OceanHeights, FftPathStaysWithinItsBound) {
   }
 }
 
+// A cancelled job stops with Cancelled() instead of an exception, by either
+// method.
+TEST(OceanHeights, ACancelledJobReturnsCancelled) {
+  std::vector<double> frame(16 * 12 * 5);
+  std::vector<double*> frames;
+  for (int f = 0; f < 5; ++f) frames.push_back(frame.data() + f * 16 * 12);
+  ExecutionContext context;
+  context.Cancel = CancelToken::Make();
+  context.Cancel.Cancel();
+  for (OceanMethod method : {OceanMethod::kFft, OceanMethod::kDirect}) {
+    auto result = OceanRawHeights(OceanParameters{}, 16, 12, 5, kSeed, frames, context, method);
+    ASSERT_FALSE(result.Ok());
+    EXPECT_EQ(result.AsStatus().Code(), ErrorCode::kCancelled);
+  }
+}
+
 TEST(OceanHeights, ThreadCountDoesNotChangeABit) {
   for (const Size& s : {Size{33, 17, 7}, Size{32, 24, 5}}) {
     auto one = OceanTexture(s, OceanMethod::kFft, 1);
