@@ -385,7 +385,8 @@ std::optional<Conflict> FindConflict(const TextureSettings& s) {
     return Conflict{"--depth", "depth", "--depth 16 is for PNG; --format exr writes 32-bit floats"};
   if (s.Export.MotionVectors && s.Pipeline.Model == WaterModel::kOcean)
     return Conflict{"--motion-vectors", "motion_vectors",
-                    "--motion-vectors needs --model waves: motion vectors exist for the circular waves only"};
+                    "--motion-vectors needs --model waves: motion vectors exist for the circular waves only "
+                    "(the ocean's waves do not move by whole texels, and fitted vectors are not made yet)"};
   if (s.Export.MotionVectors && s.Export.Format == PictureFormat::kExr && s.Export.MotionDepth == 8)
     return Conflict{"--motion-depth", "motion_vectors.depth",
                     "--motion-depth 8 is for PNG; --format exr writes 32-bit floats"};
