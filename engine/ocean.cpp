@@ -44,7 +44,6 @@ OceanModes::OceanModes(const OceanParameters& p, int width, int height, int fram
     : width_(width),
       height_(height),
       frames_(frames),
-      seed_(seed),
       seedMix_(OceanMix(std::uint64_t(seed))),
       lx_(p.Patch),
       ly_(p.Patch * double(height) / double(width)),

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/big_buffer.h"
 #include "core/execution_context.h"
 #include "core/status.h"
 
@@ -79,7 +78,6 @@ class OceanModes {
   bool Spectrum(int n, int m, std::int64_t& turns, double& q) const;
 
   int width_, height_, frames_;
-  std::int32_t seed_;
   std::uint64_t seedMix_;
   double lx_, ly_;
   double cosWind_, sinWind_;
@@ -101,18 +99,18 @@ struct OceanTexel {
 std::vector<double> OceanDirectHeights(const OceanModes& modes, const std::vector<OceanTexel>& texels,
                                        const ExecutionContext& context);
 
-using OceanField = BigArray<double>;
-
 // How the raw heights are made: kDirect sums every texel over every mode
 // (the definition itself; slow, for the tests and as a reference), kFft
-// transforms each frame's spectrum and settles the lowest trough directly.
+// transforms each frame's spectrum and sums directly the texels that settle
+// the lowest trough (Hmin), the highest crest and the steepest slope.
 enum class OceanMethod { kFft, kDirect };
 
 // The raw heights of every frame, RawData as the definition gives it
-// (ht - Hmin), written into frames[f] (width x height values each, row by
-// row). Fewer than 3 frames, or no kept mode, give 0 everywhere. Bound()
-// of the result: how far any raw height may lie from the definition's (0
-// for the direct method).
+// (ht - Hmin), written into frameData[f] (width x height values each, row
+// by row). Fewer than 3 frames, or no kept mode, give 0 everywhere. Bound:
+// how far any raw height may lie from the definition's (0 for the direct
+// method); Hmin is the definition's, exactly. Out of memory and a cancel
+// come back as a Status.
 struct OceanResult {
   double Bound = 0.0;
   double Hmin = 0.0;
