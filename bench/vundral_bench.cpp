@@ -8,7 +8,7 @@
 //   vundral_bench --only NAME          one table (synthesis, filters,
 //                                      calibration, certified, shading, memory, progress,
 //                                      touch, compression, end-to-end, live,
-//                                      cancel, motion)
+//                                      cancel, motion, ocean)
 //   vundral_bench --baseline-cli PATH ...  also times the tool at PATH (an
 //                                      earlier build) in the end-to-end table
 //   vundral_bench --pipeline-memory R  one 1024 x 1024 x 32 pipeline with a
@@ -56,6 +56,8 @@ namespace vundral::bench {
 void LiveCases();
 // bench/cancel_cases.cpp
 void CancelCases();
+// bench/ocean_cases.cpp
+void OceanCases(const std::string& self);
 namespace {
 
 constexpr Argb kAmbient = 0xFF0088FF;
@@ -913,5 +915,6 @@ int main(int argc, char** argv) {
   if (wanted("live")) LiveCases();
   if (wanted("cancel")) CancelCases();
   if (wanted("motion")) MotionCases();
+  if (wanted("ocean")) OceanCases(self);
   return 0;
 }

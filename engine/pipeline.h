@@ -8,6 +8,7 @@
 
 #include "core/execution_context.h"
 #include "engine/caustics.h"
+#include "engine/ocean.h"
 #include "engine/water_texture.h"
 
 namespace vundral {
@@ -39,6 +40,9 @@ struct DrawSettings {
 
 struct PipelineSettings {
   WaterParameters Water;
+  // What makes the raw heights: the circular waves of Water, or the ocean.
+  WaterModel Model = WaterModel::kWaves;
+  OceanParameters Ocean;
   BlurKind Blur = BlurKind::kNone;
   int Radius = 4;
   DrawSettings Draw;

@@ -34,6 +34,10 @@ constexpr const char* kMotionUvKey = "scale_uv";
 // Present in the normal-map mode: the slope that gave full strength and the
 // per-texture scale k of the normals, written for importers.
 constexpr const char* kNormalMapKey = "normal_map";
+// The ocean's parameters: keys "ocean.<name>" in the table; written with
+// "model" only for the ocean, so a waves file stays as it was.
+constexpr const char* kOceanKey = "ocean";
+constexpr const char* kModelKey = "model";
 constexpr const char* kProgram = "Vundral";
 constexpr const char* kVersion = "1.0";
 
@@ -290,6 +294,23 @@ Status ReadMotionObject(const Member& m, TextureSettings& read, const std::strin
   return Status::Success();
 }
 
+// The ocean's object: each member one of its parameters.
+Status ReadOceanObject(const Member& m, TextureSettings& read, const std::string& name) {
+  for (const Member::Inner& inner : m.Members) {
+    const std::string key = std::string(kOceanKey) + "." + inner.Key;
+    const std::string shown = inner.What == Member::Kind::kObject  ? "{...}"
+                              : inner.What == Member::Kind::kArray ? "[...]"
+                                                                   : Shown(inner.Scalar);
+    const Parameter* p = FindByKey(key);
+    if (p == nullptr) return Refused(ErrorCode::kSettingsUnknownKey, name, key, shown);
+    const auto v = inner.What == Member::Kind::kScalar ? FromJson(*p, inner.Scalar) : std::nullopt;
+    if (!v) return Refused(ErrorCode::kSettingsWrongType, name, key, shown);
+    if (!InRange(*p, *v, true)) return Refused(ErrorCode::kSettingsOutOfRange, name, key, shown);
+    p->Set(read, *v);
+  }
+  return Status::Success();
+}
+
 Status ReadChecked(const std::string& text, TextureSettings& settings, const std::string& name) {
   if (text.size() > kSettingsFileCap) {
     return Status::Failure(Error(ErrorCode::kSettingsTooLarge).At(name).Bytes(kSettingsFileCap, 0));
@@ -338,6 +359,11 @@ Status ReadChecked(const std::string& text, TextureSettings& settings, const std
     if (key == kMotionKey) {
       if (m.What != Member::Kind::kObject) return Refused(ErrorCode::kSettingsWrongType, name, key, shown);
       if (Status s = ReadMotionObject(m, read, name); !s) return s;
+      continue;
+    }
+    if (key == kOceanKey) {
+      if (m.What != Member::Kind::kObject) return Refused(ErrorCode::kSettingsWrongType, name, key, shown);
+      if (Status s = ReadOceanObject(m, read, name); !s) return s;
       continue;
     }
     // Written for importers and people; read back without a meaning.
@@ -427,7 +453,17 @@ std::string SettingsText(const TextureSettings& settings, double motionScale, do
   j[kVersionKey] = kVersion;
   for (const Parameter& p : Parameters()) {
     // Keys with a dot belong to an object of their own, written below.
-    if (p.Key != nullptr && std::string(p.Key).find('.') == std::string::npos) j[p.Key] = ToJson(p.Get(settings));
+    if (p.Key != nullptr && std::string(p.Key).find('.') == std::string::npos && std::string(p.Key) != kModelKey)
+      j[p.Key] = ToJson(p.Get(settings));
+  }
+  if (settings.Pipeline.Model == WaterModel::kOcean) {
+    j[kModelKey] = "ocean";
+    Json ocean;
+    const std::string prefix = std::string(kOceanKey) + ".";
+    for (const Parameter& p : Parameters())
+      if (p.Key != nullptr && std::string(p.Key).rfind(prefix, 0) == 0)
+        ocean[std::string(p.Key).substr(prefix.size())] = ToJson(p.Get(settings));
+    j[kOceanKey] = ocean;
   }
   const int frames = settings.Pipeline.Water.Frames;
   const SheetShape shape = SheetShapeOf(settings.Export, frames);

@@ -72,7 +72,10 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
     std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
 
     if (stopped()) return fail(Cancelled());
-    if (Status s = texture->RenderHeightmap(stage("Synthesis")); !s) return fail(s);
+    const Status rendered = o.Pipeline.Model == WaterModel::kOcean
+                                ? RenderOcean(*texture, o.Pipeline.Ocean, *made.Seed, stage("Synthesis"))
+                                : texture->RenderHeightmap(stage("Synthesis"));
+    if (!rendered) return fail(rendered);
     if (stopped()) return fail(Cancelled());
     // No filter is instant and gets no stage of its own.
     const ExecutionContext filterContext = o.Pipeline.Blur == BlurKind::kNone ? context : stage("Filter");
