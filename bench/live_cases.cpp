@@ -36,7 +36,7 @@ Timed RunJob(ui::LiveRecompute& live, const ui::LiveValues& values, int repetiti
   Timed best{1e300, 1e300, ui::LiveStage::kWater};
   for (int i = 0; i < repetitions; ++i) {
     // The waves are drawn on the GUI thread in the program; here too, before the clock.
-    auto water = WaterStage::Make(WaterInputs{values.Pipeline.Water, values.Seed}, ExecutionContext{});
+    auto water = WaterStage::Make(WaterInputsOf(values.Pipeline, values.Seed), ExecutionContext{});
     if (!water) std::exit(1);
     firstAnnounced.store(0);
     // The preview shows frame 5 when the change arrives.

@@ -28,4 +28,14 @@ std::uint64_t MotionBytes(int width, int height, int frames, bool fft, int threa
   return bytes;
 }
 
+std::uint64_t FitBytes(int width, int height, int frames, int threads, bool floats) {
+  const std::uint64_t texels = std::uint64_t(width > 0 ? width : 0) * std::uint64_t(height > 0 ? height : 0);
+  const std::uint64_t all = texels * std::uint64_t(frames > 0 ? frames : 0);
+  const std::uint64_t running = std::uint64_t(threads < frames ? threads : frames > 0 ? frames : 0);
+  // The steps' raw sums, the fields, the in-between frames, the output; per
+  // running filter a plan's scratch, per frame pass its sums and the
+  // smoothed field.
+  return all * 16 + all * 16 + all * 8 + all * (floats ? 8 : 4) + running * texels * 32 + texels * 48;
+}
+
 }  // namespace vundral::memory_budget

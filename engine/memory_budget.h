@@ -33,6 +33,8 @@ std::uint64_t FilterBytes(int width, int height, int frames, bool fft, int threa
 // filtered pair (16 per texel) with, for the FFT method, the kernel's
 // spectrum (8 per texel) and each thread's scratch (16 per texel).
 std::uint64_t MotionBytes(int width, int height, int frames, bool fft, int threads, bool floats);
+// What fitted motion vectors hold on top of the texture (engine/motion_fit.h).
+std::uint64_t FitBytes(int width, int height, int frames, int threads, bool floats);
 
 }  // namespace memory_budget
 }  // namespace vundral

@@ -36,31 +36,28 @@ Expected<std::shared_ptr<const WaterStage>> WaterStage::Make(const WaterInputs& 
   }
 }
 
-namespace {
-
-// The wave model: every wave's contribution summed into every frame.
-Expected<std::unique_ptr<TWaterTexture>> WaveHeights(const WaterStage& water, const ExecutionContext& context) {
-  auto made = TWaterTexture::WithWaves(water.Inputs().Water, water.Waves(), context);
-  if (!made) return made.AsStatus();
-  std::unique_ptr<TWaterTexture> texture = std::move(made).Value();
-  if (Status s = texture->RenderHeightmap(context); !s) return s;
-  return texture;
-}
-
-}  // namespace
-
 Expected<std::shared_ptr<const RawHeights>> RawHeights::Make(std::shared_ptr<const WaterStage> water,
                                                              const ExecutionContext& context) {
   try {
-    // The water model's switch. Another model makes a texture of the same
-    // parameters without waves (TWaterTexture::WithWaves with none) and puts
-    // one field of raw heights into each frame's RawData; the filter, the
-    // shadings and the exports are the same for every model.
-    auto texture = WaveHeights(*water, context);
-    if (!texture) return texture.AsStatus();
+    const WaterInputs& inputs = water->Inputs();
+    // The texture keeps the waves whichever model makes its heights, as the
+    // model's Create draws them either way.
+    auto made = TWaterTexture::WithWaves(inputs.Water, water->Waves(), context);
+    if (!made) return made.AsStatus();
+    std::unique_ptr<TWaterTexture> texture = std::move(made).Value();
+    // The water model's switch.
+    switch (inputs.Model) {
+      case WaterModel::kWaves:
+        // Every wave's contribution summed into every frame.
+        if (Status s = texture->RenderHeightmap(context); !s) return s;
+        break;
+      case WaterModel::kOcean:
+        if (Status s = RenderOcean(*texture, inputs.Ocean, inputs.Seed, context); !s) return s;
+        break;
+    }
     std::shared_ptr<RawHeights> raw(new RawHeights());
     raw->water_ = std::move(water);
-    raw->texture_ = std::move(texture).Value();
+    raw->texture_ = std::move(texture);
     return std::shared_ptr<const RawHeights>(std::move(raw));
   } catch (const std::bad_alloc&) {
     return OutOfMemory(MemoryUse::kWaves);
@@ -182,6 +179,11 @@ Expected<Recomputed> RecomputeStages(const StageSettings& s, const StageValues& 
     if (!filtered) return filtered.AsStatus();
     v.Filtered = std::move(filtered).Value();
     if (!options.KeepRawHeights) v.Raw.reset();
+  }
+  if (options.Through < Stage::kShadedFrames) {
+    v.Shaded.reset();
+    if (context.Cancelled()) return Cancelled();
+    return out;
   }
   if (out.From <= Stage::kShadedFrames) {
     if (context.Cancelled()) return Cancelled();

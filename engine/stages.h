@@ -23,19 +23,31 @@
 #include "engine/caustics.h"
 #include "engine/height_samples.h"
 #include "engine/motion_vectors.h"
+#include "engine/ocean.h"
 #include "engine/pipeline.h"
 #include "engine/random_source.h"
 #include "engine/water_texture.h"
 
 namespace vundral {
 
-// What makes the water and its raw heights: the water values and the random
-// source's state just before the waves are drawn.
+// What makes the water and its raw heights: the water values, the random
+// source's state just before the waves are drawn (the ocean's seed too), the
+// water model and, for the ocean, its parameters.
 struct WaterInputs {
   WaterParameters Water;
   std::int32_t Seed = RandomSource::kInitialState;
-  bool operator==(const WaterInputs&) const = default;
+  WaterModel Model = WaterModel::kWaves;
+  OceanParameters Ocean;
+  bool operator==(const WaterInputs& o) const {
+    return Water == o.Water && Seed == o.Seed && Model == o.Model &&
+           (Model != WaterModel::kOcean || Ocean == o.Ocean);
+  }
 };
+
+// The water inputs of pipeline with that seed.
+inline WaterInputs WaterInputsOf(const PipelineSettings& pipeline, std::int32_t seed) {
+  return WaterInputs{pipeline.Water, seed, pipeline.Model, pipeline.Ocean};
+}
 
 // What makes the filtered heights of the raw ones; the radius means nothing
 // without a filter.
@@ -55,7 +67,7 @@ struct StageSettings {
   // picture once per file).
   std::shared_ptr<const TImage> Reference;
 
-  WaterInputs Water() const { return WaterInputs{Pipeline.Water, Seed}; }
+  WaterInputs Water() const { return WaterInputsOf(Pipeline, Seed); }
   FilterInputs Filter() const { return FilterInputs{Pipeline.Blur, Pipeline.Radius}; }
 };
 
@@ -89,8 +101,8 @@ class RawHeights {
   const TWaterTexture& Texture() const { return *texture_; }
   const HeightField& Frame(int i) const { return *Texture().Frame[std::size_t(i)].RawData; }
 
-  // The one place raw heights are made; a second water model is another
-  // branch here, everything after this stage is shared.
+  // The one place raw heights are made, by the water model of the inputs;
+  // everything after this stage is shared by the models.
   static Expected<std::shared_ptr<const RawHeights>> Make(std::shared_ptr<const WaterStage> water,
                                                           const ExecutionContext& context);
 
@@ -177,6 +189,9 @@ enum class Stage { kWater, kRawHeights, kFilteredHeights, kShadedFrames, kNone }
 Stage FirstChangedStage(const StageSettings& settings, const StageValues& kept);
 
 struct RecomputeOptions {
+  // kFilteredHeights: no shading (Shaded stays null), for a caller that reads
+  // the heights only.
+  Stage Through = Stage::kShadedFrames;
   // Keep the raw heights with the values (a filter may follow); false frees
   // them once filtered, for a caller that filters once.
   bool KeepRawHeights = true;

@@ -5,7 +5,8 @@
 namespace vundral::ui {
 
 bool LiveValues::SameWaves(const LiveValues& other) const {
-  return Seed == other.Seed && Pipeline.Water == other.Pipeline.Water;
+  // The water model and the ocean's values count as the waves do.
+  return WaterInputsOf(Pipeline, Seed) == WaterInputsOf(other.Pipeline, other.Seed);
 }
 
 LiveStage LiveStageOf(Stage first) {

@@ -51,7 +51,21 @@ TMain::TMain(Program& program) : program_(program) {
   gui.SetLayout(program.PreviewCanvas, true, true, true, true);
   gui.SetMinimumClientSize(program.MainWindow, cMinWidth, cMinHeight);
   program.Werkbank = std::make_unique<TWerkbank>(program);
+  // The playback keys go to the preview unless a field was chosen.
+  gui.SetKeyboardHome(program.MainWindow, program.PreviewCanvas);
   program.UpdateCommands();
+  UpdateTimer();
+}
+
+void TMain::UpdateTimer() {
+  const TWaterTexture* texture = program_.CurrentTexture.get();
+  const bool playing = texture != nullptr && texture->Image != nullptr && texture->Image->Frames() > 1 &&
+                       !(program_.ViewMenu && program_.ViewMenu->View.Paused);
+  const bool working = program_.JobRunning() || (program_.Werkbank && program_.Werkbank->Working());
+  const bool running = playing || working;
+  if (running == timerRunning_) return;
+  timerRunning_ = running;
+  program_.Gui.SetTimerRunning(Timer, running);
 }
 
 void TMain::Run() {
@@ -113,6 +127,7 @@ void TMain::HandleEvent() {
   program_.Job->Update();
   program_.Werkbank->Update();
   program_.UpdateCommands();
+  UpdateTimer();
 }
 
 void TMain::DrawPreview() {
@@ -132,11 +147,18 @@ void TMain::DrawPreview() {
 
   PreviewView& view = program_.ViewMenu->View;
   const std::int32_t now = gui.Millisecs();
+  double blend = 0.0;
   if (view.Paused) {
     // Single frames step from the one shown; the clock stands still.
     const int frames = texture->Frames;
     Frame = ((Frame + view.PendingSteps) % frames + frames) % frames;
     view.PendingSteps = 0;
+  } else if (view.Blending != BlendMode::kNone) {
+    // Blending, the flipbook runs on the display's clock: every tick shows
+    // the position it has reached, frame k plus the blend b.
+    const double position = program_.ViewMenu->ClockPosition(now, texture->Frames, Frame);
+    Frame = std::int32_t(position);
+    blend = position - double(Frame);
   } else if (now > FrameTime) {
     FrameTime = WrappingAdd(now, view.FramePeriodMs());
     Frame = (Frame + 1) % texture->Frames;
@@ -153,7 +175,13 @@ void TMain::DrawPreview() {
     drawn = interim;
     drawnFrame = 0;
   }
-  const TImage& image = program_.ViewMenu->ShownImage(*drawn, drawnFrame);
+  const TImage* image = &program_.ViewMenu->ShownImage(*drawn, drawnFrame);
+  if (drawn == texture->Image.get()) {
+    if (const TImage* between = program_.ViewMenu->InBetween(*drawn, drawnFrame, blend); between != nullptr) {
+      image = between;
+      drawnFrame = 0;
+    }
+  }
 
   const double zoom = ShownZoom(view, size, texture->Width, texture->Height);
   const TileGrid grid = LayTiles(size, texture->Width, texture->Height, zoom, view.Tiles);
@@ -163,13 +191,13 @@ void TMain::DrawPreview() {
       const int x = grid.OriginX + col * grid.TileWidth;
       const int y = grid.OriginY + row * grid.TileHeight;
       if (actualSize) {
-        gui.DrawFrame(image, x, y, drawnFrame);
+        gui.DrawFrame(*image, x, y, drawnFrame);
       } else {
-        gui.DrawFrameScaled(image, x, y, grid.TileWidth, grid.TileHeight, drawnFrame);
+        gui.DrawFrameScaled(*image, x, y, grid.TileWidth, grid.TileHeight, drawnFrame);
       }
     }
   }
-  program_.ViewMenu->ShowInfo(shown, texture->Image->Frames(), texture->Width, texture->Height, zoom);
+  program_.ViewMenu->ShowInfo(shown, texture->Image->Frames(), texture->Width, texture->Height, zoom, blend);
   gui.Present();
 }
 

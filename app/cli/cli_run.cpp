@@ -1,10 +1,12 @@
 #include "app/cli/cli_run.h"
 
 #include <charconv>
+#include <cstdio>
 #include <new>
 
 #include "app/cli/error_text.h"
 #include "engine/frame_names.h"
+#include "engine/blend_report.h"
 #include "engine/motion_vectors.h"
 #include "engine/random_source.h"
 #include "engine/stages.h"
@@ -18,7 +20,17 @@ namespace {
 // four characters (".png", ".exr") cut off.
 std::string Stem(const CliOptions& o) { return WithoutExtension(o.Output); }
 
+std::string Figure(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f", v);
+  return text;
+}
+
 }  // namespace
+
+std::string BlendReportText(const BlendFigures& f) {
+  return "none " + Figure(f.None) + "\ncrossfade " + Figure(f.Crossfade) + "\nmotion " + Figure(f.Motion) + "\n";
+}
 
 std::vector<std::string> OutputFiles(const CliOptions& o) { return settings::ExportFiles(o, Stem(o)); }
 
@@ -78,6 +90,17 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
       }
       return context;
     };
+    if (o.BlendReport) {
+      // The figures read the filtered heights only.
+      options.Through = Stage::kFilteredHeights;
+      auto filtered = RecomputeStages(settings, StageValues{}, options, context);
+      if (!filtered) return fail(filtered.AsStatus());
+      auto figures = MeasureBlends(filtered.Value().Values.Filtered->Texture(), o.Export, stage("Blend report"));
+      if (!figures) return fail(figures.AsStatus());
+      result.BlendReport = BlendReportText(figures.Value());
+      if (progress) progress->Done();
+      return result;
+    }
     // Drawn as the export wants it (normal convention included), so the
     // export writes the animation image as it is.
     auto stages = RecomputeStages(settings, StageValues{}, options, context);
@@ -100,7 +123,7 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
                                                 stage("Export"), &result.Replaced);
     if (!written) return fail(written.AsStatus());
     result.Written = std::move(written).Value();
-    if (o.Export.MotionVectors) result.MotionScale = LargestSpeed(*texture);
+    if (o.Export.MotionVectors) result.MotionScale = MotionScale(*texture);
   } catch (const std::bad_alloc&) {
     return fail(OutOfMemory(MemoryUse::kUnnamed));
   }
@@ -137,13 +160,20 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         err << "vundral-cli: " << detail << std::endl;
       return 1;
     }
+    if (parsed.Options.BlendReport) {
+      out << result.BlendReport << std::flush;
+      return 0;
+    }
     for (const std::string& path : result.Replaced) err << "vundral-cli: replaced " << path << '\n';
     if (result.MotionScale) {
       // The shortest text that reads back as the same double, as the
       // settings file writes it.
       char scale[32];
       const auto end = std::to_chars(scale, scale + sizeof scale, *result.MotionScale).ptr;
-      err << "vundral-cli: motion vectors: S = " << std::string(scale, end) << " texels per frame\n";
+      std::string shown(scale, end);
+      // A whole number keeps its ".0", as the settings file writes it.
+      if (shown.find_first_of(".e") == std::string::npos && shown.find("inf") == std::string::npos) shown += ".0";
+      err << "vundral-cli: motion vectors: S = " << shown << " texels per frame\n";
     }
     err << std::flush;
     for (const std::string& path : result.Written) out << path << '\n';

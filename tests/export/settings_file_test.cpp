@@ -33,6 +33,15 @@ TextureSettings Unusual() {
   s.Export.MotionVectors = true;
   s.Export.MotionYAxis = MotionY::kDown;
   s.Export.MotionDepth = 8;
+  s.Export.Rows = 3;
+  s.Export.Gutter = 256;
+  s.Export.Preview = PreviewFormat::kGif;
+  s.Export.PreviewShows = PreviewView::kLit;
+  s.Export.LitX = -0.75;
+  s.Export.LitY = 1.0;
+  s.Export.LitColor = 0xFF0A0B0Cu;
+  s.Export.PreviewTiles = 3;
+  s.Export.PreviewFps = 60;
   return s;
 }
 
@@ -62,6 +71,34 @@ TEST(SettingsFile, DefaultsWriteTheInitialSeedAndTheSheet) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
 }
 
+// Where a shader finds a frame: the gutter, the cell pitch and frame 0's
+// rectangle in texels and in UV of the whole picture; a 17 x 9 frame in a
+// 2 x 3 grid with a gutter of 4 is 25 x 17 cells on a 50 x 51 picture.
+TEST(SettingsFile, SheetRecordsTheGutterAndTheFramesRectangle) {
+  TextureSettings s;
+  s.Pipeline.Water.Width = 17;
+  s.Pipeline.Water.Height = 9;
+  s.Pipeline.Water.Frames = 5;
+  s.Export.Layout = ExportLayout::kGrid;
+  s.Export.Columns = 2;
+  s.Export.Rows = 3;
+  s.Export.Gutter = 4;
+  s.Export.PreviewFps = 24;
+  const std::string text = SettingsText(s);
+  const auto sheet = text.substr(text.find("\"sheet\""));
+  for (const char* expected :
+       {"\"columns\": 2", "\"rows\": 3", "\"gutter\": 4", "\"frames_per_second\": 24",
+        "\"cell_pitch_texels\": [\n      25,\n      17\n    ]", "\"frame_rect_texels\": [\n      4,\n      4,\n      17,\n      9\n    ]",
+        "\"cell_pitch_uv\": [\n      0.5,\n      0.3333333333333333\n    ]",
+        "\"frame_rect_uv\": [\n      0.08,\n      0.0784313725490196,\n      0.34,\n      0.17647058823529413\n    ]"})
+    EXPECT_NE(sheet.find(expected), std::string::npos) << expected << " in\n" << sheet;
+  // Single frames are written without a gutter, and the file says so.
+  s.Export.Layout = ExportLayout::kFrames;
+  const std::string frames = SettingsText(s);
+  EXPECT_NE(frames.find("\"gutter\": 0"), std::string::npos) << frames;
+  EXPECT_NE(frames.find("\"gutter\": 4"), std::string::npos) << "the chosen gutter is kept for --from";
+}
+
 // Motion vectors are on where the file has their object, which carries the
 // scale S given to the writer; off and absent otherwise, so that a file
 // without them reads as before.
@@ -81,6 +118,81 @@ TEST(SettingsFile, MotionVectorsObject) {
   ASSERT_TRUE(ReadSettingsText(R"({"motion_vectors": {}})", read = TextureSettings{}));
   EXPECT_TRUE(read.Export.MotionVectors);
   EXPECT_EQ(read.Export.MotionDepth, 16);
+}
+
+// The kind of motion vectors is a parameter of their object; the
+// normal-map mode records the steepest slope and the normals' scale
+// k = strength / (sqrt 2 * D), read back without a meaning.
+TEST(SettingsFile, MotionKindAndNormalMapScale) {
+  TextureSettings steps;
+  steps.Export.MotionVectors = true;
+  steps.Export.MotionVectorKind = MotionKind::kSteps;
+  const std::string text = SettingsText(steps, 3.0);
+  EXPECT_NE(text.find("\"kind\": \"steps\""), std::string::npos) << text;
+  TextureSettings read;
+  ASSERT_TRUE(ReadSettingsText(text, read));
+  EXPECT_EQ(read.Export.MotionVectorKind, MotionKind::kSteps);
+  ASSERT_TRUE(ReadSettingsText(R"({"motion_vectors": {}})", read = TextureSettings{}));
+  EXPECT_EQ(read.Export.MotionVectorKind, MotionKind::kFit);
+  EXPECT_FALSE(ReadSettingsText(R"({"motion_vectors": {"kind": "velocity"}})", read));
+
+  TextureSettings normals;
+  normals.Pipeline.Draw.Mode = DrawMode::kNormalMap;
+  normals.Pipeline.Draw.Strength = 1.0;
+  const std::string withScale = SettingsText(normals, 0.0, 0.5);
+  EXPECT_NE(withScale.find("\"normal_map\": {"), std::string::npos) << withScale;
+  EXPECT_NE(withScale.find("\"steepest_slope\": 0.5"), std::string::npos) << withScale;
+  // 1 / (sqrt 2 * 0.5) = sqrt 2
+  EXPECT_NE(withScale.find("\"scale\": 1.41421356237309"), std::string::npos) << withScale;
+  ASSERT_TRUE(ReadSettingsText(withScale, read = TextureSettings{}));
+  EXPECT_EQ(read.Pipeline.Draw, normals.Pipeline.Draw);
+  EXPECT_EQ(SettingsText(TextureSettings{}, 0.0, 0.5).find("normal_map"), std::string::npos);
+}
+
+// The ocean's model and object are written for the ocean only (a waves
+// file stays as it was), read back exactly, and checked like every key.
+TEST(SettingsFile, OceanModelAndObject) {
+  TextureSettings ocean = Unusual();
+  ocean.Export.MotionVectors = false;  // their values are written with them only
+  ocean.Export.MotionYAxis = MotionY::kUp;
+  ocean.Export.MotionDepth = 16;
+  ocean.Pipeline.Model = WaterModel::kOcean;
+  ocean.Pipeline.Ocean = OceanParameters{0.125, 99.5, -359.75, 0.0, 1e-7, 100000.0, 1000.0};
+  const std::string text = SettingsText(ocean);
+  for (const char* expected : {"\"model\": \"ocean\"", "\"ocean\": {", "\"patch\": 0.125", "\"wind_direction\": -359.75",
+                               "\"cutoff\": 1000"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+  TextureSettings read;
+  ASSERT_TRUE(ReadSettingsText(text, read));
+  EXPECT_EQ(read.Pipeline.Model, WaterModel::kOcean);
+  EXPECT_EQ(read.Pipeline.Ocean, ocean.Pipeline.Ocean);
+  EXPECT_EQ(read.Pipeline.Water, ocean.Pipeline.Water) << "the waves' values are kept";
+  ExpectEqual(read, ocean);
+
+  const std::string waves = SettingsText(TextureSettings{});
+  EXPECT_EQ(waves.find("model"), std::string::npos);
+  EXPECT_EQ(waves.find("ocean"), std::string::npos);
+  ASSERT_TRUE(ReadSettingsText(R"({"model": "waves", "ocean": {"wind": 3}})", read = TextureSettings{}));
+  EXPECT_EQ(read.Pipeline.Model, WaterModel::kWaves);
+  EXPECT_EQ(read.Pipeline.Ocean.Wind, 3.0);
+
+  const struct {
+    const char* text;
+    ErrorCode kind;
+  } bad[] = {
+      {R"({"model": "sea"})", ErrorCode::kSettingsOutOfRange},
+      {R"({"ocean": {"patch": 0}})", ErrorCode::kSettingsOutOfRange},
+      {R"({"ocean": {"alignment": 64.5}})", ErrorCode::kSettingsOutOfRange},
+      {R"({"ocean": {"depth": 3}})", ErrorCode::kSettingsUnknownKey},
+      {R"({"ocean": {"wind": "fresh"}})", ErrorCode::kSettingsWrongType},
+      {R"({"ocean": 3})", ErrorCode::kSettingsWrongType},
+  };
+  for (const auto& c : bad) {
+    TextureSettings untouched;
+    const Status s = ReadSettingsText(c.text, untouched);
+    EXPECT_EQ(s.Code(), c.kind) << c.text;
+    EXPECT_EQ(untouched.Pipeline.Ocean, OceanParameters{}) << c.text;
+  }
 }
 
 TEST(SettingsFile, KeysLeftOutKeepTheirValues) {

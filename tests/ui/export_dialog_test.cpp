@@ -3,6 +3,10 @@
 // and what an export writes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "engine/blend_report.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -35,7 +39,7 @@ class ExportDialogTest : public UiTest {
 TEST_F(ExportDialogTest, BuildsEveryGadgetOfItsLayoutHiddenWithTheDefaultChoices) {
   const auto& window = tk.State(Export().ExportWindow);
   EXPECT_EQ(std::make_tuple(window.Text, window.Width, window.Height, window.Style, window.Parent),
-            std::make_tuple(std::string("Exportieren"), 240, 610, 609, program.MainWindow));
+            std::make_tuple(std::string("Exportieren"), 570, 610, 609, program.MainWindow));
   EXPECT_FALSE(window.Shown);
   ExpectLayout(tk, Export().ExportWindow,
                {
@@ -76,6 +80,44 @@ TEST_F(ExportDialogTest, BuildsEveryGadgetOfItsLayoutHiddenWithTheDefaultChoices
                    {K::kPanel, "", "Bewegung", 0, 40, 230, 22, 0},
                    {K::kButton, "16 Bit RGB", "", 0, 0, 110, 22, 3},
                    {K::kButton, "8 Bit RGBA", "", 115, 0, 115, 22, 3},
+                   // The second column: sheets for mipmaps, the preview's look, every file.
+                   {K::kPanel, "Raster für Mipmaps", "Exportieren", 245, 5, 320, 90, 8},
+                   {K::kLabel, "Zeilen:", "Raster für Mipmaps", 0, 5, 80, 22, 0},
+                   {K::kLabel, "", "Raster für Mipmaps", 85, 5, 120, 22, 0},
+                   {K::kTextField, "0", "Raster für Mipmaps", 270, 0, 40, 22, 0},
+                   {K::kLabel, "Rand (Texel):", "Raster für Mipmaps", 0, 30, 120, 22, 0},
+                   {K::kTextField, "0", "Raster für Mipmaps", 270, 25, 40, 22, 0},
+                   {K::kButton, "Zweierpotenz (8 × 4 für 32 Frames)", "Raster für Mipmaps", 0, 50, 320, 22,
+                    gui::ButtonStyle::kCheckBox},
+                   {K::kPanel, "Vorschaubild", "Exportieren", 245, 100, 320, 175, 8},
+                   {K::kPanel, "", "Vorschaubild", 0, 0, 320, 22, 0},
+                   {K::kButton, "Ausgabe", "", 0, 0, 110, 22, 3},
+                   {K::kButton, "Beleuchtet", "", 115, 0, 205, 22, 3},
+                   {K::kLabel, "Licht X:", "Vorschaubild", 0, 30, 120, 22, 0},
+                   {K::kTextField, "0.000", "Vorschaubild", 270, 25, 40, 22, 0},
+                   {K::kLabel, "Licht Y:", "Vorschaubild", 0, 55, 120, 22, 0},
+                   {K::kTextField, "0.000", "Vorschaubild", 270, 50, 40, 22, 0},
+                   {K::kLabel, "Grundfarbe:", "Vorschaubild", 0, 80, 120, 22, 0},
+                   {K::kPanel, "", "Vorschaubild", 270, 75, 40, 22, gui::PanelStyle::kSwatch},
+                   {K::kLabel, "Kacheln (N × N):", "Vorschaubild", 0, 105, 150, 22, 0},
+                   {K::kTextField, "1", "Vorschaubild", 270, 100, 40, 22, 0},
+                   {K::kLabel, "Bilder pro Sekunde:", "Vorschaubild", 0, 130, 150, 22, 0},
+                   {K::kTextField, "10", "Vorschaubild", 270, 125, 40, 22, 0},
+                   {K::kPanel, "Alle Dateien", "Exportieren", 245, 280, 320, 185, 8},
+                   {K::kLabel, "", "Alle Dateien", 0, 0, 320, 22, 0},
+                   {K::kLabel, "", "Alle Dateien", 0, 20, 320, 22, 0},
+                   {K::kLabel, "", "Alle Dateien", 0, 40, 320, 22, 0},
+                   {K::kLabel, "", "Alle Dateien", 0, 60, 320, 22, 0},
+                   {K::kLabel, "", "Alle Dateien", 0, 80, 320, 22, 0},
+                   {K::kLabel, "", "Alle Dateien", 0, 100, 320, 22, 0},
+                   {K::kLabel, "", "Alle Dateien", 0, 120, 320, 22, 0},
+                   {K::kLabel, "", "Alle Dateien", 0, 140, 320, 22, 0},
+                   // The blend figures below the list of files.
+                   {K::kPanel, "Überblendung: Fehler bei b = ½", "Exportieren", 245, 470, 320, 85, 8},
+                   {K::kButton, "Messen", "Überblendung: Fehler bei b = ½", 0, 0, 80, 22, 0},
+                   {K::kLabel, "", "Überblendung: Fehler bei b = ½", 85, 0, 235, 22, 0},
+                   {K::kLabel, "", "Überblendung: Fehler bei b = ½", 0, 20, 320, 22, 0},
+                   {K::kLabel, "", "Überblendung: Fehler bei b = ½", 0, 40, 320, 22, 0},
                });
   const std::pair<gui::Gadget, int> states[] = {
       {Export().ExportStripRadio, 0},   {Export().ExportGridRadio, 1},    {Export().ExportFramesRadio, 0},
@@ -92,6 +134,35 @@ TEST_F(ExportDialogTest, BuildsEveryGadgetOfItsLayoutHiddenWithTheDefaultChoices
   }
   EXPECT_EQ(Export().ExportColumnsField.MinVal, 0);
   EXPECT_EQ(Export().ExportColumnsField.MaxVal, 256);
+}
+
+// "Messen" shows the three figures of vundral-cli --blend-report for the
+// texture, with the vectors of the motion choice; reopening clears them.
+TEST_F(ExportDialogTest, MeasureShowsTheBlendReportsFigures) {
+  CreateTexture(24, 16, 4);
+  BlurWith(Blur().BlurNoneRadio);
+  DrawWith(Draw().DrawTextureRadio);
+  ExportSettings e;
+  e.MotionVectors = true;
+  auto want = MeasureBlends(*program.CurrentTexture, e, ExecutionContext{});
+  ASSERT_TRUE(want.Ok());
+  Choose(TMenu::cFileExport);
+  Click(Export().ExportBlendMeasureButton);
+  auto shown = [&](gui::Gadget label) { return tk.State(label).Text; };
+  auto figure = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", v);
+    std::string s = text;
+    s[s.find('.')] = ',';
+    return s;
+  };
+  EXPECT_EQ(shown(Export().ExportBlendNoneLabel), "ohne: " + figure(want.Value().None));
+  EXPECT_EQ(shown(Export().ExportBlendCrossfadeLabel), "überblendet: " + figure(want.Value().Crossfade));
+  EXPECT_EQ(shown(Export().ExportBlendMotionLabel), "mit Bewegungsvektoren: " + figure(want.Value().Motion));
+  EXPECT_LT(want.Value().Motion, want.Value().None);
+  Click(Export().ExportCancelButton);
+  Choose(TMenu::cFileExport);
+  EXPECT_EQ(shown(Export().ExportBlendNoneLabel), "");
 }
 
 // Export and loading in every phase of the pipeline: export exactly with the

@@ -1,5 +1,5 @@
 // The Werkbank's engine side against the command-line tool: random sequences
-// of edits (water, seed, filter on both sides of the FFT threshold, every
+// of edits (water values and model, seed, filter on both sides of the FFT threshold, every
 // shading and convention, caustics, reference picture) run through the
 // recompute worker as the Werkbank runs them, some cancelled by the next;
 // after each sequence every export form is written from the texture handed
@@ -40,12 +40,14 @@ std::map<std::string, std::string> FilesOf(const fs::path& dir) {
 // The export forms, each with the settings file: every layout, the previews,
 // both motion depths and y directions; 16-bit and OpenEXR where the mode has
 // them.
-std::vector<ExportSettings> FormsFor(DrawMode mode) {
+std::vector<ExportSettings> FormsFor(DrawMode mode, WaterModel model) {
   std::vector<ExportSettings> forms;
   auto add = [&](auto change) {
     ExportSettings e;
     e.WriteSettingsFile = true;
     change(e);
+    // The ocean has no motion vectors.
+    if (e.MotionVectors && model == WaterModel::kOcean) return;
     forms.push_back(e);
   };
   add([](ExportSettings& e) { e.Preview = PreviewFormat::kWebp; });
@@ -110,7 +112,7 @@ class LiveEqualsCli : public ::testing::Test {
       ASSERT_TRUE(loaded.Ok());
       reference = std::shared_ptr<const TImage>(std::move(loaded).Value());
     }
-    auto water = WaterStage::Make(WaterInputs{v.Pipeline.Water, v.Seed}, ExecutionContext{});
+    auto water = WaterStage::Make(WaterInputsOf(v.Pipeline, v.Seed), ExecutionContext{});
     ASSERT_TRUE(water.Ok());
     live.Start(v, std::move(water).Value(), std::move(reference));
   }
@@ -123,7 +125,7 @@ class LiveEqualsCli : public ::testing::Test {
     };
     WaterParameters& w = v.Pipeline.Water;
     DrawSettings& d = v.Pipeline.Draw;
-    switch (std::uniform_int_distribution<int>(0, 18)(rng)) {
+    switch (std::uniform_int_distribution<int>(0, 20)(rng)) {
       case 0:
         w.Width = pick(12, 16, 20);
         break;
@@ -190,6 +192,13 @@ class LiveEqualsCli : public ::testing::Test {
         break;
       // Sparse waves: wide flat stretches, where the FFT method's heights
       // are in doubt and the certificates decide the pixels.
+      case 19:
+        v.Pipeline.Model = pick(WaterModel::kWaves, WaterModel::kOcean);
+        break;
+      case 20:
+        v.Pipeline.Ocean.Wind = pick(6.0, 10.0);
+        v.Pipeline.Ocean.Height = pick(0.5, 1.0);
+        break;
       case 18:
         w = WaterParameters{48, 40, pick(1, 2), pick(1, 2), 4, 6, 1.0, 2.0, 0, 360};
         break;
@@ -207,7 +216,7 @@ class LiveEqualsCli : public ::testing::Test {
       reference = std::shared_ptr<const TImage>(std::move(loaded).Value());
     }
     int n = 0;
-    for (const ExportSettings& form : FormsFor(v.Pipeline.Draw.Mode)) {
+    for (const ExportSettings& form : FormsFor(v.Pipeline.Draw.Mode, v.Pipeline.Model)) {
       SCOPED_TRACE(trace + ", export form " + std::to_string(n));
       const fs::path gui = dir_ / ("gui" + std::to_string(n)), cli = dir_ / ("cli" + std::to_string(n));
       ++n;

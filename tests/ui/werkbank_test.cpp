@@ -271,7 +271,7 @@ TEST(LiveRecomputeTest, TheFirstFrameOfAReshadeIsThatFrameOfTheWholeResult) {
   values.Seed = 77;
   auto run = [&](int shownFrame) {
     live.SetShownFrame(shownFrame);
-    auto water = WaterStage::Make(WaterInputs{values.Pipeline.Water, values.Seed}, ExecutionContext{});
+    auto water = WaterStage::Make(WaterInputsOf(values.Pipeline, values.Seed), ExecutionContext{});
     EXPECT_TRUE(water.Ok());
     live.Start(values, std::move(water).Value(), nullptr);
     live.WaitIdle();
