@@ -62,6 +62,8 @@ TEST(Stages, AChangeReRunsFromItsStageAndGivesWhatTheSettingsMakeFromNothing) {
          s.Pipeline.Radius = 9;
        },
        Stage::kFilteredHeights},
+      {"water model", [](StageSettings& s) { s.Pipeline.Model = WaterModel::kOcean; }, Stage::kWater},
+      {"ocean values under the waves", [](StageSettings& s) { s.Pipeline.Ocean.Wind = 5.0; }, Stage::kNone},
       {"strength", [](StageSettings& s) { s.Pipeline.Draw.Strength = 0.5; }, Stage::kShadedFrames},
       {"convention", [](StageSettings& s) { s.Pipeline.Draw.Normals = NormalConvention::kDirectX; },
        Stage::kShadedFrames},
