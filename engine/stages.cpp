@@ -125,6 +125,52 @@ Expected<std::unique_ptr<TImage>> ShadedFrames::OneFrame(const FilteredHeights& 
   return ShadeNewImage(*one, draw, reference, MemoryUse::kAnimationImage, context);
 }
 
+Expected<std::unique_ptr<TImage>> FrameAhead(const StageSettings& s, const StageValues& v, Stage from, int frame,
+                                             const ExecutionContext& context) {
+  const PipelineSettings& pipeline = s.Pipeline;
+  const TImage* reference = pipeline.Draw.Mode == DrawMode::kReference ? s.Reference.get() : nullptr;
+  if (pipeline.Draw.Mode == DrawMode::kReference && reference == nullptr) return std::unique_ptr<TImage>();
+  if (context.Cancelled()) return Cancelled();
+  std::unique_ptr<TWaterTexture> one;
+  if (from <= Stage::kRawHeights) {
+    if (pipeline.Model != WaterModel::kWaves || !v.Water) return std::unique_ptr<TImage>();
+    WaterParameters p = pipeline.Water;
+    p.Frames = 1;
+    auto made = TWaterTexture::WithWaves(p, v.Water->Waves(), context);
+    if (!made) return made.AsStatus();
+    one = std::move(made).Value();
+    // The waves stand where they stand in that frame of the whole loop: its
+    // index and the whole's phase per frame, summed wave after wave as the
+    // whole texture sums them.
+    one->Frames = pipeline.Water.Frames;
+    one->PhasePerFrame = 360.0 / double(pipeline.Water.Frames);
+    one->Frame[0].Index = frame;
+    try {
+      one->Frame[0].RenderHeightmap();
+    } catch (const std::bad_alloc&) {
+      return OutOfMemory(MemoryUse::kWaves);
+    }
+  } else {
+    if (!v.Raw) return std::unique_ptr<TImage>();
+    auto copy = v.Raw->Texture().SharingFields();
+    if (!copy) return copy.AsStatus();
+    one = std::move(copy).Value();
+    try {
+      one->Frame = {one->Frame[std::size_t(frame)]};
+    } catch (const std::bad_alloc&) {
+      return OutOfMemory(MemoryUse::kFilteredHeights);
+    }
+    one->Image.reset();
+  }
+  // From here on a texture of one frame: the filter, the ranges and the
+  // shading read that frame alone.
+  one->Frames = 1;
+  one->Frame[0].Index = 0;
+  if (Status st = ApplyBlur(*one, s.Filter().Kind, s.Filter().Radius, context); !st) return st;
+  if (Status st = one->RenderDeviationmap(context); !st) return st;
+  return ShadeNewImage(*one, pipeline.Draw, reference, MemoryUse::kAnimationImage, context);
+}
+
 namespace {
 
 bool SameShading(const ShadedFrames& shaded, const StageSettings& s) {
@@ -164,6 +210,14 @@ Expected<Recomputed> RecomputeStages(const StageSettings& s, const StageValues& 
     if (!water) return water.AsStatus();
     v.Water = std::move(water).Value();
   }
+  // New waves or a new filter: the frame on screen ahead of the others.
+  if (out.From <= Stage::kFilteredHeights && options.Through == Stage::kShadedFrames && options.OnShownFrame &&
+      options.ShownFrame >= 0) {
+    const int frame = std::clamp(options.ShownFrame, 0, s.Pipeline.Water.Frames - 1);
+    auto ahead = FrameAhead(s, v, out.From, frame, context.Part(0.0, 0.0));
+    if (!ahead) return ahead.AsStatus();
+    if (ahead.Value()) options.OnShownFrame(frame, std::move(ahead).Value(), false);
+  }
   if (out.From <= Stage::kRawHeights) {
     if (context.Cancelled()) return Cancelled();
     auto raw = RawHeights::Make(v.Water, stageContext(Stage::kRawHeights, 0.0, 0.5));
@@ -197,7 +251,7 @@ Expected<Recomputed> RecomputeStages(const StageSettings& s, const StageValues& 
       const int frame = std::clamp(options.ShownFrame, 0, s.Pipeline.Water.Frames - 1);
       auto one = ShadedFrames::OneFrame(*v.Filtered, s.Pipeline.Draw, reference.get(), frame, context.Part(0.0, 0.0));
       if (!one) return one.AsStatus();
-      options.OnShownFrame(frame, std::move(one).Value());
+      options.OnShownFrame(frame, std::move(one).Value(), true);
     }
     auto shaded =
         ShadedFrames::Make(v.Filtered, s.Pipeline.Draw, reference, stageContext(Stage::kShadedFrames, shadeFrom, 1.0));

@@ -197,11 +197,26 @@ struct RecomputeOptions {
   bool KeepRawHeights = true;
   // The context of each stage that runs; by default parts of the job's bar.
   std::function<ExecutionContext(Stage)> StageContext;
-  // When only the shading runs: the frame shown now, shaded first and handed
-  // to OnShownFrame before the others are shaded.
+  // The frame shown now, made first (its raw heights, filter and shading
+  // alone) and handed to OnShownFrame before the other frames are made.
+  // exact: after a change of the shading alone the frame is exactly what
+  // the whole image holds there. Ahead of new waves or a new filter it is
+  // shaded with the height range and largest slope of this frame alone, as
+  // the other frames do not exist yet: a stand-in that the whole result
+  // replaces. The ocean's raw heights are measured against the lowest trough
+  // of all frames, so new ocean water has no frame ahead.
   int ShownFrame = -1;
-  std::function<void(int frame, std::unique_ptr<TImage> image)> OnShownFrame;
+  std::function<void(int frame, std::unique_ptr<TImage> image, bool exact)> OnShownFrame;
 };
+
+// The frame `frame` of settings made ahead of the stages from `from` on
+// (kRawHeights or earlier: new raw heights, kFilteredHeights: a new filter),
+// from the kept values before `from`: its raw heights (summed from the
+// waves of values.Water, or taken from values.Raw), filtered and shaded
+// alone, with the ranges of this frame. Null when there is no such frame
+// ahead: the ocean's new water, the reference mode without its picture.
+Expected<std::unique_ptr<TImage>> FrameAhead(const StageSettings& settings, const StageValues& values, Stage from,
+                                             int frame, const ExecutionContext& context);
 
 struct Recomputed {
   StageValues Values;

@@ -140,11 +140,11 @@ LiveRecompute::Result LiveRecompute::Run(Job& job) {
   if (job.Water && job.Water->Inputs() == settings.Water()) kept.Water = job.Water;
   RecomputeOptions options;
   options.ShownFrame = shownFrame_.load(std::memory_order_relaxed);
-  options.OnShownFrame = [&](int frame, std::unique_ptr<TImage> image) {
+  options.OnShownFrame = [&](int frame, std::unique_ptr<TImage> image, bool exact) {
     if (job.Cancel.Cancelled()) return;
     const std::lock_guard lock(mutex_);
     if (job.Id == lastJob_) {
-      firstFrame_ = FirstFrame{job.Id, frame, std::move(image)};
+      firstFrame_ = FirstFrame{job.Id, frame, std::move(image), exact};
       announce_(job.Id);
     }
   };

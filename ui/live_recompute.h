@@ -74,13 +74,18 @@ class LiveRecompute {
   // reference: the picture of the reference mode, or null. Returns the
   // job's number.
   int Start(const LiveValues& values, std::shared_ptr<const WaterStage> water, std::shared_ptr<const TImage> reference);
-  // A shading-only job first shades the frame the preview shows, from the
-  // kept heights, and announces it before the other frames.
+  // Every job first makes the frame the preview shows and announces it
+  // before the other frames: a reshade from the kept heights, a new filter
+  // from the kept raw heights, new waves from their waves alone.
   struct FirstFrame {
     int Job = 0;
     int Frame = 0;
-    // One frame: the job's frame Frame, exactly as the whole result has it.
+    // One frame: the job's frame Frame. After a reshade exactly as the whole
+    // result has it; after new waves or a new filter shaded with that
+    // frame's own height range and slope (Exact false), until the whole
+    // result replaces it.
     std::unique_ptr<TImage> Image;
+    bool Exact = true;
   };
   // The frame the preview shows now; read when a job starts.
   void SetShownFrame(int frame) { shownFrame_.store(frame, std::memory_order_relaxed); }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/cli/error_text.h"
+#include "engine/shading.h"
 
 namespace vundral {
 namespace {
@@ -168,8 +169,9 @@ TEST(Stages, AReshadeHandsOverTheShownFrameAsTheWholeImageHasIt) {
   RecomputeOptions options;
   options.ShownFrame = 1;
   std::unique_ptr<TImage> shown;
-  options.OnShownFrame = [&](int frame, std::unique_ptr<TImage> image) {
+  options.OnShownFrame = [&](int frame, std::unique_ptr<TImage> image, bool exact) {
     EXPECT_EQ(frame, 1);
+    EXPECT_TRUE(exact);
     shown = std::move(image);
   };
   auto made = RecomputeStages(after, kept, options, ExecutionContext{});
@@ -182,6 +184,95 @@ TEST(Stages, AReshadeHandsOverTheShownFrameAsTheWholeImageHasIt) {
     for (int x = 0; x < all.Width(); ++x)
       same = same && shown->Frame(0).ReadPixel(x, y) == all.Frame(1).ReadPixel(x, y);
   EXPECT_TRUE(same);
+}
+
+// The frame shown, filtered and shaded on its own from frame `frame` of raw:
+// what a frame made ahead of the others must look like.
+std::unique_ptr<TImage> OnItsOwn(const RawHeights& raw, const StageSettings& s, int frame) {
+  auto copy = raw.Texture().SharingFields();
+  EXPECT_TRUE(copy.Ok());
+  std::unique_ptr<TWaterTexture> one = std::move(copy).Value();
+  one->Frame = {one->Frame[std::size_t(frame)]};
+  one->Frame[0].Index = 0;
+  one->Frames = 1;
+  one->Image.reset();
+  EXPECT_TRUE(ApplyBlur(*one, s.Pipeline.Blur, s.Pipeline.Radius, ExecutionContext{}).Ok());
+  EXPECT_TRUE(one->RenderDeviationmap(ExecutionContext{}).Ok());
+  auto image = ShadeNewImage(*one, s.Pipeline.Draw, nullptr, MemoryUse::kAnimationImage, ExecutionContext{});
+  EXPECT_TRUE(image.Ok());
+  return image ? std::move(image).Value() : nullptr;
+}
+
+TEST(Stages, NewWavesAndANewFilterHandOverTheShownFrameAheadOfTheOthers) {
+  struct Case {
+    const char* What;
+    std::function<void(StageSettings&)> Change;
+    // Only one frame: its own ranges are the whole's, so it is exact.
+    bool OneFrame = false;
+  };
+  const Case cases[] = {
+      {"seed", [](StageSettings& s) { s.Seed = 78; }},
+      {"water value, heightmap",
+       [](StageSettings& s) {
+         s.Pipeline.Water.WaveSizeMax = 8;
+         s.Pipeline.Draw.Mode = DrawMode::kHeightmap;
+       }},
+      {"filter by the direct method", [](StageSettings& s) { s.Pipeline.Radius = 2; }},
+      {"filter kind by the FFT method", [](StageSettings& s) { s.Pipeline.Blur = BlurKind::kGauss; }},
+      {"no filter, lit texture",
+       [](StageSettings& s) {
+         s.Pipeline.Blur = BlurKind::kNone;
+         s.Pipeline.Draw.Mode = DrawMode::kTexture;
+       }},
+      {"a texture of one frame", [](StageSettings& s) { s.Pipeline.Water.Frames = 1; }, true},
+  };
+  const StageSettings before = Sparse();
+  const StageValues kept = Made(before);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    StageSettings after = before;
+    c.Change(after);
+    RecomputeOptions options;
+    options.ShownFrame = 1;
+    std::unique_ptr<TImage> shown;
+    int shownFrame = -1;
+    bool wasExact = true;
+    options.OnShownFrame = [&](int frame, std::unique_ptr<TImage> image, bool exact) {
+      shownFrame = frame;
+      wasExact = exact;
+      shown = std::move(image);
+    };
+    auto made = RecomputeStages(after, kept, options, ExecutionContext{});
+    ASSERT_TRUE(made.Ok());
+    ASSERT_NE(shown, nullptr);
+    const int frame = c.OneFrame ? 0 : 1;
+    EXPECT_EQ(shownFrame, frame) << "the shown frame, within the new frames";
+    EXPECT_FALSE(wasExact);
+    ASSERT_EQ(shown->Frames(), 1);
+    // The raw heights of the whole texture, filtered and shaded on their own.
+    const std::unique_ptr<TImage> expected = OnItsOwn(*made.Value().Values.Raw, after, frame);
+    ASSERT_NE(expected, nullptr);
+    EXPECT_TRUE(SameImage(*shown, *expected));
+    if (c.OneFrame) {
+      EXPECT_TRUE(SameImage(*shown, made.Value().Values.Shaded->Image()));
+    }
+  }
+}
+
+TEST(Stages, NewOceanWaterAndAMissingPictureHaveNoFrameAhead) {
+  StageSettings ocean = Sparse();
+  ocean.Pipeline.Model = WaterModel::kOcean;
+  StageSettings reference = Sparse();
+  reference.Seed = 78;
+  reference.Pipeline.Draw.Mode = DrawMode::kReference;
+  for (const StageSettings* s : {&ocean, &reference}) {
+    RecomputeOptions options;
+    options.ShownFrame = 1;
+    bool called = false;
+    options.OnShownFrame = [&](int, std::unique_ptr<TImage>, bool) { called = true; };
+    (void)RecomputeStages(*s, Made(Sparse()), options, ExecutionContext{});
+    EXPECT_FALSE(called);
+  }
 }
 
 }  // namespace

@@ -276,9 +276,12 @@ TEST(LiveRecomputeTest, TheFirstFrameOfAReshadeIsThatFrameOfTheWholeResult) {
     live.Start(values, std::move(water).Value(), nullptr);
     live.WaitIdle();
   };
-  run(0);
+  run(3);
+  std::optional<LiveRecompute::FirstFrame> ahead = live.TakeFirstFrame();
   ASSERT_TRUE(live.Take().has_value());
-  EXPECT_FALSE(live.TakeFirstFrame().has_value()) << "new waves: no first frame";
+  ASSERT_TRUE(ahead.has_value()) << "new waves: the shown frame ahead of the others";
+  EXPECT_EQ(ahead->Frame, 3);
+  EXPECT_FALSE(ahead->Exact) << "shaded with its own ranges, until the whole replaces it";
 
   struct Case {
     const char* What;
@@ -303,6 +306,7 @@ TEST(LiveRecomputeTest, TheFirstFrameOfAReshadeIsThatFrameOfTheWholeResult) {
     // The filtered heights carry their largest slope whatever mode drew
     // them last, so every reshade has its first frame.
     ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(first->Exact);
     EXPECT_EQ(first->Frame, c.Frame);
     ASSERT_EQ(first->Image->Frames(), 1);
     const TImage& all = *whole->Texture->Image;
