@@ -262,6 +262,80 @@ Expected<Recomputed> RecomputeStages(const StageSettings& s, const StageValues& 
   return out;
 }
 
+namespace {
+
+bool SameWave(const TWave& a, const TWave& b) {
+  return a.PosX == b.PosX && a.PosY == b.PosY && a.Offset == b.Offset && a.Size == b.Size &&
+         a.Direction == b.Direction && a.Speed == b.Speed;
+}
+
+// Whether texture's heights went through the filter of inputs last.
+bool FilteredAs(const TWaterTexture& texture, const FilterInputs& inputs) {
+  if (inputs.Kind == BlurKind::kNone || inputs.Radius < 1) return texture.FilterRadius == 0;
+  const DiscKernel kernel = inputs.Kind == BlurKind::kGauss ? DiscKernel::kGauss : DiscKernel::kAverage;
+  return texture.FilterRadius == inputs.Radius && texture.FilterKernel == kernel;
+}
+
+}  // namespace
+
+std::optional<StageValues> StagesOfTexture(const TWaterTexture& texture, const StageSettings& s,
+                                           const ExecutionContext& context) {
+  const WaterInputs inputs = s.Water();
+  // The circular waves only: the ocean's heights are not told by its waves.
+  if (inputs.Model != WaterModel::kWaves || !(texture.Parameters() == inputs.Water)) return std::nullopt;
+  if (!FilteredAs(texture, s.Filter())) return std::nullopt;
+  for (const TFrame& f : texture.Frame)
+    if (!f.RawData || !f.Heightmap) return std::nullopt;
+  auto water = WaterStage::Make(inputs, context);
+  if (!water) return std::nullopt;
+  const std::vector<TWave>& waves = water.Value()->Waves();
+  if (waves.size() != texture.Wave.size()) return std::nullopt;
+  for (std::size_t i = 0; i < waves.size(); ++i)
+    if (!SameWave(waves[i], texture.Wave[i])) return std::nullopt;
+  try {
+    // The raw heights' texture, as RawHeights::Make leaves it: no filter,
+    // no ranges, no lighting, no image.
+    auto rawCopy = texture.SharingFields();
+    if (!rawCopy) return std::nullopt;
+    std::unique_ptr<TWaterTexture> rawTexture = std::move(rawCopy).Value();
+    for (TFrame& f : rawTexture->Frame) {
+      f.Heightmap.reset();
+      f.Certificate.reset();
+    }
+    rawTexture->Image.reset();
+    rawTexture->SetLighting(ReflectionLighting{});
+    rawTexture->MinHeight = 0.0;
+    rawTexture->MaxHeight = 0.0;
+    rawTexture->MaxDeviation = 0.0;
+    rawTexture->FilterKernel = DiscKernel::kAverage;
+    rawTexture->FilterRadius = 0;
+    rawTexture->FilterMethod = DiscFilterMethod::kDirect;
+    // The filtered heights' texture, as FilteredHeights::Make leaves it: the
+    // largest slope measured, whichever mode the dialogs drew.
+    auto filteredCopy = texture.SharingFields();
+    if (!filteredCopy) return std::nullopt;
+    std::unique_ptr<TWaterTexture> filteredTexture = std::move(filteredCopy).Value();
+    filteredTexture->Image.reset();
+    filteredTexture->SetLighting(ReflectionLighting{});
+    if (!filteredTexture->RenderDeviationmap(context)) return std::nullopt;
+
+    StageValues v;
+    v.Water = std::move(water).Value();
+    std::shared_ptr<RawHeights> raw(new RawHeights());
+    raw->water_ = v.Water;
+    raw->texture_ = std::move(rawTexture);
+    v.Raw = std::move(raw);
+    std::shared_ptr<FilteredHeights> filtered(new FilteredHeights());
+    filtered->water_ = inputs;
+    filtered->inputs_ = s.Filter();
+    filtered->texture_ = std::move(filteredTexture);
+    v.Filtered = std::move(filtered);
+    return v;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
 Expected<std::unique_ptr<TWaterTexture>> TextureOf(const ShadedFrames& shaded) {
   auto copy = shaded.Heights()->Texture().SharingFields();
   if (!copy) return copy.AsStatus();

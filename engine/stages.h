@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/execution_context.h"
@@ -29,6 +30,11 @@
 #include "engine/water_texture.h"
 
 namespace vundral {
+
+struct StageSettings;
+struct StageValues;
+std::optional<StageValues> StagesOfTexture(const TWaterTexture& texture, const StageSettings& settings,
+                                           const ExecutionContext& context);
 
 // What makes the water and its raw heights: the water values, the random
 // source's state just before the waves are drawn (the ocean's seed too), the
@@ -107,6 +113,8 @@ class RawHeights {
                                                           const ExecutionContext& context);
 
  private:
+  friend std::optional<StageValues> StagesOfTexture(const TWaterTexture&, const StageSettings&,
+                                                    const ExecutionContext&);
   RawHeights() = default;
   std::shared_ptr<const WaterStage> water_;
   std::shared_ptr<const TWaterTexture> texture_;
@@ -138,6 +146,8 @@ class FilteredHeights {
                                                                bool keepRaw, const ExecutionContext& context);
 
  private:
+  friend std::optional<StageValues> StagesOfTexture(const TWaterTexture&, const StageSettings&,
+                                                    const ExecutionContext&);
   FilteredHeights() = default;
   WaterInputs water_;
   FilterInputs inputs_;
@@ -230,6 +240,16 @@ struct Recomputed {
 // picture or the job is cancelled.
 Expected<Recomputed> RecomputeStages(const StageSettings& settings, const StageValues& kept,
                                      const RecomputeOptions& options, const ExecutionContext& context);
+
+// The stage values of a texture the model's steps made from settings (the
+// dialogs' Create, RenderHeightmap and filter), sharing its raw and filtered
+// heights and certificates, and without shading: a recomputation from them
+// makes only what a change needs, as from values it made itself. Nullopt
+// when the texture is not what settings make there: other waves (drawn
+// anew and compared), another water model or filter, heights not kept; and
+// when memory does not suffice or the job is cancelled.
+std::optional<StageValues> StagesOfTexture(const TWaterTexture& texture, const StageSettings& settings,
+                                           const ExecutionContext& context);
 
 // The model's texture of the values, for the dialogs to go on with: it shares
 // the heights, certificates and image, and has the shading's lighting.

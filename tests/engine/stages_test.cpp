@@ -275,5 +275,82 @@ TEST(Stages, NewOceanWaterAndAMissingPictureHaveNoFrameAhead) {
   }
 }
 
+// The dialogs' way: the model's steps one by one, drawn as a heightmap (so
+// the largest slope was never measured).
+std::unique_ptr<TWaterTexture> ByTheSteps(const StageSettings& s) {
+  RandomSource random(s.Seed);
+  auto created = TWaterTexture::Create(s.Pipeline.Water, random, ExecutionContext{});
+  EXPECT_TRUE(created.Ok());
+  if (!created) return nullptr;
+  std::unique_ptr<TWaterTexture> model = std::move(created).Value();
+  EXPECT_TRUE(model->RenderHeightmap(ExecutionContext{}).Ok());
+  EXPECT_TRUE(ApplyBlur(*model, s.Pipeline.Blur, s.Pipeline.Radius, ExecutionContext{}).Ok());
+  EXPECT_TRUE(model->DrawHeightmap(1.0, ExecutionContext{}).Ok());
+  return model;
+}
+
+TEST(Stages, TheValuesOfTheDialogsTextureShareItsHeightsAndGoOnAsTheirOwn) {
+  const StageSettings s = Sparse();
+  const std::unique_ptr<TWaterTexture> model = ByTheSteps(s);
+  ASSERT_NE(model, nullptr);
+  const std::optional<StageValues> adopted = StagesOfTexture(*model, s, ExecutionContext{});
+  ASSERT_TRUE(adopted.has_value());
+  EXPECT_EQ(FirstChangedStage(s, *adopted), Stage::kShadedFrames) << "only the shading is not there";
+  EXPECT_EQ(adopted->Filtered->Texture().Frame[1].Heightmap, model->Frame[1].Heightmap) << "shared, not copied";
+  EXPECT_EQ(adopted->Raw->Texture().Frame[1].RawData, model->Frame[1].RawData);
+
+  struct Case {
+    const char* What;
+    std::function<void(StageSettings&)> Change;
+    Stage From;
+  };
+  const Case cases[] = {
+      {"the same settings, drawn as the stages draw", [](StageSettings&) {}, Stage::kShadedFrames},
+      {"strength", [](StageSettings& s) { s.Pipeline.Draw.Strength = 0.4; }, Stage::kShadedFrames},
+      {"filter radius", [](StageSettings& s) { s.Pipeline.Radius = 2; }, Stage::kFilteredHeights},
+      {"seed", [](StageSettings& s) { s.Seed = 78; }, Stage::kWater},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    StageSettings after = s;
+    c.Change(after);
+    Stage from = Stage::kNone;
+    const StageValues fromAdopted = Made(after, *adopted, &from);
+    EXPECT_EQ(from, c.From);
+    const StageValues fromNothing = Made(after);
+    ASSERT_TRUE(fromAdopted.Shaded && fromNothing.Shaded);
+    EXPECT_TRUE(SameImage(fromAdopted.Shaded->Image(), fromNothing.Shaded->Image()));
+    EXPECT_EQ(fromAdopted.Filtered->MaxDeviation(), fromNothing.Filtered->MaxDeviation());
+    EXPECT_EQ(fromAdopted.Filtered->MinHeight(), fromNothing.Filtered->MinHeight());
+    EXPECT_EQ(fromAdopted.Water->StateAfter(), fromNothing.Water->StateAfter());
+  }
+}
+
+TEST(Stages, ATextureOfOtherSettingsHasNoValues) {
+  const StageSettings s = Sparse();
+  const std::unique_ptr<TWaterTexture> model = ByTheSteps(s);
+  ASSERT_NE(model, nullptr);
+  struct Case {
+    const char* What;
+    std::function<void(StageSettings&)> Change;
+  };
+  const Case cases[] = {
+      {"another seed", [](StageSettings& s) { s.Seed = 78; }},
+      {"another water value", [](StageSettings& s) { s.Pipeline.Water.WaveSpeedMax = 3.0; }},
+      {"another filter kind", [](StageSettings& s) { s.Pipeline.Blur = BlurKind::kGauss; }},
+      {"no filter", [](StageSettings& s) { s.Pipeline.Blur = BlurKind::kNone; }},
+      {"another radius", [](StageSettings& s) { s.Pipeline.Radius = 4; }},
+      {"the ocean", [](StageSettings& s) { s.Pipeline.Model = WaterModel::kOcean; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    StageSettings other = s;
+    c.Change(other);
+    EXPECT_FALSE(StagesOfTexture(*model, other, ExecutionContext{}).has_value());
+  }
+  model->ReleaseRawHeights();
+  EXPECT_FALSE(StagesOfTexture(*model, s, ExecutionContext{}).has_value()) << "no raw heights kept";
+}
+
 }  // namespace
 }  // namespace vundral
