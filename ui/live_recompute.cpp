@@ -57,12 +57,19 @@ void LiveRecompute::HoldJobs(bool held) {
 
 int LiveRecompute::Start(const LiveValues& values, std::shared_ptr<const WaterStage> water,
                          std::shared_ptr<const TImage> reference) {
+  return Start(values, std::move(water), std::move(reference), std::nullopt);
+}
+
+int LiveRecompute::Start(const LiveValues& values, std::shared_ptr<const WaterStage> water,
+                         std::shared_ptr<const TImage> reference, std::optional<OnScreen> onScreen) {
   int id = 0;
   {
     const std::lock_guard lock(mutex_);
     running_.Cancel();
     id = ++lastJob_;
-    waiting_ = Job{id, values, std::move(water), std::move(reference), CancelToken::Make()};
+    // A job waiting with a texture on screen hands it on to this one.
+    if (!onScreen && waiting_ && waiting_->Shown) onScreen = std::move(waiting_->Shown);
+    waiting_ = Job{id, values, std::move(water), std::move(reference), CancelToken::Make(), std::move(onScreen)};
     busy_ = true;
     // A result not taken yet is older than this job.
     finished_.reset();
@@ -136,6 +143,18 @@ LiveRecompute::Result LiveRecompute::Run(Job& job) {
   settings.Pipeline = job.Values.Pipeline;
   settings.Seed = job.Values.Seed;
   settings.Reference = job.Reference;
+  if (job.Shown && job.Shown->Texture) {
+    // The values kept are no longer on screen: released before anything
+    // new is made, and the shown texture's heights taken in their place.
+    kept_ = StageValues{};
+    StageSettings shown;
+    shown.Pipeline = job.Shown->Values.Pipeline;
+    shown.Seed = job.Shown->Values.Seed;
+    // Not cancelled with the job: the next job goes on from them.
+    if (std::optional<StageValues> adopted = StagesOfTexture(*job.Shown->Texture, shown, ExecutionContext{}))
+      kept_ = *adopted;
+    job.Shown.reset();
+  }
   StageValues kept = kept_;
   if (job.Water && job.Water->Inputs() == settings.Water()) kept.Water = job.Water;
   RecomputeOptions options;

@@ -74,6 +74,18 @@ class LiveRecompute {
   // reference: the picture of the reference mode, or null. Returns the
   // job's number.
   int Start(const LiveValues& values, std::shared_ptr<const WaterStage> water, std::shared_ptr<const TImage> reference);
+  // The texture on screen when this worker did not make it (the dialogs
+  // did), with the values it was made from: the job drops the values the
+  // worker kept (they are no longer shown) and goes on from that texture's
+  // heights where they are what its values make (StagesOfTexture), so that
+  // a first change after the dialogs costs what it costs after the
+  // worker's own result, and the heights are held once.
+  struct OnScreen {
+    std::shared_ptr<const TWaterTexture> Texture;
+    LiveValues Values;
+  };
+  int Start(const LiveValues& values, std::shared_ptr<const WaterStage> water, std::shared_ptr<const TImage> reference,
+            std::optional<OnScreen> onScreen);
   // Every job first makes the frame the preview shows and announces it
   // before the other frames: a reshade from the kept heights, a new filter
   // from the kept raw heights, new waves from their waves alone.
@@ -115,6 +127,7 @@ class LiveRecompute {
     std::shared_ptr<const WaterStage> Water;
     std::shared_ptr<const TImage> Reference;
     CancelToken Cancel;
+    std::optional<OnScreen> Shown;
   };
   void Loop();
   Result Run(Job& job);

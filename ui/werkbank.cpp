@@ -360,7 +360,18 @@ void TWerkbank::StartJob() {
   gui.SetText(StatusLabel, Tr("TWerkbank", "Berechne..."));
   program_.InterimFrame.reset();
   recompute_->SetShownFrame(program_.PreviewFrame);
-  recompute_->Start(v, std::move(water).Value(), std::move(reference));
+  std::optional<LiveRecompute::OnScreen> onScreen;
+  if (const TWaterTexture* shown = program_.CurrentTexture.get(); shown != nullptr && shown != handedOver_ &&
+                                                                   shown->Image != nullptr) {
+    // A copy of the fields that shares the heights: the dialogs' texture
+    // itself stays theirs.
+    if (auto copy = shown->SharingFields()) {
+      onScreen = LiveRecompute::OnScreen{std::shared_ptr<const TWaterTexture>(std::move(copy).Value()),
+                                         ValuesOfProgram()};
+      handedOver_ = shown;
+    }
+  }
+  recompute_->Start(v, std::move(water).Value(), std::move(reference), std::move(onScreen));
   UpdateProgress();
 }
 
@@ -387,6 +398,7 @@ void TWerkbank::TakeResult() {
   // The described dialogs own the texture while one of them is open.
   if (program_.DialogOpen()) return;
   program_.CurrentTexture = std::move(result->Texture);
+  handedOver_ = program_.CurrentTexture.get();
   ++published_;
   lastStage_ = result->From;
   const LiveValues& v = result->Values;

@@ -166,6 +166,9 @@ class TWerkbank {
   std::string referenceLoadedFrom_;
   int published_ = 0;
   LiveStage lastStage_ = LiveStage::kWater;
+  // The texture this panel last handed to the program: any other on screen
+  // was made by the dialogs, and the worker goes on from its heights.
+  const TWaterTexture* handedOver_ = nullptr;
 };
 
 }  // namespace vundral::ui

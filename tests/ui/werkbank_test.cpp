@@ -259,6 +259,42 @@ TEST_F(WerkbankTest, ADialogHoldsTheWerkbankAndWhatItFinishesShowsInThePanel) {
   EXPECT_EQ(program.CurrentTexture->Width, 128);
 }
 
+TEST_F(WerkbankTest, TheFirstChangesAfterTheDialogsGoOnFromTheirHeights) {
+  ASSERT_NO_FATAL_FAILURE(OpenWerkbank());
+  Choose(TMenu::cSettingsWater);
+  FillWaterAndGoOn(32, 16, 3);
+  BlurWith(Blur().BlurAverageRadio);
+  DrawWith(Draw().DrawHeightmapRadio);
+  Pump();
+  const std::shared_ptr<const HeightField> dialogsHeights = program.CurrentTexture->Frame[1].Heightmap;
+  ASSERT_NE(dialogsHeights, nullptr);
+  struct Case {
+    const char* What;
+    gui::Gadget TWerkbank::*Field;
+    const char* Text;
+    LiveStage From;
+    bool SameHeights;
+  };
+  const Case cases[] = {
+      {"shading", &TWerkbank::StrengthField, "0.5", LiveStage::kShading, true},
+      {"filter", &TWerkbank::RadiusField, "2", LiveStage::kFilter, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_NO_FATAL_FAILURE(Edit(Bench().*c.Field, c.Text));
+    EXPECT_EQ(Bench().LastStage(), c.From);
+    EXPECT_EQ(program.CurrentTexture->Frame[1].Heightmap == dialogsHeights, c.SameHeights);
+    // What the same values make from nothing.
+    LiveRecompute fresh([](int) {});
+    const LiveValues v = Bench().Values();
+    fresh.Start(v, nullptr, nullptr);
+    fresh.WaitIdle();
+    std::optional<LiveRecompute::Result> whole = fresh.Take();
+    ASSERT_TRUE(whole.has_value() && whole->Outcome.Ok());
+    EXPECT_TRUE(SamePixels(*program.CurrentTexture->Image, *whole->Texture->Image));
+  }
+}
+
 // A reshade's first frame, shown before the others are done, is exactly the
 // frame the whole result has at that place, in every mode.
 TEST(LiveRecomputeTest, TheFirstFrameOfAReshadeIsThatFrameOfTheWholeResult) {
