@@ -1,6 +1,9 @@
 #include "ui/blend_preview.h"
 
 #include <cmath>
+#include <utility>
+
+#include "engine/blend_report.h"
 
 namespace vundral::ui {
 
@@ -61,6 +64,64 @@ const TImage& BlendPreview::BlendLit(const TImage& normals, int k, double b, Ble
   LightFrame(blended.Frame(0), convention, light, target);
   lit_->UnlockFrame(0);
   return *lit_;
+}
+
+PreviewVectors::~PreviewVectors() { Stop(); }
+
+void PreviewVectors::Stop() {
+  cancel_.Cancel();
+  if (thread_.joinable()) thread_.join();
+  const std::lock_guard lock(mutex_);
+  made_ = false;
+  done_.clear();
+}
+
+const std::vector<MotionField>& PreviewVectors::For(const TWaterTexture* texture, const ExportSettings& form) {
+  const std::shared_ptr<const HeightField> heights =
+      texture != nullptr && !texture->Frame.empty() ? texture->Frame[0].Heightmap : nullptr;
+  const bool same = any_ && form == form_ && !of_.expired() && heights != nullptr &&
+                    !of_.owner_before(heights) && !heights.owner_before(of_);
+  const bool sameNothing = any_ && form == form_ && heights == nullptr && of_.expired();
+  if (same || sameNothing) {
+    const std::lock_guard lock(mutex_);
+    if (made_) {
+      ready_ = std::move(done_);
+      done_.clear();
+      made_ = false;
+    }
+    return ready_;
+  }
+  Stop();
+  any_ = true;
+  form_ = form;
+  of_ = heights;
+  ready_.clear();
+  if (heights == nullptr) return ready_;
+  // The thread reads a copy of the fields that shares the heights, which no
+  // step writes once made: the program may replace its texture meanwhile.
+  auto copy = texture->SharingFields();
+  if (!copy) return ready_;
+  std::shared_ptr<const TWaterTexture> shown(std::move(copy).Value());
+  cancel_ = CancelToken::Make();
+  ExecutionContext context;
+  context.Cancel = cancel_;
+  thread_ = std::thread([this, shown, form, context] {
+    auto made = MotionVectorFrames(*shown, form, context);
+    std::vector<MotionField> vectors;
+    if (made) {
+      for (int k = 0; k < made.Value().Frames && !context.Cancelled(); ++k)
+        vectors.push_back(DecodedMotion(made.Value(), k, form.MotionYAxis));
+    }
+    if (context.Cancelled()) return;
+    const std::lock_guard lock(mutex_);
+    done_ = std::move(vectors);
+    made_ = true;
+  });
+  return ready_;
+}
+
+void PreviewVectors::WaitIdle() {
+  if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace vundral::ui

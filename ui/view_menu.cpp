@@ -92,16 +92,9 @@ const std::vector<MotionField>& TViewMenu::Vectors() {
     form.Format = chosen.Format;
     form.MotionVectorKind = chosen.MotionVectorKind;
   }
-  const void* of = texture != nullptr && !texture->Frame.empty() ? texture->Frame[0].Heightmap.get() : nullptr;
-  if (of == vectorsOf_ && form == vectorsForm_) return vectors_;
-  vectorsOf_ = of;
-  vectorsForm_ = form;
-  vectors_.clear();
-  if (of == nullptr) return vectors_;
-  auto made = MotionVectorFrames(*texture, form, ExecutionContext{});
-  if (!made) return vectors_;  // the heights are gone: cross-fading instead
-  for (int k = 0; k < made.Value().Frames; ++k) vectors_.push_back(DecodedMotion(made.Value(), k, form.MotionYAxis));
-  return vectors_;
+  // Made in the background; until they are ready (or where the heights are
+  // gone) the preview cross-fades.
+  return vectors_.For(texture, form);
 }
 
 const TImage* TViewMenu::InBetween(const TImage& image, int k, double b) {

@@ -66,6 +66,9 @@ class TViewMenu {
   // ShowInfo with the blend b shown beside the frame while blending.
   void ShowInfo(int frame, int frames, int width, int height, double zoom, double blend);
 
+  // Blocks until the motion blending's vectors asked for are made (tests).
+  void WaitForVectors() { vectors_.WaitIdle(); }
+
   PreviewView View;
   gui::Gadget ItemPause = gui::kNoGadget;
   gui::Gadget ItemPreviousFrame = gui::kNoGadget;
@@ -104,9 +107,7 @@ class TViewMenu {
   bool clockRunning_ = false;
   double clockLast_ = 0.0;
   // The vectors made for one texture's heights in one form.
-  const void* vectorsOf_ = nullptr;
-  ExportSettings vectorsForm_;
-  std::vector<MotionField> vectors_;
+  PreviewVectors vectors_;
 };
 
 }  // namespace vundral::ui

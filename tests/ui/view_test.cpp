@@ -343,25 +343,35 @@ TEST_F(ViewTest, TheBlendingsDrawTheInBetweenFramesOnTheClock) {
     EXPECT_EQ(tk.ButtonState(View().ItemBlendNone), 0);
     Paint();  // the clock starts at the frame shown
     tk.AdvanceClock(50);  // half a frame at 10 frames per second
-    Paint();
-    ASSERT_FALSE(FrameDraws().empty());
-    const TImage* drawn = FrameDraws()[0].Image;
-    ASSERT_NE(drawn, own);
-    const std::string& info = tk.State(program.MainWindow).StatusInfo;
-    const std::size_t at = info.find("Frame ");
-    ASSERT_NE(at, std::string::npos) << info;
-    const int k = std::stoi(info.substr(at + 6)) - 1;
-    EXPECT_NE(info.find("b = 0,50"), std::string::npos) << info;
-    const MotionField v0 = DecodedMotion(made.Value(), k, MotionY::kUp);
-    const MotionField v1 = DecodedMotion(made.Value(), (k + 1) % 4, MotionY::kUp);
-    TPixmap want(64, 32);
-    std::vector<double> a, b, blended;
-    BlendPixmaps(own->Frame(k), own->Frame((k + 1) % 4), 0.5,
-                 tag == TViewMenu::cViewBlendMotion ? BlendMode::kMotion : BlendMode::kCrossfade, &v0, &v1, want, a, b,
-                 blended);
-    for (int y = 0; y < 32; ++y)
-      for (int x = 0; x < 64; ++x)
-        ASSERT_EQ(drawn->Frame(FrameDraws()[0].Frame).ReadPixel(x, y), want.ReadPixel(x, y)) << x << "," << y;
+    // The in-between frame drawn now is that blending of frame k and k + 1.
+    auto drawsBlend = [&](BlendMode mode) {
+      Paint();
+      ASSERT_FALSE(FrameDraws().empty());
+      const TImage* drawn = FrameDraws()[0].Image;
+      ASSERT_NE(drawn, own);
+      const std::string& info = tk.State(program.MainWindow).StatusInfo;
+      const std::size_t at = info.find("Frame ");
+      ASSERT_NE(at, std::string::npos) << info;
+      const int k = std::stoi(info.substr(at + 6)) - 1;
+      EXPECT_NE(info.find("b = 0,50"), std::string::npos) << info;
+      const MotionField v0 = DecodedMotion(made.Value(), k, MotionY::kUp);
+      const MotionField v1 = DecodedMotion(made.Value(), (k + 1) % 4, MotionY::kUp);
+      TPixmap want(64, 32);
+      std::vector<double> a, b, blended;
+      BlendPixmaps(own->Frame(k), own->Frame((k + 1) % 4), 0.5, mode, &v0, &v1, want, a, b, blended);
+      for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+          ASSERT_EQ(drawn->Frame(FrameDraws()[0].Frame).ReadPixel(x, y), want.ReadPixel(x, y)) << x << "," << y;
+    };
+    if (tag == TViewMenu::cViewBlendMotion) {
+      // The vectors are made in the background: the preview cross-fades
+      // until they are ready, and moves along them from then on.
+      ASSERT_NO_FATAL_FAILURE(drawsBlend(BlendMode::kCrossfade));
+      View().WaitForVectors();
+      ASSERT_NO_FATAL_FAILURE(drawsBlend(BlendMode::kMotion));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(drawsBlend(BlendMode::kCrossfade));
+    }
   }
   Choose(TViewMenu::cViewBlendNone);
   tk.AdvanceClock(150);
