@@ -11,6 +11,16 @@ std::uint64_t TextureBytes(const WaterParameters& p) {
   return texels * 24;
 }
 
+std::uint64_t StageBytes(int width, int height, int frames, bool newRaw, bool newFiltered, bool newImage, bool fft,
+                         int threads) {
+  const std::uint64_t all = std::uint64_t(width > 0 ? width : 0) * std::uint64_t(height > 0 ? height : 0) *
+                            std::uint64_t(frames > 0 ? frames : 0);
+  std::uint64_t bytes = newImage ? all * 4 : 0;
+  if (newRaw) bytes += all * 8;
+  if (newRaw || newFiltered) bytes += FilterBytes(width, height, frames, fft, threads);
+  return bytes;
+}
+
 std::uint64_t FilterBytes(int width, int height, int frames, bool fft, int threads) {
   const std::uint64_t texels = std::uint64_t(width > 0 ? width : 0) * std::uint64_t(height > 0 ? height : 0);
   const std::uint64_t heights = texels * std::uint64_t(frames > 0 ? frames : 0) * 8;

@@ -20,6 +20,15 @@ namespace memory_budget {
 // Pictures are written in bands, never assembled whole.
 std::uint64_t TextureBytes(const WaterParameters& parameters);
 
+// What a recomputation of the stage values makes, counted before its first
+// stage runs: from new water the raw heights (8 per texel and frame, the
+// waves' own bytes aside), from a new filter on the filtered heights with
+// the filter's working memory (FilterBytes), and the new animation image (4
+// per texel and frame). The values kept from before stay until the new ones
+// replace them, so they are already in use, not counted again.
+std::uint64_t StageBytes(int width, int height, int frames, bool newRaw, bool newFiltered, bool newImage, bool fft,
+                         int threads);
+
 // What filtering the texture holds on top of it: the new filtered heights
 // (8 per texel and frame, the old ones stay until the new are complete) and,
 // for the FFT method, the kernel's spectrum (8 per texel) plus each running

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/disc_filter.h"
 #include "engine/memory_budget.h"
 #include "engine/shading.h"
 
@@ -198,6 +199,23 @@ Expected<Recomputed> RecomputeStages(const StageSettings& s, const StageValues& 
   out.From = FirstChangedStage(s, kept);
   StageValues& v = out.Values;
   v = kept;
+  // A recomputation from kept values (the Werkbank's) counts everything the
+  // stages to run make before the first of them, so that a change that
+  // cannot fit is refused with the figure before anything is made. From
+  // nothing (the tool) each stage checks its own as it comes.
+  if (out.From != Stage::kNone && (kept.Water || kept.Raw || kept.Filtered)) {
+    const WaterParameters& p = s.Pipeline.Water;
+    const FilterInputs filter = s.Filter();
+    const bool fft =
+        filter.Kind != BlurKind::kNone && filter.Radius >= 1 &&
+        ChooseDiscFilterMethod(p.Width, p.Height, filter.Radius,
+                               filter.Kind == BlurKind::kGauss ? DiscKernel::kGauss : DiscKernel::kAverage) ==
+            DiscFilterMethod::kFft;
+    const std::uint64_t bytes = memory_budget::StageBytes(
+        p.Width, p.Height, p.Frames, out.From <= Stage::kRawHeights, out.From <= Stage::kFilteredHeights,
+        options.Through == Stage::kShadedFrames, fft, context.ThreadCount());
+    if (Status st = CheckAvailableMemory(bytes, MemoryUse::kTexture, p.Width, p.Height, p.Frames); !st) return st;
+  }
   // The job's bar: the raw heights take half of a whole run, the filter 0.3
   // and the shading the rest; a filter and a shading alone 0.6 and 0.4.
   const double filterFrom = out.From <= Stage::kRawHeights ? 0.5 : 0.0;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/cli/error_text.h"
+#include "engine/memory_budget.h"
 #include "engine/shading.h"
 
 namespace vundral {
@@ -350,6 +351,50 @@ TEST(Stages, ATextureOfOtherSettingsHasNoValues) {
   }
   model->ReleaseRawHeights();
   EXPECT_FALSE(StagesOfTexture(*model, s, ExecutionContext{}).has_value()) << "no raw heights kept";
+}
+
+// A change from kept values counts every stage it makes before the first:
+// a new filter that fits on its own but not with its image is refused with
+// the whole figure, before it filters (by the direct method here, so that
+// the filter needs no working memory of its own).
+TEST(Stages, AChangeFromKeptValuesIsRefusedUpFrontWithTheFigureOfAllItsStages) {
+  const StageSettings before = Sparse();
+  const StageValues kept = Made(before);
+  const WaterParameters& p = before.Pipeline.Water;
+  struct Case {
+    const char* What;
+    std::function<void(StageSettings&)> Change;
+    bool Raw, Filtered;
+  };
+  const Case cases[] = {
+      {"shading", [](StageSettings& s) { s.Pipeline.Draw.Strength = 0.2; }, false, false},
+      {"filter by the direct method", [](StageSettings& s) { s.Pipeline.Radius = 2; }, false, true},
+      {"water",
+       [](StageSettings& s) {
+         s.Seed = 79;
+         s.Pipeline.Radius = 2;
+       },
+       true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    StageSettings after = before;
+    c.Change(after);
+    const std::uint64_t needed =
+        memory_budget::StageBytes(p.Width, p.Height, p.Frames, c.Raw, c.Filtered, true, false, 1);
+    const std::uint64_t image = std::uint64_t(p.Width) * std::uint64_t(p.Height) * std::uint64_t(p.Frames) * 4;
+    EXPECT_EQ(needed, image * (1 + (c.Filtered ? 2 : 0) + (c.Raw ? 2 : 0)));
+    // Just short of it (a tenth stays with the system).
+    SetAvailableMemoryForTesting(needed);
+    auto refused = RecomputeStages(after, kept, RecomputeOptions{}, ExecutionContext{});
+    SetAvailableMemoryForTesting(needed * 2);
+    auto made = RecomputeStages(after, kept, RecomputeOptions{}, ExecutionContext{});
+    SetAvailableMemoryForTesting(std::nullopt);
+    ASSERT_FALSE(refused.Ok());
+    EXPECT_EQ(refused.AsStatus().Code(), ErrorCode::kOutOfMemory);
+    EXPECT_EQ(refused.AsStatus().Details().Needed, needed);
+    EXPECT_TRUE(made.Ok()) << EnglishText(made);
+  }
 }
 
 }  // namespace
