@@ -46,6 +46,11 @@ class LiveMemoryTest : public UiTest {
 double Mib(std::uint64_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
 TEST_F(LiveMemoryTest, AReshadeAfterTheDialogsAtProductionSizeHoldsOnlyItsNewImageMore) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // Their allocators keep freed blocks in quarantine and add shadow memory:
+  // the peak would not be the program's own.
+  GTEST_SKIP() << "the peak resident memory is measured without sanitizers";
+#endif
   // 300 waves of 48-96, Gaussian 6, normal map.
   Choose(TMenu::cSettingsWater);
   Type(Water().WaterWidthField.Gadget, "1024");
