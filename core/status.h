@@ -71,6 +71,9 @@ enum class ErrorCode {
   kNotARegularFile,      // Path names a folder, FIFO, device or socket: Kind says which
   kExportIncomplete,     // renaming the files of one export stopped halfway: Causes[0]
                          // the failure, Files every file, the first Count of them new
+  kSameDestination,      // two files of one export lead to one file: Files the two names
+  kExportLocked,         // another export of the same files is running: Path its lock file
+  kSettingsNulInText,    // a settings file's text holds the character U+0000: Key; Path the file
 };
 
 // Every code, for tests that check each language has a text for each.
@@ -91,6 +94,7 @@ inline constexpr ErrorCode kAllErrorCodes[] = {
     ErrorCode::kSettingsUnknownKey,  ErrorCode::kSettingsWrongType, ErrorCode::kSettingsOutOfRange,
     ErrorCode::kSettingsConflict,
     ErrorCode::kNotARegularFile,     ErrorCode::kExportIncomplete,
+    ErrorCode::kSameDestination,     ErrorCode::kExportLocked,      ErrorCode::kSettingsNulInText,
 };
 
 // What a path that is not a regular file is (kNotARegularFile).

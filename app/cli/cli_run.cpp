@@ -48,7 +48,8 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
   // The picture is read first, so that an unreadable one fails at once.
   std::unique_ptr<TImage> reference;
   if (o.Pipeline.Draw.Mode == DrawMode::kReference) {
-    auto loaded = LoadImage(o.ReferencePath);
+    auto loaded = LoadImage(o.ReferencePath, cancel);
+    if (!loaded && loaded.AsStatus().Code() == ErrorCode::kCancelled) return fail(Cancelled());
     if (!loaded) return fail(WithPath(ErrorCode::kReferencePicture, o.ReferencePath, loaded.AsStatus()));
     reference = std::move(loaded).Value();
   }
@@ -96,7 +97,7 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                    StageProgress* progress, const CancelToken& cancel) {
   try {
-    const ParsedCommandLine parsed = ParseCommandLine(args);
+    const ParsedCommandLine parsed = ParseCommandLine(args, cancel);
     switch (parsed.What) {
       case ParsedCommandLine::Kind::kPrint:
         out << parsed.Text << std::flush;
@@ -107,6 +108,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
       case ParsedCommandLine::Kind::kFailure:
         err << parsed.Text << std::endl;
         return 1;
+      case ParsedCommandLine::Kind::kCancelled:
+        err << parsed.Text << std::endl;
+        return kExitCancelled;
       case ParsedCommandLine::Kind::kRun:
         break;
     }

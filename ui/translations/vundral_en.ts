@@ -202,6 +202,14 @@
         <translation>cannot write %1: %2</translation>
     </message>
     <message>
+        <source>„%1“ und „%2“ führen zur selben Datei; nichts wurde geschrieben</source>
+        <translation>%1 and %2 lead to the same file; nothing was written</translation>
+    </message>
+    <message>
+        <source>ein anderer Export schreibt gerade dieselben Dateien (Sperre „%1“); nichts wurde geschrieben</source>
+        <translation>another export is writing the same files (lock %1); nothing was written</translation>
+    </message>
+    <message>
         <source>die Datei ist zu gross für ein Bild</source>
         <translation>file too large for a picture</translation>
     </message>
@@ -535,6 +543,10 @@ Do you want to replace it?</translation>
     <message>
         <source>Die Einstellungsdatei „%1“ ist keine Textdatei: Byte %2 ist ein Nullbyte.</source>
         <translation>%1: not a settings file (byte %2 is a NUL byte)</translation>
+    </message>
+    <message>
+        <source>Die Einstellungsdatei „%1“ ist ungültig: Der Text von „%2“ enthält das Zeichen U+0000.</source>
+        <translation>%1: the text of &quot;%2&quot; holds the character U+0000</translation>
     </message>
     <message>
         <source>Die Einstellungsdatei „%1“ ist in UTF-16 geschrieben; Einstellungsdateien sind UTF-8-Text.</source>
