@@ -13,9 +13,15 @@
 
 namespace vundral {
 
-// Opens path for reading without waiting for a pipe's writer, and gives a
-// regular file back its blocking reads; -1 with errno on failure.
-int OpenForReading(const char* path);
+// How long a named pipe without a writer is waited for before it reads as
+// empty.
+inline constexpr int kWriterWaitMilliseconds = 500;
+
+// Opens path for reading without blocking in open() and gives a regular
+// file back its blocking reads; -1 with errno on failure. A named pipe that
+// has no writer yet is given kWriterWaitMilliseconds (less once cancel is
+// set) for one to come; then it reads as empty.
+int OpenForReading(const char* path, const CancelToken& cancel = {});
 
 // Reads up to size bytes from fd: the count read, 0 at the end, -1 with
 // errno on failure. EINTR is retried; a non-blocking fd with nothing to read

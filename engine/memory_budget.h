@@ -34,5 +34,24 @@ std::uint64_t FilterBytes(int width, int height, int frames, bool fft, int threa
 // spectrum (8 per texel) and each thread's scratch (16 per texel).
 std::uint64_t MotionBytes(int width, int height, int frames, bool fft, int threads, bool floats);
 
+// What the caustics shading holds on top of the texture: the new animation
+// image (4 per texel and frame) and each running thread's accumulator and
+// slopes (32 per texel).
+std::uint64_t CausticsBytes(int width, int height, int frames, int threads);
+
+// The stages of a whole run, from the synthesis to the export.
+struct RunStages {
+  bool Filter = false;    // a filter is applied (counted as the FFT method, the larger)
+  bool Caustics = false;  // the caustics shading
+  bool Motion = false;    // the export's motion vectors
+  bool Floats = false;    // OpenEXR's float vectors
+};
+// The most a whole run holds at once, known before its first step: the
+// texture, and on top of it the largest need of one of its stages (they
+// come one after the other, each freeing its scratch). largest (may be
+// null) receives the use to name: the texture's, or the stage's.
+std::uint64_t RunPeakBytes(const WaterParameters& parameters, const RunStages& stages, int threads,
+                           MemoryUse* largest);
+
 }  // namespace memory_budget
 }  // namespace vundral

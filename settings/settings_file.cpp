@@ -399,7 +399,7 @@ Status ReadSettingsFile(const std::string& path, TextureSettings& settings, cons
   // Not blocking on open: a pipe without a writer reads as empty instead of
   // waiting for one; a pipe whose writer sends nothing is waited for only
   // until cancel.
-  const int fd = OpenForReading(path.c_str());
+  const int fd = OpenForReading(path.c_str(), cancel);
   if (fd < 0) return unreadable(errno);
   std::string text;
   int error = 0;

@@ -5,6 +5,7 @@
 
 #include "app/cli/error_text.h"
 #include "engine/frame_names.h"
+#include "engine/memory_budget.h"
 #include "engine/motion_vectors.h"
 #include "engine/random_source.h"
 #include "platform/image/image_io.h"
@@ -44,6 +45,20 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
   RandomSource random(o.Seed.value_or(RandomSource::kInitialState));
   TextureSettings made = o;
   made.Seed = random.State();
+
+  // Every stage's memory is known now: a run that cannot fit is refused
+  // before its first step, not after the ones that fit.
+  {
+    memory_budget::RunStages stages;
+    stages.Filter = o.Pipeline.Blur != BlurKind::kNone;
+    stages.Caustics = o.Pipeline.Draw.Mode == DrawMode::kCaustics;
+    stages.Motion = o.Export.MotionVectors;
+    stages.Floats = o.Export.Format == PictureFormat::kExr;
+    MemoryUse largest = MemoryUse::kTexture;
+    const std::uint64_t need = memory_budget::RunPeakBytes(o.Pipeline.Water, stages, context.ThreadCount(), &largest);
+    const WaterParameters& w = o.Pipeline.Water;
+    if (Status s = CheckAvailableMemory(need, largest, w.Width, w.Height, w.Frames); !s) return fail(s);
+  }
 
   // The picture is read first, so that an unreadable one fails at once.
   std::unique_ptr<TImage> reference;

@@ -56,7 +56,7 @@ Status ExportTransaction::LockSet(const std::string& stem, int waitMilliseconds,
   try {
     Unlock();
     const std::string folder = FolderOf(stem);
-    const std::string path = folder + "/." + NameOf(stem) + ".lock";
+    std::string path = folder + "/." + NameOf(stem) + ".lock";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
     for (;;) {
       bool isFolder = false;
@@ -76,8 +76,9 @@ Status ExportTransaction::LockSet(const std::string& stem, int waitMilliseconds,
         struct stat held {}, named {};
         if (isFolder || (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
                          held.st_dev == named.st_dev && held.st_ino == named.st_ino)) {
+          // Moves: nothing here can run out of memory with the lock held.
+          if (!isFolder) lockPath_ = std::move(path);
           lock_ = fd;
-          lockPath_ = isFolder ? std::string() : path;
           return Status::Success();
         }
         ::close(fd);

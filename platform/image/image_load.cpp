@@ -61,7 +61,7 @@ Expected<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path, const
     return WithSystemError(ErrorCode::kCannotRead, path, errorNumber);
   };
   // Never waits for a pipe's writer; a pipe is read only while it sends.
-  FileDescriptor file(OpenForReading(path.c_str()));
+  FileDescriptor file(OpenForReading(path.c_str(), cancel));
   if (file.Get() < 0) return failure(errno);
   struct stat info {};
   if (::fstat(file.Get(), &info) != 0) return failure(errno);

@@ -1,12 +1,11 @@
 #include "platform/image/picture_bound.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace vundral::picture {
 namespace {
 
-constexpr std::uint64_t kOverhead = std::uint64_t(1) << 20;
+constexpr std::uint64_t kOverhead = std::uint64_t(16) << 20;
 
 std::uint64_t Bound(std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerPixel) {
   return 2 * width * height * bytesPerPixel + kOverhead;
@@ -60,13 +59,13 @@ std::optional<std::uint64_t> JpegBound(const std::uint8_t* data, std::size_t siz
 std::optional<std::uint64_t> BmpBound(const std::uint8_t* data, std::size_t size) {
   // File header (14), header size (4), width, height, planes (2), bits.
   if (size < 30) return std::nullopt;
-  const std::uint64_t offset = std::uint64_t(Little32(data + 10) < 0 ? 0 : Little32(data + 10));
   const std::int64_t width = Little32(data + 18), height = Little32(data + 22);
   const std::uint64_t bits = std::uint64_t(data[28]) | std::uint64_t(data[29]) << 8;
   const std::uint64_t w = std::uint64_t(width < 0 ? -width : width);
   const std::uint64_t h = std::uint64_t(height < 0 ? -height : height);
   const std::uint64_t rowBytes = (w * (bits == 0 ? 32 : bits) + 31) / 32 * 4;
-  return 2 * h * rowBytes + std::min<std::uint64_t>(offset, kOverhead) + kOverhead;
+  // The pixels may start after a palette or a gap; kOverhead allows for it.
+  return 2 * h * rowBytes + kOverhead;
 }
 
 }  // namespace

@@ -16,10 +16,10 @@ inline constexpr std::uint64_t kHeaderSearchBytes = std::uint64_t(16) << 20;
 // For the first size bytes of a PNG, JPEG or BMP stream: once its header
 // has been read, the most bytes the file may hold, twice the picture's
 // width x height x bytes per pixel (channels x bytes per sample as the
-// header gives them) plus 1 MiB for headers, chunk framing, metadata and
+// header gives them) plus 16 MiB for headers, chunk framing, metadata and
 // compression that did not shrink the pixels; nullopt while the header is
-// still to come. A stream whose header cannot be read gets the 1 MiB alone:
-// the decoder then says what is wrong.
+// still to come. A stream whose header cannot be read gets the 16 MiB
+// alone: the decoder then says what is wrong.
 std::optional<std::uint64_t> PictureByteBound(const std::uint8_t* data, std::size_t size);
 
 }  // namespace vundral::picture

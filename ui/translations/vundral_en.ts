@@ -446,6 +446,10 @@ Do you want to replace it?</translation>
         <translation>Pictures (%1)</translation>
     </message>
     <message>
+        <source>Einstellungen (%1)</source>
+        <translation>Settings (%1)</translation>
+    </message>
+    <message>
         <source>Farbe wählen</source>
         <translation>Choose a colour</translation>
     </message>
