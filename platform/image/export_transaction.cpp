@@ -1,9 +1,7 @@
 #include "platform/image/export_transaction.h"
 
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,18 +34,6 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Whether path is immutable or append-only: either stops a rename over it,
-// into it (a folder) or its removal. False where the file system keeps no
-// such flags.
-bool Unchangeable(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return false;
-  int flags = 0;
-  const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  ::close(fd);
-  return known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
-}
-
 }  // namespace
 
 ExportTransaction::~ExportTransaction() { Abandon(); }
@@ -59,8 +45,9 @@ Status ExportTransaction::LockSet(const std::string& stem, int waitMilliseconds,
     std::string path = folder + "/." + NameOf(stem) + ".lock";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
     for (;;) {
-      bool isFolder = false;
-      int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+      // An append-only folder would keep the lock file for good.
+      bool isFolder = AppendOnlyOrImmutable(folder);
+      int fd = isFolder ? -1 : ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
       if (fd < 0) {
         // A folder that takes no new file (the targets may be links out of it).
         fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -185,13 +172,13 @@ Status ExportTransaction::Commit() {
     // halfway.
     const auto unchangeable = [&]() -> const std::string* {
       for (std::size_t i = 0; i < files_.size(); ++i) {
-        if (existed_[i] && Unchangeable(files_[i]->Destination())) return &targets[i];
+        if (existed_[i] && AppendOnlyOrImmutable(files_[i]->Destination())) return &targets[i];
       }
       for (const std::string& path : removals_) {
-        if (Unchangeable(path)) return &path;
+        if (AppendOnlyOrImmutable(path)) return &path;
       }
       for (const std::string& folder : folders) {
-        if (Unchangeable(folder)) return &folder;
+        if (AppendOnlyOrImmutable(folder)) return &folder;
       }
       return nullptr;
     };

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,6 +95,15 @@ std::optional<unsigned long long> StartTicksOf(long pid) {
 }
 
 }  // namespace
+
+bool AppendOnlyOrImmutable(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  ::close(fd);
+  return known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+}
 
 bool ParseTemporaryFileName(const std::string& name, std::string* target, TemporaryFileWriter* writer) {
   // "." + at least one byte of the name + ["." + pid "-" start] + "." + 16 hex digits + ".tmp"
@@ -208,6 +219,9 @@ Status ReplacingFile::Create(const std::string& target) {
     return WithPath(ErrorCode::kCannotWrite, target, Fail(ErrorCode::kNotAFileName));
   destination_ = destination;
   folder_ = FolderOf(destination);
+  // An append-only folder takes a temporary file but lets neither the
+  // rename nor the removal happen: seen before anything is made.
+  if (AppendOnlyOrImmutable(folder_)) return failure(EPERM);
 
   // O_EXCL makes the name safe; the varying suffix only keeps threads and
   // processes that save into one folder from colliding on the first try. A

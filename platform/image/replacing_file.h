@@ -82,6 +82,11 @@ bool ParseTemporaryFileName(const std::string& name, std::string* target, Tempor
 // Whether the process the identity names still runs; true when that cannot
 // be told (no /proc).
 bool WriterRuns(const TemporaryFileWriter& writer);
+// Whether path (a file or a folder) is immutable or append-only: either
+// stops a rename over it or into it, and a removal. False where the file
+// system keeps no such flags.
+bool AppendOnlyOrImmutable(const std::string& path);
+
 // This process's identity, as written into its temporary files' names.
 TemporaryFileWriter ThisWriter();
 
