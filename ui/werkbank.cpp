@@ -9,6 +9,8 @@
 #include "platform/image/image_io.h"
 #include "settings/parameters.h"
 #include "ui/error_text.h"
+#include "ui/feedback.h"
+#include "ui/reading_job.h"
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
 
@@ -398,19 +400,25 @@ void TWerkbank::LoadPicture() {
   const std::string path = gui.RequestFile(gui::FileRequest{
       .Title = Tr("TWerkbank", "Referenzbild laden"), .Extensions = "bmp,png,jpg,jpeg", .Save = false, .StartPath = ""});
   if (path.empty()) return;
-  auto loaded = LoadImage(path);
-  if (!loaded) {
-    gui.ShowMessage(program_.MainWindow, Tr("TWerkbank", "Fehler beim Laden"),
-                    gui::Arg(Tr("TWerkbank", "Das Bild \"%1\" konnte nicht geladen werden: %2."),
-                             {path, ErrorText(loaded, path)}));
-    return;
-  }
-  // The draw dialog gets the picture as well, as if loaded there.
-  program_.DrawDialog->SetReferencePicture(std::move(loaded).Value(), path);
-  current_.ReferencePath = path;
-  current_.Pipeline.Draw.Mode = DrawMode::kReference;
-  ShowValues();
-  Changed();
+  using Loaded = Expected<std::unique_ptr<TImage>>;
+  ReadThen<Loaded>(
+      program_, path, [path](const CancelToken& cancel) { return LoadImage(path, cancel); },
+      [this, path](Loaded loaded) {
+        gui::Toolkit& gui = program_.Gui;
+        if (!loaded && loaded.AsStatus().Code() == ErrorCode::kCancelled) return NoteCancelled(program_);
+        if (!loaded) {
+          gui.ShowMessage(program_.MainWindow, Tr("TWerkbank", "Fehler beim Laden"),
+                          gui::Arg(Tr("TWerkbank", "Das Bild \"%1\" konnte nicht geladen werden: %2."),
+                                   {path, ErrorText(loaded, path)}));
+          return;
+        }
+        // The draw dialog gets the picture as well, as if loaded there.
+        program_.DrawDialog->SetReferencePicture(std::move(loaded).Value(), path);
+        current_.ReferencePath = path;
+        current_.Pipeline.Draw.Mode = DrawMode::kReference;
+        ShowValues();
+        Changed();
+      });
 }
 
 void TWerkbank::ChooseColor(gui::Gadget swatch, Argb& color) {

@@ -4,15 +4,23 @@
 // cannot be used changes nothing.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/random_source.h"
 #include "platform/image/image_io.h"
 #include "settings/settings_file.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/background_job.h"
 #include "ui/settings_export.h"
 #include "ui/settings_load.h"
 
@@ -233,6 +241,84 @@ TEST_F(SettingsLoadTest, AFileThatCannotBeUsedIsReportedInGermanAndChangesNothin
     EXPECT_NE(m.Text.find(path), std::string::npos) << "names the file: " << m.Text;
     EXPECT_TRUE(Take() == before) << "a refused file changes nothing";
   }
+}
+
+// A writer into a named pipe: it waits for the reader, then sends text (or
+// nothing until it is stopped) and goes. Never blocks, so it always stops.
+class PipeWriter {
+ public:
+  PipeWriter(std::string fifo, std::optional<std::string> text) : fifo_(std::move(fifo)) {
+    thread_ = std::thread([this, text = std::move(text)] {
+      int fd = -1;
+      while (!stop_ && (fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      if (fd < 0) return;
+      if (text) {
+        [[maybe_unused]] const ssize_t ignored = ::write(fd, text->data(), text->size());
+      }
+      while (!text && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ::close(fd);
+    });
+  }
+  ~PipeWriter() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::string fifo_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A reference picture that is a pipe whose writer sends nothing: read on the
+// background job, the window answers, "Abbrechen" ends the wait and nothing
+// changes.
+TEST_F(SettingsLoadTest, APipeAsReferencePictureIsReadInTheBackgroundAndCanBeCancelled) {
+  TempDir dir;
+  const std::string fifo = dir / "silent.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  PipeWriter writer(fifo, std::nullopt);
+  TextureSettings file = FileSettings();
+  file.Pipeline.Draw.Mode = DrawMode::kReference;
+  file.ReferencePath = fifo;
+  ASSERT_TRUE(settings::WriteSettingsFile(dir / "a.json", file));
+  const Snapshot before = Take();
+  tk.ScriptFileAnswer(dir / "a.json");
+  tk.ChooseMenu(TMenu::cFileLoadSettings);
+  // The choice and what it starts, not the job's end.
+  while (tk.PendingEvents() > tk.RunningJobs()) shell.RunOnce();
+  ASSERT_TRUE(program.JobRunning());
+  EXPECT_EQ(tk.State(program.MainWindow).StatusHistory.back(), "„" + fifo + "“ wird gelesen …");
+  EXPECT_TRUE(tk.IsChoosable(tk.MenuItemWithTag(TMenu::cFileExit)));
+  EXPECT_TRUE(tk.IsReachable(program.Job->CancelButton));
+  Click(program.Job->CancelButton);
+  EXPECT_FALSE(program.JobRunning());
+  EXPECT_TRUE(tk.Messages().empty());
+  EXPECT_EQ(tk.State(program.MainWindow).NoteHistory.back(), "Abgebrochen: keine Datei geschrieben oder geändert");
+  // The cancel button stays disabled until the next job, as after any cancel;
+  // the job's own handle is no gadget a user sees.
+  Snapshot after = Take();
+  Snapshot expected = before;
+  expected.Enabled.erase(program.Job->CancelButton);
+  std::erase_if(after.Enabled, [&](const auto& e) { return expected.Enabled.count(e.first) == 0; });
+  EXPECT_TRUE(after == expected);
+}
+
+// A settings file that is a pipe: read in the background, and loaded once
+// its writer has sent it.
+TEST_F(SettingsLoadTest, ASettingsFileFromAPipeIsLoadedOnceItsWriterIsDone) {
+  TempDir dir;
+  const std::string fifo = dir / "piped.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  PipeWriter writer(fifo, settings::SettingsText(FileSettings(), 0.0));
+  Load(fifo);
+  EXPECT_FALSE(program.JobRunning());
+  EXPECT_TRUE(tk.Messages().empty());
+  EXPECT_EQ(tk.GetText(Water().WaterWidthField.Gadget), "24");
+  EXPECT_EQ(program.Random.State(), 123456789);
+  EXPECT_EQ(tk.State(program.MainWindow).NoteHistory.back(), "Einstellungen geladen: " + fifo);
 }
 
 }  // namespace

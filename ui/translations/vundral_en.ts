@@ -436,6 +436,13 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>ReadingJob</name>
+    <message>
+        <source>„%1“ wird gelesen …</source>
+        <translation>Reading %1 …</translation>
+    </message>
+</context>
+<context>
     <name>Requesters</name>
     <message>
         <source>Alle Dateien (*)</source>
