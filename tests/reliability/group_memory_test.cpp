@@ -1,11 +1,17 @@
 // The memory limits of the process's own control group and of the groups
 // above it, read from a fake tree through GroupMemoryLeft's folders.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <fstream>
 
+#include <sstream>
+
+#include "app/cli/cli_run.h"
 #include "core/available_memory.h"
+#include "engine/memory_budget.h"
+#include "engine/water_texture.h"
 #include "tests/reliability/scratch_folder.h"
 
 namespace vundral {
@@ -76,6 +82,41 @@ TEST(GroupMemory, RefusalGivesTheUsableFigure) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.Details().Needed, 95 * kMiB);
   EXPECT_EQ(refused.Details().Available, 90 * kMiB);
+}
+
+// Stages the run went into.
+class StageLog : public cli::StageProgress {
+ public:
+  void Stage(const std::string& name) override { Stages.push_back(name); }
+  Progress Sink() override { return {}; }
+  void Done() override {}
+  std::vector<std::string> Stages;
+};
+
+// The motion vectors' memory is known before the first step: a run whose
+// texture fits but whose motion vectors do not is refused before the
+// synthesis, not after it, the filter and the shading.
+TEST(UpFrontMemory, MotionVectorsThatDoNotFitAreRefusedBeforeTheFirstStep) {
+  ScratchFolder folder;
+  WaterParameters water;
+  water.Width = 256;
+  water.Height = 256;
+  water.Frames = 8;
+  const std::uint64_t texture = memory_budget::TextureBytes(water);
+  // Usable (nine tenths): the texture and a little more, not the vectors.
+  SetAvailableMemoryForTesting((texture + kMiB) / 9 * 10);
+  StageLog log;
+  std::ostringstream out, err;
+  const int exit = cli::RunCommandLine({"--width", "256", "--height", "256", "--frames", "8", "--threads", "2",
+                                        "--motion-vectors", "-o", folder / "w.png"},
+                                       out, err, &log, CancelToken());
+  SetAvailableMemoryForTesting(std::nullopt);
+  EXPECT_EQ(exit, 1);
+  EXPECT_THAT(log.Stages, ::testing::IsEmpty());
+  EXPECT_THAT(err.str(), ::testing::HasSubstr("not enough memory for the motion vectors: needs "));
+  // The figure given is the usable one, below which nothing is refused.
+  EXPECT_THAT(err.str(), ::testing::HasSubstr(FormatByteCount(texture + kMiB) + " available"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "w.png"));
 }
 
 }  // namespace
