@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -247,8 +248,10 @@ TEST_F(SettingsLoadTest, AFileThatCannotBeUsedIsReportedInGermanAndChangesNothin
 // nothing until it is stopped) and goes. Never blocks, so it always stops.
 class PipeWriter {
  public:
-  PipeWriter(std::string fifo, std::optional<std::string> text) : fifo_(std::move(fifo)) {
-    thread_ = std::thread([this, text = std::move(text)] {
+  // endless: after text, zeros until stopped.
+  PipeWriter(std::string fifo, std::optional<std::string> text, bool endless = false) : fifo_(std::move(fifo)) {
+    previous_ = std::signal(SIGPIPE, SIG_IGN);
+    thread_ = std::thread([this, text = std::move(text), endless] {
       int fd = -1;
       while (!stop_ && (fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -257,19 +260,27 @@ class PipeWriter {
       if (text) {
         [[maybe_unused]] const ssize_t ignored = ::write(fd, text->data(), text->size());
       }
-      while (!text && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const std::string zeros(65536, '\0');
+      while ((!text || endless) && !stop_) {
+        if (!endless || ::write(fd, zeros.data(), zeros.size()) < 0) {
+          if (endless && errno != EAGAIN) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      }
       ::close(fd);
     });
   }
   ~PipeWriter() {
     stop_ = true;
     thread_.join();
+    std::signal(SIGPIPE, previous_);
   }
 
  private:
   std::string fifo_;
   std::atomic<bool> stop_{false};
   std::thread thread_;
+  void (*previous_)(int) = nullptr;
 };
 
 // A reference picture that is a pipe whose writer sends nothing: read on the
@@ -304,6 +315,27 @@ TEST_F(SettingsLoadTest, APipeAsReferencePictureIsReadInTheBackgroundAndCanBeCan
   expected.Enabled.erase(program.Job->CancelButton);
   std::erase_if(after.Enabled, [&](const auto& e) { return expected.Enabled.count(e.first) == 0; });
   EXPECT_TRUE(after == expected);
+}
+
+// A reference picture from a pipe that never ends after a valid header: the
+// background job stops at what the header allows and the file is refused.
+TEST_F(SettingsLoadTest, AnEndlessPipeAsReferencePictureIsRefusedWithinItsHeadersBound) {
+  TempDir dir;
+  const std::string fifo = dir / "endless.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  PipeWriter writer(fifo, std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x40\0\0\0\x40\x08\x06\0\0\0\0\0\0\0", 33),
+                    true);
+  TextureSettings file = FileSettings();
+  file.Pipeline.Draw.Mode = DrawMode::kReference;
+  file.ReferencePath = fifo;
+  ASSERT_TRUE(settings::WriteSettingsFile(dir / "a.json", file));
+  const auto start = std::chrono::steady_clock::now();
+  Load(dir / "a.json");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_FALSE(program.JobRunning());
+  ASSERT_EQ(tk.Messages().size(), 1u);
+  EXPECT_NE(tk.Messages()[0].Text.find("zu gross für ein Bild"), std::string::npos) << tk.Messages()[0].Text;
+  EXPECT_EQ(program.ReferenceImage, nullptr);
 }
 
 // A settings file that is a pipe: read in the background, and loaded once
