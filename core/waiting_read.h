@@ -15,7 +15,7 @@ namespace vundral {
 
 // How long a named pipe without a writer is waited for before it reads as
 // empty.
-inline constexpr int kWriterWaitMilliseconds = 500;
+inline constexpr int kWriterWaitMilliseconds = 250;
 
 // Opens path for reading without blocking in open() and gives a regular
 // file back its blocking reads; -1 with errno on failure. A named pipe that

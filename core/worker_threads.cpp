@@ -32,6 +32,25 @@ void RunOne(const Task& task, int t, std::exception_ptr& failure) {
   t_inTask = outer;
 }
 
+// One call of Run: its task, the calls of it not yet handed out and those
+// not yet returned. It lives on the caller's stack and is linked into the
+// pool's queue while calls of it wait for a worker, so that a Run allocates
+// nothing (the out-of-memory tests count every allocation of a step).
+struct Call {
+  const Task* task = nullptr;
+  int threads = 0;
+  int next = 1;     // the next call to hand out: task(next)
+  int pending = 0;  // task(1) .. task(threads - 1) not yet returned
+  std::exception_ptr failure;
+  std::condition_variable done;
+  Call* later = nullptr;  // the queue's next call
+};
+
+// Calls of several Run at once share the workers: each Run queues its
+// task(1) .. task(threads - 1), runs task(0) itself, then runs those of its
+// own calls that no worker has taken yet. So two jobs at once (a recompute
+// during an export) both get workers, and a call never waits for a worker
+// that another job keeps busy.
 class Pool {
  public:
   Pool() = default;
@@ -47,84 +66,109 @@ class Pool {
   }
 
   void Run(int threads, const Task& task) {
-    std::unique_lock<std::mutex> call(callMutex_, std::defer_lock);
-    if (threads <= 1 || t_inTask || !call.try_lock()) return Sequential(0, threads, task);
+    if (threads <= 1 || t_inTask) return Sequential(threads, task);
 
-    int parallel = 1;
+    Call call;
+    call.task = &task;
+    call.threads = threads;
+    call.pending = threads - 1;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      Grow(threads - 1);
-      parallel = std::min(threads, int(workers_.size()) + 1);
-      task_ = &task;
-      parallel_ = parallel;
-      pending_ = parallel - 1;
-      failure_ = nullptr;
-      ++generation_;
+      Enqueue(call);
+      Grow(threads);
     }
     wake_.notify_all();
 
     std::exception_ptr failure;
     RunOne(task, 0, failure);
-    // Calls no worker could be started for.
-    for (int t = parallel; t < threads; ++t) RunOne(task, t, failure);
 
     std::unique_lock<std::mutex> lock(mutex_);
-    finished_.wait(lock, [this] { return pending_ == 0; });
-    if (!failure) failure = failure_;
-    task_ = nullptr;
-    failure_ = nullptr;
+    // The calls no worker has taken (every worker busy, or none could be
+    // started) run here.
+    while (call.next < call.threads) {
+      const int t = call.next++;
+      --waiting_;
+      if (call.next == call.threads) Unlink(call);
+      lock.unlock();
+      RunOne(task, t, failure);
+      lock.lock();
+      --call.pending;
+    }
+    call.done.wait(lock, [&] { return call.pending == 0; });
+    if (!failure) failure = call.failure;
     lock.unlock();
     if (failure) std::rethrow_exception(failure);
   }
 
  private:
-  static void Sequential(int from, int threads, const Task& task) {
+  static void Sequential(int threads, const Task& task) {
     std::exception_ptr failure;
-    for (int t = from; t < std::max(threads, 1); ++t) RunOne(task, t, failure);
+    for (int t = 0; t < std::max(threads, 1); ++t) RunOne(task, t, failure);
     if (failure) std::rethrow_exception(failure);
   }
 
-  // Starts workers until there are wanted of them, or as many as the system
-  // gives; called with mutex_ held.
-  void Grow(int wanted) {
+  // The queue of calls with calls to hand out, oldest first; with mutex_ held.
+  void Enqueue(Call& call) {
+    waiting_ += call.threads - call.next;
+    if (last_) last_->later = &call;
+    else first_ = &call;
+    last_ = &call;
+  }
+  void Unlink(Call& call) {
+    Call** link = &first_;
+    Call* before = nullptr;
+    while (*link != &call) {
+      before = *link;
+      link = &(*link)->later;
+    }
+    *link = call.later;
+    if (last_ == &call) last_ = before;
+    call.later = nullptr;
+  }
+
+  // Starts workers until every waiting call has one, keeping at least the
+  // threads - 1 one call asks for and at most twice the cores beyond that
+  // (two jobs at once each on every core), or as many as the system gives;
+  // called with mutex_ held.
+  void Grow(int threads) {
+    const int limit = std::max(threads - 1, 2 * DefaultCount());
+    const int wanted = std::min(limit, busy_ + waiting_);
     while (int(workers_.size()) < wanted) {
-      const int index = int(workers_.size()) + 1;
       try {
-        workers_.emplace_back([this, index] { Work(index); });
+        workers_.emplace_back([this] { Work(); });
       } catch (const std::system_error&) {
         return;
       }
     }
   }
 
-  void Work(int index) {
-    std::uint64_t seen = 0;
+  void Work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+      wake_.wait(lock, [&] { return stopping_ || first_ != nullptr; });
       if (stopping_) return;
-      seen = generation_;
-      if (index >= parallel_) continue;
-      const Task* task = task_;
+      Call& call = *first_;
+      const int t = call.next++;
+      --waiting_;
+      if (call.next == call.threads) Unlink(call);
+      ++busy_;
       lock.unlock();
       std::exception_ptr failure;
-      RunOne(*task, index, failure);
+      RunOne(*call.task, t, failure);
       lock.lock();
-      if (failure && !failure_) failure_ = failure;
-      if (--pending_ == 0) finished_.notify_one();
+      --busy_;
+      if (failure && !call.failure) call.failure = failure;
+      if (--call.pending == 0) call.done.notify_one();
     }
   }
 
-  std::mutex callMutex_;  // one call at a time uses the workers
-  std::mutex mutex_;      // everything below
+  std::mutex mutex_;  // everything below, and the queued calls' counts
   std::condition_variable wake_;
-  std::condition_variable finished_;
-  std::vector<std::thread> workers_;  // worker i runs task(i + 1)
-  std::uint64_t generation_ = 0;      // one per call that uses the workers
-  const Task* task_ = nullptr;
-  int parallel_ = 0;  // the workers of this call run task(1) .. task(parallel_ - 1)
-  int pending_ = 0;   // of those, the calls still running
-  std::exception_ptr failure_;
+  std::vector<std::thread> workers_;
+  Call* first_ = nullptr;  // calls with calls to hand out, oldest first
+  Call* last_ = nullptr;
+  int waiting_ = 0;  // calls queued and not yet handed out
+  int busy_ = 0;     // workers running a call
   bool stopping_ = false;
 };
 

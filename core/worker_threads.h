@@ -18,12 +18,14 @@ int DefaultCount();
 
 // Calls task(t) once for every t in [0, threads) and returns when all calls
 // have returned; task(0) runs on the calling thread, the others on workers at
-// the same time. Called from inside a task, or while another thread's call
-// runs, the calls run one after another on the calling thread, so a task must
+// the same time. Several threads may call Run at once: their calls share the
+// workers, so each job gets its part of the cores. A call that no worker has
+// taken by the time task(0) returns (every worker busy with another job, or
+// none could be started) runs on the calling thread after it, so a task must
 // not wait for another task's progress (loops that hand out items from a
-// shared counter are fine: the first call does them all). The first
-// exception a task throws is rethrown here once every call has returned.
-// Calls for which no worker can be started run on the calling thread too.
+// shared counter are fine). Called from inside a task, the calls run one
+// after another on the calling thread. The first exception a task throws is
+// rethrown here once every call has returned.
 void Run(int threads, const std::function<void(int thread)>& task);
 
 // Whether the calling thread is running a task of Run.

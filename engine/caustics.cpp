@@ -1,5 +1,5 @@
 // Caustics per frame. The formulas are evaluated in the order written in
-// caustics.h's definition (README.md, "Caustics"); the engine is compiled
+// caustics.h's definition (docs/caustics.md); the engine is compiled
 // without fused multiply-adds, so every photon lands on the same 1/256 of a
 // texel on every machine.
 #include "engine/caustics.h"

@@ -44,28 +44,25 @@ std::string WithoutExtension(const std::string& path) {
 }
 
 Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string& path, MemoryUse use,
-                      const ExecutionContext& context, ExportTransaction* transaction) {
+                      const ExecutionContext& context, ExportTransaction* transaction, int gutter) {
   // Every allocation, the message's included, happens inside the handler.
   try {
     context.Report(0.1);
     // The sheet is never assembled: each of its rows is put together from
     // the frames' rows when the writer asks for it; cells without a frame
     // stay transparent black.
-    const int frameWidth = frames.Width();
-    const int frameHeight = frames.Height();
-    const int cells = shape.Columns * shape.Rows;
-    const std::size_t frameRow = std::size_t(frameWidth) * TPixmap::kBytesPerPixel;
+    const SheetGeometry g{frames.Width(), frames.Height(), gutter, shape};
+    constexpr std::size_t kTexel = TPixmap::kBytesPerPixel;
     Status saved = SaveRgbaRowsAsPng(
-        frameWidth * shape.Columns, frameHeight * shape.Rows,
+        int(g.SheetWidth()), int(g.SheetHeight()),
         [&](int y, std::uint8_t* out) {
-          const int sheetRow = y / frameHeight;
-          const int frameY = y % frameHeight;
-          for (int c = 0; c < shape.Columns; ++c) {
-            const int i = sheetRow * shape.Columns + c;
-            std::uint8_t* cell = out + std::size_t(c) * frameRow;
-            if (i < frames.Frames() && i < cells) std::memcpy(cell, frames.Frame(i).Row(frameY), frameRow);
-            else std::memset(cell, 0, frameRow);
-          }
+          ForSheetRow(
+              g, frames.Frames(), 0, y,
+              [&](int x, int i, int fx, int fy, int count) {
+                std::memcpy(out + std::size_t(x) * kTexel, frames.Frame(i).Row(fy) + std::size_t(fx) * kTexel,
+                            std::size_t(count) * kTexel);
+              },
+              [&](int x, int count) { std::memset(out + std::size_t(x) * kTexel, 0, std::size_t(count) * kTexel); });
         },
         path, kCompressionLevel, context.Part(0.1, 1.0), transaction);
     context.Report(1.0);

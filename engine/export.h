@@ -88,6 +88,12 @@ Status WriteExportPictures(const ExportFrames& frames, const ExportSettings& set
 // a cancel leaves the file as it was.
 Status WritePreview(const ExportFrames& frames, PreviewFormat preview, bool transparency, const std::string& stem,
                     const ExecutionContext& context = {}, ExportTransaction* transaction = nullptr);
+// The same with the preview's choices of settings (engine/preview_frames.h):
+// the output or its lit view in the convention, tiled, at settings'
+// frame rate.
+Status WritePreview(const ExportFrames& frames, const ExportSettings& settings, NormalConvention convention,
+                    bool transparency, const std::string& stem, const ExecutionContext& context = {},
+                    ExportTransaction* transaction = nullptr);
 
 // Prepare, pictures and preview in one: the files, in order (pictures, then
 // the preview). All of them replace their targets together, or none does.
@@ -99,9 +105,11 @@ Expected<std::vector<std::string>> ExportTexture(const TWaterTexture& texture, c
                                                  const ExecutionContext& context = {},
                                                  ExportTransaction* transaction = nullptr);
 
-// The one-file and per-frame PNG writers behind the layouts.
+// The one-file and per-frame PNG writers behind the layouts; the sheet with
+// a gutter of that many texels around every cell (engine/sheet_layout.h).
 Status SaveSheetAsPng(const TImage& frames, SheetShape shape, const std::string& path, MemoryUse use,
-                      const ExecutionContext& context = {}, ExportTransaction* transaction = nullptr);
+                      const ExecutionContext& context = {}, ExportTransaction* transaction = nullptr,
+                      int gutter = 0);
 Status SaveFramesAsPng(const TImage& frames, const std::string& prefix, const ExecutionContext& context = {},
                        ExportTransaction* transaction = nullptr);
 // Saves every frame as prefix + number + extension through save, frames in

@@ -8,6 +8,7 @@
 #include "engine/memory_budget.h"
 #include "core/available_memory.h"
 #include "engine/parallel.h"
+#include "engine/preview_frames.h"
 #include "engine/shading.h"
 #include "platform/image/animation_io.h"
 #include "platform/image/exr_writer.h"
@@ -19,16 +20,16 @@ namespace {
 
 constexpr int kCompressionLevel = 5;
 
-Status SaveGrey16Sheet(const Grey16Frames& g, SheetShape shape, const std::string& path,
+Status SaveGrey16Sheet(const Grey16Frames& g, SheetShape shape, int gutter, const std::string& path,
                        const ExecutionContext& context, ExportTransaction* transaction) {
-  const std::uint64_t bytes = std::uint64_t(g.Width) * std::uint64_t(shape.Columns) * std::uint64_t(g.Height) *
-                              std::uint64_t(shape.Rows) * 2;
+  const SheetGeometry geometry{g.Width, g.Height, gutter, shape};
+  const std::uint64_t bytes = std::uint64_t(geometry.SheetWidth()) * std::uint64_t(geometry.SheetHeight()) * 2;
   if (Status s = CheckAvailableMemory(bytes, MemoryUse::kGrey16Sheet); !s) return s;
   try {
     const std::vector<std::uint16_t> sheet = ArrangeSheet<std::uint16_t>(
-        g.Width, g.Height, g.Frames, shape, [&g](int i) { return g.Frame(i); });
-    return SaveGrey16AsPng(sheet.data(), g.Width * shape.Columns, g.Height * shape.Rows, path, kCompressionLevel,
-                           context, transaction);
+        g.Width, g.Height, g.Frames, shape, [&g](int i) { return g.Frame(i); }, gutter);
+    return SaveGrey16AsPng(sheet.data(), int(geometry.SheetWidth()), int(geometry.SheetHeight()), path,
+                           kCompressionLevel, context, transaction);
   } catch (const std::bad_alloc&) {
     return Status::Failure(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kGrey16Sheet).At(path));
   }
@@ -49,23 +50,19 @@ Status SaveGrey16Frames(const Grey16Frames& g, const std::string& prefix, const 
 
 // The rows of a sheet of float frames, every channel's row after the other
 // (the OpenEXR writer's row form); cells without a frame are 0.
-FloatRowSource FloatSheetRows(const FloatFrames& f, SheetShape shape) {
-  return [&f, shape](int y, float* out) {
-    const int sheetRow = y / f.Height;
-    const int frameY = y % f.Height;
-    const std::size_t w = std::size_t(f.Width);
-    const std::size_t sheetWidth = w * std::size_t(shape.Columns);
+FloatRowSource FloatSheetRows(const FloatFrames& f, SheetShape shape, int gutter) {
+  return [&f, shape, gutter](int y, float* out) {
+    const SheetGeometry g{f.Width, f.Height, gutter, shape};
+    const std::size_t sheetWidth = std::size_t(g.SheetWidth());
     for (std::size_t c = 0; c < f.Channels.size(); ++c) {
-      for (int column = 0; column < shape.Columns; ++column) {
-        const int i = sheetRow * shape.Columns + column;
-        float* cell = out + c * sheetWidth + std::size_t(column) * w;
-        if (i < f.Frames) {
-          const float* row = f.Channel(i, int(c)) + std::size_t(frameY) * w;
-          std::copy(row, row + w, cell);
-        } else {
-          std::fill(cell, cell + w, 0.0f);
-        }
-      }
+      float* channel = out + c * sheetWidth;
+      ForSheetRow(
+          g, f.Frames, 0, y,
+          [&](int x, int i, int fx, int fy, int count) {
+            const float* row = f.Channel(i, int(c)) + std::size_t(fy) * std::size_t(f.Width) + std::size_t(fx);
+            std::copy(row, row + count, channel + x);
+          },
+          [&](int x, int count) { std::fill(channel + x, channel + x + count, 0.0f); });
     }
   };
 }
@@ -111,48 +108,54 @@ std::string PictureExtension(PictureFormat format) { return format == PictureFor
 std::string MotionStem(const std::string& stem) { return stem + "_motion"; }
 
 // One picture of motion vectors: the frames from `first` on laid out as
-// shape says, cells without a frame zero (transparent black at 8 bits).
-Status SaveMotionPicture(const MotionFrames& m, SheetShape shape, int first, const std::string& path,
+// shape says with the gutter, cells without a frame zero (transparent black
+// at 8 bits).
+Status SaveMotionPicture(const MotionFrames& m, SheetShape shape, int gutter, int first, const std::string& path,
                          const ExecutionContext& context, ExportTransaction* transaction) {
-  const int cells = shape.Columns * shape.Rows;
+  const SheetGeometry g{m.Width, m.Height, gutter, shape};
   const std::size_t w = std::size_t(m.Width);
-  // The frame shown in cell column c of sheet row y, or null.
-  const auto cellRow = [&m, shape, first, cells, w](int y, int c) -> const std::uint16_t* {
-    const int cell = (y / m.Height) * shape.Columns + c;
-    const int i = first + cell;
-    if (cell >= cells || i >= m.Frames) return nullptr;
-    return m.Frame(i) + std::size_t(y % m.Height) * w * 2;
+  // The count texels of frame i's row fy from fx on, two samples each.
+  const auto source = [&m, w](int i, int fx, int fy) {
+    return m.Frame(i) + (std::size_t(fy) * w + std::size_t(fx)) * 2;
   };
-  const int width = m.Width * shape.Columns, height = m.Height * shape.Rows;
+  const int width = int(g.SheetWidth()), height = int(g.SheetHeight());
   if (m.Depth == 8) {
     return SaveRgbaRowsAsPng(
         width, height,
         [&](int y, std::uint8_t* out) {
-          for (int c = 0; c < shape.Columns; ++c) {
-            std::uint8_t* cell = out + std::size_t(c) * w * 4;
-            const std::uint16_t* row = cellRow(y, c);
-            for (std::size_t x = 0; x < w; ++x) {
-              cell[4 * x] = row ? std::uint8_t(row[2 * x]) : 0;
-              cell[4 * x + 1] = row ? std::uint8_t(row[2 * x + 1]) : 0;
-              cell[4 * x + 2] = 0;
-              cell[4 * x + 3] = row ? 255 : 0;
-            }
-          }
+          ForSheetRow(
+              g, m.Frames, first, y,
+              [&](int x, int i, int fx, int fy, int count) {
+                const std::uint16_t* row = source(i, fx, fy);
+                std::uint8_t* texel = out + std::size_t(x) * 4;
+                for (int k = 0; k < count; ++k, texel += 4) {
+                  texel[0] = std::uint8_t(row[2 * k]);
+                  texel[1] = std::uint8_t(row[2 * k + 1]);
+                  texel[2] = 0;
+                  texel[3] = 255;
+                }
+              },
+              [&](int x, int count) { std::fill(out + std::size_t(x) * 4, out + std::size_t(x + count) * 4, 0); });
         },
         path, kCompressionLevel, context, transaction);
   }
   return SaveRgb16RowsAsPng(
       width, height,
       [&](int y, std::uint16_t* out) {
-        for (int c = 0; c < shape.Columns; ++c) {
-          std::uint16_t* cell = out + std::size_t(c) * w * 3;
-          const std::uint16_t* row = cellRow(y, c);
-          for (std::size_t x = 0; x < w; ++x) {
-            cell[3 * x] = row ? row[2 * x] : 0;
-            cell[3 * x + 1] = row ? row[2 * x + 1] : 0;
-            cell[3 * x + 2] = 0;
-          }
-        }
+        ForSheetRow(
+            g, m.Frames, first, y,
+            [&](int x, int i, int fx, int fy, int count) {
+              const std::uint16_t* row = source(i, fx, fy);
+              std::uint16_t* texel = out + std::size_t(x) * 3;
+              for (int k = 0; k < count; ++k, texel += 3) {
+                texel[0] = row[2 * k];
+                texel[1] = row[2 * k + 1];
+                texel[2] = 0;
+              }
+            },
+            [&](int x, int count) {
+              std::fill(out + std::size_t(x) * 3, out + std::size_t(x + count) * 3, std::uint16_t(0));
+            });
       },
       path, kCompressionLevel, context, transaction);
 }
@@ -163,9 +166,9 @@ Status WriteMotionPictures(const MotionFrames& m, const ExportSettings& settings
   if (settings.Format == PictureFormat::kExr) {
     const FloatFrames& f = m.Floats;
     if (settings.Layout == ExportLayout::kFrames) return SaveFloatFrames(f, base + "_", context, transaction);
-    const SheetShape shape = SheetShapeOf(settings, m.Frames);
-    Status saved = SaveFloatRowsAsExr(f.Width * shape.Columns, f.Height * shape.Rows, f.Channels,
-                                      FloatSheetRows(f, shape), base + ".exr", transaction);
+    const SheetGeometry g = SheetGeometryOf(settings, f.Width, f.Height, m.Frames);
+    Status saved = SaveFloatRowsAsExr(int(g.SheetWidth()), int(g.SheetHeight()), f.Channels,
+                                      FloatSheetRows(f, g.Shape, g.Gutter), base + ".exr", transaction);
     context.Report(1.0);
     return saved;
   }
@@ -175,12 +178,13 @@ Status WriteMotionPictures(const MotionFrames& m, const ExportSettings& settings
       return SaveEachFrame(
           m.Frames, base + "_",
           [&](int index, const std::string& file) {
-            return SaveMotionPicture(m, SheetShape{1, 1}, index, file, each, &t);
+            return SaveMotionPicture(m, SheetShape{1, 1}, 0, index, file, each, &t);
           },
           context);
     });
   }
-  return SaveMotionPicture(m, SheetShapeOf(settings, m.Frames), 0, base + ".png", context, transaction);
+  return SaveMotionPicture(m, SheetShapeOf(settings, m.Frames), SheetGutterOf(settings), 0, base + ".png", context,
+                           transaction);
 }
 
 }  // namespace
@@ -269,11 +273,13 @@ static Status WritePictures(const ExportFrames& frames, const ExportSettings& se
                             const ExecutionContext& context, ExportTransaction* transaction) {
   const TImage& image = frames.Image();
   const SheetShape shape = SheetShapeOf(settings, image.Frames());
+  const int gutter = SheetGutterOf(settings);
   if (frames.HasFloats()) {
     const FloatFrames& f = frames.Floats();
     if (settings.Layout == ExportLayout::kFrames) return SaveFloatFrames(f, stem + "_", context, transaction);
-    Status saved = SaveFloatRowsAsExr(f.Width * shape.Columns, f.Height * shape.Rows, f.Channels,
-                                      FloatSheetRows(f, shape), stem + ".exr", transaction);
+    const SheetGeometry g{f.Width, f.Height, gutter, shape};
+    Status saved = SaveFloatRowsAsExr(int(g.SheetWidth()), int(g.SheetHeight()), f.Channels,
+                                      FloatSheetRows(f, shape, gutter), stem + ".exr", transaction);
     context.Report(1.0);
     return saved;
   }
@@ -283,12 +289,12 @@ static Status WritePictures(const ExportFrames& frames, const ExportSettings& se
   }
   const std::string path = stem + ".png";
   if (frames.HasGrey16()) {
-    Status saved = SaveGrey16Sheet(frames.Grey16(), shape, path, context.WithProgress({}), transaction);
+    Status saved = SaveGrey16Sheet(frames.Grey16(), shape, gutter, path, context.WithProgress({}), transaction);
     context.Report(1.0);
     return saved;
   }
   return SaveSheetAsPng(image, shape, path, settings.Layout == ExportLayout::kStrip ? MemoryUse::kStrip : MemoryUse::kGrid,
-                        context, transaction);
+                        context, transaction, gutter);
 }
 
 Status WriteExportPictures(const ExportFrames& frames, const ExportSettings& settings, const std::string& stem,
@@ -301,17 +307,24 @@ Status WriteExportPictures(const ExportFrames& frames, const ExportSettings& set
 
 Status WritePreview(const ExportFrames& frames, PreviewFormat preview, bool transparency, const std::string& stem,
                     const ExecutionContext& context, ExportTransaction* transaction) {
-  switch (preview) {
-    case PreviewFormat::kWebp:
-      return SaveAnimationAsWebp(frames.Image(), PreviewFile(preview, stem), kPreviewFrameMilliseconds, context,
-                                 transaction);
-    case PreviewFormat::kGif:
-      return SaveAnimationAsGif(frames.Image(), PreviewFile(preview, stem), kPreviewFrameMilliseconds,
-                                transparency, context, transaction);
-    case PreviewFormat::kNone:
-      break;
-  }
-  return Status::Success();
+  ExportSettings settings;
+  settings.Preview = preview;
+  return WritePreview(frames, settings, NormalConvention::kClassic, transparency, stem, context, transaction);
+}
+
+Status WritePreview(const ExportFrames& frames, const ExportSettings& settings, NormalConvention convention,
+                    bool transparency, const std::string& stem, const ExecutionContext& context,
+                    ExportTransaction* transaction) {
+  if (settings.Preview == PreviewFormat::kNone) return Status::Success();
+  auto made = PreviewFrames(frames.Image(), settings, convention, context.WithProgress({}));
+  if (!made) return made.AsStatus();
+  const TImage& shown = made.Value() ? *made.Value() : frames.Image();
+  const std::string path = PreviewFile(settings.Preview, stem);
+  if (settings.Preview == PreviewFormat::kWebp)
+    return SaveAnimationAsWebp(shown, path, WebpFrameMilliseconds(settings.PreviewFps), context, transaction);
+  // The GIF writer keeps whole hundredths of the milliseconds it is given.
+  return SaveAnimationAsGif(shown, path, 10 * GifFrameCentiseconds(settings.PreviewFps), transparency, context,
+                            transaction);
 }
 
 Expected<std::vector<std::string>> ExportTexture(const TWaterTexture& texture, const DrawSettings& drawn,
@@ -339,7 +352,7 @@ Expected<std::vector<std::string>> ExportTexture(const TWaterTexture& texture, c
     return s;
   std::vector<std::string> written = ExportPictureFiles(settings, texture.Frames, stem);
   if (settings.Preview != PreviewFormat::kNone) {
-    if (Status s = WritePreview(frames.Value(), settings.Preview, wanted.Mode == DrawMode::kReference, stem,
+    if (Status s = WritePreview(frames.Value(), settings, wanted.Normals, wanted.Mode == DrawMode::kReference, stem,
                                 context.Part(pictures, 1.0), transaction);
         !s)
       return s;

@@ -54,6 +54,9 @@ enum class PictureFormat { kPng, kExr };
 // Which way the motion vectors' green grows: kUp as texture v in OpenGL,
 // Unity and Godot, kDown as image rows in DirectX and Unreal.
 enum class MotionY { kUp, kDown };
+// What the animated preview shows: the output as written, or the lit view of
+// the normal map (engine/lit_view.h).
+enum class PreviewView { kOutput, kLit };
 
 struct ExportSettings {
   ExportLayout Layout = ExportLayout::kStrip;
@@ -70,6 +73,21 @@ struct ExportSettings {
   bool MotionVectors = false;
   MotionY MotionYAxis = MotionY::kUp;
   int MotionDepth = 16;  // 16 (RGB, 16 bits) or 8 (RGBA, 8 bits); PNG only
+  // The preview's picture (engine/preview_frames.h): what it shows, the
+  // light of the lit view (a point of the disc of radius 1, as the view's
+  // drag) over its base colour, tiles x tiles copies of each frame, and its
+  // frame rate.
+  PreviewView PreviewShows = PreviewView::kOutput;
+  double LitX = 0.0;
+  double LitY = 0.0;
+  Argb LitColor = 0xFF2A6EA8u;
+  int PreviewTiles = 1;
+  int PreviewFps = 10;
+  // Sheets (strip and grid): texels of each frame's own wrapped texels
+  // around every cell (engine/sheet_layout.h), and the grid's rows (0: from
+  // the columns).
+  int Gutter = 0;
+  int Rows = 0;
 
   bool operator==(const ExportSettings&) const = default;
 };
@@ -77,7 +95,8 @@ struct ExportSettings {
 // The caustics mode's parameters of draw.
 CausticsParameters CausticsOf(const DrawSettings& draw);
 
-// The previews play at 10 frames per second.
+// The previews play at 10 frames per second unless the export says otherwise
+// (ExportSettings::PreviewFps).
 constexpr int kPreviewFrameMilliseconds = 100;
 
 // The blur dialog's "Weiter": one of the three filters.

@@ -260,6 +260,18 @@ class Toolkit {
   // queued): for an owner that goes away while its job runs.
   virtual void WaitJob(Gadget job) = 0;
 
+  // --- idle and the keyboard ---
+  // Starts or stops the timer's ticks (it runs from its creation). A stopped
+  // timer wakes nobody: the program stops it while nothing on screen moves.
+  virtual void SetTimerRunning(Gadget /*timer*/, bool /*running*/) {}
+  // The canvas the window's keys go to while no field of its dock was
+  // deliberately focused. Clicking or hovering the canvas gives it the
+  // keyboard (hovering leaves a focused number field alone); a click on a
+  // button, radio or check box of the dock gives it back to the canvas, and
+  // so does Escape or Enter in the dock. Reached by Tab, a dock gadget keeps
+  // the keyboard and takes the keys as it always does.
+  virtual void SetKeyboardHome(Gadget /*window*/, Gadget /*canvas*/) {}
+
   // --- modal requesters, replaceable so that tests can script them ---
   FileRequester RequestFile;
   ColorRequester RequestColor;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the desktop program's end-to-end tests, runs the ones that take
-# screenshots, and copies the pictures the README shows into docs/images.
+# screenshots, and copies the pictures README.md and docs/ show into docs/images.
 #
 # The tests grab the windows with QWidget::grab(), which draws the widgets
 # themselves and never the window manager's frame, so the offscreen platform
@@ -14,7 +14,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build --target app_tests
 
 shots=(main_window_texture draw_dialog export_dialog main_window_texture_en draw_dialog_en werkbank werkbank_en
-       lit_view export_progress lit_view_en export_progress_en export_dialog_en)
+       lit_view export_progress lit_view_en export_progress_en export_dialog_en
+       export_sheet_lit export_sheet_lit_en)
 for shot in "${shots[@]}"; do rm -f "build/artifacts/$shot.png"; done
 QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" build/tests/app/app_tests --gtest_filter='*Screenshots.*' \
   --gtest_brief=1 2> >(grep -v 'does not support' >&2)

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/random_source.h"
+#include "engine/sheet_layout.h"
 #include "settings/value_text.h"
 
 namespace vundral::settings {
@@ -24,6 +25,8 @@ const std::vector<const char*> kDepths = {"8", "16"};
 const std::vector<const char*> kFormats = {"png", "exr"};
 const std::vector<const char*> kPhotons = {"1", "2", "3", "4"};
 const std::vector<const char*> kMotionY = {"up", "down"};
+const std::vector<const char*> kPreviewViews = {"output", "lit"};
+const std::vector<const char*> kTiles = {"1", "2", "3"};
 
 template <class Enum>
 Value ChoiceOf(Enum e, const std::vector<const char*>& names) {
@@ -154,14 +157,47 @@ const std::vector<Parameter> kTable = {
      "Columns of the grid (more than the frames act as the frames)", true,
      [](const TextureSettings& s) -> Value { return (long long)s.Export.Columns; },
      [](TextureSettings& s, const Value& v) { s.Export.Columns = int(Int(v)); }},
+    {"--rows", "rows", "N", ValueKind::kInteger, 1, 256, {}, "from the columns",
+     "Rows of the grid (with --columns: exactly that grid; more than the frames act as the frames)", true,
+     [](const TextureSettings& s) -> Value { return (long long)s.Export.Rows; },
+     [](TextureSettings& s, const Value& v) { s.Export.Rows = int(Int(v)); }},
+    {"--gutter", "gutter", "G", ValueKind::kInteger, 0, 256, {}, "0",
+     "Texels around every cell of the strip and the grid, filled with the frame's own wrapped texels (for "
+     "mipmaps)",
+     false, [](const TextureSettings& s) -> Value { return (long long)s.Export.Gutter; },
+     [](TextureSettings& s, const Value& v) { s.Export.Gutter = int(Int(v)); }},
     {"--seed", "seed", "S", ValueKind::kInteger, 1, RandomSource::kModulus - 1, {}, "4660",
      "Starting state of the random source", false,
      [](const TextureSettings& s) -> Value { return (long long)s.Seed.value_or(RandomSource::kInitialState); },
      [](TextureSettings& s, const Value& v) { s.Seed = std::int32_t(Int(v)); }},
-    {"--preview", nullptr, "FORMAT", ValueKind::kChoice, 0, 0, kPreviews, "none",
-     "Animated preview beside the picture(s), <name>.webp (lossless) or <name>.gif, 10 frames per second", false,
+    {"--preview", "preview", "FORMAT", ValueKind::kChoice, 0, 0, kPreviews, "none",
+     "Animated preview beside the picture(s), <name>.webp (lossless) or <name>.gif, --preview-fps frames per "
+     "second",
+     false,
      [](const TextureSettings& s) -> Value { return ChoiceOf(s.Export.Preview, kPreviews); },
      [](TextureSettings& s, const Value& v) { s.Export.Preview = EnumOf<PreviewFormat>(v, kPreviews); }},
+    {"--preview-view", "preview_view", "VIEW", ValueKind::kChoice, 0, 0, kPreviewViews, "output",
+     "What the preview shows: the output as written, or the normal map lit (--mode normalmap)", false,
+     [](const TextureSettings& s) -> Value { return ChoiceOf(s.Export.PreviewShows, kPreviewViews); },
+     [](TextureSettings& s, const Value& v) { s.Export.PreviewShows = EnumOf<PreviewView>(v, kPreviewViews); }},
+    {"--lit-x", "lit_x", "X", ValueKind::kReal, -1, 1, {}, "0.0",
+     "Lit preview: the light above this point of the unit disc, along x (0, 0: straight on)", false,
+     [](const TextureSettings& s) -> Value { return s.Export.LitX; },
+     [](TextureSettings& s, const Value& v) { s.Export.LitX = Real(v); }},
+    {"--lit-y", "lit_y", "Y", ValueKind::kReal, -1, 1, {}, "0.0", "Lit preview: the light's point along y", false,
+     [](const TextureSettings& s) -> Value { return s.Export.LitY; },
+     [](TextureSettings& s, const Value& v) { s.Export.LitY = Real(v); }},
+    {"--lit-color", "lit_color", "RRGGBB", ValueKind::kColor, 0, 0, {}, "2A6EA8", "Lit preview: base colour",
+     false, [](const TextureSettings& s) -> Value { return FormatColor(s.Export.LitColor); },
+     [](TextureSettings& s, const Value& v) { s.Export.LitColor = *ParseColor(Text(v)); }},
+    {"--preview-tiles", "preview_tiles", "N", ValueKind::kInteger, 1, 3, kTiles, "1",
+     "Preview: N x N copies of each frame side by side", false,
+     [](const TextureSettings& s) -> Value { return (long long)s.Export.PreviewTiles; },
+     [](TextureSettings& s, const Value& v) { s.Export.PreviewTiles = int(Int(v)); }},
+    {"--preview-fps", "preview_fps", "N", ValueKind::kInteger, 1, 60, {}, "10",
+     "Preview frames per second (GIF: round(100 / N) hundredths of a second a frame)", false,
+     [](const TextureSettings& s) -> Value { return (long long)s.Export.PreviewFps; },
+     [](TextureSettings& s, const Value& v) { s.Export.PreviewFps = int(Int(v)); }},
     {"--metadata", nullptr, "", ValueKind::kSwitch, 0, 1, {}, nullptr,
      "Write <name>.json beside the picture(s): every setting that made them, for --from", false,
      [](const TextureSettings& s) -> Value { return (long long)s.Export.WriteSettingsFile; },
@@ -316,6 +352,15 @@ std::optional<Conflict> FindConflict(const TextureSettings& s) {
   if (s.Export.MotionVectors && s.Export.Format == PictureFormat::kExr && s.Export.MotionDepth == 8)
     return Conflict{"--motion-depth", "motion_vectors.depth",
                     "--motion-depth 8 is for PNG; --format exr writes 32-bit floats"};
+  if (s.Export.PreviewShows == PreviewView::kLit && mode != DrawMode::kNormalMap)
+    return Conflict{"--preview-view", "preview_view", "--preview-view lit needs --mode normalmap"};
+  if (s.Export.Layout == ExportLayout::kGrid && s.Export.Columns > 0 && s.Export.Rows > 0) {
+    const SheetShape shape = SheetShapeOf(s.Export, s.Pipeline.Water.Frames);
+    if ((long long)shape.Columns * shape.Rows < s.Pipeline.Water.Frames)
+      return Conflict{"--rows", "rows",
+                      "--columns " + std::to_string(s.Export.Columns) + " --rows " + std::to_string(s.Export.Rows) +
+                          " hold fewer cells than --frames " + std::to_string(s.Pipeline.Water.Frames)};
+  }
   return std::nullopt;
 }
 

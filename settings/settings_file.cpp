@@ -449,7 +449,19 @@ std::string SettingsText(const TextureSettings& settings, double motionScale) {
   sheet["frame_count"] = frames;
   sheet["columns"] = shape.Columns;
   sheet["rows"] = shape.Rows;
-  sheet["frames_per_second"] = 1000 / kPreviewFrameMilliseconds;
+  sheet["frames_per_second"] = settings.Export.PreviewFps;
+  // Where a shader finds frame i: frame 0's rectangle moved by
+  // (i mod columns, i div columns) cell pitches, in texels and in UV of the
+  // whole picture (u right, v down from the top-left).
+  const SheetGeometry g =
+      SheetGeometryOf(settings.Export, settings.Pipeline.Water.Width, settings.Pipeline.Water.Height, frames);
+  const double sheetWidth = double(g.SheetWidth()), sheetHeight = double(g.SheetHeight());
+  sheet["gutter"] = g.Gutter;
+  sheet["cell_pitch_texels"] = Json::array({g.PitchX(), g.PitchY()});
+  sheet["frame_rect_texels"] = Json::array({g.Gutter, g.Gutter, g.Width, g.Height});
+  sheet["cell_pitch_uv"] = Json::array({g.PitchX() / sheetWidth, g.PitchY() / sheetHeight});
+  sheet["frame_rect_uv"] = Json::array(
+      {g.Gutter / sheetWidth, g.Gutter / sheetHeight, g.Width / sheetWidth, g.Height / sheetHeight});
   j[kSheetKey] = sheet;
   if (settings.Export.MotionVectors) {
     Json motion;

@@ -159,6 +159,7 @@ void TMenu::SaveStrip() {
   const std::string name = WithoutExtension(path);
   if (!MayWrite(title, {name + ".png"})) return;
   const TWaterTexture* texture = program_.CurrentTexture.get();
+  if (!MayWriteWide(title, (long long)texture->Width * texture->Frames)) return;
   auto saved = std::make_shared<Status>();
   program_.Job->Start(
       "",
@@ -176,6 +177,16 @@ void TMenu::SaveStrip() {
           NoteWritten(program_, {name + ".png"});
         }
       });
+}
+
+bool TMenu::MayWriteWide(const std::string& title, long long width) {
+  // The export dialog's limit: many engines refuse larger textures.
+  if (width <= TSettingsExport::cLargestSide) return true;
+  return program_.Gui.AskYesNo(
+      program_.MainWindow, title,
+      gui::Arg(Tr("TMenu", "Der Strip wird %1 px breit. Über 16384 px: viele Engines lehnen das ab. Trotzdem "
+                           "speichern?"),
+               {std::to_string(width)}));
 }
 
 void TMenu::ReportSaveFailure(const std::string& text) {

@@ -45,6 +45,9 @@ class TMenu {
   // that exist already may be replaced; true when there are none or yes.
   bool MayWrite(const std::string& title, const std::vector<std::string>& files);
   void ReportSaveFailure(const std::string& text);
+  // Before a strip wider than the export dialog's limit: whether the artist
+  // goes on ("Ja" saves as before).
+  bool MayWriteWide(const std::string& title, long long width);
 
   Program& program_;
 };

@@ -60,7 +60,9 @@ void Program::UpdateCommands() {
   set(MenuItemLoadSettings, !job);
   set(MenuItemBlur, made);
   set(MenuItemDraw, filtered);
-  const bool werkbank = Werkbank != nullptr && Werkbank->Shown();
+  // The history is the program's, not the panel's: it works with the
+  // Werkbank hidden as well.
+  const bool werkbank = Werkbank != nullptr;
   set(MenuItemWerkbank, !dialog);
   set(MenuItemUndo, !dialog && werkbank && Werkbank->CanUndo());
   set(MenuItemRedo, !dialog && werkbank && Werkbank->CanRedo());

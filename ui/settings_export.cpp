@@ -29,9 +29,11 @@ TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
   // 70 pixels taller than the described dialog for the Ergebnis box between
   // the Dateien box and the buttons, and 140 more for Format and Bewegung.
   ExportWindow =
-      gui.CreateWindow(Tr("TSettingsExport", "Exportieren"), 0, 0, 240, 400 + cResultHeight + cMotionHeight,
+      gui.CreateWindow(Tr("TSettingsExport", "Exportieren"), 0, 0, cSecondColumn + cSecondWidth + 5,
+                       400 + cResultHeight + cMotionHeight,
                        program.MainWindow, kDialogStyle);
-  const int cw = gui.ClientSize(ExportWindow).Width;
+  // The described column keeps its width; the second column is beside it.
+  const int cw = std::min(gui.ClientSize(ExportWindow).Width, 240);
 
   // Each group's radios choose among themselves; 22 pixels high, 20 apart,
   // as in the blur dialog. Wider than the other dialogs, so that the settings
@@ -72,6 +74,7 @@ TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
       gui.CreateButton(Tr("TSettingsExport", "Exportieren"), 120, buttons, 115, 22, ExportWindow, gui::ButtonStyle::kOk);
   AddHelp();
   AddFormatAndMotion();
+  AddSheetAndLook();
 }
 
 void TSettingsExport::AddFormatAndMotion() {
@@ -136,12 +139,14 @@ void TSettingsExport::UpdateHelp() {
   if (texture == nullptr) {
     gui.SetText(ExportSizeLabel, "");
     gui.SetText(ExportSizeWarningLabel, "");
+    UpdateList();
     return;
   }
   const ExportSettings wanted = Wanted().Export;
   const SheetShape shape = SheetShapeOf(wanted, texture->Frames);
-  const long long width = (long long)(texture->Width) * shape.Columns;
-  const long long height = (long long)(texture->Height) * shape.Rows;
+  const SheetGeometry sheet = SheetGeometryOf(wanted, texture->Width, texture->Height, texture->Frames);
+  const long long width = sheet.SheetWidth();
+  const long long height = sheet.SheetHeight();
   const int empty = shape.Columns * shape.Rows - (wanted.Layout == ExportLayout::kFrames ? 1 : texture->Frames);
   std::string text;
   if (wanted.Layout == ExportLayout::kFrames) {
@@ -159,6 +164,7 @@ void TSettingsExport::UpdateHelp() {
   gui.SetText(ExportSizeWarningLabel, std::max(width, height) > cLargestSide
                                           ? Tr("TSettingsExport", "Über 16384 px: viele Engines lehnen das ab")
                                           : "");
+  UpdateList();
 }
 
 bool TSettingsExport::Checked(gui::Gadget button) const { return program_.Gui.ButtonState(button) != 0; }
@@ -181,6 +187,7 @@ void TSettingsExport::UpdateEnabled() {
   const bool motion = Checked(ExportMotionCheck);
   enable(ExportMotionYPanel, motion);
   enable(ExportMotionDepthPanel, motion && !exr);
+  UpdateSheetAndLookEnabled();
 }
 
 void TSettingsExport::BeforeShow() {
@@ -215,6 +222,7 @@ TextureSettings TSettingsExport::Wanted() const {
     e.MotionYAxis = Checked(ExportMotionDownRadio) ? MotionY::kDown : MotionY::kUp;
     e.MotionDepth = !exr && Checked(ExportMotion8Radio) ? 8 : 16;
   }
+  WantedSheetAndLook(wanted);
   return wanted;
 }
 
@@ -237,7 +245,9 @@ void TSettingsExport::SetChoice(const ExportSettings& settings, NormalConvention
   gui.SetButtonState(ExportMotionDownRadio, settings.MotionYAxis == MotionY::kDown ? 1 : 0);
   gui.SetButtonState(ExportMotion16Radio, settings.MotionDepth == 16 ? 1 : 0);
   gui.SetButtonState(ExportMotion8Radio, settings.MotionDepth == 8 ? 1 : 0);
+  SetSheetAndLook(settings);
   UpdateEnabled();
+  UpdateHelp();
 }
 
 void TSettingsExport::Export() {
@@ -296,6 +306,7 @@ void TSettingsExport::Update() {
   ExportColumnsField.Update();
   gui::Toolkit& gui = program_.Gui;
   if (gui.EventKind() == gui::EventId::kLostFocus && gui.EventSource() == ExportColumnsField.Gadget) UpdateHelp();
+  if (UpdateSheetAndLook()) return;
   if (gui.EventKind() != gui::EventId::kAction) return;
   const gui::Gadget source = gui.EventSource();
   if (source == ExportCancelButton) {

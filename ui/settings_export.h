@@ -81,7 +81,42 @@ class TSettingsExport : public ModalDialog {
   gui::Gadget ExportMotion16Radio = gui::kNoGadget;
   gui::Gadget ExportMotion8Radio = gui::kNoGadget;
 
+  // A second column beside the described one (ui/settings_export_more.cpp):
+  // the grid's rows, the gutter and the power-of-two grid for mipmapped
+  // sheets; what the preview shows, its light and base colour, tiles and
+  // frame rate; and the list of every file the export writes with its
+  // pixel size, kept up to date as values are typed.
+  static constexpr int cSecondColumn = 245;
+  static constexpr int cSecondWidth = 320;
+  gui::Gadget ExportSheetPanel = gui::kNoGadget;
+  TIntTextField ExportRowsField;
+  gui::Gadget ExportRowsAutoLabel = gui::kNoGadget;
+  TIntTextField ExportGutterField;
+  gui::Gadget ExportPowerOfTwoCheck = gui::kNoGadget;
+  gui::Gadget ExportLookPanel = gui::kNoGadget;
+  gui::Gadget ExportLookViewPanel = gui::kNoGadget;
+  gui::Gadget ExportOutputRadio = gui::kNoGadget;
+  gui::Gadget ExportLitRadio = gui::kNoGadget;
+  TDoubleTextField ExportLitXField;
+  TDoubleTextField ExportLitYField;
+  gui::Gadget ExportLitColorSwatch = gui::kNoGadget;
+  TIntTextField ExportTilesField;
+  TIntTextField ExportFpsField;
+  gui::Gadget ExportListPanel = gui::kNoGadget;
+  static constexpr int cListLines = 8;
+  gui::Gadget ExportListLabels[cListLines] = {};
+  Argb LitColor = ExportSettings{}.LitColor;
+
  private:
+  void AddSheetAndLook();
+  void UpdateSheetAndLookEnabled();
+  void UpdateList();
+  // Whether the event is one of the second column's; acts on it.
+  bool UpdateSheetAndLook();
+  // The second column's choices into wanted.
+  void WantedSheetAndLook(TextureSettings& wanted) const;
+  void SetSheetAndLook(const ExportSettings& settings);
+
   // Greys out what does not apply: the columns outside the grid, the
   // conventions after anything but a normal map, 16 bits after anything but
   // a heightmap.

@@ -42,8 +42,9 @@ void Apply(Program& program, const TextureSettings& read, std::unique_ptr<TImage
   program.ExportDialog->SetChoice(read.Export, read.Pipeline.Draw.Normals);
   // The next "Weiter" of the water dialog draws its waves from here.
   if (read.Seed) program.Random.SetState(*read.Seed);
-  // The Werkbank in sight takes the file at once, as one undo step.
-  if (program.Werkbank && program.Werkbank->Shown()) program.Werkbank->TakeSettings(read);
+  // The Werkbank takes the file as one undo step: in sight it recomputes at
+  // once, hidden it shows the file's values whole when it opens.
+  if (program.Werkbank) program.Werkbank->TakeSettings(read);
 }
 
 // The picture's refusal names the settings file as well.

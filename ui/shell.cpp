@@ -51,7 +51,21 @@ TMain::TMain(Program& program) : program_(program) {
   gui.SetLayout(program.PreviewCanvas, true, true, true, true);
   gui.SetMinimumClientSize(program.MainWindow, cMinWidth, cMinHeight);
   program.Werkbank = std::make_unique<TWerkbank>(program);
+  // The playback keys go to the preview unless a field was chosen.
+  gui.SetKeyboardHome(program.MainWindow, program.PreviewCanvas);
   program.UpdateCommands();
+  UpdateTimer();
+}
+
+void TMain::UpdateTimer() {
+  const TWaterTexture* texture = program_.CurrentTexture.get();
+  const bool playing = texture != nullptr && texture->Image != nullptr && texture->Image->Frames() > 1 &&
+                       !(program_.ViewMenu && program_.ViewMenu->View.Paused);
+  const bool working = program_.JobRunning() || (program_.Werkbank && program_.Werkbank->Working());
+  const bool running = playing || working;
+  if (running == timerRunning_) return;
+  timerRunning_ = running;
+  program_.Gui.SetTimerRunning(Timer, running);
 }
 
 void TMain::Run() {
@@ -113,6 +127,7 @@ void TMain::HandleEvent() {
   program_.Job->Update();
   program_.Werkbank->Update();
   program_.UpdateCommands();
+  UpdateTimer();
 }
 
 void TMain::DrawPreview() {

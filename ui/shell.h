@@ -43,8 +43,14 @@ class TMain {
   void HandleEvent();
   void DrawPreview();
   void ReportEscaped(const std::string& sentence, const std::string& detail);
+  // Runs the timer only while something on screen moves or is being worked
+  // on: the preview playing, the Werkbank settling or computing, a save or
+  // export in the background. A paused preview or an empty window wakes
+  // nobody; what changes it asks for its own redraw.
+  void UpdateTimer();
 
   Program& program_;
+  bool timerRunning_ = true;  // a timer ticks from its creation
 };
 
 }  // namespace vundral::ui

@@ -13,6 +13,7 @@
 #include "ui/reading_job.h"
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
+#include "ui/settings_water.h"
 
 namespace vundral::ui {
 
@@ -226,7 +227,10 @@ void TWerkbank::Open() {
   gui.SetButtonState(program_.MenuItemWerkbank, 1);
   gui.WriteSetting(kShownKey, "1");
   const TWaterTexture* texture = program_.CurrentTexture.get();
-  if (texture == nullptr) {
+  if (unmade_) {
+    // A settings file loaded while the panel was hidden: its values are the
+    // current ones, whatever the texture on screen was made with.
+  } else if (texture == nullptr) {
     // The water dialog's defaults, from the program's random state: the
     // same texture as the first one the dialogs make.
     current_ = LiveValues{};
@@ -237,7 +241,7 @@ void TWerkbank::Open() {
   settled_ = current_;
   seenMade_ = program_.Made;
   ShowValues();
-  if (texture == nullptr || texture->Image == nullptr) StartJob();
+  if (texture == nullptr || texture->Image == nullptr || unmade_) StartJob();
 }
 
 void TWerkbank::Close() {
@@ -292,6 +296,7 @@ bool TWerkbank::ReadGadget(gui::Gadget source) {
   }
   if (source == RerollButton) {
     // One step of the generator: a state no texture here was drawn from.
+    LeaveLoadedSeed();
     current_.Seed = program_.Random.Step();
     gui.SetNumberValue(SeedField, double(current_.Seed));
     return true;
@@ -306,6 +311,7 @@ void TWerkbank::Changed() {
 
 void TWerkbank::Settle() {
   pending_ = false;
+  LeaveLoadedSeed();
   LiveValues waterOnly = current_;
   waterOnly.Seed = settled_.Seed;
   // A water value changed with the seed not held: new random draws, from
@@ -341,10 +347,16 @@ void TWerkbank::StartJob() {
   // source lives; it is left after them, as after the water dialog's Weiter.
   program_.Random.SetState(v.Seed);
   auto waves = TWaterTexture::Create(v.Pipeline.Water, program_.Random);
+  if (keepLoadedSeed_) {
+    // The loaded file's promise: the dialogs' next Weiter draws from its seed.
+    drawnTo_ = program_.Random.State();
+    program_.Random.SetState(v.Seed);
+  }
   if (!waves) {
     gui.SetText(StatusLabel, ErrorText(waves));
     return;
   }
+  unmade_ = false;
   gui.SetText(StatusLabel, Tr("TWerkbank", "Berechne..."));
   program_.InterimFrame.reset();
   recompute_->SetShownFrame(program_.PreviewFrame);
@@ -359,13 +371,15 @@ void TWerkbank::TakeResult() {
   heldForJob_ = program_.JobRunning();
   if (heldForJob_) return;
   if (std::optional<LiveRecompute::FirstFrame> first = recompute_->TakeFirstFrame();
-      first && !program_.DialogOpen()) {
+      first && !program_.DialogOpen() && !unmade_) {
     program_.InterimFrame = std::move(first->Image);
     gui.RequestRedraw(program_.PreviewCanvas);
   }
   std::optional<LiveRecompute::Result> result = recompute_->Take();
   if (!result) return;
   program_.InterimFrame.reset();
+  // A file loaded meanwhile with the panel hidden replaced these values.
+  if (unmade_) return;
   if (!result->Outcome) {
     if (result->Outcome.Code() != ErrorCode::kCancelled) gui.SetText(StatusLabel, ErrorText(result->Outcome));
     return;
@@ -383,6 +397,7 @@ void TWerkbank::TakeResult() {
   program_.HeightsRadius = v.Pipeline.Radius;
   seenMade_ = program_.Made;
   // The dialogs open with what the preview shows.
+  program_.WaterDialog->SetValues(v.Pipeline.Water);
   program_.BlurDialog->SetChoice(v.Pipeline.Blur, v.Pipeline.Radius);
   if (v.Pipeline.Draw.Mode != DrawMode::kReference || program_.ReferenceImage) {
     program_.DrawDialog->SetChoice(v.Pipeline.Draw);
@@ -437,11 +452,25 @@ void TWerkbank::TakeSettings(const TextureSettings& read) {
   if (current_ != settled_) history_.Push(settled_);
   settled_ = current_;
   seenMade_ = program_.Made;
-  StartJob();
+  keepLoadedSeed_ = true;
+  drawnTo_.reset();
+  if (shown_) {
+    StartJob();
+  } else {
+    unmade_ = true;
+  }
+}
+
+void TWerkbank::LeaveLoadedSeed() {
+  if (drawnTo_) program_.Random.SetState(*drawnTo_);
+  drawnTo_.reset();
+  keepLoadedSeed_ = false;
 }
 
 void TWerkbank::Undo() {
   if (pending_) Settle();
+  LeaveLoadedSeed();
+  unmade_ = false;
   if (!history_.CanUndo()) return;
   current_ = settled_ = history_.Undo(settled_);
   ShowValues();
@@ -450,6 +479,8 @@ void TWerkbank::Undo() {
 
 void TWerkbank::Redo() {
   if (pending_) Settle();
+  LeaveLoadedSeed();
+  unmade_ = false;
   if (!history_.CanRedo()) return;
   current_ = settled_ = history_.Redo(settled_);
   ShowValues();
@@ -493,6 +524,10 @@ void TWerkbank::Update() {
       !(ValuesOf(program_.Made, program_.Random.State()) == ValuesOf(seenMade_, program_.Random.State()) && program_.Made.Seed == seenMade_.Seed)) {
     seenMade_ = program_.Made;
     pending_ = false;
+    // The dialogs drew their own waves and made their own values current.
+    keepLoadedSeed_ = false;
+    drawnTo_.reset();
+    unmade_ = false;
     program_.InterimFrame.reset();
     current_ = ValuesOfProgram();
     if (!(current_ == settled_)) history_.Push(settled_);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ class ValueHistory {
   void Push(const LiveValues& previous);
   bool CanUndo() const { return !past_.empty(); }
   bool CanRedo() const { return !future_.empty(); }
+  // How many steps can be undone.
+  std::size_t Steps() const { return past_.size(); }
   // The set to go back to from current; current becomes redoable.
   LiveValues Undo(const LiveValues& current);
   LiveValues Redo(const LiveValues& current);
@@ -54,12 +57,17 @@ class TWerkbank {
   // Handles the panel's gadgets, the settle clock and finished jobs.
   void Update();
   // A settings file was loaded: its values become the panel's at once, as
-  // one undo step, and are recomputed.
+  // one undo step, shown or hidden. In sight they are recomputed at once;
+  // hidden, when the panel opens. Until the Werkbank itself changes a value,
+  // the program's random source is left at the file's seed, so that the
+  // dialogs' next Weiter still draws the file's waves.
   void TakeSettings(const TextureSettings& read);
   void Undo();
   void Redo();
   bool CanUndo() const { return history_.CanUndo() || pending_; }
   bool CanRedo() const { return history_.CanRedo(); }
+  // The settled steps that can be undone.
+  std::size_t UndoSteps() const { return history_.Steps(); }
   // A job is waiting, running, or a change is still settling.
   bool Working() const;
   // The values the panel shows.
@@ -129,6 +137,9 @@ class TWerkbank {
   void UpdateProgress();
   // The values the program's texture was made with, when there is one.
   LiveValues ValuesOfProgram() const;
+  // A change of the Werkbank's own, or a texture of the dialogs: the random
+  // source no longer waits at a loaded file's seed.
+  void LeaveLoadedSeed();
 
   Program& program_;
   // A result came while a save or export ran; taken once it has finished.
@@ -141,6 +152,12 @@ class TWerkbank {
   LiveValues current_;   // what the panel shows
   LiveValues settled_;   // the last settled set: the undo history's present
   bool pending_ = false; // current_ differs from settled_, settling
+  // Values loaded while the panel was hidden: not made yet, made when it opens.
+  bool unmade_ = false;
+  // A loaded file's seed the dialogs' next Weiter draws from; and where the
+  // Werkbank's own drawing from it left the random source, if it drew.
+  bool keepLoadedSeed_ = false;
+  std::optional<std::int32_t> drawnTo_;
   std::int32_t changedAt_ = 0;
   ValueHistory history_;
   // What the program last made, to notice a dialog finishing.

@@ -119,7 +119,13 @@ Expected<ReplacingFile*> ExportTransaction::Stage(const std::string& target) {
     // Two files of one export that lead to one file would replace each other.
     const auto [at, added] = destinations_.emplace(std::move(identity), target);
     if (!added) return Status::Failure(Error(ErrorCode::kSameDestination).At(target).Listing({at->second, target}));
-    RemoveStaleTemporaryFiles(file->Folder(), NameOf(file->Destination()), kStaleSeconds);
+    auto folder = stale_.find(file->Folder());
+    if (folder == stale_.end())
+      folder = stale_.emplace(file->Folder(), StaleTemporaryFiles(file->Folder(), kStaleSeconds)).first;
+    if (auto left = folder->second.find(KeptNameOf(NameOf(file->Destination()))); left != folder->second.end()) {
+      for (const std::string& name : left->second) RemoveStaleTemporaryFile(file->Folder(), name);
+      folder->second.erase(left);
+    }
     files_.reserve(files_.size() + 1);
     existed_.reserve(existed_.size() + 1);
     files_.push_back(std::move(file));
@@ -240,6 +246,7 @@ void ExportTransaction::Abandon() {
   existed_.clear();
   destinations_.clear();
   removals_.clear();
+  stale_.clear();
   Unlock();
 }
 

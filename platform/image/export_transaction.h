@@ -103,6 +103,8 @@ class ExportTransaction {
     auto operator<=>(const Identity&) const = default;
   };
   std::map<Identity, std::string> destinations_;
+  // Per folder, read once: the stale temporary files by target name.
+  std::map<std::string, std::map<std::string, std::vector<std::string>>> stale_;
   std::vector<std::string> removals_;
   int lock_ = -1;
   std::string lockPath_;

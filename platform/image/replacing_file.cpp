@@ -157,24 +157,39 @@ bool WriterRuns(const TemporaryFileWriter& writer) {
   return ticks && *ticks == writer.StartTicks;
 }
 
-void RemoveStaleTemporaryFiles(const std::string& folder, const std::string& targetName, long olderThanSeconds) {
+std::string KeptNameOf(const std::string& targetName) { return targetName.substr(0, kNameBytes); }
+
+std::map<std::string, std::vector<std::string>> StaleTemporaryFiles(const std::string& folder,
+                                                                    long olderThanSeconds) {
+  std::map<std::string, std::vector<std::string>> stale;
   // Closed however the loop ends: a name copied below can throw bad_alloc.
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-  if (!dir) return;
-  const std::string kept = targetName.substr(0, kNameBytes);
+  if (!dir) return stale;
   const std::time_t now = std::time(nullptr);
   const uid_t me = ::geteuid();
   while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string name = entry->d_name;
+    std::string name = entry->d_name;
     std::string target;
     TemporaryFileWriter writer;
-    if (!ParseTemporaryFileName(name, &target, &writer) || target != kept) continue;
+    if (!ParseTemporaryFileName(name, &target, &writer)) continue;
     struct stat info {};
     if (::fstatat(::dirfd(dir.get()), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(info.st_mode) || info.st_uid != me) continue;
     if (writer.Known ? WriterRuns(writer) : now - info.st_mtime < olderThanSeconds) continue;
-    ::unlinkat(::dirfd(dir.get()), name.c_str(), 0);
+    stale[std::move(target)].push_back(std::move(name));
   }
+  return stale;
+}
+
+void RemoveStaleTemporaryFile(const std::string& folder, const std::string& temporaryName) {
+  ::unlink((folder + "/" + temporaryName).c_str());
+}
+
+void RemoveStaleTemporaryFiles(const std::string& folder, const std::string& targetName, long olderThanSeconds) {
+  const auto stale = StaleTemporaryFiles(folder, olderThanSeconds);
+  const auto found = stale.find(KeptNameOf(targetName));
+  if (found == stale.end()) return;
+  for (const std::string& name : found->second) RemoveStaleTemporaryFile(folder, name);
 }
 
 ReplacingFile::~ReplacingFile() { Discard(); }

@@ -14,7 +14,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/status.h"
 
@@ -65,6 +67,15 @@ class ReplacingFile {
 // last change is older than olderThanSeconds. Only temporary files of name
 // are touched, never another target's; errors are ignored.
 void RemoveStaleTemporaryFiles(const std::string& folder, const std::string& name, long olderThanSeconds);
+// The same in two steps, for many names in one folder: the folder is read
+// once, giving the stale temporary files (as above) by the target name they
+// are for (at most 200 bytes of it, as kept in the temporary name); each is
+// then removed with RemoveStaleTemporaryFile when its name is written.
+std::map<std::string, std::vector<std::string>> StaleTemporaryFiles(const std::string& folder,
+                                                                    long olderThanSeconds);
+void RemoveStaleTemporaryFile(const std::string& folder, const std::string& temporaryName);
+// The part of a target's name its temporary files keep.
+std::string KeptNameOf(const std::string& targetName);
 
 // Whether name has the form of ReplacingFile's temporary files (with or
 // without the writer's identity).

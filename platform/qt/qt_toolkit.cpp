@@ -31,6 +31,7 @@
 
 #include "platform/qt/canvas_widget.h"
 #include "platform/qt/gadget_widgets.h"
+#include "platform/qt/keyboard_home.h"
 #include "platform/qt/requesters.h"
 #include "platform/qt/toolkit_window.h"
 
@@ -357,6 +358,8 @@ Gadget QtToolkit::CreateDock(const std::string& title, int width, int height, Ga
   auto* scroll = new QScrollArea(dock);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The arrows would scroll it: the keyboard goes to the gadgets inside only.
+  scroll->setFocusPolicy(Qt::NoFocus);
   auto* client = new QWidget(scroll);
   client->setFixedSize(width, height);
   scroll->setWidget(client);
@@ -872,6 +875,26 @@ void QtToolkit::WaitJob(Gadget job) {
   if (it == jobs_.end()) return;
   it->second.join();
   jobs_.erase(it);
+}
+
+// --- idle and the keyboard ---
+
+void QtToolkit::SetTimerRunning(Gadget timer, bool running) {
+  const Record* record = Find(timer);
+  if (record == nullptr || record->kind != Kind::kTimer || !record->timer) return;
+  if (record->timer->isActive() == running) return;
+  if (running) {
+    record->timer->start();
+  } else {
+    record->timer->stop();
+  }
+}
+
+void QtToolkit::SetKeyboardHome(Gadget window, Gadget canvas) {
+  auto* home = dynamic_cast<CanvasWidget*>(WidgetOf(canvas));
+  if (home == nullptr || WindowOf(window) == nullptr || home->window() != WindowOf(window)) return;
+  if (keyboardHome_ == nullptr) keyboardHome_ = new KeyboardHome(owner_.get());
+  keyboardHome_->Add(home);
 }
 
 }  // namespace vundral::gui

@@ -31,6 +31,7 @@ class QWidget;
 namespace vundral::gui {
 
 class CanvasWidget;
+class KeyboardHome;
 class ToolkitWindow;
 
 class QtToolkit : public Toolkit {
@@ -109,6 +110,8 @@ class QtToolkit : public Toolkit {
   void ShowStatusNote(Gadget window, const std::string& text, int milliseconds) override;
   Gadget StartJob(std::function<void()> work) override;
   void WaitJob(Gadget job) override;
+  void SetTimerRunning(Gadget timer, bool running) override;
+  void SetKeyboardHome(Gadget window, Gadget canvas) override;
 
   // --- beyond the interface: for the program's start-up and for tests ---
   // Lets Qt deliver what is due without waiting, then takes the next queued
@@ -161,6 +164,8 @@ class QtToolkit : public Toolkit {
   std::unordered_map<Gadget, Record> gadgets_;
   Gadget lastGadget_ = kNoGadget;
   QPointer<CanvasWidget> activeCanvas_;
+  // Where the keys of a window with a dock go; made by the first home set.
+  KeyboardHome* keyboardHome_ = nullptr;
   // Running jobs; a job's thread is joined when its done event is posted.
   std::map<Gadget, std::thread> jobs_;
 };

@@ -171,6 +171,148 @@ TEST_F(ExportTest, TheSettingsFileOfAnExportMakesTheCommandLineToolRemakeItsPict
   }
 }
 
+// The second column's choices typed and clicked on real widgets: the
+// settings file records them, and the command-line tool given it remakes
+// every picture and the preview byte for byte.
+TEST_F(ExportTest, SheetsForMipmapsAndTheLitPreviewFromTheDialogAreRemadeByTheCommandLineTool) {
+  struct Case {
+    const char* Name;
+    QString Filter, Mode;
+    std::vector<QString> Choices;
+    const char *Columns, *Rows, *Gutter, *LitX, *LitY, *Tiles, *Fps;
+    ExportSettings Want;  // the choices the settings file must hold
+  };
+  ExportSettings lit;
+  lit.Layout = ExportLayout::kGrid;
+  lit.Columns = 4;  // the power-of-two grid of 8 frames
+  lit.Rows = 2;
+  lit.Gutter = 2;
+  lit.Preview = PreviewFormat::kWebp;
+  lit.PreviewShows = PreviewView::kLit;
+  lit.LitX = 0.5;
+  lit.LitY = -0.3;
+  lit.PreviewTiles = 2;
+  lit.PreviewFps = 24;
+  ExportSettings strip;
+  strip.Layout = ExportLayout::kStrip;
+  strip.Depth = 16;
+  strip.Gutter = 3;
+  strip.Preview = PreviewFormat::kGif;
+  strip.PreviewTiles = 3;
+  strip.PreviewFps = 60;
+  ExportSettings rows;
+  rows.Layout = ExportLayout::kGrid;
+  rows.Columns = 2;
+  rows.Rows = 4;
+  rows.Gutter = 1;
+  rows.MotionVectors = true;
+  rows.Preview = PreviewFormat::kWebp;
+  const Case cases[] = {
+      {"lit_power_of_two", "Gaussisch", "Normalmap", {"WebP", "Beleuchtet", "Zweierpotenz (8 × 4 für 32 Frames)"},
+       "0", "0", "2", "0.5", "-0.3", "2", "24", lit},
+      {"gif_strip_16", "Durchschnitt", "Heightmap", {"16 Bit", "Strip", "GIF"}, "0", "0", "3", "0", "0", "3", "60",
+       strip},
+      {"rows_motion", "Kein Weichzeichner", "Textur", {"Raster", "Bewegungsvektoren", "WebP"}, "2", "4", "1", "0",
+       "0", "1", "10", rows},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakeTexture(c.Filter, c.Mode);
+    Choose("&Datei", "E&xportieren...");
+    ASSERT_TRUE(WaitActive(Export().ExportWindow));
+    // Start from the described choices, then type and click this case's.
+    Click(ExportButton("Raster"));
+    if (ExportButton("Zweierpotenz (8 × 4 für 32 Frames)")->isChecked())
+      Click(ExportButton("Zweierpotenz (8 × 4 für 32 Frames)"));
+    for (const QString& choice : c.Choices) Click(ExportButton(choice));
+    const std::pair<gui::Gadget, const char*> typed[] = {
+        {Export().ExportColumnsField.Gadget, c.Columns}, {Export().ExportRowsField.Gadget, c.Rows},
+        {Export().ExportGutterField.Gadget, c.Gutter},   {Export().ExportLitXField.Gadget, c.LitX},
+        {Export().ExportLitYField.Gadget, c.LitY},       {Export().ExportTilesField.Gadget, c.Tiles},
+        {Export().ExportFpsField.Gadget, c.Fps}};
+    for (const auto& [field, text] : typed) {
+      auto* edit = qobject_cast<QLineEdit*>(Widget(field));
+      ASSERT_NE(edit, nullptr);
+      if (!edit->isEnabled()) continue;
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClicks(edit, text);
+      Settle();
+    }
+    const std::string stem = std::string("gui_") + c.Name;
+    fileAnswer = Path(stem + ".png");
+    Click(ExportButton("Exportieren"));
+    ASSERT_FALSE(ExportWindow()->isVisible());
+    ActivateMainWindow();
+
+    TextureSettings written;
+    ASSERT_TRUE(settings::ReadSettingsFile(Path(stem + ".json"), written));
+    const ExportSettings& e = written.Export;
+    EXPECT_EQ(std::make_tuple(e.Layout, e.Columns, e.Rows, e.Gutter, e.Preview, e.PreviewShows, e.LitX, e.LitY,
+                              e.PreviewTiles, e.PreviewFps, e.MotionVectors, e.Depth),
+              std::make_tuple(c.Want.Layout, c.Want.Columns, c.Want.Rows, c.Want.Gutter, c.Want.Preview,
+                              c.Want.PreviewShows, c.Want.LitX, c.Want.LitY, c.Want.PreviewTiles, c.Want.PreviewFps,
+                              c.Want.MotionVectors, c.Want.Depth));
+    const std::string cliStem = std::string("cli_") + c.Name;
+    ASSERT_EQ(RunCli("--from '" + Path(stem + ".json") + "' -o '" + Path(cliStem + ".png") + "'"), 0);
+    TextureSettings pictures = written;
+    pictures.Export.WriteSettingsFile = false;
+    const std::vector<std::string> gui = settings::ExportFiles(pictures, Path(stem));
+    const std::vector<std::string> cli = settings::ExportFiles(pictures, Path(cliStem));
+    ASSERT_EQ(gui.size(), cli.size());
+    for (std::size_t i = 0; i < gui.size(); ++i) EXPECT_TRUE(SameBytes(gui[i], cli[i])) << gui[i];
+    // Back to the described choices for the next case.
+    Choose("&Datei", "E&xportieren...");
+    ASSERT_TRUE(WaitActive(Export().ExportWindow));
+    for (const QString& off : {QString("16 Bit"), QString("Bewegungsvektoren")})
+      if (ExportButton(off)->isChecked()) Click(ExportButton(off));
+    if (ExportButton("Ausgabe")->isEnabled()) Click(ExportButton("Ausgabe"));
+    Click(ExportButton("keine"));
+    QTest::keyClick(ExportWindow(), Qt::Key_Escape);
+    Settle();
+    ActivateMainWindow();
+  }
+}
+
+// A settings file of the command-line tool with the sheet's and the
+// preview's options, loaded and taken through the dialogs with Enter: the
+// export dialog opens with its choices, and exporting writes the tool's
+// files byte for byte.
+TEST_F(ExportTest, TheSheetAndPreviewChoicesOfALoadedSettingsFileExportTheToolsFiles) {
+  const char* const runs[] = {
+      "--width 32 --height 16 --frames 5 --mode normalmap --normals directx --layout grid --rows 2 --gutter 3 "
+      "--preview gif --preview-view lit --lit-x 0.3 --lit-y 0.6 --lit-color 405060 --preview-tiles 3 "
+      "--preview-fps 30 --seed 777",
+      "--width 24 --height 24 --frames 6 --mode heightmap --depth 16 --layout strip --gutter 5 --motion-vectors "
+      "--preview webp --preview-tiles 2 --preview-fps 7 --seed 4243",
+  };
+  int run = 0;
+  for (const char* options : runs) {
+    SCOPED_TRACE(options);
+    const std::string cli = Path("cli" + std::to_string(run));
+    const std::string gui = Path("gui" + std::to_string(run));
+    ++run;
+    ASSERT_EQ(RunCli(std::string(options) + " --metadata -o '" + cli + ".png'"), 0);
+    TextureSettings made;
+    ASSERT_TRUE(settings::ReadSettingsFile(cli + ".json", made));
+    LoadSettings(cli + ".json");
+    Choose("&Textur", "&Wasser");
+    Enter(Water().WaterWindow);
+    Enter(Blur().BlurWindow);
+    Enter(Draw().DrawWindow);
+    ActivateMainWindow();
+    ExportAs("gui" + std::to_string(run - 1) + ".png");
+    TextureSettings written;
+    ASSERT_TRUE(settings::ReadSettingsFile(gui + ".json", written));
+    EXPECT_EQ(written.Export, made.Export);
+    made.Export.WriteSettingsFile = false;
+    const std::vector<std::string> ours = settings::ExportFiles(made, gui);
+    const std::vector<std::string> theirs = settings::ExportFiles(made, cli);
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_TRUE(SameBytes(ours[i], theirs[i])) << ours[i];
+  }
+}
+
 TEST_F(ExportTest, AFileOfTheCommandLineToolTakenWithEnterThroughTheDialogsGivesItsStrip) {
   const char* const runs[] = {
       "--width 64 --height 48 --frames 6 --waves 30 --size-min 8 --size-max 24 --speed-min 0.5 "

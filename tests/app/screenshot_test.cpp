@@ -84,6 +84,27 @@ class Screenshots : public AppTest {
     SaveArtifact(MainWindow()->grab().toImage(), name);
     ASSERT_TRUE(RunUntil([&] { return !program.JobRunning(); }, 120000));
   }
+  // The export dialog's second column after a normal map of 32 frames: the
+  // power-of-two grid with a gutter, the lit preview tiled 2 x 2, motion
+  // vectors, and the list of every file with its size.
+  void ShootSheetAndLitPreview(const Words& w, const QString& powers, const QString& lit, const QString& motion,
+                               const std::string& name) {
+    ASSERT_NO_FATAL_FAILURE(MakeTexture(w, {{Water().WaterFramesField.Gadget, "32"}}));
+    Choose(w.File, w.Export);
+    ASSERT_TRUE(WaitActive(program.ExportDialog->ExportWindow));
+    QWidget* dialog = Widget(program.ExportDialog->ExportWindow);
+    Click(Button(dialog, powers));
+    Click(Button(dialog, w.WebP));
+    Click(Button(dialog, lit));
+    Click(Button(dialog, motion));
+    TypeInto(program.ExportDialog->ExportGutterField.Gadget, "4");
+    TypeInto(program.ExportDialog->ExportLitXField.Gadget, "-0.4");
+    TypeInto(program.ExportDialog->ExportLitYField.Gadget, "-0.3");
+    TypeInto(program.ExportDialog->ExportTilesField.Gadget, "2");
+    Settle();
+    Shoot(program.ExportDialog->ExportWindow, name);
+  }
+
 };
 
 const Words kGerman{"&Textur", "&Wasser", "Weiter", "Normalmap", "Fertig",
@@ -126,6 +147,11 @@ TEST_F(Screenshots, TheExportDialogAfterANormalMap) {
   EXPECT_FALSE(Button(dialog, "16 Bit")->isEnabled()) << "16 bits only after a heightmap";
 }
 
+TEST_F(Screenshots, TheExportDialogsSheetForMipmapsLitPreviewAndEveryFile) {
+  ShootSheetAndLitPreview(kGerman, "Zweierpotenz (8 × 4 für 32 Frames)", "Beleuchtet", "Bewegungsvektoren",
+                          "export_sheet_lit");
+}
+
 // The same road in the English interface (vundral --lang en).
 class EnglishScreenshots : public Screenshots {
  protected:
@@ -148,6 +174,11 @@ TEST_F(EnglishScreenshots, TheLitViewInEnglish) {
 }
 
 TEST_F(EnglishScreenshots, AnExportInProgressInEnglish) { ShootExportInProgress(kEnglish, "export_progress_en"); }
+
+TEST_F(EnglishScreenshots, TheExportDialogsSheetForMipmapsLitPreviewAndEveryFileInEnglish) {
+  ShootSheetAndLitPreview(kEnglish, "Powers of two (8 × 4 for 32 frames)", "Lit", "Motion vectors",
+                          "export_sheet_lit_en");
+}
 
 TEST_F(EnglishScreenshots, TheExportDialogInEnglish) {
   ASSERT_NO_FATAL_FAILURE(MakeTexture(kEnglish));

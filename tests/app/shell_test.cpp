@@ -31,7 +31,8 @@ TEST_F(ShellTest, OpensTitledWithItsClientSizeAndOnlyWasserAndBeendenToChoose) {
 }
 
 TEST_F(ShellTest, WithoutATextureTheCanvasIsBlackWithTheMessageAtTheTopLeft) {
-  ASSERT_TRUE(RunUntil([this] { return paints >= 2; }));
+  // The first exposure draws it; an empty window is not repainted after that.
+  ASSERT_TRUE(RunUntil([this] { return paints >= 1; }));
   const QImage canvas = Canvas();
   SaveArtifact(MainWindow()->grab().toImage(), "main_window_empty");
 

@@ -42,10 +42,13 @@ class ViewTest : public AppTest {
     QTest::keyClick(MainWindow(), Qt::Key(key), modifiers);
     Settle();
   }
-  // A paint after the last command, so that the canvas shows it.
+  // A paint after the last command, so that the canvas shows it. A still
+  // preview is not repainted on its own: the canvas is exposed, as a window
+  // system does.
   QImage FreshCanvas() {
     const int before = paints;
-    EXPECT_TRUE(RunUntil([&] { return paints > before + 1; }));
+    Widget(program.PreviewCanvas)->update();
+    EXPECT_TRUE(RunUntil([&] { return paints > before; }));
     return Canvas();
   }
   // The frame shown with every canvas pixel (x, y) the texel at

@@ -60,6 +60,12 @@ TEST_F(CliExport, SettingsFileRemakesThePicturesByteForByte) {
       {"motion-grid", small + "--motion-vectors --layout grid --columns 2 --blur gauss --radius 2"},
       {"motion-8-down-frames",
        small + "--motion-vectors --motion-y down --motion-depth 8 --layout frames --mode normalmap --seed 8"},
+      {"lit-preview", small + "--mode normalmap --normals directx --preview webp --preview-view lit --lit-x 0.4 "
+                              "--lit-y -0.2 --lit-color 804020 --preview-tiles 2 --preview-fps 24"},
+      {"gutter-grid-gif", small + "--layout grid --columns 2 --rows 3 --gutter 3 --preview gif --preview-tiles 3 "
+                                  "--preview-fps 60"},
+      {"gutter-motion-16", small + "--mode heightmap --depth 16 --motion-vectors --gutter 2 --layout grid "
+                                    "--rows 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -293,6 +299,13 @@ TEST_F(CliExport, NewUsageErrorsExitWithTwo) {
       {"--motion-vectors --motion-y sideways", "--motion-y takes up or down"},
       {"--motion-vectors --motion-depth 12", "--motion-depth takes 8 or 16"},
       {"--motion-vectors --motion-depth 8 --format exr --mode heightmap", "--motion-depth 8 is for PNG"},
+      {"--preview webp --preview-view lit", "--preview-view lit needs --mode normalmap"},
+      {"--preview-view shaded", "--preview-view takes output or lit"},
+      {"--preview-tiles 4", "--preview-tiles takes 1, 2 or 3"},
+      {"--preview-fps 61", "--preview-fps takes an integer from 1 to 60"},
+      {"--gutter 257", "--gutter takes an integer from 0 to 256"},
+      {"--lit-color 12345", "--lit-color"},
+      {"--frames 9 --layout grid --columns 2 --rows 4", "--columns 2 --rows 4 hold fewer cells than --frames 9"},
   };
   for (const auto& c : cases) {
     const Outcome o = Run(std::string(c.args) + " -o '" + P("x.png") + "'");

@@ -30,7 +30,7 @@ Accumulator Accumulate(const std::vector<double>& heights, int width, int height
   return acc.Ok() ? std::move(acc).Value() : Accumulator();
 }
 
-// The default texture's first frame, filtered as the README's picture is.
+// The default texture's first frame, filtered as the picture in docs/caustics.md is.
 std::vector<double> DefaultFrame(int frame = 0) {
   auto t = testing::DefaultTexture();
   EXPECT_TRUE(t->BlurGauss(4));

@@ -80,6 +80,32 @@ TEST(WorkerThreads, CallsFromTwoThreadsAtOnceBothComplete) {
   EXPECT_EQ(b, 400);
 }
 
+TEST(WorkerThreads, TwoJobsAtOnceEachRunTheirCallsSideBySide) {
+  // Each job's two calls wait for each other: they get past only when both
+  // run at the same time, which a job run one call after another (as the
+  // second of two jobs once was) never does.
+  auto job = [](std::atomic<int>& together) {
+    std::atomic<int> arrived{0};
+    worker_threads::Run(2, [&](int) {
+      ++arrived;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (arrived < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+      if (arrived == 2) ++together;
+    });
+  };
+  std::atomic<int> a{0}, b{0};
+  std::atomic<bool> go{false};
+  std::thread other([&] {
+    while (!go) std::this_thread::yield();
+    for (int i = 0; i < 20; ++i) job(b);
+  });
+  go = true;
+  for (int i = 0; i < 20; ++i) job(a);
+  other.join();
+  EXPECT_EQ(a, 40);
+  EXPECT_EQ(b, 40);
+}
+
 TEST(ParallelFor, EveryItemOnceForAnyThreadCountAndNesting) {
   for (int threads : {1, 2, 5}) {
     ExecutionContext context;

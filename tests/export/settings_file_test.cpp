@@ -33,6 +33,15 @@ TextureSettings Unusual() {
   s.Export.MotionVectors = true;
   s.Export.MotionYAxis = MotionY::kDown;
   s.Export.MotionDepth = 8;
+  s.Export.Rows = 3;
+  s.Export.Gutter = 256;
+  s.Export.Preview = PreviewFormat::kGif;
+  s.Export.PreviewShows = PreviewView::kLit;
+  s.Export.LitX = -0.75;
+  s.Export.LitY = 1.0;
+  s.Export.LitColor = 0xFF0A0B0Cu;
+  s.Export.PreviewTiles = 3;
+  s.Export.PreviewFps = 60;
   return s;
 }
 
@@ -60,6 +69,34 @@ TEST(SettingsFile, DefaultsWriteTheInitialSeedAndTheSheet) {
                                "\"frame_width\": 128", "\"frame_count\": 8", "\"columns\": 8", "\"rows\": 1",
                                "\"frames_per_second\": 10", "\"normals\": \"classic\"", "\"depth\": 8"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+}
+
+// Where a shader finds a frame: the gutter, the cell pitch and frame 0's
+// rectangle in texels and in UV of the whole picture; a 17 x 9 frame in a
+// 2 x 3 grid with a gutter of 4 is 25 x 17 cells on a 50 x 51 picture.
+TEST(SettingsFile, SheetRecordsTheGutterAndTheFramesRectangle) {
+  TextureSettings s;
+  s.Pipeline.Water.Width = 17;
+  s.Pipeline.Water.Height = 9;
+  s.Pipeline.Water.Frames = 5;
+  s.Export.Layout = ExportLayout::kGrid;
+  s.Export.Columns = 2;
+  s.Export.Rows = 3;
+  s.Export.Gutter = 4;
+  s.Export.PreviewFps = 24;
+  const std::string text = SettingsText(s);
+  const auto sheet = text.substr(text.find("\"sheet\""));
+  for (const char* expected :
+       {"\"columns\": 2", "\"rows\": 3", "\"gutter\": 4", "\"frames_per_second\": 24",
+        "\"cell_pitch_texels\": [\n      25,\n      17\n    ]", "\"frame_rect_texels\": [\n      4,\n      4,\n      17,\n      9\n    ]",
+        "\"cell_pitch_uv\": [\n      0.5,\n      0.3333333333333333\n    ]",
+        "\"frame_rect_uv\": [\n      0.08,\n      0.0784313725490196,\n      0.34,\n      0.17647058823529413\n    ]"})
+    EXPECT_NE(sheet.find(expected), std::string::npos) << expected << " in\n" << sheet;
+  // Single frames are written without a gutter, and the file says so.
+  s.Export.Layout = ExportLayout::kFrames;
+  const std::string frames = SettingsText(s);
+  EXPECT_NE(frames.find("\"gutter\": 0"), std::string::npos) << frames;
+  EXPECT_NE(frames.find("\"gutter\": 4"), std::string::npos) << "the chosen gutter is kept for --from";
 }
 
 // Motion vectors are on where the file has their object, which carries the

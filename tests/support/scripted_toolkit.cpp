@@ -469,6 +469,11 @@ void ScriptedToolkit::ReleaseMouse(gui::Gadget swatch) {
   PushEvent({gui::EventId::kMouseUp, swatch, 0});
 }
 
+void ScriptedToolkit::SetTimerRunning(gui::Gadget timer, bool running) {
+  if (State(timer).Kind != GadgetKind::kTimer) throw std::logic_error("not a timer");
+  Mutable(timer).Running = running;
+}
+
 void ScriptedToolkit::Tick(gui::Gadget timer) {
   if (State(timer).Kind != GadgetKind::kTimer) throw std::logic_error("not a timer");
   PushEvent({gui::EventId::kTimerTick, timer, 0});

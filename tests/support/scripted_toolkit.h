@@ -54,6 +54,7 @@ struct GadgetState {
   bool Checkable = false;               // menu items
   std::string ToolTip;
   int TicksPerSecond = 0;               // timers
+  bool Running = true;                  // timers: ticking (Tick still queues a tick)
   bool Enabled = true;
   bool Shown = true;                    // windows made with the hidden style start hidden
   int Checked = 0;                      // radio buttons and check boxes
@@ -164,6 +165,7 @@ class ScriptedToolkit : public gui::Toolkit {
   // pending sees the job through.
   gui::Gadget StartJob(std::function<void()> work) override;
   void WaitJob(gui::Gadget job) override;
+  void SetTimerRunning(gui::Gadget timer, bool running) override;
   ~ScriptedToolkit() override;
 
   // --- inspection ---

@@ -37,7 +37,7 @@ class ExportDialogTest : public UiTest {
 TEST_F(ExportDialogTest, BuildsEveryGadgetOfItsLayoutHiddenWithTheDefaultChoices) {
   const auto& window = tk.State(Export().ExportWindow);
   EXPECT_EQ(std::make_tuple(window.Text, window.Width, window.Height, window.Style, window.Parent),
-            std::make_tuple(std::string("Exportieren"), 240, 610, 609, program.MainWindow));
+            std::make_tuple(std::string("Exportieren"), 570, 610, 609, program.MainWindow));
   EXPECT_FALSE(window.Shown);
   ExpectLayout(tk, Export().ExportWindow,
                {
@@ -78,6 +78,38 @@ TEST_F(ExportDialogTest, BuildsEveryGadgetOfItsLayoutHiddenWithTheDefaultChoices
                    {K::kPanel, "", "Bewegung", 0, 40, 230, 22, 0},
                    {K::kButton, "16 Bit RGB", "", 0, 0, 110, 22, 3},
                    {K::kButton, "8 Bit RGBA", "", 115, 0, 115, 22, 3},
+                   // The second column: sheets for mipmaps, the preview's look, every file.
+                   {K::kPanel, "Raster für Mipmaps", "Exportieren", 245, 5, 320, 90, 8},
+                   {K::kLabel, "Zeilen:", "Raster für Mipmaps", 0, 5, 80, 22, 0},
+                   {K::kLabel, "", "Raster für Mipmaps", 85, 5, 120, 22, 0},
+                   {K::kTextField, "0", "Raster für Mipmaps", 270, 0, 40, 22, 0},
+                   {K::kLabel, "Rand (Texel):", "Raster für Mipmaps", 0, 30, 120, 22, 0},
+                   {K::kTextField, "0", "Raster für Mipmaps", 270, 25, 40, 22, 0},
+                   {K::kButton, "Zweierpotenz (8 × 4 für 32 Frames)", "Raster für Mipmaps", 0, 50, 320, 22,
+                    gui::ButtonStyle::kCheckBox},
+                   {K::kPanel, "Vorschaubild", "Exportieren", 245, 100, 320, 175, 8},
+                   {K::kPanel, "", "Vorschaubild", 0, 0, 320, 22, 0},
+                   {K::kButton, "Ausgabe", "", 0, 0, 110, 22, 3},
+                   {K::kButton, "Beleuchtet", "", 115, 0, 205, 22, 3},
+                   {K::kLabel, "Licht X:", "Vorschaubild", 0, 30, 120, 22, 0},
+                   {K::kTextField, "0.000", "Vorschaubild", 270, 25, 40, 22, 0},
+                   {K::kLabel, "Licht Y:", "Vorschaubild", 0, 55, 120, 22, 0},
+                   {K::kTextField, "0.000", "Vorschaubild", 270, 50, 40, 22, 0},
+                   {K::kLabel, "Grundfarbe:", "Vorschaubild", 0, 80, 120, 22, 0},
+                   {K::kPanel, "", "Vorschaubild", 270, 75, 40, 22, gui::PanelStyle::kSwatch},
+                   {K::kLabel, "Kacheln (N × N):", "Vorschaubild", 0, 105, 150, 22, 0},
+                   {K::kTextField, "1", "Vorschaubild", 270, 100, 40, 22, 0},
+                   {K::kLabel, "Bilder pro Sekunde:", "Vorschaubild", 0, 130, 150, 22, 0},
+                   {K::kTextField, "10", "Vorschaubild", 270, 125, 40, 22, 0},
+                   {K::kPanel, "Alle Dateien", "Exportieren", 245, 280, 320, 185, 8},
+                   {K::kLabel, "", "Alle Dateien", 0, 0, 320, 22, 0},
+                   {K::kLabel, "", "Alle Dateien", 0, 20, 320, 22, 0},
+                   {K::kLabel, "", "Alle Dateien", 0, 40, 320, 22, 0},
+                   {K::kLabel, "", "Alle Dateien", 0, 60, 320, 22, 0},
+                   {K::kLabel, "", "Alle Dateien", 0, 80, 320, 22, 0},
+                   {K::kLabel, "", "Alle Dateien", 0, 100, 320, 22, 0},
+                   {K::kLabel, "", "Alle Dateien", 0, 120, 320, 22, 0},
+                   {K::kLabel, "", "Alle Dateien", 0, 140, 320, 22, 0},
                });
   const std::pair<gui::Gadget, int> states[] = {
       {Export().ExportStripRadio, 0},   {Export().ExportGridRadio, 1},    {Export().ExportFramesRadio, 0},

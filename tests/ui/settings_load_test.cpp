@@ -24,6 +24,7 @@
 #include "ui/background_job.h"
 #include "ui/settings_export.h"
 #include "ui/settings_load.h"
+#include "ui/werkbank.h"
 
 namespace vundral::ui {
 namespace {
@@ -172,6 +173,61 @@ TEST_F(SettingsLoadTest, TheRoadThroughTheDialogsThenMakesTheTextureOfTheFile) {
   Choose(TMenu::cSettingsWater);
   EXPECT_EQ(tk.GetText(Water().WaterWidthField.Gadget), "24");
   Click(Water().WaterCancelButton);
+}
+
+TEST_F(SettingsLoadTest, AFileLoadedWithTheWerkbankHiddenIsWhatItShowsAndMakesWhenItOpens) {
+  TempDir dir;
+  const TextureSettings file = FileSettings();
+  ASSERT_TRUE(settings::WriteSettingsFile(dir / "a.json", file));
+  // A recompute of other values still running when the file comes.
+  Choose(TMenu::cViewWerkbank);
+  TWerkbank& bench = *program.Werkbank;
+  bench.Recompute().WaitIdle();
+  tk.AwaitWorker(0);
+  Pump();
+  bench.Recompute().HoldJobs(true);
+  Type(bench.WavesField, "9");
+  tk.AdvanceClock(TWerkbank::cSettleMs);
+  tk.Tick(shell.Timer);
+  Pump();
+  ASSERT_TRUE(bench.Recompute().Busy());
+  Choose(TMenu::cViewWerkbank);
+  ASSERT_FALSE(bench.Shown());
+  const TWaterTexture* before = program.CurrentTexture.get();
+  Load(dir / "a.json");
+  bench.Recompute().HoldJobs(false);
+  bench.Recompute().WaitIdle();
+  tk.AwaitWorker(0);
+  Pump();
+  EXPECT_EQ(program.CurrentTexture.get(), before) << "the older values' result is not shown";
+  EXPECT_EQ(tk.GetText(Water().WaterWavesField.Gadget), "7") << "the dialogs keep the file's values";
+  EXPECT_EQ(program.Random.State(), *file.Seed);
+
+  Choose(TMenu::cViewWerkbank);
+  EXPECT_EQ(tk.GetText(bench.WidthField), "24");
+  EXPECT_EQ(tk.GetText(bench.WavesField), "7");
+  EXPECT_EQ(tk.GetText(bench.SeedField), std::to_string(*file.Seed));
+  EXPECT_EQ(tk.ButtonState(bench.BlurAverageRadio), 1);
+  bench.Recompute().WaitIdle();
+  tk.AwaitWorker(0);
+  Pump();
+  ASSERT_FALSE(bench.Working());
+  EXPECT_EQ(program.CurrentTexture->Waves, 7);
+  EXPECT_EQ(program.Made.Seed, file.Seed);
+  EXPECT_EQ(program.Made.Pipeline.Blur, BlurKind::kAverage);
+  EXPECT_EQ(program.Made.Pipeline.Draw.LightX, -0.5);
+  EXPECT_EQ(program.Random.State(), *file.Seed) << "the dialogs' next Weiter still draws the file's waves";
+  EXPECT_EQ(tk.GetText(Water().WaterWavesField.Gadget), "7");
+  EXPECT_EQ(tk.ButtonState(Blur().BlurAverageRadio), 1);
+
+  // Undone, the values before the file come back, with the panel shown or not.
+  Choose(TMenu::cViewWerkbank);
+  Choose(TMenu::cViewUndo);
+  bench.Recompute().WaitIdle();
+  tk.AwaitWorker(0);
+  Pump();
+  EXPECT_EQ(program.CurrentTexture->Waves, 9);
+  EXPECT_EQ(tk.GetText(Water().WaterWavesField.Gadget), "9");
 }
 
 TEST_F(SettingsLoadTest, AReferenceModeFileLoadsItsPictureAndSelectsTheMode) {

@@ -249,6 +249,12 @@ TEST_F(ShellTest, OneLostFocusNormalisesEveryFieldWaterFirstThenBlurThenDrawThen
       Draw().DrawLightXField.Gadget,            Draw().DrawLightYField.Gadget,
       Draw().DrawLightIntensityField.Gadget,
       program.ExportDialog->ExportColumnsField.Gadget,
+      program.ExportDialog->ExportRowsField.Gadget,
+      program.ExportDialog->ExportGutterField.Gadget,
+      program.ExportDialog->ExportLitXField.Gadget,
+      program.ExportDialog->ExportLitYField.Gadget,
+      program.ExportDialog->ExportTilesField.Gadget,
+      program.ExportDialog->ExportFpsField.Gadget,
   };
   std::vector<gui::Gadget> written;
   for (const auto& [gadget, text] : tk.TextLog()) written.push_back(gadget);

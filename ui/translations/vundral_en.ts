@@ -681,6 +681,10 @@ Do you want to replace it?</translation>
         <source>Wieder&amp;herstellen</source>
         <translation>&amp;Redo</translation>
     </message>
+    <message>
+        <source>Der Strip wird %1 px breit. Über 16384 px: viele Engines lehnen das ab. Trotzdem speichern?</source>
+        <translation>The strip will be %1 px wide. Over 16384 px: many engines refuse it. Save anyway?</translation>
+    </message>
 </context>
 <context>
     <name>TSettingsBlur</name>
@@ -981,6 +985,106 @@ Do you want to replace it?</translation>
     <message>
         <source>Bildzeilen: DirectX, Unreal</source>
         <translation>image rows: DirectX, Unreal</translation>
+    </message>
+    <message>
+        <source>Raster für Mipmaps</source>
+        <translation>Sheet for mipmaps</translation>
+    </message>
+    <message>
+        <source>Zeilen:</source>
+        <translation>Rows:</translation>
+    </message>
+    <message>
+        <source>Rand (Texel):</source>
+        <translation>Gutter (texels):</translation>
+    </message>
+    <message>
+        <source>Zweierpotenz (8 × 4 für 32 Frames)</source>
+        <translation>Powers of two (8 × 4 for 32 frames)</translation>
+    </message>
+    <message>
+        <source>Texel um jede Zelle, gefüllt mit dem eigenen, umlaufenden Frame: keine Nähte in den Mipmaps</source>
+        <translation>Texels around every cell, filled with the frame itself, wrapped: no seams in the mipmaps</translation>
+    </message>
+    <message>
+        <source>Spalten und Zeilen als Zweierpotenzen, wie Engines sie erwarten</source>
+        <translation>Columns and rows as powers of two, as engines expect them</translation>
+    </message>
+    <message>
+        <source>Vorschaubild</source>
+        <translation>Preview picture</translation>
+    </message>
+    <message>
+        <source>Ausgabe</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Beleuchtet</source>
+        <translation>Lit</translation>
+    </message>
+    <message>
+        <source>Die Normalmap beleuchtet, wie die beleuchtete Ansicht</source>
+        <translation>The normal map lit, as in the lit view</translation>
+    </message>
+    <message>
+        <source>Licht X:</source>
+        <translation>Light X:</translation>
+    </message>
+    <message>
+        <source>Licht Y:</source>
+        <translation>Light Y:</translation>
+    </message>
+    <message>
+        <source>Grundfarbe:</source>
+        <translation>Base colour:</translation>
+    </message>
+    <message>
+        <source>Kacheln (N × N):</source>
+        <translation>Tiles (N × N):</translation>
+    </message>
+    <message>
+        <source>Bilder pro Sekunde:</source>
+        <translation>Frames per second:</translation>
+    </message>
+    <message>
+        <source>Alle Dateien</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>name</translation>
+    </message>
+    <message>
+        <source>%1 … %2: %3 Dateien, je %4</source>
+        <translation>%1 … %2: %3 files, %4 each</translation>
+    </message>
+    <message>
+        <source>%1: %2, %3 Frames, %4 Bilder/s</source>
+        <translation>%1: %2, %3 frames, %4 fps</translation>
+    </message>
+    <message>
+        <source>%1: alle Einstellungen</source>
+        <translation>%1: every setting</translation>
+    </message>
+    <message>
+        <source>Zusammen 1 Datei</source>
+        <translation>1 file in all</translation>
+    </message>
+    <message>
+        <source>Zusammen %1 Dateien</source>
+        <translation>%1 files in all</translation>
+    </message>
+    <message>
+        <source>%1 × %2 Zellen sind weniger als %3 Frames</source>
+        <translation>%1 × %2 cells are fewer than %3 frames</translation>
+    </message>
+    <message>
+        <source>Diese Wahl passt nicht zur Zeichnung</source>
+        <translation>This choice does not fit the drawing</translation>
+    </message>
+    <message>
+        <source>%1 × %2 Zellen</source>
+        <translation>%1 × %2 cells</translation>
     </message>
 </context>
 <context>
