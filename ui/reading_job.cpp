@@ -12,7 +12,7 @@ bool MayKeepReaderWaiting(const std::string& path) {
 }
 
 std::string ReadingMessage(const std::string& path) {
-  return gui::Arg(gui::Tr("ReadingJob", "„%1“ wird gelesen …"), {path});
+  return gui::Arg(gui::Tr("ReadingJob", "Lese „%1“ …"), {path});
 }
 
 }  // namespace vundral::ui

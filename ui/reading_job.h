@@ -20,7 +20,7 @@ namespace vundral::ui {
 
 // Whether path is there and neither a regular file nor a folder.
 bool MayKeepReaderWaiting(const std::string& path);
-// "„path“ wird gelesen …", the status text while such a file is read.
+// "Lese „path“ …", the status text while such a file is read.
 std::string ReadingMessage(const std::string& path);
 
 // read(cancel) on the background job when path may keep it waiting (and no

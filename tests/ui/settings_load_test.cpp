@@ -357,7 +357,7 @@ TEST_F(SettingsLoadTest, APipeAsReferencePictureIsReadInTheBackgroundAndCanBeCan
   // The choice and what it starts, not the job's end.
   while (tk.PendingEvents() > tk.RunningJobs()) shell.RunOnce();
   ASSERT_TRUE(program.JobRunning());
-  EXPECT_EQ(tk.State(program.MainWindow).StatusHistory.back(), "„" + fifo + "“ wird gelesen …");
+  EXPECT_EQ(tk.State(program.MainWindow).StatusHistory.back(), "Lese „" + fifo + "“ …");
   EXPECT_TRUE(tk.IsChoosable(tk.MenuItemWithTag(TMenu::cFileExit)));
   EXPECT_TRUE(tk.IsReachable(program.Job->CancelButton));
   Click(program.Job->CancelButton);

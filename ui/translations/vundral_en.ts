@@ -438,7 +438,7 @@ Do you want to replace it?</translation>
 <context>
     <name>ReadingJob</name>
     <message>
-        <source>„%1“ wird gelesen …</source>
+        <source>Lese „%1“ …</source>
         <translation>Reading %1 …</translation>
     </message>
 </context>
