@@ -124,6 +124,7 @@ enum class MemoryUse {
   kCaustics,         // the photons' accumulators
   kFloatSamples,     // the float samples of an OpenEXR export
   kMotionVectors,    // an export's motion vectors
+  kPreview,          // an export's animated preview (WebP, GIF)
 };
 inline constexpr MemoryUse kAllMemoryUses[] = {
     MemoryUse::kUnnamed,   MemoryUse::kTexture,    MemoryUse::kPicture,        MemoryUse::kFilteredHeights,
@@ -131,7 +132,7 @@ inline constexpr MemoryUse kAllMemoryUses[] = {
     MemoryUse::kStrip,     MemoryUse::kFrames,     MemoryUse::kPngDecode,      MemoryUse::kJpegDecode,
     MemoryUse::kBmpDecode, MemoryUse::kExportImage, MemoryUse::kHeightSamples16, MemoryUse::kGrid,
     MemoryUse::kGrey16Sheet, MemoryUse::kCaustics, MemoryUse::kFloatSamples,
-    MemoryUse::kMotionVectors,
+    MemoryUse::kMotionVectors, MemoryUse::kPreview,
 };
 
 // What is unsupported or corrupt in a picture (kUnsupportedPicture,

@@ -34,6 +34,12 @@ std::uint64_t CausticsBytes(int width, int height, int frames, int threads) {
   return texels * std::uint64_t(frames > 0 ? frames : 0) * 4 + running * texels * 32;
 }
 
+std::uint64_t PreviewBytes(int width, int height, int frames, int threads) {
+  const std::uint64_t texels = std::uint64_t(width > 0 ? width : 0) * std::uint64_t(height > 0 ? height : 0);
+  const std::uint64_t running = std::uint64_t(threads < frames ? threads : frames > 0 ? frames : 0);
+  return texels * std::uint64_t(frames > 0 ? frames : 0) * 2 + running * texels * 8;
+}
+
 std::uint64_t RunPeakBytes(const WaterParameters& p, const RunStages& stages, int threads, MemoryUse* largest) {
   std::uint64_t stage = 0;
   MemoryUse use = MemoryUse::kTexture;
@@ -48,6 +54,7 @@ std::uint64_t RunPeakBytes(const WaterParameters& p, const RunStages& stages, in
     consider(MotionBytes(p.Width, p.Height, p.Frames, stages.Filter, threads, stages.Floats),
              MemoryUse::kMotionVectors);
   }
+  if (stages.Preview) consider(PreviewBytes(p.Width, p.Height, p.Frames, threads), MemoryUse::kPreview);
   if (largest) *largest = use;
   return TextureBytes(p) + stage;
 }

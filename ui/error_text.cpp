@@ -48,6 +48,7 @@ std::string MemoryFor(const Error& e) {
     case MemoryUse::kCaustics: return Tr("ErrorText", "nicht genug Speicher für die Kaustik");
     case MemoryUse::kFloatSamples: return Tr("ErrorText", "nicht genug Speicher für die OpenEXR-Werte");
     case MemoryUse::kMotionVectors: return Tr("ErrorText", "nicht genug Speicher für die Bewegungsvektoren");
+    case MemoryUse::kPreview: return Tr("ErrorText", "nicht genug Speicher für die animierte Vorschau");
   }
   return Tr("ErrorText", "nicht genug Speicher");
 }

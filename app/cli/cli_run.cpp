@@ -54,6 +54,7 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
     stages.Caustics = o.Pipeline.Draw.Mode == DrawMode::kCaustics;
     stages.Motion = o.Export.MotionVectors;
     stages.Floats = o.Export.Format == PictureFormat::kExr;
+    stages.Preview = o.Export.Preview != PreviewFormat::kNone;
     MemoryUse largest = MemoryUse::kTexture;
     const std::uint64_t need = memory_budget::RunPeakBytes(o.Pipeline.Water, stages, context.ThreadCount(), &largest);
     const WaterParameters& w = o.Pipeline.Water;

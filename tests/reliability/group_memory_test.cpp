@@ -93,30 +93,43 @@ class StageLog : public cli::StageProgress {
   std::vector<std::string> Stages;
 };
 
-// The motion vectors' memory is known before the first step: a run whose
-// texture fits but whose motion vectors do not is refused before the
-// synthesis, not after it, the filter and the shading.
-TEST(UpFrontMemory, MotionVectorsThatDoNotFitAreRefusedBeforeTheFirstStep) {
-  ScratchFolder folder;
+// Every stage's memory is known before the first step: a run whose texture
+// fits but one of whose stages does not is refused before the synthesis,
+// not after it, the filter and the shading; the message names the stage.
+TEST(UpFrontMemory, AStageThatDoesNotFitIsRefusedBeforeTheFirstStep) {
+  const struct {
+    std::vector<std::string> Args;
+    const char* Names;
+  } cases[] = {
+      {{"--motion-vectors"}, "not enough memory for the motion vectors: needs "},
+      {{"--mode", "caustics"}, "not enough memory for the caustics: needs "},
+      {{"--preview", "gif"}, "not enough memory for the animated preview: needs "},
+      {{"--blur", "gauss"}, "not enough memory for the filtered heights: needs "},
+  };
   WaterParameters water;
   water.Width = 256;
   water.Height = 256;
   water.Frames = 8;
   const std::uint64_t texture = memory_budget::TextureBytes(water);
-  // Usable (nine tenths): the texture and a little more, not the vectors.
-  SetAvailableMemoryForTesting((texture + kMiB) / 9 * 10);
-  StageLog log;
-  std::ostringstream out, err;
-  const int exit = cli::RunCommandLine({"--width", "256", "--height", "256", "--frames", "8", "--threads", "2",
-                                        "--motion-vectors", "-o", folder / "w.png"},
-                                       out, err, &log, CancelToken());
-  SetAvailableMemoryForTesting(std::nullopt);
-  EXPECT_EQ(exit, 1);
-  EXPECT_THAT(log.Stages, ::testing::IsEmpty());
-  EXPECT_THAT(err.str(), ::testing::HasSubstr("not enough memory for the motion vectors: needs "));
-  // The figure given is the usable one, below which nothing is refused.
-  EXPECT_THAT(err.str(), ::testing::HasSubstr(FormatByteCount(texture + kMiB) + " available"));
-  EXPECT_FALSE(std::filesystem::exists(folder / "w.png"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Names);
+    ScratchFolder folder;
+    std::vector<std::string> args{"--width", "256", "--height", "256", "--frames", "8", "--threads", "2",
+                                  "-o", folder / "w.png"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    // Usable (nine tenths): the texture and half a MiB more, no stage.
+    SetAvailableMemoryForTesting((texture + kMiB / 2) / 9 * 10);
+    StageLog log;
+    std::ostringstream out, err;
+    const int exit = cli::RunCommandLine(args, out, err, &log, CancelToken());
+    SetAvailableMemoryForTesting(std::nullopt);
+    EXPECT_EQ(exit, 1);
+    EXPECT_THAT(log.Stages, ::testing::IsEmpty());
+    EXPECT_THAT(err.str(), ::testing::HasSubstr(c.Names));
+    // The figure given is the usable one, below which nothing is refused.
+    EXPECT_THAT(err.str(), ::testing::HasSubstr(FormatByteCount(texture + kMiB / 2) + " available"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "w.png"));
+  }
 }
 
 }  // namespace

@@ -318,6 +318,10 @@
         <translation>not enough memory for the motion vectors</translation>
     </message>
     <message>
+        <source>nicht genug Speicher für die animierte Vorschau</source>
+        <translation>not enough memory for the animated preview</translation>
+    </message>
+    <message>
         <source>OpenEXR-Dateien gibt es nur in den Zeichenarten Heightmap und Kaustik</source>
         <translation>OpenEXR files exist only in the heightmap and caustics modes</translation>
     </message>
