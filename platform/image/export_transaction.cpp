@@ -48,6 +48,8 @@ Status ExportTransaction::LockSet(const std::string& stem, int waitMilliseconds,
       // An append-only folder would keep the lock file for good.
       bool isFolder = AppendOnlyOrImmutable(folder);
       int fd = isFolder ? -1 : ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+      // Another user's lock file locks as well when it can only be read.
+      if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
       if (fd < 0) {
         // A folder that takes no new file (the targets may be links out of it).
         fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
