@@ -119,8 +119,8 @@ Expected<ReplacingFile*> ExportTransaction::Stage(const std::string& target) {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     // Two files of one export that lead to one file would replace each other.
-    const auto [at, added] = destinations_.emplace(std::move(identity), target);
-    if (!added) return Status::Failure(Error(ErrorCode::kSameDestination).At(target).Listing({at->second, target}));
+    if (const auto at = destinations_.find(identity); at != destinations_.end())
+      return Status::Failure(Error(ErrorCode::kSameDestination).At(target).Listing({at->second, target}));
     auto folder = stale_.find(file->Folder());
     if (folder == stale_.end())
       folder = stale_.emplace(file->Folder(), StaleTemporaryFiles(file->Folder(), kStaleSeconds)).first;
@@ -130,6 +130,8 @@ Expected<ReplacingFile*> ExportTransaction::Stage(const std::string& target) {
     }
     files_.reserve(files_.size() + 1);
     existed_.reserve(existed_.size() + 1);
+    // The last step that can fail: from here on the file is in whole.
+    destinations_.emplace(std::move(identity), target);
     files_.push_back(std::move(file));
     existed_.push_back(existed);
     return files_.back().get();
