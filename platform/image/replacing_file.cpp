@@ -54,10 +54,6 @@ FileKind KindOf(mode_t mode) {
   return FileKind::kOther;
 }
 
-}  // namespace
-
-namespace {
-
 bool AllDigits(const std::string& text, std::size_t from, std::size_t to) {
   if (from >= to) return false;
   for (std::size_t i = from; i < to; ++i) {
