@@ -8,7 +8,7 @@
 //   vundral_bench --only NAME          one table (synthesis, filters,
 //                                      calibration, certified, shading, memory, progress,
 //                                      touch, compression, end-to-end, live,
-//                                      cancel, motion)
+//                                      cancel, motion, ocean)
 //   vundral_bench --baseline-cli PATH ...  also times the tool at PATH (an
 //                                      earlier build) in the end-to-end table
 //   vundral_bench --pipeline-memory R  one 1024 x 1024 x 32 pipeline with a
@@ -56,6 +56,8 @@ namespace vundral::bench {
 void LiveCases();
 // bench/cancel_cases.cpp
 void CancelCases();
+// bench/ocean_cases.cpp
+void OceanCases(const std::string& self);
 namespace {
 
 constexpr Argb kAmbient = 0xFF0088FF;
@@ -483,7 +485,8 @@ void MotionCases() {
       heights.Ratio = "1.00 (base)";
       Print(heights);
       Check(bool(t->BlurGauss(radius, OnThreads(threads))), "blur");
-      Row motion = Measure("MotionVectorFrames after " + filter, threads, 2, [&](const ExecutionContext& c) {
+      e.MotionVectorKind = MotionKind::kSteps;
+      Row motion = Measure("MotionVectorFrames (steps) after " + filter, threads, 2, [&](const ExecutionContext& c) {
         Check(MotionVectorFrames(*t, e, c).Ok(), "motion vectors");
       });
       motion.Ratio = Fixed(motion.Seconds / heights.Seconds, 2) + "x the heights";
@@ -491,6 +494,14 @@ void MotionCases() {
       if (threads == 1) single = motion.Seconds;
       else motion.Note += "; " + Times(single, motion.Seconds) + " of 1 thread";
       Print(motion);
+      // The fit: the in-between frames and three sweeps of the loop.
+      e.MotionVectorKind = MotionKind::kFit;
+      Row fit = Measure("MotionVectorFrames (fit) after " + filter, threads, 1, [&](const ExecutionContext& c) {
+        Check(MotionVectorFrames(*t, e, c).Ok(), "fitted motion vectors");
+      });
+      fit.Ratio = Fixed(fit.Seconds / heights.Seconds, 2) + "x the heights";
+      fit.Note = rate(fit.Seconds);
+      Print(fit);
     }
   }
 }
@@ -904,5 +915,6 @@ int main(int argc, char** argv) {
   if (wanted("live")) LiveCases();
   if (wanted("cancel")) CancelCases();
   if (wanted("motion")) MotionCases();
+  if (wanted("ocean")) OceanCases(self);
   return 0;
 }

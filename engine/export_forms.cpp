@@ -202,10 +202,11 @@ Expected<ExportFrames> PrepareExportFrames(const TWaterTexture& texture, const D
   // The motion vectors' memory is known before anything is shaded anew.
   if (settings.MotionVectors) {
     const bool fft = texture.FilterRadius >= 1 && texture.FilterMethod == DiscFilterMethod::kFft;
-    if (Status s = CheckAvailableMemory(memory_budget::MotionBytes(texture.Width, texture.Height, texture.Frames, fft,
-                                                                    context.ThreadCount(),
-                                                                    settings.Format == PictureFormat::kExr),
-                                        MemoryUse::kMotionVectors);
+    if (Status s = CheckAvailableMemory(
+            memory_budget::MotionVectorsBytes(texture.Width, texture.Height, texture.Frames, fft, context.ThreadCount(),
+                                              settings.Format == PictureFormat::kExr,
+                                              settings.MotionVectorKind == MotionKind::kFit),
+            MemoryUse::kMotionVectors);
         !s)
       return s;
   }

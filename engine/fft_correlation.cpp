@@ -8,14 +8,15 @@
 #include "core/big_buffer.h"
 
 namespace vundral {
-namespace {
 
-// FFTW's planner and plan destruction are not thread-safe; executing a plan
-// is. Every planner call of the program goes through this lock.
-std::mutex& PlannerMutex() {
+std::mutex& FftwPlannerMutex() {
   static std::mutex mutex;
   return mutex;
 }
+
+namespace {
+
+std::mutex& PlannerMutex() { return FftwPlannerMutex(); }
 
 // About this many texels go through one batch of 1-D transforms: small
 // enough to report progress several times a second on the largest fields,

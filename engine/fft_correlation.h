@@ -23,6 +23,10 @@
 
 namespace vundral {
 
+// FFTW's planner and plan destruction are not thread-safe; executing a plan
+// is. Every planner call of the program goes through this lock.
+std::mutex& FftwPlannerMutex();
+
 class FftCircularCorrelation {
  public:
   // Writes row j of the kernel, kernel[i, j] for i = 0..width-1, to values.

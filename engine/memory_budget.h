@@ -33,6 +33,12 @@ std::uint64_t FilterBytes(int width, int height, int frames, bool fft, int threa
 // filtered pair (16 per texel) with, for the FFT method, the kernel's
 // spectrum (8 per texel) and each thread's scratch (16 per texel).
 std::uint64_t MotionBytes(int width, int height, int frames, bool fft, int threads, bool floats);
+// What fitted motion vectors hold on top of the texture (engine/motion_fit.h).
+std::uint64_t FitBytes(int width, int height, int frames, int threads, bool floats);
+
+// The export's motion vectors of either kind: FitBytes for fitted ones,
+// MotionBytes for the steps' own.
+std::uint64_t MotionVectorsBytes(int width, int height, int frames, bool fft, int threads, bool floats, bool fit);
 
 // What the caustics shading holds on top of the texture: the new animation
 // image (4 per texel and frame) and each running thread's accumulator and
@@ -52,6 +58,7 @@ struct RunStages {
   bool Caustics = false;  // the caustics shading
   bool Motion = false;    // the export's motion vectors
   bool Floats = false;    // OpenEXR's float vectors
+  bool Fit = false;       // fitted motion vectors (FitBytes)
   bool Preview = false;   // an animated preview (WebP or GIF)
 };
 // The most a whole run holds at once, known before its first step: the

@@ -7,6 +7,8 @@
 
 #include "engine/height_certificate.h"
 #include "engine/memory_budget.h"
+#include "engine/motion_fit.h"
+#include "engine/motion_steps.h"
 #include "engine/parallel.h"
 
 namespace vundral {
@@ -75,7 +77,7 @@ void RawMotion(const TWaterTexture& t, std::vector<HeightField>& mx, std::vector
     mx[f] = HeightField(texels);
     my[f] = HeightField(texels);
   }
-  AddMotionOfWaves(t, mx, my, context);
+  AddStepsOfWaves(t, mx, my, context);
 }
 
 std::unique_ptr<DiscFilterPlan> PlanOf(const TWaterTexture& t, const ExecutionContext& context) {
@@ -84,7 +86,44 @@ std::unique_ptr<DiscFilterPlan> PlanOf(const TWaterTexture& t, const ExecutionCo
                                           [&](double) { ThrowIfCancelled(context); });
 }
 
+// The fitted vectors in the form asked for.
+Expected<MotionFrames> FittedFrames(const TWaterTexture& t, const Form& form, const ExecutionContext& context) {
+  auto fitted = FittedMotion(t, context.Part(0.0, 0.95));
+  if (!fitted) return fitted.AsStatus();
+  const std::vector<MotionField>& fields = fitted.Value();
+  try {
+    const std::size_t texels = std::size_t(t.Width) * std::size_t(t.Height);
+    MotionFrames frames;
+    frames.Width = t.Width;
+    frames.Height = t.Height;
+    frames.Frames = t.Frames;
+    frames.Scale = form.S;
+    frames.Depth = form.Depth;
+    if (form.Floats)
+      frames.Floats = FloatFrames::For(t, {"R", "G"});
+    else
+      frames.Channels.resize(texels * 2 * std::size_t(t.Frames));
+    for (int f = 0; f < t.Frames; ++f) {
+      FrameOut out;
+      if (form.Floats) {
+        out.R = frames.Floats.Channel(f, 0);
+        out.G = frames.Floats.Channel(f, 1);
+      } else {
+        out.Channels = frames.Channels.data() + std::size_t(f) * texels * 2;
+      }
+      const MotionField& m = fields[std::size_t(f)];
+      for (std::size_t k = 0; k < texels; ++k) Put(form, out, k, m.X[k], m.Y[k]);
+    }
+    context.Report(1.0);
+    return frames;
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(MemoryUse::kMotionVectors);
+  }
+}
+
 }  // namespace
+
+double MotionScale(const TWaterTexture& texture) { return LargestStep(texture); }
 
 double LargestSpeed(const TWaterTexture& texture) {
   double s = 0.0;
@@ -97,8 +136,10 @@ Expected<MotionFrames> MotionVectorFrames(const TWaterTexture& t, const ExportSe
   if (!HeightsKept(t)) return Fail(ErrorCode::kHeightsNotKept);
   const bool floats = settings.Format == PictureFormat::kExr;
   const bool fft = t.FilterRadius >= 1 && t.FilterMethod == DiscFilterMethod::kFft;
+  const bool fit = settings.MotionVectorKind == MotionKind::kFit;
   if (Status s = CheckAvailableMemory(
-          memory_budget::MotionBytes(t.Width, t.Height, t.Frames, fft, context.ThreadCount(), floats),
+          fit ? memory_budget::FitBytes(t.Width, t.Height, t.Frames, context.ThreadCount(), floats)
+              : memory_budget::MotionBytes(t.Width, t.Height, t.Frames, fft, context.ThreadCount(), floats),
           MemoryUse::kMotionVectors);
       !s)
     return s;
@@ -108,7 +149,8 @@ Expected<MotionFrames> MotionVectorFrames(const TWaterTexture& t, const ExportSe
     form.Floats = floats;
     form.Depth = settings.MotionDepth == 8 ? 8 : 16;
     form.YSign = settings.MotionYAxis == MotionY::kUp ? -1.0 : 1.0;
-    form.S = LargestSpeed(t);
+    form.S = MotionScale(t);
+    if (fit) return FittedFrames(t, form, context);
 
     const std::size_t texels = std::size_t(t.Width) * std::size_t(t.Height);
     MotionFrames frames;

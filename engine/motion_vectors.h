@@ -1,25 +1,27 @@
 // Motion vectors: how the pattern moves at every texel from frame k to
-// frame k + 1, exact from the waves instead of estimated from the pictures,
-// for flipbooks blended along the vectors.
+// frame k + 1, for flipbooks blended along the vectors. Two kinds:
 //
-// Synthesis keeps two more fields per frame, Mx and My, zero at the start.
-// Wherever a wave adds its contribution V into the raw heights at a texel,
-// it also adds V·vx into Mx and V·vy into My at that texel, in the same
-// order, where vx = cos(Direction)·Speed and vy = sin(Direction)·Speed of
-// that wave (degrees; computed once per wave). Mx and My are filtered by the
-// texture's filter exactly as the raw heights are (same method, radius,
+// Steps: synthesis keeps two more fields per frame, Mx and My, zero at the
+// start. Wherever a wave adds its contribution V into the raw heights at a
+// texel in frame k, it also adds V·sx into Mx and V·sy into My at that
+// texel, in the same order, (sx, sy) being the whole step the wave takes
+// from frame k to k + 1 (engine/motion_steps.h). Mx and My are filtered by
+// the texture's filter exactly as the raw heights are (same method, radius,
 // weights and order of addition): fMx, fMy; fh are the filtered heights.
 // Per texel: if fh > 1e-6 × MaxHeight then mx = fMx / fh and my = fMy / fh,
 // else mx = my = 0, in texels per frame, y growing downward in the image.
-// It is a weighted mean of wave velocities, so |mx| and |my| never exceed S,
-// the largest |Speed| of the texture's waves.
+// It is a weighted mean of the waves' steps, so |mx| and |my| never exceed
+// S, the largest |sx| or |sy| over every wave and frame.
+//
+// Fit: the vectors that bring the engine's blend closest to the true
+// in-between frames (engine/motion_fit.h), same scale S.
 //
 // Encoding, S > 0 (for S = 0 every vector is neutral): ex = 0.5 + 0.5·(mx/S);
 // ey = 0.5 − 0.5·(my/S) for y up, 0.5 + 0.5·(my/S) for y down; each clamped
 // to [0, 1]; a channel is trunc(e × 65535 + 0.5) at 16 bits, trunc(e × 255 +
 // 0.5) at 8. OpenEXR holds R = mx and G = my (G = 0 − my for y up) as floats.
 //
-// The fields are made when an export asks for them, from the texture's
+// The steps' fields are made when an export asks for them, from the texture's
 // waves and its filter, in the same order of additions as its heights: the
 // same bits as fields kept from the heights' own pass, without their memory
 // in every other run. After an FFT filter every channel and float is the
@@ -80,6 +82,10 @@ inline void Vector(double fh, double fmx, double fmy, double maxHeight, double& 
 // S: the largest |Speed| of the texture's waves (0 without waves).
 double LargestSpeed(const TWaterTexture& texture);
 
+// The scale S of the written vectors, both kinds: the largest whole step of
+// any wave in any frame (engine/motion_steps.h).
+double MotionScale(const TWaterTexture& texture);
+
 // Adds every wave's V·vx and V·vy into mx[f] and my[f] (W × H each, one per
 // frame) as synthesis adds V into the raw heights. Throws std::bad_alloc
 // and JobCancelled. (engine/synthesis.cpp)
@@ -110,16 +116,18 @@ struct MotionField {
   std::vector<double> X, Y;
 };
 
-// Every frame's vectors in the form settings asks for (PNG at
-// settings.MotionDepth with settings.MotionYAxis, or OpenEXR floats), from
-// the texture's waves, filter and filtered heights, which must be kept.
+// Every frame's vectors of settings.MotionVectorKind in the form settings
+// asks for (PNG at settings.MotionDepth with settings.MotionYAxis, or
+// OpenEXR floats), from the texture's waves, filter and filtered heights,
+// which must be kept.
 // Fails when they are not, memory does not suffice or the job is cancelled;
 // the texture is not changed.
 Expected<MotionFrames> MotionVectorFrames(const TWaterTexture& texture, const ExportSettings& settings,
                                           const ExecutionContext& context = {});
 
-// mx and my of every texel of every frame as doubles, by the direct method
-// throughout: the reference the encoded frames are made to equal.
+// The steps' mx and my of every texel of every frame as doubles, by the
+// direct method throughout: the reference the encoded frames are made to
+// equal.
 Expected<std::vector<MotionField>> MotionVectorsDirect(const TWaterTexture& texture,
                                                        const ExecutionContext& context = {});
 

@@ -8,6 +8,7 @@
 
 #include "core/execution_context.h"
 #include "engine/caustics.h"
+#include "engine/ocean.h"
 #include "engine/water_texture.h"
 
 namespace vundral {
@@ -39,6 +40,9 @@ struct DrawSettings {
 
 struct PipelineSettings {
   WaterParameters Water;
+  // What makes the raw heights: the circular waves of Water, or the ocean.
+  WaterModel Model = WaterModel::kWaves;
+  OceanParameters Ocean;
   BlurKind Blur = BlurKind::kNone;
   int Radius = 4;
   DrawSettings Draw;
@@ -54,6 +58,10 @@ enum class PictureFormat { kPng, kExr };
 // Which way the motion vectors' green grows: kUp as texture v in OpenGL,
 // Unity and Godot, kDown as image rows in DirectX and Unreal.
 enum class MotionY { kUp, kDown };
+// Which motion vectors: the waves' whole steps (engine/motion_steps.h), or
+// vectors fitted so the engine's blend comes closest to the true in-between
+// frames (engine/motion_fit.h).
+enum class MotionKind { kSteps, kFit };
 // What the animated preview shows: the output as written, or the lit view of
 // the normal map (engine/lit_view.h).
 enum class PreviewView { kOutput, kLit };
@@ -73,6 +81,7 @@ struct ExportSettings {
   bool MotionVectors = false;
   MotionY MotionYAxis = MotionY::kUp;
   int MotionDepth = 16;  // 16 (RGB, 16 bits) or 8 (RGBA, 8 bits); PNG only
+  MotionKind MotionVectorKind = MotionKind::kFit;
   // The preview's picture (engine/preview_frames.h): what it shows, the
   // light of the lit view (a point of the disc of radius 1, as the view's
   // drag) over its base colour, tiles x tiles copies of each frame, and its

@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <new>
 
+#include "engine/in_between.h"
+#include "engine/motion_steps.h"
 #include "engine/motion_vectors.h"
 #include "engine/parallel.h"
 #include "engine/water_texture.h"
@@ -83,12 +85,13 @@ bool AllDistinct(const std::vector<std::int32_t>& indices, std::int32_t n) {
 // Adds one wave's contribution V into frame `frameIndex` through add(texel,
 // V), given the wave's profile table: the raw heights add V itself, the
 // motion fields V times the wave's velocity, in the same order.
+// The frame index may be real (k + b): the waves between two frames.
 template <class Add>
 void AddWave(const TWave& wave, const double* profile, const std::vector<std::int32_t>& extent,
-             std::int32_t frameIndex, const Add& add) {
+             double frameIndex, const Add& add) {
   const TWaterTexture& t = *wave.Texture;
   const std::int64_t m = wave.Size / 2;
-  const double k = double(frameIndex);
+  const double k = frameIndex;
   const double frames = double(t.Frames);
 
   const double b = 1 - CosDeg(k * t.PhasePerFrame + wave.Offset * 360);
@@ -123,7 +126,7 @@ void AddWave(const TWave& wave, const double* profile, const std::vector<std::in
 
 void AddWave(const TWave& wave, const double* profile, const std::vector<std::int32_t>& extent, TFrame& frame) {
   double* raw = frame.RawData->data();
-  AddWave(wave, profile, extent, frame.Index, [raw](std::size_t i, double v) { raw[i] += v; });
+  AddWave(wave, profile, extent, double(frame.Index), [raw](std::size_t i, double v) { raw[i] += v; });
 }
 
 // Runs addWaves(frame, first, last, tables) for every frame and every block
@@ -249,12 +252,64 @@ void AddMotionOfWaves(const TWaterTexture& texture, std::vector<HeightField>& mx
     double* y = my[std::size_t(f)].data();
     for (std::size_t i = first; i < last; ++i) {
       const double wx = vx[i], wy = vy[i];
-      AddWave(texture.Wave[i], tables.Profile(i), tables.Extent(i), f, [x, y, wx, wy](std::size_t k, double v) {
+      AddWave(texture.Wave[i], tables.Profile(i), tables.Extent(i), double(f), [x, y, wx, wy](std::size_t k, double v) {
         x[k] += v * wx;
         y[k] += v * wy;
       });
     }
   });
+}
+
+WaveStep StepOfWave(const TWave& wave, std::int32_t frameIndex) {
+  const TWaterTexture& t = *wave.Texture;
+  const double frames = double(t.Frames);
+  // The cycle position as AddWave computes it, and the same cycle one frame
+  // on (also past its end).
+  const double c0 = std::fmod(double(frameIndex) + wave.Offset * frames, frames);
+  const double c1 = c0 + 1;
+  const double cx = CosDeg(double(wave.Direction)), sy = SinDeg(double(wave.Direction));
+  WaveStep step;
+  step.X = std::floor(c1 * cx * wave.Speed) - std::floor(c0 * cx * wave.Speed);
+  step.Y = std::floor(c1 * sy * wave.Speed) - std::floor(c0 * sy * wave.Speed);
+  return step;
+}
+
+double LargestStep(const TWaterTexture& texture) {
+  double s = 0.0;
+  for (const TWave& w : texture.Wave)
+    for (std::int32_t k = 0; k < texture.Frames; ++k) {
+      const WaveStep step = StepOfWave(w, k);
+      s = std::max(s, std::max(std::fabs(step.X), std::fabs(step.Y)));
+    }
+  return s;
+}
+
+void AddStepsOfWaves(const TWaterTexture& texture, std::vector<HeightField>& mx, std::vector<HeightField>& my,
+                     const ExecutionContext& context) {
+  AddAllWaves(texture, context, [&](std::int32_t f, std::size_t first, std::size_t last, const WaveTables& tables) {
+    double* x = mx[std::size_t(f)].data();
+    double* y = my[std::size_t(f)].data();
+    for (std::size_t i = first; i < last; ++i) {
+      const WaveStep step = StepOfWave(texture.Wave[i], f);
+      const double wx = step.X, wy = step.Y;
+      AddWave(texture.Wave[i], tables.Profile(i), tables.Extent(i), double(f), [x, y, wx, wy](std::size_t k, double v) {
+        x[k] += v * wx;
+        y[k] += v * wy;
+      });
+    }
+  });
+}
+
+void AddWavesAt(const TWaterTexture& texture, double frameIndex, HeightField& raw, const ExecutionContext& context) {
+  double* out = raw.data();
+  std::vector<double> profile;
+  for (const TWave& wave : texture.Wave) {
+    ThrowIfCancelled(context);
+    profile.assign(ProfileEntries(wave), 0.0);
+    FillProfileTable(wave, profile.data());
+    AddWave(wave, profile.data(), DiscExtent(wave.Size / 2), frameIndex,
+            [out](std::size_t i, double v) { out[i] += v; });
+  }
 }
 
 }  // namespace vundral

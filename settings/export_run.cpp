@@ -22,7 +22,7 @@ Expected<std::vector<std::string>> ExportWithSettings(const TWaterTexture& textu
   try {
     if (wanted.Export.WriteSettingsFile) {
       const std::string json = SettingsFileName(stem);
-      const std::string text = SettingsText(wanted, LargestSpeed(texture));
+      const std::string text = SettingsText(wanted, MotionScale(texture), texture.MaxDeviation);
       if (Status s = WriteFileAtomically(json, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
                                          &transaction);
           !s)

@@ -25,8 +25,10 @@ const std::vector<const char*> kDepths = {"8", "16"};
 const std::vector<const char*> kFormats = {"png", "exr"};
 const std::vector<const char*> kPhotons = {"1", "2", "3", "4"};
 const std::vector<const char*> kMotionY = {"up", "down"};
+const std::vector<const char*> kMotionKinds = {"steps", "fit"};
 const std::vector<const char*> kPreviewViews = {"output", "lit"};
 const std::vector<const char*> kTiles = {"1", "2", "3"};
+const std::vector<const char*> kModels = {"waves", "ocean"};
 
 template <class Enum>
 Value ChoiceOf(Enum e, const std::vector<const char*>& names) {
@@ -73,6 +75,37 @@ const std::vector<Parameter> kTable = {
     {"--direction-max", "direction_max", "N", ValueKind::kInteger, -360, 360, {}, "360", "Other direction bound",
      false, [](const TextureSettings& s) -> Value { return (long long)s.Pipeline.Water.WaveDirectionMax; },
      [](TextureSettings& s, const Value& v) { s.Pipeline.Water.WaveDirectionMax = int(Int(v)); }},
+    {"--model", "model", "MODEL", ValueKind::kChoice, 0, 0, kModels, "waves",
+     "Water model (waves: the circular waves; ocean: a wind-driven sea, --ocean-*)", false,
+     [](const TextureSettings& s) -> Value { return ChoiceOf(s.Pipeline.Model, kModels); },
+     [](TextureSettings& s, const Value& v) { s.Pipeline.Model = EnumOf<WaterModel>(v, kModels); }},
+    {"--ocean-patch", "ocean.patch", "X", ValueKind::kReal, 0, 100000, {}, "400",
+     "Ocean: side of the texture along x in metres", false,
+     [](const TextureSettings& s) -> Value { return s.Pipeline.Ocean.Patch; },
+     [](TextureSettings& s, const Value& v) { s.Pipeline.Ocean.Patch = Real(v); }, true},
+    {"--ocean-wind", "ocean.wind", "X", ValueKind::kReal, 0, 100, {}, "10", "Ocean: wind speed in m/s", false,
+     [](const TextureSettings& s) -> Value { return s.Pipeline.Ocean.Wind; },
+     [](TextureSettings& s, const Value& v) { s.Pipeline.Ocean.Wind = Real(v); }, true},
+    {"--ocean-wind-direction", "ocean.wind_direction", "X", ValueKind::kReal, -360, 360, {}, "0",
+     "Ocean: wind direction in degrees (0 toward growing x, 90 toward growing y)", false,
+     [](const TextureSettings& s) -> Value { return s.Pipeline.Ocean.WindDirection; },
+     [](TextureSettings& s, const Value& v) { s.Pipeline.Ocean.WindDirection = Real(v); }},
+    {"--ocean-alignment", "ocean.alignment", "X", ValueKind::kReal, 0, 64, {}, "24",
+     "Ocean: how closely the waves follow the wind (0: every direction alike)", false,
+     [](const TextureSettings& s) -> Value { return s.Pipeline.Ocean.Alignment; },
+     [](TextureSettings& s, const Value& v) { s.Pipeline.Ocean.Alignment = Real(v); }},
+    {"--ocean-height", "ocean.height", "X", ValueKind::kReal, 0, 100, {}, "1",
+     "Ocean: significant wave height in metres", false,
+     [](const TextureSettings& s) -> Value { return s.Pipeline.Ocean.Height; },
+     [](TextureSettings& s, const Value& v) { s.Pipeline.Ocean.Height = Real(v); }, true},
+    {"--ocean-period", "ocean.period", "X", ValueKind::kReal, 0, 100000, {}, "8",
+     "Ocean: the loop's duration in seconds (the frames sample one period)", false,
+     [](const TextureSettings& s) -> Value { return s.Pipeline.Ocean.Period; },
+     [](TextureSettings& s, const Value& v) { s.Pipeline.Ocean.Period = Real(v); }, true},
+    {"--ocean-cutoff", "ocean.cutoff", "X", ValueKind::kReal, 0, 1000, {}, "2",
+     "Ocean: waves much shorter than this many metres fade out", false,
+     [](const TextureSettings& s) -> Value { return s.Pipeline.Ocean.Cutoff; },
+     [](TextureSettings& s, const Value& v) { s.Pipeline.Ocean.Cutoff = Real(v); }},
     {"--blur", "blur", "KIND", ValueKind::kChoice, 0, 0, kBlurs, "none", "Filter", false,
      [](const TextureSettings& s) -> Value { return ChoiceOf(s.Pipeline.Blur, kBlurs); },
      [](TextureSettings& s, const Value& v) { s.Pipeline.Blur = EnumOf<BlurKind>(v, kBlurs); }},
@@ -136,8 +169,9 @@ const std::vector<Parameter> kTable = {
      false, [](const TextureSettings& s) -> Value { return ChoiceOf(s.Export.Format, kFormats); },
      [](TextureSettings& s, const Value& v) { s.Export.Format = EnumOf<PictureFormat>(v, kFormats); }},
     {"--motion-vectors", nullptr, "", ValueKind::kSwitch, 0, 1, {}, nullptr,
-     "Write <name>_motion.png (.exr) beside the picture(s), in their layout: each texel's exact motion to the "
-     "next frame, R = x, G = y, scaled by the largest wave speed S (neutral 0.5); settings file: "
+     "Write <name>_motion.png (.exr) beside the picture(s), in their layout: each texel's motion to the "
+     "next frame (of --motion-kind), R = x, G = y, scaled by S, the largest whole step of a wave (neutral 0.5); "
+     "settings file: "
      "\"motion_vectors\"",
      false, [](const TextureSettings& s) -> Value { return (long long)s.Export.MotionVectors; },
      [](TextureSettings& s, const Value& v) { s.Export.MotionVectors = Int(v) != 0; }},
@@ -149,6 +183,11 @@ const std::vector<Parameter> kTable = {
      "Motion vectors' bits per sample (16: RGB PNG, 8: RGBA PNG)", false,
      [](const TextureSettings& s) -> Value { return (long long)s.Export.MotionDepth; },
      [](TextureSettings& s, const Value& v) { s.Export.MotionDepth = int(Int(v)); }},
+    {"--motion-kind", "motion_vectors.kind", "KIND", ValueKind::kChoice, 0, 0, kMotionKinds, "fit",
+     "Motion vectors' kind (steps: the waves' whole steps, weighted by their heights; fit: fitted so the "
+     "engine's motion blend comes closest to the true in-between frames)",
+     false, [](const TextureSettings& s) -> Value { return ChoiceOf(s.Export.MotionVectorKind, kMotionKinds); },
+     [](TextureSettings& s, const Value& v) { s.Export.MotionVectorKind = EnumOf<MotionKind>(v, kMotionKinds); }},
     {"--layout", "layout", "LAYOUT", ValueKind::kChoice, 0, 0, kLayouts, "strip",
      "One strip of all frames, a grid of rows of frames, or one file per frame", false,
      [](const TextureSettings& s) -> Value { return ChoiceOf(s.Export.Layout, kLayouts); },
@@ -205,6 +244,8 @@ const std::vector<Parameter> kTable = {
 };
 
 std::string Number(double v) {
+  // Whole numbers in full ("100000", not "1e+05").
+  if (v == std::trunc(v) && std::fabs(v) < 1e15) return std::to_string((long long)v);
   char text[32];
   const auto [end, error] = std::to_chars(text, text + sizeof text, v);
   return error == std::errc() ? std::string(text, end) : std::string();
@@ -349,6 +390,10 @@ std::optional<Conflict> FindConflict(const TextureSettings& s) {
     return Conflict{"--format", "format", "--format exr needs --mode heightmap or --mode caustics"};
   if (s.Export.Format == PictureFormat::kExr && s.Export.Depth == 16)
     return Conflict{"--depth", "depth", "--depth 16 is for PNG; --format exr writes 32-bit floats"};
+  if (s.Export.MotionVectors && s.Pipeline.Model == WaterModel::kOcean)
+    return Conflict{"--motion-vectors", "motion_vectors",
+                    "--motion-vectors needs --model waves: motion vectors exist for the circular waves only "
+                    "(the ocean's waves do not move by whole texels, and fitted vectors are not made yet)"};
   if (s.Export.MotionVectors && s.Export.Format == PictureFormat::kExr && s.Export.MotionDepth == 8)
     return Conflict{"--motion-depth", "motion_vectors.depth",
                     "--motion-depth 8 is for PNG; --format exr writes 32-bit floats"};

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -32,6 +33,13 @@ constexpr const char* kSheetKey = "sheet";
 constexpr const char* kMotionKey = "motion_vectors";
 constexpr const char* kMotionScaleKey = "scale_texels_per_frame";
 constexpr const char* kMotionUvKey = "scale_uv";
+// Present in the normal-map mode: the slope that gave full strength and the
+// per-texture scale k of the normals, written for importers.
+constexpr const char* kNormalMapKey = "normal_map";
+// The ocean's parameters: keys "ocean.<name>" in the table; written with
+// "model" only for the ocean, so a waves file stays as it was.
+constexpr const char* kOceanKey = "ocean";
+constexpr const char* kModelKey = "model";
 constexpr const char* kProgram = "Vundral";
 constexpr const char* kVersion = "1.0";
 
@@ -302,6 +310,23 @@ Status ReadMotionObject(const Member& m, TextureSettings& read, const std::strin
   return Status::Success();
 }
 
+// The ocean's object: each member one of its parameters.
+Status ReadOceanObject(const Member& m, TextureSettings& read, const std::string& name) {
+  for (const Member::Inner& inner : m.Members) {
+    const std::string key = std::string(kOceanKey) + "." + inner.Key;
+    const std::string shown = inner.What == Member::Kind::kObject  ? "{...}"
+                              : inner.What == Member::Kind::kArray ? "[...]"
+                                                                   : Shown(inner.Scalar);
+    const Parameter* p = FindByKey(key);
+    if (p == nullptr) return Refused(ErrorCode::kSettingsUnknownKey, name, key, shown);
+    const auto v = inner.What == Member::Kind::kScalar ? FromJson(*p, inner.Scalar) : std::nullopt;
+    if (!v) return Refused(ErrorCode::kSettingsWrongType, name, key, shown);
+    if (!InRange(*p, *v, true)) return Refused(ErrorCode::kSettingsOutOfRange, name, key, shown);
+    p->Set(read, *v);
+  }
+  return Status::Success();
+}
+
 Status ReadChecked(const std::string& text, TextureSettings& settings, const std::string& name) {
   if (text.size() > kSettingsFileCap) {
     return Status::Failure(Error(ErrorCode::kSettingsTooLarge).At(name).Bytes(kSettingsFileCap, 0));
@@ -353,6 +378,11 @@ Status ReadChecked(const std::string& text, TextureSettings& settings, const std
       if (Status s = ReadMotionObject(m, read, name); !s) return s;
       continue;
     }
+    if (key == kOceanKey) {
+      if (m.What != Member::Kind::kObject) return Refused(ErrorCode::kSettingsWrongType, name, key, shown);
+      if (Status s = ReadOceanObject(m, read, name); !s) return s;
+      continue;
+    }
     // Written for importers and people; read back without a meaning.
     switch (MetadataKeyTakes(key)) {
       case MetadataValue::kText:
@@ -380,7 +410,7 @@ Status ReadChecked(const std::string& text, TextureSettings& settings, const std
 
 MetadataValue MetadataKeyTakes(const std::string& key) {
   if (key == kProgramKey || key == kVersionKey) return MetadataValue::kText;
-  if (key == kSheetKey || key == kMotionKey) return MetadataValue::kObject;
+  if (key == kSheetKey || key == kMotionKey || key == kNormalMapKey) return MetadataValue::kObject;
   return MetadataValue::kNone;
 }
 
@@ -433,13 +463,23 @@ Status CheckSettingsConflict(const TextureSettings& settings, const std::string&
   return Status::Failure(Error(ErrorCode::kSettingsConflict).At(path).Keyed(conflict->Key));
 }
 
-std::string SettingsText(const TextureSettings& settings, double motionScale) {
+std::string SettingsText(const TextureSettings& settings, double motionScale, double steepestSlope) {
   Json j;
   j[kProgramKey] = kProgram;
   j[kVersionKey] = kVersion;
   for (const Parameter& p : Parameters()) {
     // Keys with a dot belong to an object of their own, written below.
-    if (p.Key != nullptr && std::string(p.Key).find('.') == std::string::npos) j[p.Key] = ToJson(p.Get(settings));
+    if (p.Key != nullptr && std::string(p.Key).find('.') == std::string::npos && std::string(p.Key) != kModelKey)
+      j[p.Key] = ToJson(p.Get(settings));
+  }
+  if (settings.Pipeline.Model == WaterModel::kOcean) {
+    j[kModelKey] = "ocean";
+    Json ocean;
+    const std::string prefix = std::string(kOceanKey) + ".";
+    for (const Parameter& p : Parameters())
+      if (p.Key != nullptr && std::string(p.Key).rfind(prefix, 0) == 0)
+        ocean[std::string(p.Key).substr(prefix.size())] = ToJson(p.Get(settings));
+    j[kOceanKey] = ocean;
   }
   const int frames = settings.Pipeline.Water.Frames;
   const SheetShape shape = SheetShapeOf(settings.Export, frames);
@@ -470,15 +510,23 @@ std::string SettingsText(const TextureSettings& settings, double motionScale) {
                                         motionScale / double(settings.Pipeline.Water.Height)});
     motion["y"] = settings.Export.MotionYAxis == MotionY::kUp ? "up" : "down";
     motion["depth"] = settings.Export.MotionDepth;
+    motion["kind"] = settings.Export.MotionVectorKind == MotionKind::kSteps ? "steps" : "fit";
     j[kMotionKey] = motion;
+  }
+  if (settings.Pipeline.Draw.Mode == DrawMode::kNormalMap && steepestSlope > 0) {
+    Json normals;
+    normals["steepest_slope"] = steepestSlope;
+    normals["scale"] = settings.Pipeline.Draw.Strength / (std::sqrt(2.0) * steepestSlope);
+    j[kNormalMapKey] = normals;
   }
   // A file name that is not UTF-8 text gets U+FFFD in place of its bad
   // bytes rather than making the whole file fail.
   return j.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-Status WriteSettingsFile(const std::string& path, const TextureSettings& settings, double motionScale) {
-  const std::string text = SettingsText(settings, motionScale);
+Status WriteSettingsFile(const std::string& path, const TextureSettings& settings, double motionScale,
+                         double steepestSlope) {
+  const std::string text = SettingsText(settings, motionScale, steepestSlope);
   return WriteFileAtomically(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 

@@ -51,10 +51,15 @@ MetadataValue MetadataKeyTakes(const std::string& key);
 // reads: frame width and height, frame count, columns and rows of each
 // picture, frames per second of the animation; with motion vectors the
 // object "motion_vectors": {"scale_texels_per_frame": S, "scale_uv":
-// [S/W, S/H], "y": "up"|"down", "depth": 16|8}, S being motionScale (the
-// texture's largest wave speed, engine/motion_vectors.h).
-std::string SettingsText(const TextureSettings& settings, double motionScale = 0.0);
+// [S/W, S/H], "y": "up"|"down", "depth": 16|8, "kind": "steps"|"fit"}, S
+// being motionScale (the largest whole step of the texture's waves,
+// engine/motion_vectors.h); in the normal-map mode, with the texture's
+// steepest slope D (its largest absolute slope component, > 0), the object
+// "normal_map": {"steepest_slope": D, "scale": k}, k = strength / (√2 · D):
+// nx = −k · (h[x, y] − h[x + 1, y]), ny = −k · (h[x, y] − h[x, y + 1]).
+std::string SettingsText(const TextureSettings& settings, double motionScale = 0.0, double steepestSlope = 0.0);
 // Writes SettingsText to path, replacing it atomically.
-Status WriteSettingsFile(const std::string& path, const TextureSettings& settings, double motionScale = 0.0);
+Status WriteSettingsFile(const std::string& path, const TextureSettings& settings, double motionScale = 0.0,
+                         double steepestSlope = 0.0);
 
 }  // namespace vundral::settings

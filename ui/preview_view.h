@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/blend.h"
 #include "platform/gui.h"
 #include "ui/lit_view.h"
 
@@ -32,6 +33,9 @@ struct PreviewView {
   LitLight Light;
   // Counts the changes of Light, for the lit frames kept.
   int LightVersion = 0;
+  // How the frames are blended while playing; kNone steps from frame to
+  // frame (the described view).
+  BlendMode Blending = BlendMode::kNone;
 
   // Milliseconds between frames: 100 at the described 10 frames per second.
   int FramePeriodMs() const { return 1000 / FramesPerSecond; }

@@ -75,6 +75,7 @@ TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
   AddHelp();
   AddFormatAndMotion();
   AddSheetAndLook();
+  AddBlendFigures();
 }
 
 void TSettingsExport::AddFormatAndMotion() {
@@ -105,7 +106,7 @@ void TSettingsExport::AddFormatAndMotion() {
   ExportMotion8Radio =
       gui.CreateButton(Tr("TSettingsExport", "8 Bit RGBA"), 115, 0, 115, 22, ExportMotionDepthPanel, radio);
   gui.SetToolTip(ExportMotionCheck, Tr("TSettingsExport",
-                                       "<Name>_motion.png neben den Bildern: die genaue Bewegung jedes Texels zum "
+                                       "<Name>_motion.png neben den Bildern: die Bewegung jedes Texels zum "
                                        "nächsten Frame, für Flipbook-Überblendung"));
   gui.SetToolTip(ExportMotionUpRadio, Tr("TSettingsExport", "v wächst nach oben: OpenGL, Unity, Godot"));
   gui.SetToolTip(ExportMotionDownRadio, Tr("TSettingsExport", "Bildzeilen: DirectX, Unreal"));
@@ -193,6 +194,7 @@ void TSettingsExport::UpdateEnabled() {
 void TSettingsExport::BeforeShow() {
   UpdateEnabled();
   UpdateHelp();
+  ClearBlendFigures();
 }
 
 TextureSettings TSettingsExport::Wanted() const {
@@ -317,6 +319,8 @@ void TSettingsExport::Update() {
              source == ExportPngRadio || source == ExportExrRadio || source == ExportMotionCheck) {
     UpdateEnabled();
     UpdateHelp();
+  } else if (source == ExportBlendMeasureButton) {
+    MeasureBlends();
   }
 }
 

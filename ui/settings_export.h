@@ -81,6 +81,21 @@ class TSettingsExport : public ModalDialog {
   gui::Gadget ExportMotion16Radio = gui::kNoGadget;
   gui::Gadget ExportMotion8Radio = gui::kNoGadget;
 
+  // In the second column below the list of files, how well the flipbook's
+  // blends show the true in-between frames for the current texture,
+  // measured on "Messen" (as vundral-cli --blend-report): none, cross-faded,
+  // along the vectors of the motion choice. (ui/settings_export_blend.cpp)
+  static constexpr int cBlendTop = 470;
+  static constexpr int cBlendHeight = 85;
+  gui::Gadget ExportBlendPanel = gui::kNoGadget;
+  gui::Gadget ExportBlendMeasureButton = gui::kNoGadget;
+  gui::Gadget ExportBlendNoneLabel = gui::kNoGadget;
+  gui::Gadget ExportBlendCrossfadeLabel = gui::kNoGadget;
+  gui::Gadget ExportBlendMotionLabel = gui::kNoGadget;
+  // The figures for the choice they were measured with; cleared when it or
+  // the texture changes.
+  void MeasureBlends();
+
   // A second column beside the described one (ui/settings_export_more.cpp):
   // the grid's rows, the gutter and the power-of-two grid for mipmapped
   // sheets; what the preview shows, its light and base colour, tiles and
@@ -108,6 +123,8 @@ class TSettingsExport : public ModalDialog {
   Argb LitColor = ExportSettings{}.LitColor;
 
  private:
+  void AddBlendFigures();
+  void ClearBlendFigures();
   void AddSheetAndLook();
   void UpdateSheetAndLookEnabled();
   void UpdateList();

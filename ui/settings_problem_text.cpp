@@ -1,6 +1,7 @@
 #include "ui/settings_problem_text.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "platform/translation.h"
 #include "settings/parameters.h"
@@ -17,6 +18,8 @@ using gui::Tr;
 // The shortest text that reads back as the value, in the interface's number
 // format (a decimal comma in German).
 std::string Number(double value) {
+  // Whole numbers in full ("100000", not "1e+05"), as the parameter table's.
+  if (value == std::trunc(value) && std::fabs(value) < 1e15) return std::to_string((long long)value);
   char buffer[32];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
   return gui::DecimalText(std::string(buffer, end));

@@ -147,11 +147,18 @@ void TMain::DrawPreview() {
 
   PreviewView& view = program_.ViewMenu->View;
   const std::int32_t now = gui.Millisecs();
+  double blend = 0.0;
   if (view.Paused) {
     // Single frames step from the one shown; the clock stands still.
     const int frames = texture->Frames;
     Frame = ((Frame + view.PendingSteps) % frames + frames) % frames;
     view.PendingSteps = 0;
+  } else if (view.Blending != BlendMode::kNone) {
+    // Blending, the flipbook runs on the display's clock: every tick shows
+    // the position it has reached, frame k plus the blend b.
+    const double position = program_.ViewMenu->ClockPosition(now, texture->Frames, Frame);
+    Frame = std::int32_t(position);
+    blend = position - double(Frame);
   } else if (now > FrameTime) {
     FrameTime = WrappingAdd(now, view.FramePeriodMs());
     Frame = (Frame + 1) % texture->Frames;
@@ -168,7 +175,13 @@ void TMain::DrawPreview() {
     drawn = interim;
     drawnFrame = 0;
   }
-  const TImage& image = program_.ViewMenu->ShownImage(*drawn, drawnFrame);
+  const TImage* image = &program_.ViewMenu->ShownImage(*drawn, drawnFrame);
+  if (drawn == texture->Image.get()) {
+    if (const TImage* between = program_.ViewMenu->InBetween(*drawn, drawnFrame, blend); between != nullptr) {
+      image = between;
+      drawnFrame = 0;
+    }
+  }
 
   const double zoom = ShownZoom(view, size, texture->Width, texture->Height);
   const TileGrid grid = LayTiles(size, texture->Width, texture->Height, zoom, view.Tiles);
@@ -178,13 +191,13 @@ void TMain::DrawPreview() {
       const int x = grid.OriginX + col * grid.TileWidth;
       const int y = grid.OriginY + row * grid.TileHeight;
       if (actualSize) {
-        gui.DrawFrame(image, x, y, drawnFrame);
+        gui.DrawFrame(*image, x, y, drawnFrame);
       } else {
-        gui.DrawFrameScaled(image, x, y, grid.TileWidth, grid.TileHeight, drawnFrame);
+        gui.DrawFrameScaled(*image, x, y, grid.TileWidth, grid.TileHeight, drawnFrame);
       }
     }
   }
-  program_.ViewMenu->ShowInfo(shown, texture->Image->Frames(), texture->Width, texture->Height, zoom);
+  program_.ViewMenu->ShowInfo(shown, texture->Image->Frames(), texture->Width, texture->Height, zoom, blend);
   gui.Present();
 }
 

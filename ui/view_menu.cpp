@@ -1,8 +1,12 @@
 #include "ui/view_menu.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
+#include "engine/blend_report.h"
 #include "platform/translation.h"
+#include "ui/settings_export.h"
 
 namespace vundral::ui {
 
@@ -37,8 +41,101 @@ TViewMenu::TViewMenu(Program& program) : program_(program) {
   gui.CreateMenuItem("", 0, menu_);
   ItemLit = Item(Tr("TViewMenu", "&Beleuchtet (Normalmap)"), cViewLit, "L", true);
   Item(Tr("TViewMenu", "Grun&dfarbe der Beleuchtung..."), cViewLitColor);
+  gui.CreateMenuItem("", 0, menu_);
+  // How an engine plays the flipbook between its frames; the playback
+  // speed above is the flipbook's rate.
+  ItemBlendNone = Item(Tr("TViewMenu", "&Zwischenbilder: ohne"), cViewBlendNone, nullptr, true);
+  ItemBlendCrossfade = Item(Tr("TViewMenu", "Zwischenbilder: &überblendet"), cViewBlendCrossfade, nullptr, true);
+  ItemBlendMotion =
+      Item(Tr("TViewMenu", "Zwischenbilder: &mit Bewegungsvektoren"), cViewBlendMotion, nullptr, true);
   SetTiles(Tiling::kFill);
   SetPaused(false);
+  SetBlending(BlendMode::kNone);
+}
+
+void TViewMenu::SetBlending(BlendMode mode) {
+  gui::Toolkit& gui = program_.Gui;
+  View.Blending = mode;
+  clockRunning_ = false;
+  // The three act as one choice.
+  gui.SetButtonState(ItemBlendNone, mode == BlendMode::kNone ? 1 : 0);
+  gui.SetButtonState(ItemBlendCrossfade, mode == BlendMode::kCrossfade ? 1 : 0);
+  gui.SetButtonState(ItemBlendMotion, mode == BlendMode::kMotion ? 1 : 0);
+  Redraw();
+}
+
+double TViewMenu::ClockPosition(std::int32_t now, int frames, int frame) {
+  if (frames <= 0) return 0.0;
+  // Started (after a pause, a new blending) from the frame shown; a new rate
+  // goes on from where it was.
+  if (!clockRunning_) clockLast_ = double(frame % frames);
+  if (!clockRunning_ || clockRate_ != View.FramesPerSecond) {
+    clockFrom_ = std::fmod(clockLast_, double(frames));
+    clockStart_ = now;
+    clockRate_ = View.FramesPerSecond;
+    clockRunning_ = true;
+  }
+  const double elapsed = double(std::int32_t(std::uint32_t(now) - std::uint32_t(clockStart_))) / 1000.0;
+  clockLast_ = std::fmod(clockFrom_ + elapsed * double(clockRate_), double(frames));
+  if (clockLast_ < 0) clockLast_ = 0;
+  return clockLast_;
+}
+
+const std::vector<MotionField>& TViewMenu::Vectors() {
+  const TWaterTexture* texture = program_.CurrentTexture.get();
+  ExportSettings form;
+  form.MotionVectors = true;
+  if (program_.ExportDialog) {
+    const ExportSettings chosen = program_.ExportDialog->Wanted().Export;
+    form.MotionYAxis = chosen.MotionYAxis;
+    form.MotionDepth = chosen.MotionDepth;
+    form.Format = chosen.Format;
+    form.MotionVectorKind = chosen.MotionVectorKind;
+  }
+  const void* of = texture != nullptr && !texture->Frame.empty() ? texture->Frame[0].Heightmap.get() : nullptr;
+  if (of == vectorsOf_ && form == vectorsForm_) return vectors_;
+  vectorsOf_ = of;
+  vectorsForm_ = form;
+  vectors_.clear();
+  if (of == nullptr) return vectors_;
+  auto made = MotionVectorFrames(*texture, form);
+  if (!made) return vectors_;  // the heights are gone: cross-fading instead
+  for (int k = 0; k < made.Value().Frames; ++k) vectors_.push_back(DecodedMotion(made.Value(), k, form.MotionYAxis));
+  return vectors_;
+}
+
+const TImage* TViewMenu::InBetween(const TImage& image, int k, double b) {
+  if (View.Blending == BlendMode::kNone || b <= 0.0 || image.Frames() < 2) return nullptr;
+  const MotionField* v0 = nullptr;
+  const MotionField* v1 = nullptr;
+  if (View.Blending == BlendMode::kMotion) {
+    const std::vector<MotionField>& vectors = Vectors();
+    if (int(vectors.size()) == image.Frames()) {
+      v0 = &vectors[std::size_t(k)];
+      v1 = &vectors[std::size_t((k + 1) % image.Frames())];
+    }
+  }
+  if (Lighting())
+    return &blend_.BlendLit(image, k, b, View.Blending, v0, v1, program_.Made.Pipeline.Draw.Normals, View.Light);
+  return &blend_.Blend(image, k, b, View.Blending, v0, v1);
+}
+
+void TViewMenu::ShowInfo(int frame, int frames, int width, int height, double zoom, double blend) {
+  if (View.Blending == BlendMode::kNone || View.Paused) {
+    ShowInfo(frame, frames, width, height, zoom);
+    return;
+  }
+  // b with two decimals, the decimal sign as the zoom writes it.
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%.2f", blend);
+  const std::string shown = gui::DecimalText(digits);
+  std::string info = gui::Arg(Tr("TViewMenu", "Frame %1 / %2   b = %3   %4 × %5   %6"),
+                              {std::to_string(frame + 1), std::to_string(frames), shown, std::to_string(width),
+                               std::to_string(height), ZoomText(zoom)});
+  info += "   " + gui::Arg(Tr("TViewMenu", "%1 Bilder/s"), {std::to_string(View.FramesPerSecond)});
+  if (info == info_) return;
+  info_ = info;
+  program_.Gui.SetStatusInfo(program_.MainWindow, info);
 }
 
 gui::Gadget TViewMenu::Item(const std::string& text, int tag, const char* keys, bool checkable) {
@@ -75,6 +172,7 @@ void TViewMenu::SetPaused(bool paused) {
   gui::Toolkit& gui = program_.Gui;
   View.Paused = paused;
   View.PendingSteps = 0;
+  clockRunning_ = false;
   gui.SetButtonState(ItemPause, paused ? 1 : 0);
   // Single frames only while paused: playing, the keys would be lost anyway.
   for (const gui::Gadget item : {ItemPreviousFrame, ItemNextFrame}) {
@@ -194,6 +292,15 @@ void TViewMenu::Update() {
       break;
     case cViewSlower:
       View.FramesPerSecond = SpeedStep(View.FramesPerSecond, -1);
+      break;
+    case cViewBlendNone:
+      SetBlending(BlendMode::kNone);
+      break;
+    case cViewBlendCrossfade:
+      SetBlending(BlendMode::kCrossfade);
+      break;
+    case cViewBlendMotion:
+      SetBlending(BlendMode::kMotion);
       break;
     case cViewLit:
       View.Lit = gui.ButtonState(ItemLit) != 0;

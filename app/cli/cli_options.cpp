@@ -52,6 +52,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const C
   value("--threads", "N", "Threads to use, 1..1024 (all cores)");
   value("-o,--output", "OUT.png", "Output file; \".png\" (\".exr\" with --format exr) is appended when missing");
   app.add_flag("-q,--quiet", o.Quiet, "No progress display");
+  app.add_flag("--blend-report", o.BlendReport,
+               "Write no file; print the mean error of each blend at b = 1/2 from the true in-between frames, as a "
+               "fraction of the largest height: none X, crossfade X, motion X (the motion vectors of --motion-kind)");
 
   // CLI11 wants argv in reverse order of parsing.
   std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -124,6 +127,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const C
     return fail("vundral-cli: " + conflict->Reason + from + kHelpHint);
   }
 
+  if (o.BlendReport) return result;
   if (!given("--output") || values["--output"].empty())
     return fail(std::string("vundral-cli: the output file is missing: -o OUT.png") + kHelpHint);
   o.Output = values["--output"];

@@ -18,6 +18,9 @@ struct CliOptions : TextureSettings {
   std::string Output;  // always ends in ".png" (".exr" for --format exr)
   int Threads = 0;     // 0: all cores
   bool Quiet = false;
+  // Prints how well the blends show the true in-between frames instead of
+  // writing files (engine/blend_report.h).
+  bool BlendReport = false;
 };
 
 // What the command line asks for: a run, a text to print (help, version), a

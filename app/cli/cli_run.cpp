@@ -1,9 +1,11 @@
 #include "app/cli/cli_run.h"
 
 #include <charconv>
+#include <cstdio>
 #include <new>
 
 #include "app/cli/error_text.h"
+#include "engine/blend_report.h"
 #include "engine/frame_names.h"
 #include "engine/memory_budget.h"
 #include "engine/motion_vectors.h"
@@ -18,7 +20,17 @@ namespace {
 // four characters (".png", ".exr") cut off.
 std::string Stem(const CliOptions& o) { return WithoutExtension(o.Output); }
 
+std::string Figure(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6f", v);
+  return text;
+}
+
 }  // namespace
+
+std::string BlendReportText(const BlendFigures& f) {
+  return "none " + Figure(f.None) + "\ncrossfade " + Figure(f.Crossfade) + "\nmotion " + Figure(f.Motion) + "\n";
+}
 
 std::vector<std::string> OutputFiles(const CliOptions& o) { return settings::ExportFiles(o, Stem(o)); }
 
@@ -54,7 +66,10 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
     stages.Caustics = o.Pipeline.Draw.Mode == DrawMode::kCaustics;
     stages.Motion = o.Export.MotionVectors;
     stages.Floats = o.Export.Format == PictureFormat::kExr;
+    stages.Fit = o.Export.MotionVectorKind == MotionKind::kFit;
     stages.Preview = o.Export.Preview != PreviewFormat::kNone;
+    // The blend report ends the run after the filter.
+    if (o.BlendReport) stages.Caustics = stages.Motion = stages.Preview = false;
     MemoryUse largest = MemoryUse::kTexture;
     const std::uint64_t need = memory_budget::RunPeakBytes(o.Pipeline.Water, stages, context.ThreadCount(), &largest);
     const WaterParameters& w = o.Pipeline.Water;
@@ -77,7 +92,10 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
     std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
 
     if (stopped()) return fail(Cancelled());
-    if (Status s = texture->RenderHeightmap(stage("Synthesis")); !s) return fail(s);
+    const Status rendered = o.Pipeline.Model == WaterModel::kOcean
+                                ? RenderOcean(*texture, o.Pipeline.Ocean, *made.Seed, stage("Synthesis"))
+                                : texture->RenderHeightmap(stage("Synthesis"));
+    if (!rendered) return fail(rendered);
     if (stopped()) return fail(Cancelled());
     // No filter is instant and gets no stage of its own.
     const ExecutionContext filterContext = o.Pipeline.Blur == BlurKind::kNone ? context : stage("Filter");
@@ -86,6 +104,13 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
     if (stopped()) return fail(Cancelled());
     // The tool filters once.
     texture->ReleaseRawHeights();
+    if (o.BlendReport) {
+      auto figures = MeasureBlends(*texture, o.Export, stage("Blend report"));
+      if (!figures) return fail(figures.AsStatus());
+      result.BlendReport = BlendReportText(figures.Value());
+      if (progress) progress->Done();
+      return result;
+    }
     // Drawn as the export wants it (normal convention included), so the
     // export writes the animation image as it is.
     if (Status s = ApplyDraw(*texture, o.Pipeline.Draw, reference.get(), stage("Shading")); !s)
@@ -102,7 +127,7 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
                                                 stage("Export"), &result.Replaced);
     if (!written) return fail(written.AsStatus());
     result.Written = std::move(written).Value();
-    if (o.Export.MotionVectors) result.MotionScale = LargestSpeed(*texture);
+    if (o.Export.MotionVectors) result.MotionScale = MotionScale(*texture);
   } catch (const std::bad_alloc&) {
     return fail(OutOfMemory(MemoryUse::kUnnamed));
   }
@@ -142,13 +167,20 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
         err << "vundral-cli: " << detail << std::endl;
       return 1;
     }
+    if (parsed.Options.BlendReport) {
+      out << result.BlendReport << std::flush;
+      return 0;
+    }
     for (const std::string& path : result.Replaced) err << "vundral-cli: replaced " << path << '\n';
     if (result.MotionScale) {
       // The shortest text that reads back as the same double, as the
       // settings file writes it.
       char scale[32];
       const auto end = std::to_chars(scale, scale + sizeof scale, *result.MotionScale).ptr;
-      err << "vundral-cli: motion vectors: S = " << std::string(scale, end) << " texels per frame\n";
+      std::string shown(scale, end);
+      // A whole number keeps its ".0", as the settings file writes it.
+      if (shown.find_first_of(".e") == std::string::npos && shown.find("inf") == std::string::npos) shown += ".0";
+      err << "vundral-cli: motion vectors: S = " << shown << " texels per frame\n";
     }
     err << std::flush;
     for (const std::string& path : result.Written) out << path << '\n';

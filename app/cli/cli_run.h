@@ -9,6 +9,7 @@
 
 #include "app/cli/cli_options.h"
 #include "core/execution_context.h"
+#include "engine/blend_report.h"
 
 namespace vundral::cli {
 
@@ -28,10 +29,15 @@ struct RunResult {
   std::vector<std::string> Replaced;
   // With motion vectors: their scale S in texels per frame.
   std::optional<double> MotionScale;
+  // With --blend-report: its three lines.
+  std::string BlendReport;
 };
 
 // cancel stops the run between its stages and inside the export; the
 // outcome is then Cancelled() and no file has changed.
+// "none X\ncrossfade X\nmotion X\n", six decimals each.
+std::string BlendReportText(const BlendFigures& figures);
+
 RunResult Run(const CliOptions& options, StageProgress* progress, const CancelToken& cancel = {});
 
 // RunCommandLine's exit status when cancelled: SIGINT's (128 + 2); the
@@ -42,7 +48,9 @@ constexpr int kExitCancelled = 130;
 // version to out, or runs and prints the written paths to out, one per line;
 // every error is one line on err, and so is every file that was replaced
 // ("vundral-cli: replaced <path>"), and so is the motion vectors' scale
-// ("vundral-cli: motion vectors: S = <S> texels per frame"). Returns the exit status: 0 done, 1
+// ("vundral-cli: motion vectors: S = <S> texels per frame"). With
+// --blend-report it writes no file and prints the report's three lines
+// ("none X", "crossfade X", "motion X") to out. Returns the exit status: 0 done, 1
 // runtime failure, 2 usage error, kExitCancelled when cancel was used.
 // Running out of memory anywhere is a runtime failure, never an abort.
 // progress (may be null) is used unless --quiet.

@@ -1,6 +1,7 @@
 // Pictures of the real windows along the default road, kept in
 // build/artifacts for looking at; scripts/screenshots.sh copies three of
 // them into docs/images for the README.
+#include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -62,6 +63,60 @@ class Screenshots : public AppTest {
     Shoot(program.MainWindow, name);
   }
 
+  // The flipbook blended between its frames as an engine plays it: the
+  // default water drawn in the mode given, the blending chosen in the view
+  // menu, slowed to 2 frames per second, in the lit view if asked; caught
+  // between two frames, the status bar showing k and b.
+  void ShootBlending(const Words& w, const QString& view, const QString& item, bool lit, const std::string& name) {
+    ASSERT_NO_FATAL_FAILURE(MakeTexture(w));
+    MainWindow()->resize(520, 380);
+    Settle();
+    QAction* action = MenuAction(view, item);
+    ASSERT_NE(action, nullptr) << item.toStdString();
+    // The view menu with its blending items.
+    QMenu* menu = MenuAction(view)->menu();
+    menu->popup(MainWindow()->mapToGlobal(QPoint(0, 0)));
+    RunFor(100);
+    SaveArtifact(menu->grab().toImage(), name + "_menu");
+    menu->hide();
+    action->trigger();
+    for (int i = 0; i < 10 && program.ViewMenu->View.FramesPerSecond > 2; ++i) {
+      QTest::keyClick(MainWindow(), Qt::Key_Down);
+      Settle();
+    }
+    if (lit) QTest::keyClick(MainWindow(), Qt::Key_L);
+    Settle();
+    ASSERT_NE(program.ViewMenu->View.Blending, BlendMode::kNone);
+    ASSERT_EQ(program.ViewMenu->View.Lit, lit);
+    ASSERT_EQ(program.ViewMenu->View.FramesPerSecond, 2);
+    // Between two frames: b shown with two decimals, not 0.
+    ASSERT_TRUE(RunUntil([&] {
+      const std::string info = MainWindow()->statusBar()->currentMessage().toStdString() +
+                               StatusText();
+      return info.find("b = 0") != std::string::npos && info.find("b = 0,00") == std::string::npos &&
+             info.find("b = 0.00") == std::string::npos;
+    }));
+    Shoot(program.MainWindow, name);
+  }
+
+  // The export dialog with its blend figures measured.
+  void ShootFigures(const Words& w, const QString& measure, const QString& none, const std::string& name) {
+    Choose(w.File, w.Export);
+    ASSERT_TRUE(WaitActive(program.ExportDialog->ExportWindow));
+    Click(Button(Widget(program.ExportDialog->ExportWindow), measure));
+    auto* label = qobject_cast<QLabel*>(Widget(program.ExportDialog->ExportBlendNoneLabel));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return label->text().startsWith(none); })) << label->text().toStdString();
+    Shoot(program.ExportDialog->ExportWindow, name);
+  }
+
+  // Every text the status bar shows.
+  std::string StatusText() {
+    std::string all;
+    for (const QLabel* label : MainWindow()->statusBar()->findChildren<QLabel*>()) all += label->text().toStdString();
+    return all;
+  }
+
   // An export of a 256 x 256 x 32 grid with a WebP preview, caught while it
   // runs: the progress bar with its percentage and "Abbrechen".
   void ShootExportInProgress(const Words& w, const std::string& name) {
@@ -113,6 +168,22 @@ const Words kEnglish{"&Texture", "&Water", "Next", "Normal map", "Done",
                                   "&File",    "&Export...", "WebP", "Export"};
 
 TEST_F(Screenshots, TheLitViewOfANormalMap) { ShootLitView(kGerman, "lit_view"); }
+
+TEST_F(Screenshots, TheFlipbookBlendedAlongTheMotionVectorsInTheLitView) {
+  ShootBlending(kGerman, "&Ansicht", "Zwischenbilder: &mit Bewegungsvektoren", true, "blend_motion_lit");
+}
+
+TEST_F(Screenshots, TheFlipbookCrossFaded) {
+  Words texture = kGerman;
+  texture.Mode = "Textur";
+  ShootBlending(texture, "&Ansicht", "Zwischenbilder: &überblendet", false, "blend_crossfade");
+}
+
+// The export dialog's blend figures after "Messen" ("Measure").
+TEST_F(Screenshots, TheExportDialogsBlendFigures) {
+  ASSERT_NO_FATAL_FAILURE(MakeTexture(kGerman));
+  ASSERT_NO_FATAL_FAILURE(ShootFigures(kGerman, "Messen", "ohne: 0,0", "export_blend_figures"));
+}
 
 TEST_F(Screenshots, AnExportInProgress) { ShootExportInProgress(kGerman, "export_progress"); }
 
@@ -171,6 +242,15 @@ TEST_F(EnglishScreenshots, TheDrawDialogAndTheMainWindowInEnglish) {
 
 TEST_F(EnglishScreenshots, TheLitViewInEnglish) {
   ShootLitView(kEnglish, "lit_view_en");
+}
+
+TEST_F(EnglishScreenshots, TheFlipbookBlendedInEnglish) {
+  ShootBlending(kEnglish, "&View", "In-Between Frames: Along &Motion Vectors", true, "blend_motion_lit_en");
+}
+
+TEST_F(EnglishScreenshots, TheExportDialogsBlendFiguresInEnglish) {
+  ASSERT_NO_FATAL_FAILURE(MakeTexture(kEnglish));
+  ASSERT_NO_FATAL_FAILURE(ShootFigures(kEnglish, "Measure", "none: 0.0", "export_blend_figures_en"));
 }
 
 TEST_F(EnglishScreenshots, AnExportInProgressInEnglish) { ShootExportInProgress(kEnglish, "export_progress_en"); }

@@ -66,6 +66,10 @@ TEST_F(CliExport, SettingsFileRemakesThePicturesByteForByte) {
                                   "--preview-fps 60"},
       {"gutter-motion-16", small + "--mode heightmap --depth 16 --motion-vectors --gutter 2 --layout grid "
                                     "--rows 2"},
+      {"ocean-grid", small + "--model ocean --ocean-patch 90 --ocean-wind 7.5 --ocean-wind-direction -30 "
+                             "--ocean-alignment 2 --ocean-height 2.5 --ocean-period 6 --ocean-cutoff 0 "
+                             "--mode normalmap --layout grid --blur gauss --radius 2 --seed 31"},
+      {"ocean-caustics-16-frames", small + "--model ocean --mode caustics --depth 16 --layout frames"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,6 +119,51 @@ TEST_F(CliExport, MotionVectorsFollowThePictureAndTheirScaleIsPrinted) {
   const Outcome plain = Run("--width 16 --height 8 --frames 3 -o '" + P("p.png") + "'");
   EXPECT_EQ(plain.Err.find("motion"), std::string::npos);
   EXPECT_FALSE(fs::exists(P("p_motion.png")));
+}
+
+// The settings file records the kind, and --from brings it back; the
+// steps' file differs from the fitted one.
+TEST_F(CliExport, MotionKindIsRecordedAndReadBack) {
+  const std::string texture = "--width 24 --height 16 --frames 4 --waves 6 --size-min 6 --size-max 10 --speed-min 1.5 "
+                              "--speed-max 3 --motion-vectors --metadata";
+  ASSERT_EQ(Run(texture + " --motion-kind steps -o '" + P("s.png") + "'").Exit, 0);
+  ASSERT_EQ(Run(texture + " -o '" + P("f.png") + "'").Exit, 0);
+  EXPECT_NE(Slurp(P("s.json")).find("\"kind\": \"steps\""), std::string::npos) << Slurp(P("s.json"));
+  EXPECT_NE(Slurp(P("f.json")).find("\"kind\": \"fit\""), std::string::npos);
+  EXPECT_NE(Slurp(P("s_motion.png")), Slurp(P("f_motion.png")));
+  ASSERT_EQ(Run("--from '" + P("s.json") + "' -o '" + P("r.png") + "'").Exit, 0);
+  EXPECT_TRUE(Slurp(P("r_motion.png")) == Slurp(P("s_motion.png")));
+  EXPECT_EQ(Run(texture + " --motion-kind velocity -o '" + P("x.png") + "'").Exit, 2);
+}
+
+// --blend-report writes nothing (no output file needed) and prints the three
+// figures; none is the worst, the fitted vectors beat the steps here.
+TEST_F(CliExport, BlendReportPrintsThreeFiguresAndWritesNothing) {
+  const std::string texture = "--width 32 --height 32 --frames 8 --waves 12 --size-min 8 --size-max 16 --speed-min 1 "
+                              "--speed-max 2.5 --blend-report -q";
+  const Outcome fit = Run(texture + " -o '" + P("never.png") + "'");
+  ASSERT_EQ(fit.Exit, 0) << fit.Err;
+  EXPECT_FALSE(fs::exists(P("never.png")));
+  const Outcome steps = Run(texture + " --motion-kind steps");
+  ASSERT_EQ(steps.Exit, 0) << steps.Err;
+  auto figures = [](const std::string& out) {
+    std::vector<double> v;
+    const std::vector<std::string> lines = Lines(out);
+    const char* names[] = {"none ", "crossfade ", "motion "};
+    EXPECT_EQ(lines.size(), 3u) << out;
+    for (std::size_t i = 0; i < lines.size() && i < 3; ++i) {
+      EXPECT_EQ(lines[i].rfind(names[i], 0), 0u) << lines[i];
+      v.push_back(std::stod(lines[i].substr(lines[i].find(' ') + 1)));
+    }
+    v.resize(3);
+    return v;
+  };
+  const std::vector<double> f = figures(fit.Out), s = figures(steps.Out);
+  EXPECT_EQ(f[0], s[0]);
+  EXPECT_EQ(f[1], s[1]);
+  EXPECT_GT(f[0], f[1]);
+  EXPECT_LT(f[2], s[2]);
+  EXPECT_GT(f[2], 0.0);
 }
 
 // Options given beside --from win over the file's values.
@@ -306,6 +355,11 @@ TEST_F(CliExport, NewUsageErrorsExitWithTwo) {
       {"--gutter 257", "--gutter takes an integer from 0 to 256"},
       {"--lit-color 12345", "--lit-color"},
       {"--frames 9 --layout grid --columns 2 --rows 4", "--columns 2 --rows 4 hold fewer cells than --frames 9"},
+      {"--model sea", "--model takes waves or ocean"},
+      {"--model ocean --motion-vectors", "motion vectors exist for the circular waves only"},
+      {"--ocean-patch 0", "--ocean-patch takes a number greater than 0 and at most 100000"},
+      {"--ocean-alignment 65", "--ocean-alignment takes a number from 0 to 64"},
+      {"--ocean-height -1", "--ocean-height"},
   };
   for (const auto& c : cases) {
     const Outcome o = Run(std::string(c.args) + " -o '" + P("x.png") + "'");
@@ -313,6 +367,28 @@ TEST_F(CliExport, NewUsageErrorsExitWithTwo) {
     EXPECT_NE(o.Err.find(c.mentions), std::string::npos) << o.Err;
     EXPECT_NE(o.Err.find("--help"), std::string::npos) << o.Err;
     EXPECT_TRUE(Names().empty()) << c.args;
+  }
+}
+
+// The ocean's files are the same bytes on any number of threads, in every
+// layout and form (strip, grid, frames; 8-bit, 16-bit, OpenEXR; preview).
+TEST_F(CliExport, OceanIsTheSameOnAnyThreadCount) {
+  const std::string ocean = "--model ocean --width 33 --height 20 --frames 9 ";
+  const char* const forms[] = {"--mode texture --preview webp", "--mode normalmap --layout grid --blur gauss --radius 2",
+                               "--mode heightmap --depth 16 --layout frames", "--mode heightmap --format exr",
+                               "--mode caustics --blur average --radius 12"};
+  for (const char* form : forms) {
+    std::vector<std::string> files[2];
+    for (int threads : {1, 2}) {
+      const std::string stem = P("t" + std::to_string(threads));
+      const std::string name = std::string(form).find("exr") != std::string::npos ? stem + ".exr" : stem + ".png";
+      const Outcome o = Run(ocean + form + " --threads " + std::to_string(threads) + " -q -o '" + name + "'");
+      ASSERT_EQ(o.Exit, 0) << form << ": " << o.Err;
+      for (const std::string& path : Lines(o.Out)) files[threads - 1].push_back(Slurp(path));
+    }
+    ASSERT_FALSE(files[0].empty()) << form;
+    ASSERT_EQ(files[0].size(), files[1].size()) << form;
+    for (std::size_t i = 0; i < files[0].size(); ++i) EXPECT_TRUE(files[0][i] == files[1][i]) << form << ", file " << i;
   }
 }
 

@@ -184,29 +184,42 @@ TEST(Jobs, TheFilterCountsEveryThreadsScratch) {
   EXPECT_TRUE(direct) << EnglishText(direct);
 }
 
-// Motion vectors count what they hold before they make it: the raw fields
-// and the encoded frames of every frame, and each running thread's filtered
-// pair; a texture whose vectors do not fit is refused with the figures,
-// and default exports never ask.
+// Motion vectors count what they hold before they make it: the steps' raw
+// fields and the encoded frames of every frame, and each running thread's
+// filtered pair; fitted ones also their fields, the in-between frames and
+// each running filter's and the frame pass's scratch. A texture whose
+// vectors do not fit is refused with the figures, and default exports never
+// ask.
 TEST(Jobs, MotionVectorsCountTheirFieldsBeforeTheyAreMade) {
   auto t = testing::DefaultTexture();
   ASSERT_TRUE(t->BlurGauss(2));
   ASSERT_TRUE(ApplyDraw(*t, DrawSettings{}, nullptr));
-  const std::uint64_t texels = 128 * 128;
+  const std::uint64_t texels = 128 * 128, all = texels * 8;
   ExecutionContext two;
   two.Threads = 2;
-  ExportSettings e;
-  e.MotionVectors = true;
-  SetAvailableMemoryForTesting(texels * 8 * 20);
-  const auto refused = MotionVectorFrames(*t, e, two);
-  e.Format = PictureFormat::kExr;
-  const auto floats = MotionVectorFrames(*t, e, two);
-  SetAvailableMemoryForTesting(std::nullopt);
-  ASSERT_FALSE(refused.Ok());
-  EXPECT_EQ(refused.AsStatus().Details().Needed, texels * 8 * (16 + 4) + 2 * texels * 16);
-  EXPECT_EQ(refused.AsStatus().Details().Memory, MemoryUse::kMotionVectors);
-  ASSERT_FALSE(floats.Ok());
-  EXPECT_EQ(floats.AsStatus().Details().Needed, texels * 8 * (16 + 8) + 2 * texels * 16);
+  struct Case {
+    MotionKind Kind;
+    PictureFormat Format;
+    std::uint64_t Needed;
+  };
+  const Case cases[] = {
+      {MotionKind::kSteps, PictureFormat::kPng, all * (16 + 4) + 2 * texels * 16},
+      {MotionKind::kSteps, PictureFormat::kExr, all * (16 + 8) + 2 * texels * 16},
+      {MotionKind::kFit, PictureFormat::kPng, all * (16 + 16 + 8 + 4) + 2 * texels * 32 + texels * 48},
+      {MotionKind::kFit, PictureFormat::kExr, all * (16 + 16 + 8 + 8) + 2 * texels * 32 + texels * 48},
+  };
+  for (const Case& c : cases) {
+    ExportSettings e;
+    e.MotionVectors = true;
+    e.MotionVectorKind = c.Kind;
+    e.Format = c.Format;
+    SetAvailableMemoryForTesting(texels * 8 * 20);
+    const auto refused = MotionVectorFrames(*t, e, two);
+    SetAvailableMemoryForTesting(std::nullopt);
+    ASSERT_FALSE(refused.Ok());
+    EXPECT_EQ(refused.AsStatus().Details().Needed, c.Needed);
+    EXPECT_EQ(refused.AsStatus().Details().Memory, MemoryUse::kMotionVectors);
+  }
 }
 
 }  // namespace

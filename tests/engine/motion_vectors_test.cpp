@@ -1,13 +1,15 @@
-// Motion vectors against what they claim: a lone wave's own velocity, the
-// weighted mean of overlapping waves, the encoding's round trip, frames
+// Motion vectors against what they claim: a lone wave's own steps, the
+// weighted mean of overlapping waves' steps, the encoding's round trip, frames
 // that a warp along the vectors predicts, and the FFT path's exactness.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "app/cli/error_text.h"
+#include "engine/motion_steps.h"
 #include "engine/motion_vectors.h"
 #include "engine/pipeline.h"
 #include "engine/random_source.h"
@@ -53,25 +55,52 @@ std::vector<MotionField> Direct(const TWaterTexture& t) {
   return std::move(fields).Value();
 }
 
+// A wave's whole step from frame k to k + 1, from the cycle position as
+// synthesis computes it and the same cycle one frame on.
+WaveStep StepByHand(const TWave& w, int k) {
+  const double frames = double(w.Texture->Frames);
+  const double c0 = std::fmod(double(k) + w.Offset * frames, frames), c1 = c0 + 1;
+  const double cx = std::cos(double(w.Direction) * kDegree), sy = std::sin(double(w.Direction) * kDegree);
+  return {std::floor(c1 * cx * w.Speed) - std::floor(c0 * cx * w.Speed),
+          std::floor(c1 * sy * w.Speed) - std::floor(c0 * sy * w.Speed)};
+}
+
+// The texels of a field holding more than zero.
+std::vector<std::size_t> Covered(const HeightField& h) {
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < h.size(); ++i)
+    if (h[i] > 0) at.push_back(i);
+  return at;
+}
+
 // One wave alone, its disc wrapping over the edges (and, at 40 x 24 with
 // size 30, over itself: offsets that share a texel), under every filter:
-// wherever the threshold holds the vector is the wave's velocity.
-TEST(MotionVectors, OneWaveGivesItsOwnVelocityUnderEveryFilter) {
+// wherever the threshold holds the vector is the wave's step of that frame,
+// the scale is the largest step, and (unfiltered, the disc apart from
+// itself) frame k's disc moved by the step is frame k + 1's, except where
+// the cycle ends.
+TEST(MotionVectors, OneWaveCarriesItsStepUnderEveryFilter) {
   struct WaveCase {
     int Width, Height, Size, Direction;
     double Speed;
   };
-  const WaveCase waves[] = {{48, 40, 21, 37, 1.75}, {40, 24, 30, 200, 0.6}, {33, 35, 16, -90, 3.0}};
+  const WaveCase waves[] = {
+      {48, 40, 21, 37, 1.75}, {40, 24, 30, 200, 0.6}, {33, 35, 16, -90, 3.0}, {64, 64, 16, 155, 5.3}};
   for (const WaveCase& w : waves)
     for (const FilterCase& f : kFilters) {
       SCOPED_TRACE(std::string(f.Name) + " size " + std::to_string(w.Size));
       auto t = Made({w.Width, w.Height, 6, 1, w.Size, w.Size, w.Speed, w.Speed, w.Direction, w.Direction}, f);
       ASSERT_EQ(t->Wave[0].Direction, w.Direction);
-      const double vx = std::cos(w.Direction * kDegree) * t->Wave[0].Speed;
-      const double vy = std::sin(w.Direction * kDegree) * t->Wave[0].Speed;
+      const TWave& wave = t->Wave[0];
+      double largest = 0.0;
+      for (int k = 0; k < t->Frames; ++k)
+        largest = std::max({largest, std::fabs(StepByHand(wave, k).X), std::fabs(StepByHand(wave, k).Y)});
+      EXPECT_EQ(MotionScale(*t), largest);
+      EXPECT_GT(largest, 0.0);
       const std::vector<MotionField> fields = Direct(*t);
-      std::int64_t moving = 0;
+      std::int64_t moving = 0, landed = 0;
       for (int k = 0; k < t->Frames; ++k) {
+        const WaveStep step = StepByHand(wave, k);
         const HeightField& h = *t->Frame[std::size_t(k)].Heightmap;
         for (std::size_t i = 0; i < h.size(); ++i) {
           if (!(h[i] > 1e-6 * t->MaxHeight)) {
@@ -79,23 +108,37 @@ TEST(MotionVectors, OneWaveGivesItsOwnVelocityUnderEveryFilter) {
             continue;
           }
           ++moving;
-          ASSERT_NEAR(fields[std::size_t(k)].X[i], vx, 1e-12 * w.Speed) << "frame " << k << " texel " << i;
-          ASSERT_NEAR(fields[std::size_t(k)].Y[i], vy, 1e-12 * w.Speed) << "frame " << k << " texel " << i;
+          ASSERT_NEAR(fields[std::size_t(k)].X[i], step.X, 1e-12 * largest) << "frame " << k << " texel " << i;
+          ASSERT_NEAR(fields[std::size_t(k)].Y[i], step.Y, 1e-12 * largest) << "frame " << k << " texel " << i;
         }
+        const double c0 = std::fmod(double(k) + wave.Offset * t->Frames, double(t->Frames));
+        if (f.Radius != 0 || w.Size >= w.Height || c0 + 1 >= t->Frames) continue;
+        std::vector<std::size_t> moved;
+        for (std::size_t i : Covered(h)) {
+          const int x = int(i % std::size_t(w.Width)) + int(step.X), y = int(i / std::size_t(w.Width)) + int(step.Y);
+          moved.push_back(std::size_t(((y % w.Height) + w.Height) % w.Height) * std::size_t(w.Width) +
+                          std::size_t(((x % w.Width) + w.Width) % w.Width));
+        }
+        std::sort(moved.begin(), moved.end());
+        ++landed;
+        EXPECT_EQ(moved, Covered(*t->Frame[std::size_t((k + 1) % t->Frames)].Heightmap)) << "frame " << k;
       }
       EXPECT_GT(moving, 0);
+      if (f.Radius == 0 && w.Size < w.Height) {
+        EXPECT_EQ(landed, t->Frames - 1);
+      }
     }
 }
 
-// Two waves overlapping: the vector is the mean of their velocities weighted
-// by their filtered contributions, summed here wave by wave.
+// Two waves overlapping: the vector is the mean of their steps weighted by
+// their filtered contributions, summed here wave by wave.
 TEST(MotionVectors, TwoWavesEqualTheirWeightedMean) {
   for (const FilterCase& f : {kFilters[0], kFilters[2], kFilters[4]}) {
     SCOPED_TRACE(f.Name);
     auto t = Made({40, 36, 5, 2, 24, 30, 0.5, 2.5, 0, 360}, f);
     const std::vector<MotionField> fields = Direct(*t);
     const std::size_t texels = std::size_t(t->Width) * std::size_t(t->Height);
-    std::int64_t shared = 0;
+    std::int64_t shared = 0, differentSteps = 0;
     for (int k = 0; k < t->Frames; ++k) {
       // Each wave's filtered contribution on its own.
       std::vector<HeightField> alone;
@@ -110,22 +153,20 @@ TEST(MotionVectors, TwoWavesEqualTheirWeightedMean) {
                                                          f.Blur == BlurKind::kGauss ? DiscKernel::kGauss
                                                                                     : DiscKernel::kAverage));
       }
+      const WaveStep s0 = StepByHand(t->Wave[0], k), s1 = StepByHand(t->Wave[1], k);
+      differentSteps += s0.X != s1.X || s0.Y != s1.Y;
       for (std::size_t i = 0; i < texels; ++i) {
         const double a = alone[0][i], b = alone[1][i];
         if (!(a + b > 1e-6 * t->MaxHeight)) continue;
         if (a > 0 && b > 0) ++shared;
-        double mx = 0, my = 0;
-        for (int n = 0; n < 2; ++n) {
-          const TWave& wave = t->Wave[std::size_t(n)];
-          const double weight = (n == 0 ? a : b) / (a + b);
-          mx += weight * std::cos(wave.Direction * kDegree) * wave.Speed;
-          my += weight * std::sin(wave.Direction * kDegree) * wave.Speed;
-        }
+        const double mx = a / (a + b) * s0.X + b / (a + b) * s1.X;
+        const double my = a / (a + b) * s0.Y + b / (a + b) * s1.Y;
         ASSERT_NEAR(fields[std::size_t(k)].X[i], mx, 1e-9) << "frame " << k << " texel " << i;
         ASSERT_NEAR(fields[std::size_t(k)].Y[i], my, 1e-9) << "frame " << k << " texel " << i;
       }
     }
     EXPECT_GT(shared, 100);  // the waves do overlap
+    EXPECT_GT(differentSteps, 0);
   }
 }
 
@@ -190,10 +231,11 @@ std::vector<Prediction> Predictions(const WaterParameters& p) {
   auto t = Made(p, kFilters[0]);
   ExportSettings e;
   e.MotionVectors = true;
+  e.MotionVectorKind = MotionKind::kSteps;
   auto frames = MotionVectorFrames(*t, e);
   EXPECT_TRUE(frames.Ok()) << EnglishText(frames);
   const MotionFrames& m = frames.Value();
-  EXPECT_EQ(m.Scale, LargestSpeed(*t));
+  EXPECT_EQ(m.Scale, MotionScale(*t));
   const int w = t->Width, h = t->Height;
   std::vector<Prediction> result;
   for (int k = 0; k < t->Frames; ++k) {
@@ -263,7 +305,7 @@ TEST(MotionVectors, FftPathGivesTheDirectValuesInEveryForm) {
       auto t = Made(p, f);
       ASSERT_EQ(t->FilterMethod, DiscFilterMethod::kFft);
       const std::vector<MotionField> direct = Direct(*t);
-      const double s = LargestSpeed(*t);
+      const double s = MotionScale(*t);
       for (const Form& form : forms) {
         SCOPED_TRACE(std::string(f.Name) + " " + form.Name + " waves " + std::to_string(p.Waves));
         ExportSettings e;
@@ -271,6 +313,7 @@ TEST(MotionVectors, FftPathGivesTheDirectValuesInEveryForm) {
         e.Format = form.Format;
         e.MotionDepth = form.Depth;
         e.MotionYAxis = form.Axis;
+        e.MotionVectorKind = MotionKind::kSteps;
         auto made = MotionVectorFrames(*t, e, ExecutionContext{2, {}, {}});
         ASSERT_TRUE(made.Ok()) << EnglishText(made);
         const MotionFrames& m = made.Value();
@@ -293,25 +336,29 @@ TEST(MotionVectors, FftPathGivesTheDirectValuesInEveryForm) {
     }
 }
 
-// Without waves' speed every vector is neutral; without kept heights there
-// are none; a cancelled job gives Cancelled().
+// Without waves' steps every vector is neutral; without kept heights there
+// are none; a cancelled job gives Cancelled(): both kinds.
 TEST(MotionVectors, StillWavesMissingHeightsAndCancel) {
-  auto still = Made({32, 32, 4, 20, 8, 16, 0.0, 0.0, 0, 360}, kFilters[2]);
-  ExportSettings e;
-  e.MotionVectors = true;
-  e.MotionDepth = 8;
-  auto m = MotionVectorFrames(*still, e);
-  ASSERT_TRUE(m.Ok());
-  EXPECT_EQ(m.Value().Scale, 0.0);
-  for (std::uint16_t c : m.Value().Channels) ASSERT_EQ(c, 128);
+  for (MotionKind kind : {MotionKind::kSteps, MotionKind::kFit}) {
+    SCOPED_TRACE(kind == MotionKind::kFit ? "fit" : "steps");
+    auto still = Made({32, 32, 4, 20, 8, 16, 0.0, 0.0, 0, 360}, kFilters[2]);
+    ExportSettings e;
+    e.MotionVectors = true;
+    e.MotionDepth = 8;
+    e.MotionVectorKind = kind;
+    auto m = MotionVectorFrames(*still, e);
+    ASSERT_TRUE(m.Ok());
+    EXPECT_EQ(m.Value().Scale, 0.0);
+    for (std::uint16_t c : m.Value().Channels) ASSERT_EQ(c, 128);
 
-  auto moving = Made({32, 32, 4, 20, 8, 16, 1.0, 2.0, 0, 360}, kFilters[2]);
-  ExecutionContext cancelled;
-  cancelled.Cancel = CancelToken::Make();
-  cancelled.Cancel.Cancel();
-  EXPECT_EQ(MotionVectorFrames(*moving, e, cancelled).AsStatus().Code(), ErrorCode::kCancelled);
-  moving->ReleaseFields();
-  EXPECT_EQ(MotionVectorFrames(*moving, e).AsStatus().Code(), ErrorCode::kHeightsNotKept);
+    auto moving = Made({32, 32, 4, 20, 8, 16, 1.0, 2.0, 0, 360}, kFilters[2]);
+    ExecutionContext cancelled;
+    cancelled.Cancel = CancelToken::Make();
+    cancelled.Cancel.Cancel();
+    EXPECT_EQ(MotionVectorFrames(*moving, e, cancelled).AsStatus().Code(), ErrorCode::kCancelled);
+    moving->ReleaseFields();
+    EXPECT_EQ(MotionVectorFrames(*moving, e).AsStatus().Code(), ErrorCode::kHeightsNotKept);
+  }
 }
 
 }  // namespace

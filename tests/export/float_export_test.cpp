@@ -169,7 +169,7 @@ TEST(FloatExport, MotionVectorsInEveryFormAndLayout) {
   ASSERT_TRUE(ApplyDraw(*t, drawn, nullptr));
   auto direct = MotionVectorsDirect(*t);
   ASSERT_TRUE(direct.Ok());
-  const double s = LargestSpeed(*t);
+  const double s = MotionScale(*t);
   ASSERT_GT(s, 0.0);
   struct Form {
     const char* name;
@@ -192,6 +192,7 @@ TEST(FloatExport, MotionVectorsInEveryFormAndLayout) {
       e.MotionVectors = true;
       e.MotionDepth = form.depth;
       e.MotionYAxis = form.axis;
+      e.MotionVectorKind = MotionKind::kSteps;
       const double ySign = form.axis == MotionY::kUp ? -1.0 : 1.0;
       auto written = ExportTexture(*t, drawn, drawn, e, nullptr, dir.File("m"));
       ASSERT_TRUE(written) << EnglishText(written.AsStatus());

@@ -120,6 +120,81 @@ TEST(SettingsFile, MotionVectorsObject) {
   EXPECT_EQ(read.Export.MotionDepth, 16);
 }
 
+// The kind of motion vectors is a parameter of their object; the
+// normal-map mode records the steepest slope and the normals' scale
+// k = strength / (sqrt 2 * D), read back without a meaning.
+TEST(SettingsFile, MotionKindAndNormalMapScale) {
+  TextureSettings steps;
+  steps.Export.MotionVectors = true;
+  steps.Export.MotionVectorKind = MotionKind::kSteps;
+  const std::string text = SettingsText(steps, 3.0);
+  EXPECT_NE(text.find("\"kind\": \"steps\""), std::string::npos) << text;
+  TextureSettings read;
+  ASSERT_TRUE(ReadSettingsText(text, read));
+  EXPECT_EQ(read.Export.MotionVectorKind, MotionKind::kSteps);
+  ASSERT_TRUE(ReadSettingsText(R"({"motion_vectors": {}})", read = TextureSettings{}));
+  EXPECT_EQ(read.Export.MotionVectorKind, MotionKind::kFit);
+  EXPECT_FALSE(ReadSettingsText(R"({"motion_vectors": {"kind": "velocity"}})", read));
+
+  TextureSettings normals;
+  normals.Pipeline.Draw.Mode = DrawMode::kNormalMap;
+  normals.Pipeline.Draw.Strength = 1.0;
+  const std::string withScale = SettingsText(normals, 0.0, 0.5);
+  EXPECT_NE(withScale.find("\"normal_map\": {"), std::string::npos) << withScale;
+  EXPECT_NE(withScale.find("\"steepest_slope\": 0.5"), std::string::npos) << withScale;
+  // 1 / (sqrt 2 * 0.5) = sqrt 2
+  EXPECT_NE(withScale.find("\"scale\": 1.41421356237309"), std::string::npos) << withScale;
+  ASSERT_TRUE(ReadSettingsText(withScale, read = TextureSettings{}));
+  EXPECT_EQ(read.Pipeline.Draw, normals.Pipeline.Draw);
+  EXPECT_EQ(SettingsText(TextureSettings{}, 0.0, 0.5).find("normal_map"), std::string::npos);
+}
+
+// The ocean's model and object are written for the ocean only (a waves
+// file stays as it was), read back exactly, and checked like every key.
+TEST(SettingsFile, OceanModelAndObject) {
+  TextureSettings ocean = Unusual();
+  ocean.Export.MotionVectors = false;  // their values are written with them only
+  ocean.Export.MotionYAxis = MotionY::kUp;
+  ocean.Export.MotionDepth = 16;
+  ocean.Pipeline.Model = WaterModel::kOcean;
+  ocean.Pipeline.Ocean = OceanParameters{0.125, 99.5, -359.75, 0.0, 1e-7, 100000.0, 1000.0};
+  const std::string text = SettingsText(ocean);
+  for (const char* expected : {"\"model\": \"ocean\"", "\"ocean\": {", "\"patch\": 0.125", "\"wind_direction\": -359.75",
+                               "\"cutoff\": 1000"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+  TextureSettings read;
+  ASSERT_TRUE(ReadSettingsText(text, read));
+  EXPECT_EQ(read.Pipeline.Model, WaterModel::kOcean);
+  EXPECT_EQ(read.Pipeline.Ocean, ocean.Pipeline.Ocean);
+  EXPECT_EQ(read.Pipeline.Water, ocean.Pipeline.Water) << "the waves' values are kept";
+  ExpectEqual(read, ocean);
+
+  const std::string waves = SettingsText(TextureSettings{});
+  EXPECT_EQ(waves.find("model"), std::string::npos);
+  EXPECT_EQ(waves.find("ocean"), std::string::npos);
+  ASSERT_TRUE(ReadSettingsText(R"({"model": "waves", "ocean": {"wind": 3}})", read = TextureSettings{}));
+  EXPECT_EQ(read.Pipeline.Model, WaterModel::kWaves);
+  EXPECT_EQ(read.Pipeline.Ocean.Wind, 3.0);
+
+  const struct {
+    const char* text;
+    ErrorCode kind;
+  } bad[] = {
+      {R"({"model": "sea"})", ErrorCode::kSettingsOutOfRange},
+      {R"({"ocean": {"patch": 0}})", ErrorCode::kSettingsOutOfRange},
+      {R"({"ocean": {"alignment": 64.5}})", ErrorCode::kSettingsOutOfRange},
+      {R"({"ocean": {"depth": 3}})", ErrorCode::kSettingsUnknownKey},
+      {R"({"ocean": {"wind": "fresh"}})", ErrorCode::kSettingsWrongType},
+      {R"({"ocean": 3})", ErrorCode::kSettingsWrongType},
+  };
+  for (const auto& c : bad) {
+    TextureSettings untouched;
+    const Status s = ReadSettingsText(c.text, untouched);
+    EXPECT_EQ(s.Code(), c.kind) << c.text;
+    EXPECT_EQ(untouched.Pipeline.Ocean, OceanParameters{}) << c.text;
+  }
+}
+
 TEST(SettingsFile, KeysLeftOutKeepTheirValues) {
   TextureSettings s = Unusual();
   ASSERT_TRUE(ReadSettingsText(R"({"width": 33, "columns": 0, "sheet": {"rows": 99}})", s));

@@ -16,6 +16,7 @@
 
 #include "app/cli/error_text.h"
 #include "app/cli/cli_run.h"
+#include "engine/ocean.h"
 #include "engine/parallel.h"
 #include "engine/random_source.h"
 #include "engine/water_texture.h"
@@ -89,6 +90,7 @@ const Step kReflection = [](TWaterTexture& t) {
   return t.DrawReflection(0.9, 0.2, -0.1, 3.0, 0xFF102030u, 0xFFF0E0D0u);
 };
 const Step kReferenceTexture = [](TWaterTexture& t) { return t.DrawTexture(0.9, Picture()); };
+const Step kOcean = [](TWaterTexture& t) { return RenderOcean(t, OceanParameters{}, 4660); };
 
 struct EngineCase {
   const char* Name;
@@ -101,6 +103,7 @@ struct EngineCase {
 std::vector<EngineCase> EngineCases() {
   return {
       {"RenderHeightmap", {}, kRender, true},
+      {"RenderOcean", {}, kOcean, true},
       {"BlurGauss", {kRender}, kGauss},
       {"BlurAV", {kRender}, kAverage},
       {"RenderDeviationmap", {kRender, kGauss}, kSlopes},

@@ -3,7 +3,10 @@
 // and what an export writes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+
+#include "engine/blend_report.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -110,6 +113,12 @@ TEST_F(ExportDialogTest, BuildsEveryGadgetOfItsLayoutHiddenWithTheDefaultChoices
                    {K::kLabel, "", "Alle Dateien", 0, 100, 320, 22, 0},
                    {K::kLabel, "", "Alle Dateien", 0, 120, 320, 22, 0},
                    {K::kLabel, "", "Alle Dateien", 0, 140, 320, 22, 0},
+                   // The blend figures below the list of files.
+                   {K::kPanel, "Überblendung: Fehler bei b = ½", "Exportieren", 245, 470, 320, 85, 8},
+                   {K::kButton, "Messen", "Überblendung: Fehler bei b = ½", 0, 0, 80, 22, 0},
+                   {K::kLabel, "", "Überblendung: Fehler bei b = ½", 85, 0, 235, 22, 0},
+                   {K::kLabel, "", "Überblendung: Fehler bei b = ½", 0, 20, 320, 22, 0},
+                   {K::kLabel, "", "Überblendung: Fehler bei b = ½", 0, 40, 320, 22, 0},
                });
   const std::pair<gui::Gadget, int> states[] = {
       {Export().ExportStripRadio, 0},   {Export().ExportGridRadio, 1},    {Export().ExportFramesRadio, 0},
@@ -126,6 +135,35 @@ TEST_F(ExportDialogTest, BuildsEveryGadgetOfItsLayoutHiddenWithTheDefaultChoices
   }
   EXPECT_EQ(Export().ExportColumnsField.MinVal, 0);
   EXPECT_EQ(Export().ExportColumnsField.MaxVal, 256);
+}
+
+// "Messen" shows the three figures of vundral-cli --blend-report for the
+// texture, with the vectors of the motion choice; reopening clears them.
+TEST_F(ExportDialogTest, MeasureShowsTheBlendReportsFigures) {
+  CreateTexture(24, 16, 4);
+  BlurWith(Blur().BlurNoneRadio);
+  DrawWith(Draw().DrawTextureRadio);
+  ExportSettings e;
+  e.MotionVectors = true;
+  auto want = MeasureBlends(*program.CurrentTexture, e);
+  ASSERT_TRUE(want.Ok());
+  Choose(TMenu::cFileExport);
+  Click(Export().ExportBlendMeasureButton);
+  auto shown = [&](gui::Gadget label) { return tk.State(label).Text; };
+  auto figure = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", v);
+    std::string s = text;
+    s[s.find('.')] = ',';
+    return s;
+  };
+  EXPECT_EQ(shown(Export().ExportBlendNoneLabel), "ohne: " + figure(want.Value().None));
+  EXPECT_EQ(shown(Export().ExportBlendCrossfadeLabel), "überblendet: " + figure(want.Value().Crossfade));
+  EXPECT_EQ(shown(Export().ExportBlendMotionLabel), "mit Bewegungsvektoren: " + figure(want.Value().Motion));
+  EXPECT_LT(want.Value().Motion, want.Value().None);
+  Click(Export().ExportCancelButton);
+  Choose(TMenu::cFileExport);
+  EXPECT_EQ(shown(Export().ExportBlendNoneLabel), "");
 }
 
 // Export and loading in every phase of the pipeline: export exactly with the

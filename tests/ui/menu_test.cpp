@@ -57,7 +57,7 @@ TEST(MenuMnemonics, AreUniqueWithinEachMenuInBothLanguages) {
       const bool designed = language == &german && at->second == "&Wasser" && state.Text == "&Weichzeichner";
       EXPECT_TRUE(added || designed) << "\"" << state.Text << "\" and \"" << at->second << "\" share Alt+" << letter;
     }
-    EXPECT_EQ(items, 29);  // with the view controls' 15 in the Ansicht menu
+    EXPECT_EQ(items, 32);  // with the view controls' 18 in the Ansicht menu
     EXPECT_EQ(menus.size(), 4u);  // the menu bar, Datei, Textur, Ansicht
   }
 }

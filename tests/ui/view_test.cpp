@@ -8,7 +8,9 @@
 #include "app/cli/error_text.h"
 #include "engine/random_source.h"
 #include "tests/ui/ui_fixture.h"
+#include "engine/blend_report.h"
 #include "ui/background_job.h"
+#include "ui/blend_preview.h"
 #include "ui/feedback.h"
 #include "ui/lit_view.h"
 #include "ui/preview_view.h"
@@ -269,6 +271,103 @@ TEST_F(ViewTest, TheLitViewDrawsLitFramesOfANormalMapAndNeverChangesTheTexture) 
   for (int x = 0; x < 64; ++x) changed += relit->Frame(FrameDraws()[0].Frame).ReadPixel(x, 10) != before ? 1 : 0;
   EXPECT_GT(changed, 0) << "moving the light changes the pixels";
   EXPECT_EQ(own->FrameGeneration(0), generation) << "the texture's own image is untouched";
+}
+
+// --- the flipbook's in-between frames ---
+
+// Bilinear between pixel centres, wrapping, of one byte channel.
+double ChannelAt(const TPixmap& p, int c, double x, double y) {
+  const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+  const double ax = x - x0, ay = y - y0;
+  auto at = [&](int i, int j) {
+    i = ((i % p.Width()) + p.Width()) % p.Width();
+    j = ((j % p.Height()) + p.Height()) % p.Height();
+    return double(p.Row(j)[std::size_t(i) * 4 + std::size_t(c)]);
+  };
+  return (1 - ay) * ((1 - ax) * at(x0, y0) + ax * at(x0 + 1, y0)) + ay * ((1 - ax) * at(x0, y0 + 1) + ax * at(x0 + 1, y0 + 1));
+}
+
+// On a small table of pictures and vectors every channel of the drawn
+// in-between frame is the formula's value rounded to the nearest byte.
+TEST(InBetweenFrames, EveryChannelIsTheFormulaRounded) {
+  struct Case {
+    int W, H;
+    double B, X0, Y0, X1, Y1;
+  };
+  const Case cases[] = {{4, 3, 0.5, 1.0, 0.0, 1.0, 0.0}, {5, 5, 0.3, -1.5, 2.25, 0.5, -0.75}, {2, 7, 0.9, 7.0, -3.5, 0, 0}};
+  for (const Case& c : cases)
+    for (BlendMode mode : {BlendMode::kNone, BlendMode::kCrossfade, BlendMode::kMotion}) {
+      SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H) + " mode " + std::to_string(int(mode)));
+      TPixmap f0(c.W, c.H), f1(c.W, c.H), out(c.W, c.H);
+      for (int y = 0; y < c.H; ++y)
+        for (int x = 0; x < c.W; ++x) {
+          const unsigned i = unsigned(y * c.W + x);
+          f0.WritePixel(x, y, MakeArgb(255, i * 37 % 256, i * 91 % 256, 255 - i * 13 % 256));
+          f1.WritePixel(x, y, MakeArgb(200, i * 53 % 256, 17, i * 29 % 256));
+        }
+      const std::size_t n = std::size_t(c.W * c.H);
+      MotionField v0{std::vector<double>(n, c.X0), std::vector<double>(n, c.Y0)};
+      MotionField v1{std::vector<double>(n, c.X1), std::vector<double>(n, c.Y1)};
+      v0.X[1] += 0.5;  // read where it stands
+      std::vector<double> a, b, blended;
+      BlendPixmaps(f0, f1, c.B, mode, &v0, &v1, out, a, b, blended);
+      for (int y = 0; y < c.H; ++y)
+        for (int x = 0; x < c.W; ++x)
+          for (int ch = 0; ch < 4; ++ch) {
+            const std::size_t i = std::size_t(y * c.W + x);
+            double want = ChannelAt(f0, ch, x, y);
+            if (mode == BlendMode::kCrossfade) want = (1 - c.B) * want + c.B * ChannelAt(f1, ch, x, y);
+            if (mode == BlendMode::kMotion)
+              want = (1 - c.B) * ChannelAt(f0, ch, x - c.B * v0.X[i], y - c.B * v0.Y[i]) +
+                     c.B * ChannelAt(f1, ch, x + (1 - c.B) * v1.X[i], y + (1 - c.B) * v1.Y[i]);
+            ASSERT_NEAR(double(out.Row(y)[std::size_t(x) * 4 + std::size_t(ch)]), want, 0.5 + 1e-9)
+                << x << "," << y << " channel " << ch;
+          }
+    }
+}
+
+// Chosen in the Ansicht menu, the preview runs on the clock and draws the
+// blend of frame k and k + 1 at b, from the vectors as the export writes
+// them; the status bar shows k and b; "ohne" draws the frames themselves.
+TEST_F(ViewTest, TheBlendingsDrawTheInBetweenFramesOnTheClock) {
+  MakeTexture(&TSettingsDraw::DrawTextureRadio);
+  const TImage* own = program.CurrentTexture->Image.get();
+  ExportSettings form;
+  form.MotionVectors = true;
+  auto made = MotionVectorFrames(*program.CurrentTexture, form);
+  ASSERT_TRUE(made.Ok());
+  for (int tag : {TViewMenu::cViewBlendCrossfade, TViewMenu::cViewBlendMotion}) {
+    SCOPED_TRACE(tag);
+    Choose(tag);
+    EXPECT_EQ(tk.ButtonState(tag == TViewMenu::cViewBlendMotion ? View().ItemBlendMotion : View().ItemBlendCrossfade), 1);
+    EXPECT_EQ(tk.ButtonState(View().ItemBlendNone), 0);
+    Paint();  // the clock starts at the frame shown
+    tk.AdvanceClock(50);  // half a frame at 10 frames per second
+    Paint();
+    ASSERT_FALSE(FrameDraws().empty());
+    const TImage* drawn = FrameDraws()[0].Image;
+    ASSERT_NE(drawn, own);
+    const std::string& info = tk.State(program.MainWindow).StatusInfo;
+    const std::size_t at = info.find("Frame ");
+    ASSERT_NE(at, std::string::npos) << info;
+    const int k = std::stoi(info.substr(at + 6)) - 1;
+    EXPECT_NE(info.find("b = 0,50"), std::string::npos) << info;
+    const MotionField v0 = DecodedMotion(made.Value(), k, MotionY::kUp);
+    const MotionField v1 = DecodedMotion(made.Value(), (k + 1) % 4, MotionY::kUp);
+    TPixmap want(64, 32);
+    std::vector<double> a, b, blended;
+    BlendPixmaps(own->Frame(k), own->Frame((k + 1) % 4), 0.5,
+                 tag == TViewMenu::cViewBlendMotion ? BlendMode::kMotion : BlendMode::kCrossfade, &v0, &v1, want, a, b,
+                 blended);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 64; ++x)
+        ASSERT_EQ(drawn->Frame(FrameDraws()[0].Frame).ReadPixel(x, y), want.ReadPixel(x, y)) << x << "," << y;
+  }
+  Choose(TViewMenu::cViewBlendNone);
+  tk.AdvanceClock(150);
+  Paint();
+  EXPECT_EQ(FrameDraws().at(0).Image, own);
+  EXPECT_EQ(tk.State(program.MainWindow).StatusInfo.find("b = "), std::string::npos);
 }
 
 // --- saving in the background, and what the status bar tells ---

@@ -979,8 +979,8 @@ Do you want to replace it?</translation>
         <translation>8-bit RGBA</translation>
     </message>
     <message>
-        <source>&lt;Name&gt;_motion.png neben den Bildern: die genaue Bewegung jedes Texels zum nächsten Frame, für Flipbook-Überblendung</source>
-        <translation>&lt;name&gt;_motion.png beside the pictures: each texel's exact motion to the next frame, for flipbook blending</translation>
+        <source>&lt;Name&gt;_motion.png neben den Bildern: die Bewegung jedes Texels zum nächsten Frame, für Flipbook-Überblendung</source>
+        <translation>&lt;name&gt;_motion.png beside the pictures: each texel's motion to the next frame, for flipbook blending</translation>
     </message>
     <message>
         <source>v wächst nach oben: OpenGL, Unity, Godot</source>
@@ -1089,6 +1089,34 @@ Do you want to replace it?</translation>
     <message>
         <source>%1 × %2 Zellen</source>
         <translation>%1 × %2 cells</translation>
+    </message>
+    <message>
+        <source>Überblendung: Fehler bei b = ½</source>
+        <translation>Blending: Error at b = ½</translation>
+    </message>
+    <message>
+        <source>Messen</source>
+        <translation>Measure</translation>
+    </message>
+    <message>
+        <source>Mittlerer Fehler jeder Überblendung gegen das wahre Zwischenbild, als Teil der größten Höhe</source>
+        <translation>Mean error of each blending against the true in-between frame, as a fraction of the largest height</translation>
+    </message>
+    <message>
+        <source>nicht messbar</source>
+        <translation>cannot be measured</translation>
+    </message>
+    <message>
+        <source>ohne: %1</source>
+        <translation>none: %1</translation>
+    </message>
+    <message>
+        <source>überblendet: %1</source>
+        <translation>cross-faded: %1</translation>
+    </message>
+    <message>
+        <source>mit Bewegungsvektoren: %1</source>
+        <translation>along motion vectors: %1</translation>
     </message>
 </context>
 <context>
@@ -1406,6 +1434,22 @@ Do you want to replace it?</translation>
     <message>
         <source>%1 Bilder/s</source>
         <translation>%1 frames/s</translation>
+    </message>
+    <message>
+        <source>&amp;Zwischenbilder: ohne</source>
+        <translation>In-Between Frames: Non&amp;e</translation>
+    </message>
+    <message>
+        <source>Zwischenbilder: &amp;überblendet</source>
+        <translation>In-Between Frames: &amp;Cross-Faded</translation>
+    </message>
+    <message>
+        <source>Zwischenbilder: &amp;mit Bewegungsvektoren</source>
+        <translation>In-Between Frames: Along &amp;Motion Vectors</translation>
+    </message>
+    <message>
+        <source>Frame %1 / %2   b = %3   %4 × %5   %6</source>
+        <translation>Frame %1 / %2   b = %3   %4 × %5   %6</translation>
     </message>
 </context>
 </TS>

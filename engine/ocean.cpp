@@ -1,0 +1,500 @@
+#include "engine/ocean.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <tuple>
+
+#include "engine/fft_correlation.h"
+#include "engine/parallel.h"
+
+namespace vundral {
+namespace {
+
+constexpr double kG = 9.81;
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kDegree = 0.017453292519943295;
+constexpr double kTwoPow53 = 9007199254740992.0;
+constexpr double kUnit = 1.0 / kTwoPow53;  // 2^-53, the unit roundoff
+
+// As the waves' directions.
+double CosDeg(double degrees) { return std::cos(degrees * kDegree); }
+double SinDeg(double degrees) { return std::sin(degrees * kDegree); }
+
+// The largest rho a draw can give: u1 >= 2^-53.
+const double kLargestRho = std::sqrt(-2.0 * std::log(kUnit));
+
+}  // namespace
+
+std::uint64_t OceanMix(std::uint64_t z) {
+  z = z + 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+OceanModes::OceanModes(const OceanParameters& p, int width, int height, int frames, std::int32_t seed,
+                       const ExecutionContext& context)
+    : width_(width),
+      height_(height),
+      frames_(frames),
+      seedMix_(OceanMix(std::uint64_t(seed))),
+      lx_(p.Patch),
+      ly_(p.Patch * double(height) / double(width)),
+      cosWind_(CosDeg(p.WindDirection)),
+      sinWind_(SinDeg(p.WindDirection)),
+      lw_(p.Wind * p.Wind / kG),
+      alignment_(p.Alignment),
+      cutoff_(p.Cutoff),
+      hs_(p.Height),
+      period_(p.Period) {
+  // Sigma in the definition's order: blocks of rows have their spectra
+  // computed in parallel, then added in order. The bound's sum of square
+  // roots is taken along (any order will do for a bound).
+  const int nMax = NMax(), mMax = MMax();
+  const int columns = 2 * nMax + 1;
+  const int rowsPerBlock = std::max(1, (1 << 18) / columns);
+  std::vector<double> q;
+  std::vector<double> roots;
+  double sigma = 0.0, rootSum = 0.0;
+  const ExecutionContext quiet = context.WithProgress({});
+  for (int firstRow = -mMax; firstRow <= mMax; firstRow += rowsPerBlock) {
+    const int rows = std::min(rowsPerBlock, mMax - firstRow + 1);
+    q.assign(std::size_t(rows) * std::size_t(columns), -1.0);
+    roots.assign(std::size_t(rows), 0.0);
+    ParallelFor(rows, [&](std::int64_t r) {
+      std::int64_t turns = 0;
+      double* row = q.data() + std::size_t(r) * std::size_t(columns);
+      double root = 0.0;
+      for (int n = -nMax; n <= nMax; ++n) {
+        double value = 0.0;
+        if (Spectrum(n, firstRow + int(r), turns, value)) {
+          row[n + nMax] = value;
+          root += std::sqrt(value);
+        }
+      }
+      roots[std::size_t(r)] = root;
+    }, quiet);
+    for (double value : q)
+      if (value >= 0.0) {
+        sigma = sigma + value;
+        ++kept_;
+      }
+    for (double root : roots) rootSum += root;
+  }
+  sigma_ = kept_ > 0 && sigma > 0.0 ? sigma : 0.0;
+  if (sigma_ == 0.0) return;
+  // |ar| + |ai| <= sqrt(2) rho amp, rho at most kLargestRho; the margin
+  // covers the roundings of this sum.
+  absoluteSum_ = 2.0 * std::sqrt(2.0) * kLargestRho * (hs_ / 8.0) * (rootSum / std::sqrt(sigma_)) * (1.0 + 1e-9);
+}
+
+bool OceanModes::Spectrum(int n, int m, std::int64_t& turns, double& q) const {
+  if (n == 0 && m == 0) return false;
+  const double kx = (kTwoPi * double(n)) / lx_;
+  const double ky = (kTwoPi * double(m)) / ly_;
+  const double k = std::sqrt(kx * kx + ky * ky);
+  const double omega = std::sqrt(kG * k);
+  const double r = omega * period_ / kTwoPi;
+  // A mode of half a turn per frame or more is dropped; so is one whose
+  // turns do not fit an integer (its M would be far beyond F anyway).
+  if (!(r < double(frames_))) return false;
+  turns = std::max<std::int64_t>(1, std::llround(r));
+  if (!(2 * turns < std::int64_t(frames_))) return false;
+  const double kL = k * lw_;
+  const double c = (kx * cosWind_ + ky * sinWind_) / k;
+  const double d = std::pow(std::max(0.0, (1 + c) / 2), alignment_);
+  const double kl = k * cutoff_;
+  q = std::exp(-1 / (kL * kL)) / (k * k * k * k) * d * std::exp(-(kl * kl));
+  return true;
+}
+
+OceanMode OceanModes::Mode(int n, int m) const {
+  OceanMode mode;
+  double q = 0.0;
+  if (sigma_ == 0.0 || !Spectrum(n, m, mode.Turns, q)) return mode;
+  mode.Kept = true;
+  const double amp = (hs_ / 8) * std::sqrt(q / sigma_);
+  const std::uint64_t key = (std::uint64_t(std::uint32_t(n)) << 32) | std::uint64_t(std::uint32_t(m));
+  const std::uint64_t base = seedMix_ ^ key;
+  const std::uint64_t r1 = OceanMix(base);
+  const std::uint64_t r2 = OceanMix(r1);
+  const double u1 = double((r1 >> 11) + 1) * kUnit;
+  const double u2 = double(r2 >> 11) * kUnit;
+  const double rho = std::sqrt(-2 * std::log(u1));
+  const double phi = kTwoPi * u2;
+  mode.Ar = rho * std::cos(phi) * amp;
+  mode.Ai = rho * std::sin(phi) * amp;
+  return mode;
+}
+
+namespace {
+
+// A kept mode with its grid indices, as the direct sums read it.
+struct KeptMode {
+  std::int64_t N, M, Turns;
+  double Ar, Ai;
+};
+
+// Modes are taken in blocks of about this many, computed in parallel once
+// per block and then summed into every texel in order.
+constexpr int kModesPerBlock = 1 << 16;
+// Texels per item of the direct sums' loops over many texels.
+constexpr std::size_t kTexelsPerItem = 16;
+// Modes per item where few texels are summed: their terms are computed in
+// parallel and then added in order.
+constexpr std::size_t kModesPerItem = 1024;
+
+// The term of mode k at texel t: 2 (ar cos(angle) - ai sin(angle)).
+double Term(const KeptMode& k, const OceanTexel& t, std::int64_t w, std::int64_t h, std::int64_t f) {
+  const std::int64_t period = f * w * h;
+  const std::int64_t p = (k.Turns * std::int64_t(t.F)) % f;
+  std::int64_t q = (k.N * std::int64_t(t.X) * f * h + k.M * std::int64_t(t.Y) * f * w - p * w * h) % period;
+  if (q < 0) q += period;
+  const double angle = kTwoPi * double(q) / double(period);
+  return 2 * (k.Ar * std::cos(angle) - k.Ai * std::sin(angle));
+}
+
+}  // namespace
+
+std::vector<double> OceanDirectHeights(const OceanModes& modes, const std::vector<OceanTexel>& texels,
+                                       const ExecutionContext& context) {
+  std::vector<double> h(texels.size(), 0.0);
+  if (modes.AnyKept() && !texels.empty()) {
+    const std::int64_t w = modes.Width(), hh = modes.Height(), f = modes.Frames();
+    const int nMax = modes.NMax(), mMax = modes.MMax();
+    const int columns = 2 * nMax + 1;
+    const int rowsPerBlock = std::max(1, kModesPerBlock / columns);
+    // Few texels: the terms in parallel; many: the texels in parallel.
+    const bool fewTexels = texels.size() <= 4 * kTexelsPerItem * std::size_t(context.ThreadCount());
+    std::vector<KeptMode> kept;
+    std::vector<OceanMode> row;
+    std::vector<double> terms;
+    const ExecutionContext quiet = context.WithProgress({});
+    const std::int64_t items = std::int64_t((texels.size() + kTexelsPerItem - 1) / kTexelsPerItem);
+    for (int firstRow = -mMax; firstRow <= mMax; firstRow += rowsPerBlock) {
+      ThrowIfCancelled(context);
+      const int rows = std::min(rowsPerBlock, mMax - firstRow + 1);
+      row.assign(std::size_t(rows) * std::size_t(columns), OceanMode{});
+      ParallelFor(rows, [&](std::int64_t r) {
+        const int m = firstRow + int(r);
+        for (int n = -nMax; n <= nMax; ++n)
+          row[std::size_t(r) * std::size_t(columns) + std::size_t(n + nMax)] = modes.Mode(n, m);
+      }, quiet);
+      kept.clear();
+      for (int r = 0; r < rows; ++r)
+        for (int n = -nMax; n <= nMax; ++n) {
+          const OceanMode& mode = row[std::size_t(r) * std::size_t(columns) + std::size_t(n + nMax)];
+          if (mode.Kept) kept.push_back(KeptMode{n, firstRow + r, mode.Turns, mode.Ar, mode.Ai});
+        }
+      if (kept.empty()) continue;
+      if (fewTexels) {
+        terms.resize(kept.size() * texels.size());
+        const std::int64_t chunks = std::int64_t((kept.size() + kModesPerItem - 1) / kModesPerItem);
+        ParallelFor(chunks, [&](std::int64_t chunk) {
+          const std::size_t first = std::size_t(chunk) * kModesPerItem;
+          const std::size_t last = std::min(kept.size(), first + kModesPerItem);
+          for (std::size_t t = 0; t < texels.size(); ++t)
+            for (std::size_t k = first; k < last; ++k)
+              terms[t * kept.size() + k] = Term(kept[k], texels[t], w, hh, f);
+        }, quiet);
+        for (std::size_t t = 0; t < texels.size(); ++t) {
+          double sum = h[t];
+          const double* term = terms.data() + t * kept.size();
+          for (std::size_t k = 0; k < kept.size(); ++k) sum = sum + term[k];
+          h[t] = sum;
+        }
+        continue;
+      }
+      ParallelFor(items, [&](std::int64_t item) {
+        const std::size_t first = std::size_t(item) * kTexelsPerItem;
+        const std::size_t last = std::min(texels.size(), first + kTexelsPerItem);
+        for (std::size_t t = first; t < last; ++t) {
+          double sum = h[t];
+          for (const KeptMode& k : kept) sum = sum + Term(k, texels[t], w, hh, f);
+          h[t] = sum;
+        }
+      }, quiet);
+    }
+  }
+  for (double& v : h) v = (v * double(modes.Width())) / modes.Lx();
+  return h;
+}
+
+namespace {
+
+// A half spectrum of H x (W / 2 + 1) complex values, FFTW's layout for the
+// real inverse transform of a W x H field.
+struct Spectrum {
+  fftw_complex* Data = nullptr;
+  std::size_t Size = 0;
+  explicit Spectrum(std::size_t size) : Size(size) {
+    Data = static_cast<fftw_complex*>(fftw_malloc(std::max<std::size_t>(size, 1) * sizeof(fftw_complex)));
+    if (Data == nullptr) throw std::bad_alloc();
+  }
+  ~Spectrum() { fftw_free(Data); }
+  Spectrum(const Spectrum&) = delete;
+  Spectrum& operator=(const Spectrum&) = delete;
+};
+
+// The inverse real 2-D transform of one size, planned once without
+// measuring (the same size always gets the same plan, and the same bits),
+// and executed on the frames' arrays.
+class InversePlan {
+ public:
+  // The frames' arrays are all aligned alike (big buffers): then the plan
+  // need not buffer its output, which costs memory per running transform.
+  InversePlan(int width, int height, Spectrum& in, const std::vector<double*>& frames) {
+    bool alike = true;
+    for (double* f : frames) alike = alike && fftw_alignment_of(f) == fftw_alignment_of(frames[0]);
+    std::lock_guard<std::mutex> lock(FftwPlannerMutex());
+    plan_ = fftw_plan_dft_c2r_2d(height, width, in.Data, frames[0],
+                                 FFTW_ESTIMATE | FFTW_DESTROY_INPUT | (alike ? 0u : FFTW_UNALIGNED));
+    if (plan_ == nullptr) throw std::bad_alloc();
+  }
+  ~InversePlan() {
+    std::lock_guard<std::mutex> lock(FftwPlannerMutex());
+    fftw_destroy_plan(plan_);
+  }
+  InversePlan(const InversePlan&) = delete;
+  InversePlan& operator=(const InversePlan&) = delete;
+  void Run(Spectrum& in, double* out) const { fftw_execute_dft_c2r(plan_, in.Data, out); }
+
+ private:
+  fftw_plan plan_ = nullptr;
+};
+
+// Row r of the spectra of frames first.. (one spectrum each): entry (n, r)
+// holds mode (n, m)'s a e^(-2 pi i p / F) plus the conjugate of mode
+// (-n, -m)'s, m the row's index in -H/2..H/2, so that the real transform
+// sums 2 (ar cos(angle) - ai sin(angle)) over the modes. Each mode is
+// computed once for all the frames.
+void FillRow(const OceanModes& modes, int r, int first, const std::vector<std::unique_ptr<Spectrum>>& spectra,
+             int count, const std::vector<double>& cosP, const std::vector<double>& sinP) {
+  const int w = modes.Width(), h = modes.Height();
+  const std::int64_t f = modes.Frames();
+  const std::size_t cw = std::size_t(w / 2 + 1);
+  const int nMax = modes.NMax(), mMax = modes.MMax();
+  for (int i = 0; i < count; ++i) std::fill_n(&spectra[std::size_t(i)]->Data[std::size_t(r) * cw][0], 2 * cw, 0.0);
+  int m = 0;
+  if (r <= mMax)
+    m = r;
+  else if (r >= h - mMax)
+    m = r - h;
+  else
+    return;
+  for (int n = 0; n <= nMax; ++n) {
+    const OceanMode plus = modes.Mode(n, m);
+    const OceanMode minus = modes.Mode(-n, -m);
+    if (!plus.Kept && !minus.Kept) continue;
+    for (int i = 0; i < count; ++i) {
+      const std::int64_t frame = first + i;
+      double re = 0.0, im = 0.0;
+      if (plus.Kept) {
+        const std::size_t p = std::size_t((plus.Turns * frame) % f);
+        re += plus.Ar * cosP[p] + plus.Ai * sinP[p];
+        im += plus.Ai * cosP[p] - plus.Ar * sinP[p];
+      }
+      if (minus.Kept) {
+        const std::size_t p = std::size_t((minus.Turns * frame) % f);
+        re += minus.Ar * cosP[p] + minus.Ai * sinP[p];
+        im -= minus.Ai * cosP[p] - minus.Ar * sinP[p];
+      }
+      fftw_complex& at = spectra[std::size_t(i)]->Data[std::size_t(r) * cw + std::size_t(n)];
+      at[0] = re;
+      at[1] = im;
+    }
+  }
+}
+
+// A frame's lowest and highest height and steepest slope (toward the right
+// and the lower neighbour, wrapping).
+struct Extremes {
+  double Lowest = 0.0, Highest = 0.0, Steepest = 0.0;
+};
+
+Extremes ExtremesOf(const double* d, int w, int h) {
+  Extremes e{d[0], d[0], 0.0};
+  for (int y = 0; y < h; ++y) {
+    const double* row = d + std::size_t(y) * std::size_t(w);
+    const double* below = d + std::size_t((y + 1) % h) * std::size_t(w);
+    for (int x = 0; x < w; ++x) {
+      e.Lowest = std::min(e.Lowest, row[x]);
+      e.Highest = std::max(e.Highest, row[x]);
+      e.Steepest = std::max(e.Steepest, std::fabs(row[x] - below[x]));
+      e.Steepest = std::max(e.Steepest, std::fabs(row[x] - row[x + 1 < w ? x + 1 : 0]));
+    }
+  }
+  return e;
+}
+
+// The texels of frame f that could be the lowest or the highest, or one of
+// a pair whose slope could be the steepest.
+void CandidatesOf(const double* d, int w, int h, int f, double lowUpTo, double highFrom, double steepFrom,
+                  std::vector<OceanTexel>& out) {
+  for (int y = 0; y < h; ++y) {
+    const double* row = d + std::size_t(y) * std::size_t(w);
+    const int yBelow = (y + 1) % h;
+    const double* below = d + std::size_t(yBelow) * std::size_t(w);
+    for (int x = 0; x < w; ++x) {
+      const int right = x + 1 < w ? x + 1 : 0;
+      const double v = row[x];
+      if (v <= lowUpTo || v >= highFrom) out.push_back(OceanTexel{x, y, f});
+      if (std::fabs(v - row[right]) >= steepFrom) {
+        out.push_back(OceanTexel{x, y, f});
+        out.push_back(OceanTexel{right, y, f});
+      }
+      if (std::fabs(v - below[x]) >= steepFrom) {
+        out.push_back(OceanTexel{x, y, f});
+        out.push_back(OceanTexel{x, yBelow, f});
+      }
+    }
+  }
+}
+
+}  // namespace
+
+Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int height, int frames,
+                                      std::int32_t seed, const std::vector<double*>& frameData,
+                                      const ExecutionContext& context, OceanMethod method) {
+  const std::size_t texels = std::size_t(width) * std::size_t(height);
+  try {
+    const OceanModes modes(p, width, height, frames, seed, context);
+    OceanResult result;
+    if (!modes.AnyKept()) {
+      for (double* d : frameData) std::fill_n(d, texels, 0.0);
+      return result;
+    }
+    if (method == OceanMethod::kDirect) {
+      std::vector<OceanTexel> all;
+      all.reserve(texels * std::size_t(frames));
+      for (int f = 0; f < frames; ++f)
+        for (int y = 0; y < height; ++y)
+          for (int x = 0; x < width; ++x) all.push_back(OceanTexel{x, y, f});
+      const std::vector<double> ht = OceanDirectHeights(modes, all, context);
+      const double lowest = *std::min_element(ht.begin(), ht.end());
+      for (int f = 0; f < frames; ++f)
+        for (std::size_t i = 0; i < texels; ++i)
+          frameData[std::size_t(f)][i] = ht[std::size_t(f) * texels + i] - lowest;
+      result.Hmin = lowest;
+      return result;
+    }
+
+    // e^(-2 pi i p / F) for every p.
+    const std::size_t frameCount = std::size_t(frames);
+    std::vector<double> cosP(frameCount), sinP(frameCount);
+    for (int i = 0; i < frames; ++i) {
+      const double angle = kTwoPi * double(i) / double(frames);
+      cosP[std::size_t(i)] = std::cos(angle);
+      sinP[std::size_t(i)] = std::sin(angle);
+    }
+    // As many frames at once as threads run, each in a spectrum of its own:
+    // every mode is computed once per group of frames.
+    const int threads = std::min(frames, context.ThreadCount());
+    const int groups = (frames + threads - 1) / threads;
+    const int group = (frames + groups - 1) / groups;
+    const std::size_t spectrumSize = std::size_t(height) * std::size_t(width / 2 + 1);
+    std::vector<std::unique_ptr<Spectrum>> spectra;
+    for (int i = 0; i < group; ++i) spectra.push_back(std::make_unique<Spectrum>(spectrumSize));
+    const InversePlan plan(width, height, *spectra[0], frameData);
+    const double w = double(width);
+    std::vector<Extremes> extremes(frameCount);
+    ProgressThrottle throttle(context.OnProgress);
+    throttle.Report(0.0);
+    const ExecutionContext quiet = context.WithProgress({});
+    for (int first = 0; first < frames; first += group) {
+      const int count = std::min(group, frames - first);
+      ParallelFor(height, [&](std::int64_t r) { FillRow(modes, int(r), first, spectra, count, cosP, sinP); },
+                  quiet);
+      ParallelFor(count, [&](std::int64_t i) {
+        double* out = frameData[std::size_t(first + i)];
+        plan.Run(*spectra[std::size_t(i)], out);
+        const double lx = modes.Lx();
+        for (std::size_t t = 0; t < texels; ++t) out[t] = (out[t] * w) / lx;
+        extremes[std::size_t(first + i)] = ExtremesOf(out, width, height);
+      }, quiet);
+      throttle.Report(0.9 * double(first + count) / double(frames));
+    }
+    spectra.clear();
+
+    // How far a transformed height may lie from the definition's sum, both
+    // against the exact sum of the same terms: the definition's sum rounds
+    // each of its K additions (at most K u of the terms' absolute sum),
+    // each term by a few u (the angle's two roundings and TWO_PI's own
+    // error, cosine and sine, the products); the transform rounds about
+    // log2(W H) butterflies deep with accurate twiddles (FFTW's error grows
+    // as log2 of the size), and the spectrum's products a few u more. All of
+    // it scales with the terms' absolute sum.
+    const double scale = w / modes.Lx();
+    const double absolute = modes.AbsoluteSum() * scale;
+    const double depth = std::log2(double(width)) + std::log2(double(height)) + 4.0;
+    const double bound = absolute * kUnit * (1.01 * double(modes.KeptCount()) + 48.0 + 16.0 * depth);
+    // The raw heights (ht - Hmin) round once more; every stored raw height
+    // then lies within rawBound of the definition's.
+    const double rawBound = bound * (1.0 + 4.0 * kUnit) + 8.0 * kUnit * absolute;
+    result.Bound = rawBound;
+
+    // The texels that settle the ranges are summed directly: the
+    // definition's lowest height lies within twice the bound of the stored
+    // lowest (its own stored height within the bound of it, and the stored
+    // lowest within the bound of the definition's lowest), so does the
+    // highest; a slope lies within twice the raw bound plus the rounding of
+    // the difference of the stored one, the steepest within four times
+    // that of the stored steepest. Hmin then is the smallest direct sum,
+    // and the ranges the shadings take from unfiltered heights are the
+    // definition's.
+    Extremes all = extremes[0];
+    for (const Extremes& e : extremes) {
+      all.Lowest = std::min(all.Lowest, e.Lowest);
+      all.Highest = std::max(all.Highest, e.Highest);
+      all.Steepest = std::max(all.Steepest, e.Steepest);
+    }
+    const double magnitude = std::max(std::fabs(all.Lowest), std::fabs(all.Highest)) + (all.Highest - all.Lowest);
+    const double spread = 2.0 * rawBound * (1.0 + 4.0 * kUnit) + 8.0 * kUnit * magnitude;
+    const double lowUpTo = all.Lowest + 2.0 * bound;
+    const double highFrom = all.Highest - 3.0 * rawBound;
+    const double steepFrom = all.Steepest - 4.0 * spread;
+    std::vector<std::vector<OceanTexel>> perFrame(frameCount);
+    ParallelFor(frames, [&](std::int64_t f) {
+      const Extremes& e = extremes[std::size_t(f)];
+      if (e.Lowest > lowUpTo && e.Highest < highFrom && e.Steepest < steepFrom) return;
+      CandidatesOf(frameData[std::size_t(f)], width, height, int(f), lowUpTo, highFrom, steepFrom,
+                   perFrame[std::size_t(f)]);
+    }, quiet);
+    std::vector<OceanTexel> settle;
+    for (std::vector<OceanTexel>& c : perFrame) {
+      const auto order = [](const OceanTexel& a, const OceanTexel& b) { return std::tie(a.Y, a.X) < std::tie(b.Y, b.X); };
+      const auto same = [](const OceanTexel& a, const OceanTexel& b) { return a.Y == b.Y && a.X == b.X; };
+      std::sort(c.begin(), c.end(), order);
+      c.erase(std::unique(c.begin(), c.end(), same), c.end());
+      settle.insert(settle.end(), c.begin(), c.end());
+    }
+    const std::vector<double> exact = OceanDirectHeights(modes, settle, quiet);
+    double hmin = std::numeric_limits<double>::infinity();
+    const auto stored = [&](const OceanTexel& t) -> double& {
+      return frameData[std::size_t(t.F)][std::size_t(t.Y) * std::size_t(width) + std::size_t(t.X)];
+    };
+    for (std::size_t c = 0; c < settle.size(); ++c)
+      if (stored(settle[c]) <= lowUpTo) hmin = std::min(hmin, exact[c]);
+    ParallelFor(frames, [&](std::int64_t f) {
+      double* d = frameData[std::size_t(f)];
+      for (std::size_t i = 0; i < texels; ++i) d[i] = d[i] - hmin;
+    }, quiet);
+    for (std::size_t c = 0; c < settle.size(); ++c) stored(settle[c]) = exact[c] - hmin;
+    result.Hmin = hmin;
+    throttle.Finish();
+    return result;
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(MemoryUse::kWaves);
+  } catch (const JobCancelled&) {
+    return Cancelled();
+  }
+}
+
+}  // namespace vundral
