@@ -144,11 +144,16 @@ report "killed writer's temporary file removed at once; other names untouched" "
 d=$(fresh); t=$(date +%s%N)
 msg=$( (ulimit -v 700000; "$cli" --width 1024 --height 512 --frames 32 --threads 2 --motion-vectors -q -o "$d/w.png") 2>&1)
 rc=$?; ms=$(elapsed_ms "$t")
-needs=$(sed -n 's/.*needs \([0-9.]*\) MiB, \([0-9.]*\) MiB available.*/\1 \2/p' <<<"$msg")
+# "needs 1.1 GiB, 594.6 MiB available" as two byte counts.
+needs=$(sed -n 's/.*needs \([0-9.]* [KMGT]iB\), \([0-9.]* [KMGT]iB\) available.*/\1 \2/p' <<<"$msg" |
+  awk '{ u["KiB"] = 2^10; u["MiB"] = 2^20; u["GiB"] = 2^30; u["TiB"] = 2^40; printf "%.0f %.0f", $1 * u[$2], $3 * u[$4] }')
 why=""; [[ $rc == 1 && $ms -lt 1000 && $msg == *"motion vectors"* ]] || why="exit $rc after $ms ms: $msg"
 report "motion vectors refused for memory up front ($ms ms)" "$why"
-why=""; [[ -n $needs ]] && awk -v a="${needs% *}" -v b="${needs#* }" 'BEGIN { exit !(a > b) }' || why="$msg"
-report "the refusal's figure is the usable one ($msg)" "$why"
+# Usable: at most nine tenths of the 700000 KiB limit (the limit less the
+# process's own size would be more than that).
+why=""; [[ -n $needs ]] && awk -v a="${needs% *}" -v b="${needs#* }" \
+  'BEGIN { exit !(a > b && b <= 0.9 * 700000 * 1024) }' || why="$msg"
+report "the refusal's figure is the usable one, a tenth held back ($msg)" "$why"
 
 # 17: -o naming a folder.
 d=$(fresh); mkdir "$d/sub"
