@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "engine/random_source.h"
 #include "platform/image/image_io.h"
@@ -332,6 +333,22 @@ void TWerkbank::StartJob() {
   const LiveValues& v = current_;
   std::shared_ptr<const TImage> reference;
   if (v.Pipeline.Draw.Mode == DrawMode::kReference) {
+    if ((!reference_ || referenceLoadedFrom_ != v.ReferencePath) && MayKeepReaderWaiting(v.ReferencePath) &&
+        program_.ReferenceImage && program_.ReferencePath == v.ReferencePath) {
+      // A pipe gives its picture once: the copy the draw dialog read from it
+      // (in the background, with a cancel) is taken rather than waited for.
+      try {
+        const TImage& held = *program_.ReferenceImage;
+        auto copy = std::make_shared<TImage>(held.Width(), held.Height(), 1);
+        copy->LockFrame(0).Paste(held.Frame(0), 0, 0);
+        copy->UnlockFrame(0);
+        reference_ = std::move(copy);
+        referenceLoadedFrom_ = v.ReferencePath;
+      } catch (const std::bad_alloc&) {
+        gui.SetText(StatusLabel, ErrorText(OutOfMemory(MemoryUse::kPicture)));
+        return;
+      }
+    }
     if (!reference_ || referenceLoadedFrom_ != v.ReferencePath) {
       auto loaded = LoadImage(v.ReferencePath);
       if (!loaded) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -392,6 +393,39 @@ TEST_F(SettingsLoadTest, AnEndlessPipeAsReferencePictureIsRefusedWithinItsHeader
   ASSERT_EQ(tk.Messages().size(), 1u);
   EXPECT_NE(tk.Messages()[0].Text.find("zu gross für ein Bild"), std::string::npos) << tk.Messages()[0].Text;
   EXPECT_EQ(program.ReferenceImage, nullptr);
+}
+
+// A reference picture from a pipe with the Werkbank in sight: the Werkbank
+// takes the picture the draw dialog read, since the pipe gives it only once.
+TEST_F(SettingsLoadTest, TheWerkbankTakesThePictureReadFromAPipe) {
+  TempDir dir;
+  TImage picture(4, 4, 1);
+  ASSERT_TRUE(SavePixmapAsPng(picture.Frame(0), dir / "ref.png", 5));
+  std::ifstream png(dir / "ref.png", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(png), {}};
+  const std::string fifo = dir / "once.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  TWerkbank& bench = *program.Werkbank;
+  Choose(TMenu::cViewWerkbank);
+  bench.Recompute().WaitIdle();
+  tk.AwaitWorker(0);
+  Pump();
+  ASSERT_TRUE(bench.Shown());
+
+  PipeWriter writer(fifo, bytes);
+  TextureSettings file = FileSettings();
+  file.Pipeline.Draw.Mode = DrawMode::kReference;
+  file.ReferencePath = fifo;
+  ASSERT_TRUE(settings::WriteSettingsFile(dir / "a.json", file));
+  Load(dir / "a.json");
+  ASSERT_TRUE(tk.Messages().empty()) << tk.Messages()[0].Text;
+  ASSERT_NE(program.ReferenceImage, nullptr);
+  bench.Recompute().WaitIdle();
+  tk.AwaitWorker(0);
+  Pump();
+  EXPECT_EQ(tk.GetText(bench.StatusLabel).find("leer"), std::string::npos) << tk.GetText(bench.StatusLabel);
+  ASSERT_NE(program.CurrentTexture, nullptr);
+  EXPECT_EQ(program.Made.Pipeline.Draw.Mode, DrawMode::kReference);
 }
 
 // A settings file that is a pipe: read in the background, and loaded once
