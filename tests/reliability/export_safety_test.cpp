@@ -453,7 +453,7 @@ TEST(TemporaryFiles, TheNextExportRemovesThoseOfWritersThatAreGone) {
   EXPECT_TRUE(WriterRuns(me));
 
   TPixmap pixmap(4, 4);
-  ASSERT_TRUE(SavePixmapAsPng(pixmap, folder / "w.png", 5));
+  ASSERT_TRUE(SavePixmapAsPng(pixmap, folder / "w.png", 5, ExecutionContext{}));
   EXPECT_FALSE(fs::exists(deadWriter));
   EXPECT_TRUE(fs::exists(liveWriter));
   EXPECT_TRUE(fs::exists(otherName));

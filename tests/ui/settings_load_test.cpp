@@ -400,7 +400,7 @@ TEST_F(SettingsLoadTest, AnEndlessPipeAsReferencePictureIsRefusedWithinItsHeader
 TEST_F(SettingsLoadTest, TheWerkbankTakesThePictureReadFromAPipe) {
   TempDir dir;
   TImage picture(4, 4, 1);
-  ASSERT_TRUE(SavePixmapAsPng(picture.Frame(0), dir / "ref.png", 5));
+  ASSERT_TRUE(SavePixmapAsPng(picture.Frame(0), dir / "ref.png", 5, ExecutionContext{}));
   std::ifstream png(dir / "ref.png", std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(png), {}};
   const std::string fifo = dir / "once.png";
