@@ -82,15 +82,4 @@ void TSettingsBlur::SetChoice(BlurKind kind, int radius) {
   BlurRadiusField.Set(radius);
 }
 
-void TSettingsBlur::Update() {
-  BlurRadiusField.Update();
-  gui::Toolkit& gui = program_.Gui;
-  if (gui.EventKind() != gui::EventId::kAction) return;
-  if (gui.EventSource() == BlurCancelButton) {
-    Close();
-  } else if (gui.EventSource() == BlurNextButton) {
-    BlurWater();
-  }
-}
-
 }  // namespace vundral::ui

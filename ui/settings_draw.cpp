@@ -146,8 +146,9 @@ void TSettingsDraw::Draw() {
   program_.Made.Pipeline.Radius = program_.HeightsRadius;
   program_.Made.Pipeline.Draw = settings;
   program_.Made.ReferencePath = settings.Mode == DrawMode::kReference ? program_.ReferencePath : std::string();
-  gui.Enable(program_.MenuFile);
-  gui.Enable(program_.MenuTexture);
+  // The dialog is gone and the picture drawn: the menus come back, the save
+  // commands with them.
+  program_.UpdateCommands();
   gui.RequestRedraw(window);
 }
 
@@ -159,7 +160,7 @@ void TSettingsDraw::ReportDrawFailure(const Status& status) {
                                       status));
 }
 
-void TSettingsDraw::Update() {
+void TSettingsDraw::HandleEvent() {
   DrawMaxHeightField.Update();
   DrawNormalDeviationField.Update();
   DrawTextureDeviationField.Update();
@@ -176,13 +177,7 @@ void TSettingsDraw::Update() {
       if (source == DrawLightSwatch) ChooseColor(DrawLightSwatch, program_.DrawLightColor);
       break;
     case gui::EventId::kAction:
-      if (source == DrawLoadButton) {
-        LoadReferencePicture();
-      } else if (source == DrawCancelButton) {
-        Close();
-      } else if (source == DrawFinishButton) {
-        Draw();
-      }
+      if (source == DrawLoadButton) LoadReferencePicture();
       break;
     default:
       break;

@@ -298,18 +298,14 @@ void TSettingsExport::Export() {
       });
 }
 
-void TSettingsExport::Update() {
+void TSettingsExport::HandleEvent() {
   ExportColumnsField.Update();
   gui::Toolkit& gui = program_.Gui;
   if (gui.EventKind() == gui::EventId::kLostFocus && gui.EventSource() == ExportColumnsField.Gadget) UpdateHelp();
   if (UpdateSheetAndLook()) return;
   if (gui.EventKind() != gui::EventId::kAction) return;
   const gui::Gadget source = gui.EventSource();
-  if (source == ExportCancelButton) {
-    Close();
-  } else if (source == ExportButton) {
-    Export();
-  } else if (source == ExportStripRadio || source == ExportGridRadio || source == ExportFramesRadio ||
+  if (source == ExportStripRadio || source == ExportGridRadio || source == ExportFramesRadio ||
              source == ExportPngRadio || source == ExportExrRadio || source == ExportMotionCheck) {
     UpdateEnabled();
     UpdateHelp();

@@ -118,7 +118,6 @@ void TSettingsWater::CreateWater() {
   step.Finish();
 
   program_.BlurDialog->PopUp();
-  gui.Disable(program_.MenuItemDraw);
   gui.RequestRedraw(program_.MainWindow);
 }
 
@@ -140,7 +139,7 @@ void TSettingsWater::ShowValues(const WaterParameters& p) {
   WaterWaveDirectionMaxField.Set(p.WaveDirectionMax);
 }
 
-void TSettingsWater::Update() {
+void TSettingsWater::HandleEvent() {
   WaterWidthField.Update();
   WaterHeightField.Update();
   WaterFramesField.Update();
@@ -151,14 +150,6 @@ void TSettingsWater::Update() {
   WaterWaveSpeedMaxField.Update();
   WaterWaveDirectionMinField.Update();
   WaterWaveDirectionMaxField.Update();
-
-  gui::Toolkit& gui = program_.Gui;
-  if (gui.EventKind() != gui::EventId::kAction) return;
-  if (gui.EventSource() == WaterCancelButton) {
-    Close();
-  } else if (gui.EventSource() == WaterNextButton) {
-    CreateWater();
-  }
 }
 
 }  // namespace vundral::ui

@@ -6,12 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/motion_vectors.h"
 #include "platform/gui.h"
 #include "ui/blend_preview.h"
+#include "ui/commands.h"
 #include "ui/lit_view.h"
 #include "ui/preview_view.h"
 #include "ui/program.h"
@@ -84,7 +86,10 @@ class TViewMenu {
   // The decoded vectors of every frame of the current texture as the export
   // dialog's choice writes them; empty where there are none.
   const std::vector<MotionField>& Vectors();
-  gui::Gadget Item(const std::string& text, int tag, const char* keys = nullptr, bool checkable = false);
+  // Adds the view command's row to the command table, which makes its item.
+  gui::Gadget Item(const std::string& text, int tag, const char* keys, bool checkable, std::function<void()> run,
+                   EnabledRule enabled = {});
+  void ChooseLitColor();
   void SetTiles(Tiling tiles);
   void SetZoom(double zoom);
   void StepFrame(int step);
