@@ -1,6 +1,7 @@
 #include "ui/settings_export.h"
 
 #include "ui/dialog_style.h"
+#include "ui/parameter_field.h"
 
 #include <vector>
 
@@ -45,8 +46,7 @@ TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
   ExportFramesRadio = gui.CreateButton(Tr("TSettingsExport", "Einzelbilder"), 0, 40, pw, 22, ExportLayoutPanel, radio);
   gui.CreateLabel(Tr("TSettingsExport", "Spalten:"), 0, 70, 80, 22, ExportLayoutPanel, 0);
   // 0 is "automatisch": the smallest square grid that holds every frame.
-  ExportColumnsField = TIntTextField::Create(gui, 0, 256, 180, 65, 40, 22, ExportLayoutPanel, 0);
-  ExportColumnsField.Set(0);
+  ExportColumnsField = ParameterField<std::int32_t>(gui, "columns", {180, 65, 40, 22, ExportLayoutPanel});
 
   ExportNormalsPanel = gui.CreatePanel(Tr("TSettingsExport", "Normalen"), 5, 120, cw - 10, 85, ExportWindow, group);
   ExportClassicRadio = gui.CreateButton(Tr("TSettingsExport", "Klassisch"), 0, 0, pw, 22, ExportNormalsPanel, radio);
@@ -109,11 +109,6 @@ void TSettingsExport::AddFormatAndMotion() {
                                        "nächsten Frame, für Flipbook-Überblendung"));
   gui.SetToolTip(ExportMotionUpRadio, Tr("TSettingsExport", "v wächst nach oben: OpenGL, Unity, Godot"));
   gui.SetToolTip(ExportMotionDownRadio, Tr("TSettingsExport", "Bildzeilen: DirectX, Unreal"));
-}
-
-bool TSettingsExport::FloatMode() const {
-  const DrawMode drawn = program_.Made.Pipeline.Draw.Mode;
-  return drawn == DrawMode::kHeightmap || drawn == DrawMode::kCaustics;
 }
 
 // --- help beside the described choices: what comes out, and for whom ---
@@ -181,12 +176,16 @@ void TSettingsExport::UpdateEnabled() {
   };
   enable(ExportColumnsField.Gadget, Checked(ExportGridRadio));
   enable(ExportNormalsPanel, drawn == DrawMode::kNormalMap);
-  const bool exr = FloatMode() && Checked(ExportExrRadio);
-  enable(ExportDepth16Check, (drawn == DrawMode::kHeightmap || drawn == DrawMode::kCaustics) && !exr);
-  enable(ExportFormatPanel, FloatMode());
+  // What the drawing and the other choices allow is FindConflict's to say.
+  const TextureSettings wanted = Wanted();
+  enable(ExportDepth16Check, Takes(wanted, [](TextureSettings& s) { s.Export.Depth = 16; }, "depth"));
+  enable(ExportFormatPanel, Takes(wanted, [](TextureSettings& s) { s.Export.Format = PictureFormat::kExr; }, "format"));
   const bool motion = Checked(ExportMotionCheck);
   enable(ExportMotionYPanel, motion);
-  enable(ExportMotionDepthPanel, motion && !exr);
+  enable(ExportMotionDepthPanel, motion && Takes(wanted, [](TextureSettings& s) {
+                                   s.Export.MotionVectors = true;
+                                   s.Export.MotionDepth = 8;
+                                 }, "motion_vectors.depth"));
   UpdateSheetAndLookEnabled();
 }
 
@@ -209,11 +208,11 @@ TextureSettings TSettingsExport::Wanted() const {
              : Checked(ExportFramesRadio) ? ExportLayout::kFrames
                                           : ExportLayout::kGrid;
   e.Columns = ExportColumnsField.Value;
-  const bool exr = FloatMode() && Checked(ExportExrRadio);
+  // A choice the drawing does not take (FindConflict) gives its default.
+  const bool exr =
+      Checked(ExportExrRadio) && Takes(wanted, [](TextureSettings& s) { s.Export.Format = PictureFormat::kExr; }, "format");
   e.Format = exr ? PictureFormat::kExr : PictureFormat::kPng;
-  e.Depth = (drawn == DrawMode::kHeightmap || drawn == DrawMode::kCaustics) && !exr && Checked(ExportDepth16Check)
-                ? 16
-                : 8;
+  e.Depth = Checked(ExportDepth16Check) && Takes(wanted, [](TextureSettings& s) { s.Export.Depth = 16; }, "depth") ? 16 : 8;
   e.Preview = Checked(ExportWebpRadio) ? PreviewFormat::kWebp
               : Checked(ExportGifRadio) ? PreviewFormat::kGif
                                         : PreviewFormat::kNone;
@@ -221,7 +220,10 @@ TextureSettings TSettingsExport::Wanted() const {
   e.MotionVectors = Checked(ExportMotionCheck);
   if (e.MotionVectors) {
     e.MotionYAxis = Checked(ExportMotionDownRadio) ? MotionY::kDown : MotionY::kUp;
-    e.MotionDepth = !exr && Checked(ExportMotion8Radio) ? 8 : 16;
+    e.MotionDepth =
+        Checked(ExportMotion8Radio) && Takes(wanted, [](TextureSettings& s) { s.Export.MotionDepth = 8; }, "motion_vectors.depth")
+            ? 8
+            : 16;
   }
   WantedSheetAndLook(wanted);
   return wanted;

@@ -141,7 +141,6 @@ class TSettingsExport : public ModalDialog {
   void AddHelp();
   void UpdateHelp();
   void AddFormatAndMotion();
-  bool FloatMode() const;
   gui::Gadget Window() const override { return ExportWindow; }
   gui::Gadget CancelButton() const override { return ExportCancelButton; }
   gui::Gadget OkButton() const override { return ExportButton; }
