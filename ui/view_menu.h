@@ -46,10 +46,12 @@ class TViewMenu {
   static constexpr int cViewBlendCrossfade = 1151;
   static constexpr int cViewBlendMotion = 1152;
 
-  // Adds the items to the Ansicht menu (making it if need be).
+  // Adds the view commands to the command table, their items to the Ansicht
+  // menu (making it if need be).
   explicit TViewMenu(Program& program);
 
-  // Menu commands, Ctrl+wheel and the light dragged on the canvas.
+  // Ctrl+wheel and the light dragged on the canvas (the menu commands run
+  // from the command table).
   void Update();
 
   // The image to draw the frame from: the lit frames in the lit view of a
