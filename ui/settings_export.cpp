@@ -20,6 +20,18 @@
 namespace vundral::ui {
 
 using gui::Tr;
+namespace {
+
+// The choices FindConflict may refuse after a drawing, as changes to try.
+void ExrPictures(TextureSettings& s) { s.Export.Format = PictureFormat::kExr; }
+void SixteenBits(TextureSettings& s) { s.Export.Depth = 16; }
+void EightBitMotion(TextureSettings& s) {
+  s.Export.MotionVectors = true;
+  s.Export.MotionDepth = 8;
+}
+
+}  // namespace
+
 TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
   gui::Toolkit& gui = program.Gui;
   const int radio = gui::ButtonStyle::kRadio;
@@ -178,14 +190,11 @@ void TSettingsExport::UpdateEnabled() {
   enable(ExportNormalsPanel, drawn == DrawMode::kNormalMap);
   // What the drawing and the other choices allow is FindConflict's to say.
   const TextureSettings wanted = Wanted();
-  enable(ExportDepth16Check, Takes(wanted, [](TextureSettings& s) { s.Export.Depth = 16; }, "depth"));
-  enable(ExportFormatPanel, Takes(wanted, [](TextureSettings& s) { s.Export.Format = PictureFormat::kExr; }, "format"));
+  enable(ExportDepth16Check, Takes(wanted, SixteenBits, "depth"));
+  enable(ExportFormatPanel, Takes(wanted, ExrPictures, "format"));
   const bool motion = Checked(ExportMotionCheck);
   enable(ExportMotionYPanel, motion);
-  enable(ExportMotionDepthPanel, motion && Takes(wanted, [](TextureSettings& s) {
-                                   s.Export.MotionVectors = true;
-                                   s.Export.MotionDepth = 8;
-                                 }, "motion_vectors.depth"));
+  enable(ExportMotionDepthPanel, motion && Takes(wanted, EightBitMotion, "motion_vectors.depth"));
   UpdateSheetAndLookEnabled();
 }
 
@@ -209,10 +218,9 @@ TextureSettings TSettingsExport::Wanted() const {
                                           : ExportLayout::kGrid;
   e.Columns = ExportColumnsField.Value;
   // A choice the drawing does not take (FindConflict) gives its default.
-  const bool exr =
-      Checked(ExportExrRadio) && Takes(wanted, [](TextureSettings& s) { s.Export.Format = PictureFormat::kExr; }, "format");
+  const bool exr = Checked(ExportExrRadio) && Takes(wanted, ExrPictures, "format");
   e.Format = exr ? PictureFormat::kExr : PictureFormat::kPng;
-  e.Depth = Checked(ExportDepth16Check) && Takes(wanted, [](TextureSettings& s) { s.Export.Depth = 16; }, "depth") ? 16 : 8;
+  e.Depth = Checked(ExportDepth16Check) && Takes(wanted, SixteenBits, "depth") ? 16 : 8;
   e.Preview = Checked(ExportWebpRadio) ? PreviewFormat::kWebp
               : Checked(ExportGifRadio) ? PreviewFormat::kGif
                                         : PreviewFormat::kNone;
@@ -220,10 +228,7 @@ TextureSettings TSettingsExport::Wanted() const {
   e.MotionVectors = Checked(ExportMotionCheck);
   if (e.MotionVectors) {
     e.MotionYAxis = Checked(ExportMotionDownRadio) ? MotionY::kDown : MotionY::kUp;
-    e.MotionDepth =
-        Checked(ExportMotion8Radio) && Takes(wanted, [](TextureSettings& s) { s.Export.MotionDepth = 8; }, "motion_vectors.depth")
-            ? 8
-            : 16;
+    e.MotionDepth = Checked(ExportMotion8Radio) && Takes(wanted, EightBitMotion, "motion_vectors.depth") ? 8 : 16;
   }
   WantedSheetAndLook(wanted);
   return wanted;

@@ -34,6 +34,9 @@ T Typed(gui::Toolkit& gui, const TNumberField<T>& field) {
   return v;
 }
 
+// The lit preview, which FindConflict takes after a normal map only.
+void LitPreview(TextureSettings& s) { s.Export.PreviewShows = PreviewView::kLit; }
+
 std::string Size(long long width, long long height) {
   return gui::Arg(Tr("TSettingsExport", "%1 × %2 px"), {std::to_string(width), std::to_string(height)});
 }
@@ -101,8 +104,7 @@ void TSettingsExport::UpdateSheetAndLookEnabled() {
   enable(ExportRowsField.Gadget, grid && !powers);
   enable(ExportGutterField.Gadget, !Checked(ExportFramesRadio));
   const bool preview = !Checked(ExportNoPreviewRadio);
-  const bool litTaken =
-      Takes(program_.Made, [](TextureSettings& s) { s.Export.PreviewShows = PreviewView::kLit; }, "preview_view");
+  const bool litTaken = Takes(program_.Made, LitPreview, "preview_view");
   enable(ExportLookViewPanel, preview && litTaken);
   const bool lit = preview && litTaken && Checked(ExportLitRadio);
   enable(ExportLitXField.Gadget, lit);
@@ -124,8 +126,7 @@ void TSettingsExport::WantedSheetAndLook(TextureSettings& wanted) const {
   }
   e.Gutter = e.Layout == ExportLayout::kFrames ? 0 : Typed(gui, ExportGutterField);
   if (e.Preview == PreviewFormat::kNone) return;
-  const bool lit = Checked(ExportLitRadio) &&
-                   Takes(wanted, [](TextureSettings& s) { s.Export.PreviewShows = PreviewView::kLit; }, "preview_view");
+  const bool lit = Checked(ExportLitRadio) && Takes(wanted, LitPreview, "preview_view");
   if (lit) {
     e.PreviewShows = PreviewView::kLit;
     e.LitX = Typed(gui, ExportLitXField);

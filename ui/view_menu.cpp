@@ -31,7 +31,8 @@ TViewMenu::TViewMenu(Program& program) : program_(program) {
                : View.Zoom;
   };
   commands.AddSeparator(gui, menu_);
-  Item(Tr("TViewMenu", "Ver&größern"), cViewZoomIn, "Ctrl++", false, [this, shownZoom] { SetZoom(ZoomStep(shownZoom(), 1)); });
+  Item(Tr("TViewMenu", "Ver&größern"), cViewZoomIn, "Ctrl++", false,
+       [this, shownZoom] { SetZoom(ZoomStep(shownZoom(), 1)); });
   Item(Tr("TViewMenu", "Ver&kleinern"), cViewZoomOut, "Ctrl+-", false,
        [this, shownZoom] { SetZoom(ZoomStep(shownZoom(), -1)); });
   Item(Tr("TViewMenu", "&Einpassen"), cViewFit, "Ctrl+0", false, [this] {
@@ -40,8 +41,10 @@ TViewMenu::TViewMenu(Program& program) : program_(program) {
   });
   Item(Tr("TViewMenu", "&Originalgröße (1:1)"), cViewActualSize, "Ctrl+1", false, [this] { SetZoom(1.0); });
   commands.AddSeparator(gui, menu_);
-  ItemTilesOne = Item(Tr("TViewMenu", "Kacheln &1 × 1"), cViewTilesOne, nullptr, true, [this] { SetTiles(Tiling::kOne); });
-  ItemTilesTwo = Item(Tr("TViewMenu", "Kacheln &2 × 2"), cViewTilesTwo, nullptr, true, [this] { SetTiles(Tiling::kTwo); });
+  ItemTilesOne =
+      Item(Tr("TViewMenu", "Kacheln &1 × 1"), cViewTilesOne, nullptr, true, [this] { SetTiles(Tiling::kOne); });
+  ItemTilesTwo =
+      Item(Tr("TViewMenu", "Kacheln &2 × 2"), cViewTilesTwo, nullptr, true, [this] { SetTiles(Tiling::kTwo); });
   ItemTilesThree =
       Item(Tr("TViewMenu", "Kacheln &3 × 3"), cViewTilesThree, nullptr, true, [this] { SetTiles(Tiling::kThree); });
   ItemTilesFill = Item(Tr("TViewMenu", "Kacheln &füllen das Fenster"), cViewTilesFill, nullptr, true,
@@ -52,7 +55,8 @@ TViewMenu::TViewMenu(Program& program) : program_(program) {
   const EnabledRule paused = [](const CommandState& s) { return s.Paused; };
   ItemPreviousFrame =
       Item(Tr("TViewMenu", "&Voriges Bild"), cViewPreviousFrame, "Left", false, [this] { StepFrame(-1); }, paused);
-  ItemNextFrame = Item(Tr("TViewMenu", "&Nächstes Bild"), cViewNextFrame, "Right", false, [this] { StepFrame(1); }, paused);
+  ItemNextFrame =
+      Item(Tr("TViewMenu", "&Nächstes Bild"), cViewNextFrame, "Right", false, [this] { StepFrame(1); }, paused);
   Item(Tr("TViewMenu", "&Schneller abspielen"), cViewFaster, "Up", false,
        [this] { View.FramesPerSecond = SpeedStep(View.FramesPerSecond, 1); });
   Item(Tr("TViewMenu", "&Langsamer abspielen"), cViewSlower, "Down", false,

@@ -72,9 +72,10 @@ TEST(CommandTable, RunsTheRowOfATagAndEnablesOnlyItemsWithARule) {
   const gui::Gadget menu = table.AddMenu(tk, window, "&Menu", [](const CommandState& s) { return !s.DialogOpen; });
   int ran = 0;
   const gui::Gadget always = table.Add(tk, menu, Command(7, "&Always", [&ran] { ran += 1; }));
-  const gui::Gadget drawn =
-      table.Add(tk, menu, Command(8, "&Drawn", [&ran] { ran += 10; }).When([](const CommandState& s) { return s.Drawn; })
-                              .Keys("Ctrl+D", Command::KeyScope::kWindow));
+  const gui::Gadget drawn = table.Add(tk, menu,
+                                      Command(8, "&Drawn", [&ran] { ran += 10; })
+                                          .When([](const CommandState& s) { return s.Drawn; })
+                                          .Keys("Ctrl+D", Command::KeyScope::kWindow));
   // As made: the rules against a program that has made nothing.
   EXPECT_TRUE(tk.State(menu).Enabled);
   EXPECT_TRUE(tk.State(always).Enabled);
