@@ -1,6 +1,7 @@
 #include "ui/settings_export.h"
 
 #include "ui/dialog_style.h"
+#include "ui/parameter_field.h"
 
 #include <vector>
 
@@ -20,6 +21,18 @@
 namespace vundral::ui {
 
 using gui::Tr;
+namespace {
+
+// The choices FindConflict may refuse after a drawing, as changes to try.
+void ExrPictures(TextureSettings& s) { s.Export.Format = PictureFormat::kExr; }
+void SixteenBits(TextureSettings& s) { s.Export.Depth = 16; }
+void EightBitMotion(TextureSettings& s) {
+  s.Export.MotionVectors = true;
+  s.Export.MotionDepth = 8;
+}
+
+}  // namespace
+
 TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
   gui::Toolkit& gui = program.Gui;
   const int radio = gui::ButtonStyle::kRadio;
@@ -46,8 +59,7 @@ TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
   ExportFramesRadio = gui.CreateButton(Tr("TSettingsExport", "Einzelbilder"), 0, 40, pw, 22, ExportLayoutPanel, radio);
   gui.CreateLabel(Tr("TSettingsExport", "Spalten:"), 0, 70, 80, 22, ExportLayoutPanel, 0);
   // 0 is "automatisch": the smallest square grid that holds every frame.
-  ExportColumnsField = TIntTextField::Create(gui, 0, 256, 180, 65, 40, 22, ExportLayoutPanel, 0);
-  ExportColumnsField.Set(0);
+  ExportColumnsField = ParameterField<std::int32_t>(gui, "columns", {180, 65, 40, 22, ExportLayoutPanel});
 
   ExportNormalsPanel = gui.CreatePanel(Tr("TSettingsExport", "Normalen"), 5, 120, cw - 10, 85, ExportWindow, group);
   ExportClassicRadio = gui.CreateButton(Tr("TSettingsExport", "Klassisch"), 0, 0, pw, 22, ExportNormalsPanel, radio);
@@ -110,11 +122,6 @@ void TSettingsExport::AddFormatAndMotion() {
                                        "nächsten Frame, für Flipbook-Überblendung"));
   gui.SetToolTip(ExportMotionUpRadio, Tr("TSettingsExport", "v wächst nach oben: OpenGL, Unity, Godot"));
   gui.SetToolTip(ExportMotionDownRadio, Tr("TSettingsExport", "Bildzeilen: DirectX, Unreal"));
-}
-
-bool TSettingsExport::FloatMode() const {
-  const DrawMode drawn = program_.Made.Pipeline.Draw.Mode;
-  return drawn == DrawMode::kHeightmap || drawn == DrawMode::kCaustics;
 }
 
 // --- help beside the described choices: what comes out, and for whom ---
@@ -182,12 +189,13 @@ void TSettingsExport::UpdateEnabled() {
   };
   enable(ExportColumnsField.Gadget, Checked(ExportGridRadio));
   enable(ExportNormalsPanel, drawn == DrawMode::kNormalMap);
-  const bool exr = FloatMode() && Checked(ExportExrRadio);
-  enable(ExportDepth16Check, (drawn == DrawMode::kHeightmap || drawn == DrawMode::kCaustics) && !exr);
-  enable(ExportFormatPanel, FloatMode());
+  // What the drawing and the other choices allow is FindConflict's to say.
+  const TextureSettings wanted = Wanted();
+  enable(ExportDepth16Check, Takes(wanted, SixteenBits, "depth"));
+  enable(ExportFormatPanel, Takes(wanted, ExrPictures, "format"));
   const bool motion = Checked(ExportMotionCheck);
   enable(ExportMotionYPanel, motion);
-  enable(ExportMotionDepthPanel, motion && !exr);
+  enable(ExportMotionDepthPanel, motion && Takes(wanted, EightBitMotion, "motion_vectors.depth"));
   UpdateSheetAndLookEnabled();
 }
 
@@ -210,11 +218,10 @@ TextureSettings TSettingsExport::Wanted() const {
              : Checked(ExportFramesRadio) ? ExportLayout::kFrames
                                           : ExportLayout::kGrid;
   e.Columns = ExportColumnsField.Value;
-  const bool exr = FloatMode() && Checked(ExportExrRadio);
+  // A choice the drawing does not take (FindConflict) gives its default.
+  const bool exr = Checked(ExportExrRadio) && Takes(wanted, ExrPictures, "format");
   e.Format = exr ? PictureFormat::kExr : PictureFormat::kPng;
-  e.Depth = (drawn == DrawMode::kHeightmap || drawn == DrawMode::kCaustics) && !exr && Checked(ExportDepth16Check)
-                ? 16
-                : 8;
+  e.Depth = Checked(ExportDepth16Check) && Takes(wanted, SixteenBits, "depth") ? 16 : 8;
   e.Preview = Checked(ExportWebpRadio) ? PreviewFormat::kWebp
               : Checked(ExportGifRadio) ? PreviewFormat::kGif
                                         : PreviewFormat::kNone;
@@ -222,7 +229,7 @@ TextureSettings TSettingsExport::Wanted() const {
   e.MotionVectors = Checked(ExportMotionCheck);
   if (e.MotionVectors) {
     e.MotionYAxis = Checked(ExportMotionDownRadio) ? MotionY::kDown : MotionY::kUp;
-    e.MotionDepth = !exr && Checked(ExportMotion8Radio) ? 8 : 16;
+    e.MotionDepth = Checked(ExportMotion8Radio) && Takes(wanted, EightBitMotion, "motion_vectors.depth") ? 8 : 16;
   }
   WantedSheetAndLook(wanted);
   return wanted;
@@ -304,18 +311,14 @@ void TSettingsExport::Export() {
       });
 }
 
-void TSettingsExport::Update() {
+void TSettingsExport::HandleEvent() {
   ExportColumnsField.Update();
   gui::Toolkit& gui = program_.Gui;
   if (gui.EventKind() == gui::EventId::kLostFocus && gui.EventSource() == ExportColumnsField.Gadget) UpdateHelp();
   if (UpdateSheetAndLook()) return;
   if (gui.EventKind() != gui::EventId::kAction) return;
   const gui::Gadget source = gui.EventSource();
-  if (source == ExportCancelButton) {
-    Close();
-  } else if (source == ExportButton) {
-    Export();
-  } else if (source == ExportStripRadio || source == ExportGridRadio || source == ExportFramesRadio ||
+  if (source == ExportStripRadio || source == ExportGridRadio || source == ExportFramesRadio ||
              source == ExportPngRadio || source == ExportExrRadio || source == ExportMotionCheck) {
     UpdateEnabled();
     UpdateHelp();

@@ -25,7 +25,6 @@ class TSettingsExport : public ModalDialog {
 
   // Asks for the name and exports; a cancelled requester leaves the dialog open.
   void Export();
-  void Update();
 
   // What the choices say for the current texture: the settings that made it,
   // with the normal convention and the export's form; a choice that is
@@ -142,8 +141,11 @@ class TSettingsExport : public ModalDialog {
   void AddHelp();
   void UpdateHelp();
   void AddFormatAndMotion();
-  bool FloatMode() const;
   gui::Gadget Window() const override { return ExportWindow; }
+  gui::Gadget CancelButton() const override { return ExportCancelButton; }
+  gui::Gadget OkButton() const override { return ExportButton; }
+  void Accept() override { Export(); }
+  void HandleEvent() override;
   void BeforeShow() override;
 };
 

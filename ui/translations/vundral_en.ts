@@ -585,6 +585,13 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>ParameterField</name>
+    <message>
+        <source>%1 bis %2</source>
+        <translation>%1 to %2</translation>
+    </message>
+</context>
+<context>
     <name>TMain</name>
     <message>
         <source>Noch keine Textur erzeugt</source>
