@@ -26,7 +26,7 @@ TMenu::TMenu(Program& program) : program_(program) {
   const gui::Gadget window = program.MainWindow;
   CommandTable& commands = program.Commands;
   using State = CommandState;
-  // A dialog holds the two described menus until it is left; a save or
+  // A dialog holds the two original menus until it is left; a save or
   // export in the background reads the texture and the reference picture,
   // so what would write or replace them waits until it has finished.
   program.MenuFile = commands.AddMenu(gui, window, Tr("TMenu", "&Datei"), [](const State& s) { return !s.DialogOpen; });

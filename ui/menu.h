@@ -36,7 +36,7 @@ class TMenu {
   void Update();
 
  private:
-  // The Ansicht menu, after the described ones: the Werkbank and its undo
+  // The Ansicht menu, after the original ones: the Werkbank and its undo
   // history. Further view items are appended here.
   void BuildViewMenu();
   void SaveFrames();

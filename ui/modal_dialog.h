@@ -1,6 +1,6 @@
 // What the four settings dialogs (water, blur, draw, export) share: a window
 // of its own over the main window that, while it is shown, holds the two
-// described menus (Datei and Textur), so that no other step can start
+// original menus (Datei and Textur), so that no other step can start
 // until it is left; and its two buttons: Cancel closes it, OK accepts it.
 #pragma once
 

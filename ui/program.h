@@ -93,7 +93,7 @@ struct Program {
   BlurKind HeightsBlur = BlurKind::kNone;
   int HeightsRadius = 4;
 
-  // One of the described dialogs (water, blur, draw, export) is open.
+  // One of the four original dialogs (water, blur, draw, export) is open.
   bool DialogOpen() const;
   // Sets which commands can be given, from the program's state alone (a
   // texture made, its heights filtered, its picture drawn, a dialog open,

@@ -64,7 +64,7 @@ TEST_F(ExportDialogTest, BuildsEveryGadgetOfItsLayoutHiddenWithTheDefaultChoices
                     gui::ButtonStyle::kCheckBox},
                    {K::kButton, "Abbrechen", "Exportieren", 5, 580, 115, 22, 5},
                    {K::kButton, "Exportieren", "Exportieren", 120, 580, 115, 22, 4},
-                   // Help added after the described gadgets; the buttons moved down to make room.
+                   // Help added after the original gadgets; the buttons moved down to make room.
                    {K::kLabel, "", "Anordnung", 85, 65, 90, 22, 0},
                    {K::kPanel, "Ergebnis", "Exportieren", 5, 370, 230, 65, 8},
                    {K::kLabel, "", "Ergebnis", 0, 0, 230, 22, 0},
