@@ -6,6 +6,7 @@
 
 #include "platform/translation.h"
 #include "settings/export_run.h"
+#include "settings/parameters.h"
 #include "ui/error_text.h"
 #include <algorithm>
 #include <memory>
@@ -111,6 +112,16 @@ void TSettingsExport::AddFormatAndMotion() {
   gui.SetToolTip(ExportMotionDownRadio, Tr("TSettingsExport", "Bildzeilen: DirectX, Unreal"));
 }
 
+bool TSettingsExport::MotionOffered() const {
+  // Asked of the one table of such rules, with nothing else of the export
+  // chosen that could refuse first.
+  TextureSettings probe = program_.Made;
+  probe.Export = ExportSettings{};
+  probe.Export.MotionVectors = true;
+  const std::optional<settings::Conflict> refused = settings::FindConflict(probe);
+  return !refused || refused->Key == nullptr || std::string(refused->Key).rfind("motion_vectors", 0) != 0;
+}
+
 bool TSettingsExport::FloatMode() const {
   const DrawMode drawn = program_.Made.Pipeline.Draw.Mode;
   return drawn == DrawMode::kHeightmap || drawn == DrawMode::kCaustics;
@@ -184,7 +195,8 @@ void TSettingsExport::UpdateEnabled() {
   const bool exr = FloatMode() && Checked(ExportExrRadio);
   enable(ExportDepth16Check, (drawn == DrawMode::kHeightmap || drawn == DrawMode::kCaustics) && !exr);
   enable(ExportFormatPanel, FloatMode());
-  const bool motion = Checked(ExportMotionCheck);
+  enable(ExportMotionCheck, MotionOffered());
+  const bool motion = MotionOffered() && Checked(ExportMotionCheck);
   enable(ExportMotionYPanel, motion);
   enable(ExportMotionDepthPanel, motion && !exr);
   UpdateSheetAndLookEnabled();
@@ -218,7 +230,7 @@ TextureSettings TSettingsExport::Wanted() const {
               : Checked(ExportGifRadio) ? PreviewFormat::kGif
                                         : PreviewFormat::kNone;
   e.WriteSettingsFile = Checked(ExportSettingsFileCheck);
-  e.MotionVectors = Checked(ExportMotionCheck);
+  e.MotionVectors = MotionOffered() && Checked(ExportMotionCheck);
   if (e.MotionVectors) {
     e.MotionYAxis = Checked(ExportMotionDownRadio) ? MotionY::kDown : MotionY::kUp;
     e.MotionDepth = !exr && Checked(ExportMotion8Radio) ? 8 : 16;

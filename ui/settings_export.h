@@ -143,6 +143,9 @@ class TSettingsExport : public ModalDialog {
   void UpdateHelp();
   void AddFormatAndMotion();
   bool FloatMode() const;
+  // Whether the texture's model can have motion vectors (the ocean has none
+  // yet); greyed out and left unchecked in the export when not.
+  bool MotionOffered() const;
   gui::Gadget Window() const override { return ExportWindow; }
   void BeforeShow() override;
 };
