@@ -116,32 +116,32 @@ TWerkbank::TWerkbank(Program& program) : program_(program) {
   gui.SetToolTip(OceanRadio, Tr("TWerkbank", "Offene See: vom Wind getriebene Wellen, kachelbar und in einer Periode geschlossen"));
   // The circular waves' fields and the ocean's in the same place: the
   // model's own are shown.
-  wavesPanel_ = gui.CreatePanel("", 0, 4 * kRow, ww, 7 * kRow, water, 0);
-  WavesField = AddNumber(wavesPanel_, 0 * kRow, Tr("TWerkbank", "Wellen:"), "waves", "", 0, 1);
-  SizeMinField = AddNumber(wavesPanel_, 1 * kRow, Tr("TWerkbank", "Grösse von:"), "size_min", texels, 0, 1);
-  SizeMaxField = AddNumber(wavesPanel_, 2 * kRow, Tr("TWerkbank", "Grösse bis:"), "size_max", texels, 0, 1);
+  WavesPanel = gui.CreatePanel("", 0, 4 * kRow, ww, 7 * kRow, water, 0);
+  WavesField = AddNumber(WavesPanel, 0 * kRow, Tr("TWerkbank", "Wellen:"), "waves", "", 0, 1);
+  SizeMinField = AddNumber(WavesPanel, 1 * kRow, Tr("TWerkbank", "Grösse von:"), "size_min", texels, 0, 1);
+  SizeMaxField = AddNumber(WavesPanel, 2 * kRow, Tr("TWerkbank", "Grösse bis:"), "size_max", texels, 0, 1);
   const std::string speed = Tr("TWerkbank", "Texel pro Frame");
-  SpeedMinField = AddNumber(wavesPanel_, 3 * kRow, Tr("TWerkbank", "Geschwindigkeit von:"), "speed_min", speed, 2, 0.1);
-  SpeedMaxField = AddNumber(wavesPanel_, 4 * kRow, Tr("TWerkbank", "Geschwindigkeit bis:"), "speed_max", speed, 2, 0.1);
+  SpeedMinField = AddNumber(WavesPanel, 3 * kRow, Tr("TWerkbank", "Geschwindigkeit von:"), "speed_min", speed, 2, 0.1);
+  SpeedMaxField = AddNumber(WavesPanel, 4 * kRow, Tr("TWerkbank", "Geschwindigkeit bis:"), "speed_max", speed, 2, 0.1);
   const std::string degrees = Tr("TWerkbank", "Grad");
-  DirectionMinField = AddNumber(wavesPanel_, 5 * kRow, Tr("TWerkbank", "Richtung von:"), "direction_min", degrees, 0, 5);
-  DirectionMaxField = AddNumber(wavesPanel_, 6 * kRow, Tr("TWerkbank", "Richtung bis:"), "direction_max", degrees, 0, 5);
-  oceanPanel_ = gui.CreatePanel("", 0, 4 * kRow, ww, 7 * kRow, water, 0);
+  DirectionMinField = AddNumber(WavesPanel, 5 * kRow, Tr("TWerkbank", "Richtung von:"), "direction_min", degrees, 0, 5);
+  DirectionMaxField = AddNumber(WavesPanel, 6 * kRow, Tr("TWerkbank", "Richtung bis:"), "direction_max", degrees, 0, 5);
+  OceanPanel = gui.CreatePanel("", 0, 4 * kRow, ww, 7 * kRow, water, 0);
   const std::string metres = Tr("TWerkbank", "m");
-  OceanPatchField = AddNumber(oceanPanel_, 0 * kRow, Tr("TWerkbank", "Kachelgröße:"), "ocean.patch", metres, 1, 10,
+  OceanPatchField = AddNumber(OceanPanel, 0 * kRow, Tr("TWerkbank", "Kachelgröße:"), "ocean.patch", metres, 1, 10,
                               Tr("TWerkbank", "Breite der Textur in Metern"));
-  OceanWindField = AddNumber(oceanPanel_, 1 * kRow, Tr("TWerkbank", "Wind:"), "ocean.wind", Tr("TWerkbank", "m/s"), 1,
+  OceanWindField = AddNumber(OceanPanel, 1 * kRow, Tr("TWerkbank", "Wind:"), "ocean.wind", Tr("TWerkbank", "m/s"), 1,
                              0.5, Tr("TWerkbank", "Windgeschwindigkeit"));
   OceanWindDirectionField =
-      AddNumber(oceanPanel_, 2 * kRow, Tr("TWerkbank", "Windrichtung:"), "ocean.wind_direction", degrees, 0, 5,
+      AddNumber(OceanPanel, 2 * kRow, Tr("TWerkbank", "Windrichtung:"), "ocean.wind_direction", degrees, 0, 5,
                 Tr("TWerkbank", "0 nach rechts, 90 nach unten"));
-  OceanAlignmentField = AddNumber(oceanPanel_, 3 * kRow, Tr("TWerkbank", "Ausrichtung:"), "ocean.alignment", "", 1, 1,
+  OceanAlignmentField = AddNumber(OceanPanel, 3 * kRow, Tr("TWerkbank", "Ausrichtung:"), "ocean.alignment", "", 1, 1,
                                   Tr("TWerkbank", "Wie eng die Wellen dem Wind folgen (0: alle Richtungen gleich)"));
-  OceanHeightField = AddNumber(oceanPanel_, 4 * kRow, Tr("TWerkbank", "Wellenhöhe:"), "ocean.height", metres, 2, 0.1,
+  OceanHeightField = AddNumber(OceanPanel, 4 * kRow, Tr("TWerkbank", "Wellenhöhe:"), "ocean.height", metres, 2, 0.1,
                                Tr("TWerkbank", "Signifikante Wellenhöhe"));
-  OceanPeriodField = AddNumber(oceanPanel_, 5 * kRow, Tr("TWerkbank", "Periode:"), "ocean.period",
+  OceanPeriodField = AddNumber(OceanPanel, 5 * kRow, Tr("TWerkbank", "Periode:"), "ocean.period",
                                Tr("TWerkbank", "s"), 1, 0.5, Tr("TWerkbank", "Dauer der Schleife: die Frames zeigen eine Periode"));
-  OceanCutoffField = AddNumber(oceanPanel_, 6 * kRow, Tr("TWerkbank", "Feinheit:"), "ocean.cutoff", metres, 2, 0.1,
+  OceanCutoffField = AddNumber(OceanPanel, 6 * kRow, Tr("TWerkbank", "Feinheit:"), "ocean.cutoff", metres, 2, 0.1,
                                Tr("TWerkbank", "Wellen deutlich kürzer als diese Länge klingen ab"));
   SeedField = AddNumber(water, 11 * kRow, Tr("TWerkbank", "Startwert:"), "seed", "", 0, 1);
   HoldSeedBox = gui.CreateButton(Tr("TWerkbank", "Festhalten"), 0, 12 * kRow, kLabelWidth, 22, water,
@@ -244,11 +244,11 @@ void TWerkbank::ShowModel() {
   gui.SetButtonState(WavesRadio, ocean ? 0 : 1);
   gui.SetButtonState(OceanRadio, ocean ? 1 : 0);
   if (ocean) {
-    gui.Hide(wavesPanel_);
-    gui.Show(oceanPanel_);
+    gui.Hide(WavesPanel);
+    gui.Show(OceanPanel);
   } else {
-    gui.Hide(oceanPanel_);
-    gui.Show(wavesPanel_);
+    gui.Hide(OceanPanel);
+    gui.Show(WavesPanel);
   }
 }
 

@@ -91,6 +91,8 @@ class TWerkbank {
   gui::Gadget DirectionMaxField = gui::kNoGadget;
   // The water model: the circular waves' fields above, or the ocean's below
   // in their place; width, height and frames and the seed are shared.
+  gui::Gadget WavesPanel = gui::kNoGadget;
+  gui::Gadget OceanPanel = gui::kNoGadget;
   gui::Gadget WavesRadio = gui::kNoGadget;
   gui::Gadget OceanRadio = gui::kNoGadget;
   gui::Gadget OceanPatchField = gui::kNoGadget;
@@ -160,8 +162,6 @@ class TWerkbank {
   std::unique_ptr<LiveRecompute> recompute_;
   std::vector<NumberBinding> numbers_;
   gui::Gadget modelPanel_ = gui::kNoGadget;
-  gui::Gadget wavesPanel_ = gui::kNoGadget;
-  gui::Gadget oceanPanel_ = gui::kNoGadget;
   gui::Gadget blurPanel_ = gui::kNoGadget;
   gui::Gadget modePanel_ = gui::kNoGadget;
   bool shown_ = false;
