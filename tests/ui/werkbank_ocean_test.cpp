@@ -8,6 +8,7 @@
 #include "engine/stages.h"
 #include "settings/settings_file.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/settings_export.h"
 #include "ui/werkbank.h"
 
 namespace vundral::ui {
@@ -162,6 +163,30 @@ TEST_F(WerkbankOceanTest, TheWaterDialogStillMakesCircularWavesAndThePanelShowsT
   PipelineSettings drawn = program.Made.Pipeline;
   const auto expected = EngineTexture(drawn, program.Made.Seed.value());
   EXPECT_TRUE(SamePixels(*program.CurrentTexture->Image, *expected->Image));
+}
+
+// Motion vectors are offered for the circular waves and not for the ocean,
+// whose texture the tool would refuse them for; a check left from before
+// does not reach the export.
+TEST_F(WerkbankOceanTest, TheExportDialogOffersMotionVectorsOnlyWhereTheModelHasThem) {
+  TSettingsExport& dialog = *program.ExportDialog;
+  ASSERT_NO_FATAL_FAILURE(OpenWerkbank());
+  Choose(TMenu::cFileExport);
+  ASSERT_TRUE(Shown(dialog.ExportWindow));
+  EXPECT_TRUE(Enabled(dialog.ExportMotionCheck));
+  Click(dialog.ExportMotionCheck);
+  EXPECT_TRUE(dialog.Wanted().Export.MotionVectors);
+  EXPECT_TRUE(Enabled(dialog.ExportMotionYPanel));
+  Click(dialog.ExportCancelButton);
+
+  Click(Bench().OceanRadio);
+  ASSERT_NO_FATAL_FAILURE(Settled());
+  Choose(TMenu::cFileExport);
+  EXPECT_FALSE(Enabled(dialog.ExportMotionCheck));
+  EXPECT_FALSE(Enabled(dialog.ExportMotionYPanel));
+  EXPECT_FALSE(dialog.Wanted().Export.MotionVectors);
+  EXPECT_TRUE(Enabled(dialog.ExportButton)) << "nothing refused is chosen";
+  Click(dialog.ExportCancelButton);
 }
 
 // An ocean file as the command-line tool would read it.
