@@ -5,6 +5,8 @@
 #include "engine/pipeline.h"
 #include "platform/image/image_io.h"
 #include "ui/error_text.h"
+#include "ui/feedback.h"
+#include "ui/reading_job.h"
 #include "ui/long_step.h"
 
 namespace vundral::ui {
@@ -202,17 +204,23 @@ void TSettingsDraw::LoadReferencePicture() {
   const std::string path = gui.RequestFile(
       gui::FileRequest{.Title = Tr("TSettingsDraw", "Laden"), .Extensions = "bmp,png,jpg,jpeg", .Save = false, .StartPath = ""});
   if (path.empty()) return;
-  auto loaded = LoadImage(path);
-  if (!loaded) {
-    // The earlier picture, its preview and the radio buttons stay as they were.
-    gui.ShowMessage(DrawWindow, Tr("TSettingsDraw", "Fehler beim Laden"),
-                    WithDetail(gui::Arg(Tr("TSettingsDraw", "Das Bild \"%1\" konnte nicht geladen werden: %2."),
-                                        {path, ErrorText(loaded, path)}),
-                               loaded));
-    return;
-  }
-  SetReferencePicture(std::move(loaded).Value(), path);
-  SelectMode(DrawMode::kReference);
+  using Loaded = Expected<std::unique_ptr<TImage>>;
+  ReadThen<Loaded>(
+      program_, path, [path](const CancelToken& cancel) { return LoadImage(path, cancel); },
+      [this, path](Loaded loaded) {
+        gui::Toolkit& gui = program_.Gui;
+        if (!loaded && loaded.AsStatus().Code() == ErrorCode::kCancelled) return NoteCancelled(program_);
+        if (!loaded) {
+          // The earlier picture, its preview and the radio buttons stay as they were.
+          gui.ShowMessage(DrawWindow, Tr("TSettingsDraw", "Fehler beim Laden"),
+                          WithDetail(gui::Arg(Tr("TSettingsDraw", "Das Bild \"%1\" konnte nicht geladen werden: %2."),
+                                              {path, ErrorText(loaded, path)}),
+                                     loaded));
+          return;
+        }
+        SetReferencePicture(std::move(loaded).Value(), path);
+        SelectMode(DrawMode::kReference);
+      });
 }
 
 void TSettingsDraw::SetReferencePicture(std::unique_ptr<TImage> picture, const std::string& path) {

@@ -7,6 +7,7 @@
 #include "platform/translation.h"
 #include "settings/export_run.h"
 #include "settings/parameters.h"
+#include "settings/stale_frames.h"
 #include "ui/error_text.h"
 #include <algorithm>
 #include <memory>
@@ -275,7 +276,12 @@ void TSettingsExport::Export() {
   const std::string stem = WithoutExtension(path);
   // One question, before anything is written, about the files that will be
   // replaced; "Nein" leaves the dialog open with its choices.
-  const std::vector<std::string> existing = ExistingFiles(settings::ExportFiles(wanted, stem));
+  std::vector<std::string> existing = ExistingFiles(settings::ExportFiles(wanted, stem));
+  // Old frames the new set no longer has go with it (settings/stale_frames.h).
+  if (wanted.Export.Layout == ExportLayout::kFrames) {
+    for (std::string& old : settings::StaleFrameFiles(stem, settings::ExportFiles(wanted, stem)))
+      existing.push_back(std::move(old));
+  }
   if (!existing.empty() &&
       !gui.AskYesNo(program_.MainWindow, Tr("TSettingsExport", "Exportieren"), ReplaceQuestion(existing))) {
     return;

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "engine/random_source.h"
 #include "platform/image/image_io.h"
 #include "settings/parameters.h"
 #include "ui/error_text.h"
+#include "ui/feedback.h"
+#include "ui/reading_job.h"
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
 #include "ui/settings_water.h"
@@ -383,6 +386,22 @@ void TWerkbank::StartJob() {
   const LiveValues& v = current_;
   std::shared_ptr<const TImage> reference;
   if (v.Pipeline.Draw.Mode == DrawMode::kReference) {
+    if ((!reference_ || referenceLoadedFrom_ != v.ReferencePath) && MayKeepReaderWaiting(v.ReferencePath) &&
+        program_.ReferenceImage && program_.ReferencePath == v.ReferencePath) {
+      // A pipe gives its picture once: the copy the draw dialog read from it
+      // (in the background, with a cancel) is taken rather than waited for.
+      try {
+        const TImage& held = *program_.ReferenceImage;
+        auto copy = std::make_shared<TImage>(held.Width(), held.Height(), 1);
+        copy->LockFrame(0).Paste(held.Frame(0), 0, 0);
+        copy->UnlockFrame(0);
+        reference_ = std::move(copy);
+        referenceLoadedFrom_ = v.ReferencePath;
+      } catch (const std::bad_alloc&) {
+        gui.SetText(StatusLabel, ErrorText(OutOfMemory(MemoryUse::kPicture)));
+        return;
+      }
+    }
     if (!reference_ || referenceLoadedFrom_ != v.ReferencePath) {
       auto loaded = LoadImage(v.ReferencePath);
       if (!loaded) {
@@ -468,19 +487,25 @@ void TWerkbank::LoadPicture() {
   const std::string path = gui.RequestFile(gui::FileRequest{
       .Title = Tr("TWerkbank", "Referenzbild laden"), .Extensions = "bmp,png,jpg,jpeg", .Save = false, .StartPath = ""});
   if (path.empty()) return;
-  auto loaded = LoadImage(path);
-  if (!loaded) {
-    gui.ShowMessage(program_.MainWindow, Tr("TWerkbank", "Fehler beim Laden"),
-                    gui::Arg(Tr("TWerkbank", "Das Bild \"%1\" konnte nicht geladen werden: %2."),
-                             {path, ErrorText(loaded, path)}));
-    return;
-  }
-  // The draw dialog gets the picture as well, as if loaded there.
-  program_.DrawDialog->SetReferencePicture(std::move(loaded).Value(), path);
-  current_.ReferencePath = path;
-  current_.Pipeline.Draw.Mode = DrawMode::kReference;
-  ShowValues();
-  Changed();
+  using Loaded = Expected<std::unique_ptr<TImage>>;
+  ReadThen<Loaded>(
+      program_, path, [path](const CancelToken& cancel) { return LoadImage(path, cancel); },
+      [this, path](Loaded loaded) {
+        gui::Toolkit& gui = program_.Gui;
+        if (!loaded && loaded.AsStatus().Code() == ErrorCode::kCancelled) return NoteCancelled(program_);
+        if (!loaded) {
+          gui.ShowMessage(program_.MainWindow, Tr("TWerkbank", "Fehler beim Laden"),
+                          gui::Arg(Tr("TWerkbank", "Das Bild \"%1\" konnte nicht geladen werden: %2."),
+                                   {path, ErrorText(loaded, path)}));
+          return;
+        }
+        // The draw dialog gets the picture as well, as if loaded there.
+        program_.DrawDialog->SetReferencePicture(std::move(loaded).Value(), path);
+        current_.ReferencePath = path;
+        current_.Pipeline.Draw.Mode = DrawMode::kReference;
+        ShowValues();
+        Changed();
+      });
 }
 
 void TWerkbank::ChooseColor(gui::Gadget swatch, Argb& color) {

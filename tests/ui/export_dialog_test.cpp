@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 
 #include "engine/blend_report.h"
 
@@ -409,6 +410,33 @@ TEST_F(ExportDialogTest, AsksOnceAboutTheFilesItWouldReplace) {
   EXPECT_EQ(tk.Questions().size(), 2u);
   EXPECT_FALSE(Shown(Export().ExportWindow));
   EXPECT_EQ(dir.Files(), written);
+}
+
+// Frames of an earlier, larger export of the same name (and its motion
+// frames) go with the new set: the one question names them too, and after
+// "Ja" the folder holds exactly the new set.
+TEST_F(ExportDialogTest, OldFramesTheNewSetNoLongerHasAreAskedAboutAndRemoved) {
+  TempDir dir;
+  MakeDrawnTexture();
+  Choose(TMenu::cFileExport);
+  Click(Export().ExportFramesRadio);
+  tk.ScriptFileAnswer(dir / "sea.png");
+  Click(Export().ExportButton);
+  const std::vector<std::string> written = dir.Files();
+  ASSERT_EQ(written, (std::vector<std::string>{"sea.json", "sea_0.png", "sea_1.png"}));
+  for (const char* old : {"sea_2.png", "sea_10.png", "sea_motion_0.png"}) std::ofstream(dir / old) << "old";
+  std::ofstream(dir / "seaside_3.png") << "another name";
+
+  Choose(TMenu::cFileExport);
+  tk.ScriptFileAnswer(dir / "sea.png");
+  tk.ScriptQuestionAnswer(true);
+  Click(Export().ExportButton);
+  ASSERT_EQ(tk.Questions().size(), 1u);
+  const std::string& question = tk.Questions()[0].Text;
+  for (const char* old : {"sea_2.png", "sea_10.png", "sea_motion_0.png"})
+    EXPECT_NE(question.find(old), std::string::npos) << question;
+  EXPECT_EQ(question.find("seaside_3.png"), std::string::npos) << question;
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"sea.json", "sea_0.png", "sea_1.png", "seaside_3.png"}));
 }
 
 TEST_F(ExportDialogTest, ACancelledRequesterWritesNothingAndKeepsTheDialogOpen) {

@@ -202,6 +202,14 @@
         <translation>cannot write %1: %2</translation>
     </message>
     <message>
+        <source>„%1“ und „%2“ führen zur selben Datei; nichts wurde geschrieben</source>
+        <translation>%1 and %2 lead to the same file; nothing was written</translation>
+    </message>
+    <message>
+        <source>ein anderer Export schreibt gerade dieselben Dateien (Sperre „%1“); nichts wurde geschrieben</source>
+        <translation>another export is writing the same files (lock %1); nothing was written</translation>
+    </message>
+    <message>
         <source>die Datei ist zu gross für ein Bild</source>
         <translation>file too large for a picture</translation>
     </message>
@@ -308,6 +316,10 @@
     <message>
         <source>nicht genug Speicher für die Bewegungsvektoren</source>
         <translation>not enough memory for the motion vectors</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher für die animierte Vorschau</source>
+        <translation>not enough memory for the animated preview</translation>
     </message>
     <message>
         <source>OpenEXR-Dateien gibt es nur in den Zeichenarten Heightmap und Kaustik</source>
@@ -428,6 +440,13 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>ReadingJob</name>
+    <message>
+        <source>Lese „%1“ …</source>
+        <translation>Reading %1 …</translation>
+    </message>
+</context>
+<context>
     <name>Requesters</name>
     <message>
         <source>Alle Dateien (*)</source>
@@ -436,6 +455,10 @@ Do you want to replace it?</translation>
     <message>
         <source>Bilder (%1)</source>
         <translation>Pictures (%1)</translation>
+    </message>
+    <message>
+        <source>Einstellungen (%1)</source>
+        <translation>Settings (%1)</translation>
     </message>
     <message>
         <source>Farbe wählen</source>
@@ -535,6 +558,10 @@ Do you want to replace it?</translation>
     <message>
         <source>Die Einstellungsdatei „%1“ ist keine Textdatei: Byte %2 ist ein Nullbyte.</source>
         <translation>%1: not a settings file (byte %2 is a NUL byte)</translation>
+    </message>
+    <message>
+        <source>Die Einstellungsdatei „%1“ ist ungültig: Der Text von „%2“ enthält das Zeichen U+0000.</source>
+        <translation>%1: the text of &quot;%2&quot; holds the character U+0000</translation>
     </message>
     <message>
         <source>Die Einstellungsdatei „%1“ ist in UTF-16 geschrieben; Einstellungsdateien sind UTF-8-Text.</source>
