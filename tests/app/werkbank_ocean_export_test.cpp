@@ -1,7 +1,7 @@
-// The ocean chosen and edited in the Werkbank, exported from the real
-// program, against what the command-line tool writes from the settings file
-// that export wrote beside its pictures; and the export dialog offering no
-// motion vectors for the ocean.
+// The ocean in the real program's Werkbank: chosen and edited, or loaded
+// from a file, and exported, against what the command-line tool writes from
+// the same settings; the export dialog offering no motion vectors for it;
+// Ctrl+Z taking the switch back.
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTest>
@@ -61,6 +61,51 @@ TEST_F(WerkbankOceanExportTest, AnOceanMadeInTheWerkbankExportsTheToolsFilesOfIt
   ASSERT_EQ(RunCli("--from '" + Path("gui.json") + "' --metadata -o '" + Path("cli.png") + "'"), 0);
   EXPECT_TRUE(SameBytes(Path("gui.png"), Path("cli.png")));
   EXPECT_TRUE(SameBytes(Path("gui.json"), Path("cli.json")));
+}
+
+// An ocean file written by the tool, loaded with the Werkbank in sight:
+// the panel shows the ocean, and the export is the tool's strip.
+TEST_F(WerkbankOceanExportTest, ALoadedOceanFileExportsTheToolsStrip) {
+  ASSERT_EQ(RunCli("--model ocean --width 40 --height 24 --frames 6 --ocean-patch 80 --ocean-wind 8 --seed 777 "
+                   "--mode normalmap --layout strip --metadata -o '" + Path("cli.png") + "'"),
+            0);
+  Choose("&Ansicht", "&Werkbank");
+  ASSERT_TRUE(AwaitQuiet());
+  fileAnswer = Path("cli.json");
+  Choose("&Datei", "Einstellungen &laden...");
+  ASSERT_TRUE(AwaitQuiet());
+  EXPECT_TRUE(qobject_cast<QAbstractButton*>(Widget(Bench().OceanRadio))->isChecked());
+  EXPECT_TRUE(Widget(Bench().OceanPatchField)->isVisible());
+  EXPECT_FALSE(Widget(Bench().WavesField)->isVisible());
+  ASSERT_EQ(program.Made.Pipeline.Model, WaterModel::kOcean);
+
+  ActivateMainWindow();
+  Choose("&Datei", "E&xportieren...");
+  ASSERT_TRUE(WaitActive(program.ExportDialog->ExportWindow));
+  fileAnswer = Path("gui.png");
+  Click(Button(ExportWindow(), "Exportieren"));
+  ASSERT_TRUE(AwaitQuiet());
+  EXPECT_TRUE(SameBytes(Path("gui.png"), Path("cli.png")));
+}
+
+// Ctrl+Z takes the switch of model back in one step, fields included.
+TEST_F(WerkbankOceanExportTest, CtrlZUndoesTheSwitchOfModel) {
+  Choose("&Ansicht", "&Werkbank");
+  ASSERT_TRUE(AwaitQuiet());
+  Click(qobject_cast<QAbstractButton*>(Widget(Bench().OceanRadio)));
+  ASSERT_TRUE(AwaitQuiet());
+  ASSERT_EQ(program.Made.Pipeline.Model, WaterModel::kOcean);
+  EXPECT_TRUE(Widget(Bench().OceanWindField)->isVisible());
+  EXPECT_FALSE(Widget(Bench().WavesField)->isVisible());
+
+  ActivateMainWindow();
+  QTest::keyClick(MainWindow(), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(AwaitQuiet());
+  EXPECT_EQ(program.Made.Pipeline.Model, WaterModel::kWaves);
+  EXPECT_TRUE(qobject_cast<QAbstractButton*>(Widget(Bench().WavesRadio))->isChecked());
+  EXPECT_FALSE(qobject_cast<QAbstractButton*>(Widget(Bench().OceanRadio))->isChecked());
+  EXPECT_TRUE(Widget(Bench().WavesField)->isVisible());
+  EXPECT_FALSE(Widget(Bench().OceanWindField)->isVisible());
 }
 
 }  // namespace
