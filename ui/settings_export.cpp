@@ -6,7 +6,6 @@
 
 #include "platform/translation.h"
 #include "settings/export_run.h"
-#include "settings/parameters.h"
 #include "settings/stale_frames.h"
 #include "ui/error_text.h"
 #include <algorithm>
@@ -28,7 +27,7 @@ TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
   const int group = gui::PanelStyle::kGroup;
 
   // 70 pixels taller than the described dialog for the Ergebnis box between
-  // the Dateien box and the buttons, and 140 more for Format and Bewegung.
+  // the Dateien box and the buttons, and 160 more for Format and Bewegung.
   ExportWindow =
       gui.CreateWindow(Tr("TSettingsExport", "Exportieren"), 0, 0, cSecondColumn + cSecondWidth + 5,
                        400 + cResultHeight + cMotionHeight,
@@ -77,6 +76,7 @@ TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
   AddFormatAndMotion();
   AddSheetAndLook();
   AddBlendFigures();
+  AddMotionKind();
 }
 
 void TSettingsExport::AddFormatAndMotion() {
@@ -90,7 +90,7 @@ void TSettingsExport::AddFormatAndMotion() {
   ExportExrRadio = gui.CreateButton(Tr("TSettingsExport", "OpenEXR"), 115, 0, 115, 22, ExportFormatPanel, radio);
 
   ExportMotionPanel =
-      gui.CreatePanel(Tr("TSettingsExport", "Bewegung"), 5, top + 50, 230, 85, ExportWindow, gui::PanelStyle::kGroup);
+      gui.CreatePanel(Tr("TSettingsExport", "Bewegung"), 5, top + 50, 230, 105, ExportWindow, gui::PanelStyle::kGroup);
   ExportMotionCheck = gui.CreateButton(Tr("TSettingsExport", "Bewegungsvektoren"), 0, 0, 230, 22, ExportMotionPanel,
                                        gui::ButtonStyle::kCheckBox);
   // Each pair of radios on a panel of its own: a parent's radios choose
@@ -114,13 +114,7 @@ void TSettingsExport::AddFormatAndMotion() {
 }
 
 bool TSettingsExport::MotionOffered() const {
-  // Asked of the one table of such rules, with nothing else of the export
-  // chosen that could refuse first.
-  TextureSettings probe = program_.Made;
-  probe.Export = ExportSettings{};
-  probe.Export.MotionVectors = true;
-  const std::optional<settings::Conflict> refused = settings::FindConflict(probe);
-  return !refused || refused->Key == nullptr || std::string(refused->Key).rfind("motion_vectors", 0) != 0;
+  return MotionOffered(MotionKind::kFit) || MotionOffered(MotionKind::kSteps);
 }
 
 bool TSettingsExport::FloatMode() const {
@@ -200,6 +194,7 @@ void TSettingsExport::UpdateEnabled() {
   const bool motion = MotionOffered() && Checked(ExportMotionCheck);
   enable(ExportMotionYPanel, motion);
   enable(ExportMotionDepthPanel, motion && !exr);
+  UpdateMotionKindEnabled(motion);
   UpdateSheetAndLookEnabled();
 }
 
@@ -231,8 +226,9 @@ TextureSettings TSettingsExport::Wanted() const {
               : Checked(ExportGifRadio) ? PreviewFormat::kGif
                                         : PreviewFormat::kNone;
   e.WriteSettingsFile = Checked(ExportSettingsFileCheck);
-  e.MotionVectors = MotionOffered() && Checked(ExportMotionCheck);
+  e.MotionVectors = MotionOffered(ChosenMotionKind()) && Checked(ExportMotionCheck);
   if (e.MotionVectors) {
+    e.MotionVectorKind = ChosenMotionKind();
     e.MotionYAxis = Checked(ExportMotionDownRadio) ? MotionY::kDown : MotionY::kUp;
     e.MotionDepth = !exr && Checked(ExportMotion8Radio) ? 8 : 16;
   }
@@ -259,6 +255,7 @@ void TSettingsExport::SetChoice(const ExportSettings& settings, NormalConvention
   gui.SetButtonState(ExportMotionDownRadio, settings.MotionYAxis == MotionY::kDown ? 1 : 0);
   gui.SetButtonState(ExportMotion16Radio, settings.MotionDepth == 16 ? 1 : 0);
   gui.SetButtonState(ExportMotion8Radio, settings.MotionDepth == 8 ? 1 : 0);
+  SetMotionKind(settings.MotionVectorKind);
   SetSheetAndLook(settings);
   UpdateEnabled();
   UpdateHelp();

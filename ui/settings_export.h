@@ -68,7 +68,7 @@ class TSettingsExport : public ModalDialog {
   // (OpenEXR after a heightmap or caustics only) and the motion vectors,
   // their y sense and depth offered only when they are checked (the depth
   // for PNG only).
-  static constexpr int cMotionHeight = 140;
+  static constexpr int cMotionHeight = 160;
   gui::Gadget ExportFormatPanel = gui::kNoGadget;
   gui::Gadget ExportPngRadio = gui::kNoGadget;
   gui::Gadget ExportExrRadio = gui::kNoGadget;
@@ -80,6 +80,12 @@ class TSettingsExport : public ModalDialog {
   gui::Gadget ExportMotionDepthPanel = gui::kNoGadget;
   gui::Gadget ExportMotion16Radio = gui::kNoGadget;
   gui::Gadget ExportMotion8Radio = gui::kNoGadget;
+  // The last row of the Bewegung box, made after everything else
+  // (ui/settings_export_kind.cpp): the vectors' kind, fitted or the circular
+  // waves' whole steps; a kind the model cannot have is greyed out.
+  gui::Gadget ExportMotionKindPanel = gui::kNoGadget;
+  gui::Gadget ExportMotionFitRadio = gui::kNoGadget;
+  gui::Gadget ExportMotionStepsRadio = gui::kNoGadget;
 
   // In the second column below the list of files, how well the flipbook's
   // blends show the true in-between frames for the current texture,
@@ -143,9 +149,14 @@ class TSettingsExport : public ModalDialog {
   void UpdateHelp();
   void AddFormatAndMotion();
   bool FloatMode() const;
-  // Whether the texture's model can have motion vectors (the ocean has none
-  // yet); greyed out and left unchecked in the export when not.
+  // Whether the texture's model can have motion vectors of some kind, or of
+  // this kind; a kind it cannot have is greyed out and not exported.
   bool MotionOffered() const;
+  bool MotionOffered(MotionKind kind) const;
+  MotionKind ChosenMotionKind() const;
+  void AddMotionKind();
+  void UpdateMotionKindEnabled(bool motion);
+  void SetMotionKind(MotionKind kind);
   gui::Gadget Window() const override { return ExportWindow; }
   void BeforeShow() override;
 };

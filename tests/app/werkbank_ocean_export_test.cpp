@@ -108,5 +108,31 @@ TEST_F(WerkbankOceanExportTest, CtrlZUndoesTheSwitchOfModel) {
   EXPECT_FALSE(Widget(Bench().OceanWindField)->isVisible());
 }
 
+// The circular waves' step vectors chosen in the export dialog ("Art:
+// Schritte") reach the settings file, and the tool makes the same files.
+TEST_F(WerkbankOceanExportTest, StepVectorsOfTheCircularWavesExportTheToolsFiles) {
+  Choose("&Ansicht", "&Werkbank");
+  ASSERT_TRUE(AwaitQuiet());
+  ASSERT_NO_FATAL_FAILURE(Edit(Bench().FramesField, "4"));
+  ActivateMainWindow();
+  Choose("&Datei", "E&xportieren...");
+  ASSERT_TRUE(WaitActive(program.ExportDialog->ExportWindow));
+  Click(Button(ExportWindow(), "Strip"));
+  Click(Button(ExportWindow(), "Bewegungsvektoren"));
+  QAbstractButton* steps = Button(ExportWindow(), "Schritte");
+  ASSERT_TRUE(steps->isEnabled());
+  Click(steps);
+  fileAnswer = Path("gui.png");
+  Click(Button(ExportWindow(), "Exportieren"));
+  ASSERT_TRUE(AwaitQuiet());
+  EXPECT_NE(FileBytes(Path("gui.json")).find("\"steps\""), std::string::npos);
+  ASSERT_EQ(RunCli("--from '" + Path("gui.json") + "' -o '" + Path("cli.png") + "'"), 0);
+  EXPECT_TRUE(SameBytes(Path("gui.png"), Path("cli.png")));
+  EXPECT_TRUE(SameBytes(Path("gui_motion.png"), Path("cli_motion.png")));
+  // And they differ from the fitted ones the tool makes by default.
+  ASSERT_EQ(RunCli("--from '" + Path("gui.json") + "' --motion-kind fit -o '" + Path("fit.png") + "'"), 0);
+  EXPECT_FALSE(SameBytes(Path("gui_motion.png"), Path("fit_motion.png")));
+}
+
 }  // namespace
 }  // namespace vundral::app

@@ -165,18 +165,24 @@ TEST_F(WerkbankOceanTest, TheWaterDialogStillMakesCircularWavesAndThePanelShowsT
   EXPECT_TRUE(SamePixels(*program.CurrentTexture->Image, *expected->Image));
 }
 
-// Motion vectors are offered for the circular waves and not for the ocean,
-// whose texture the tool would refuse them for; a check left from before
-// does not reach the export.
+// Motion vectors, and their kind, are offered for the circular waves and
+// not for the ocean, whose texture the tool refuses them for; choices left
+// from before do not reach the export.
 TEST_F(WerkbankOceanTest, TheExportDialogOffersMotionVectorsOnlyWhereTheModelHasThem) {
   TSettingsExport& dialog = *program.ExportDialog;
   ASSERT_NO_FATAL_FAILURE(OpenWerkbank());
   Choose(TMenu::cFileExport);
   ASSERT_TRUE(Shown(dialog.ExportWindow));
   EXPECT_TRUE(Enabled(dialog.ExportMotionCheck));
+  EXPECT_FALSE(Enabled(dialog.ExportMotionKindPanel)) << "until motion vectors are checked";
   Click(dialog.ExportMotionCheck);
   EXPECT_TRUE(dialog.Wanted().Export.MotionVectors);
   EXPECT_TRUE(Enabled(dialog.ExportMotionYPanel));
+  EXPECT_TRUE(Enabled(dialog.ExportMotionKindPanel));
+  EXPECT_EQ(dialog.Wanted().Export.MotionVectorKind, MotionKind::kFit);
+  ASSERT_TRUE(Enabled(dialog.ExportMotionStepsRadio));
+  Click(dialog.ExportMotionStepsRadio);
+  EXPECT_EQ(dialog.Wanted().Export.MotionVectorKind, MotionKind::kSteps);
   Click(dialog.ExportCancelButton);
 
   Click(Bench().OceanRadio);
@@ -185,6 +191,7 @@ TEST_F(WerkbankOceanTest, TheExportDialogOffersMotionVectorsOnlyWhereTheModelHas
   EXPECT_FALSE(Enabled(dialog.ExportMotionCheck));
   EXPECT_FALSE(Enabled(dialog.ExportMotionYPanel));
   EXPECT_FALSE(dialog.Wanted().Export.MotionVectors);
+  EXPECT_FALSE(Enabled(dialog.ExportMotionStepsRadio)) << "the ocean has no whole steps";
   EXPECT_TRUE(Enabled(dialog.ExportButton)) << "nothing refused is chosen";
   Click(dialog.ExportCancelButton);
 }

@@ -991,6 +991,26 @@ Do you want to replace it?</translation>
         <translation>image rows: DirectX, Unreal</translation>
     </message>
     <message>
+        <source>Art:</source>
+        <translation>Kind:</translation>
+    </message>
+    <message>
+        <source>Angepasst</source>
+        <translation>Fitted</translation>
+    </message>
+    <message>
+        <source>Schritte</source>
+        <translation>Steps</translation>
+    </message>
+    <message>
+        <source>So angepasst, dass die Überblendung entlang der Vektoren den wahren Zwischenbildern am nächsten kommt</source>
+        <translation>Fitted so that blending along the vectors comes closest to the true in-between frames</translation>
+    </message>
+    <message>
+        <source>Die ganzen Schritte der Kreiswellen, nach ihren Höhen gewichtet</source>
+        <translation>The circular waves&apos; whole steps, weighted by their heights</translation>
+    </message>
+    <message>
         <source>Raster für Mipmaps</source>
         <translation>Sheet for mipmaps</translation>
     </message>
