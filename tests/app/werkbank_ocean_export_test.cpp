@@ -48,8 +48,15 @@ TEST_F(WerkbankOceanExportTest, AnOceanMadeInTheWerkbankExportsTheToolsFilesOfIt
   ActivateMainWindow();
   Choose("&Datei", "E&xportieren...");
   ASSERT_TRUE(WaitActive(program.ExportDialog->ExportWindow));
-  // The ocean has no motion vectors to offer.
-  EXPECT_FALSE(Button(ExportWindow(), "Bewegungsvektoren")->isEnabled());
+  // Motion vectors are offered as the tool makes them for the ocean (below);
+  // whole steps never.
+  QAbstractButton* motion = Button(ExportWindow(), "Bewegungsvektoren");
+  const bool offered = motion->isEnabled();
+  if (offered) {
+    Click(motion);
+    EXPECT_FALSE(Button(ExportWindow(), "Schritte")->isEnabled());
+    Click(motion);
+  }
   Click(Button(ExportWindow(), "Strip"));
   fileAnswer = Path("gui.png");
   Click(Button(ExportWindow(), "Exportieren"));
@@ -61,6 +68,9 @@ TEST_F(WerkbankOceanExportTest, AnOceanMadeInTheWerkbankExportsTheToolsFilesOfIt
   ASSERT_EQ(RunCli("--from '" + Path("gui.json") + "' --metadata -o '" + Path("cli.png") + "'"), 0);
   EXPECT_TRUE(SameBytes(Path("gui.png"), Path("cli.png")));
   EXPECT_TRUE(SameBytes(Path("gui.json"), Path("cli.json")));
+  EXPECT_EQ(offered, RunCli("--from '" + Path("gui.json") + "' --motion-vectors -o '" + Path("mv.png") + "'") == 0);
+  EXPECT_NE(RunCli("--from '" + Path("gui.json") + "' --motion-vectors --motion-kind steps -o '" + Path("st.png") + "'"),
+            0);
 }
 
 // An ocean file written by the tool, loaded with the Werkbank in sight:

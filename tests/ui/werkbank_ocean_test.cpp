@@ -6,6 +6,7 @@
 
 #include "engine/random_source.h"
 #include "engine/stages.h"
+#include "settings/parameters.h"
 #include "settings/settings_file.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/settings_export.h"
@@ -185,13 +186,17 @@ TEST_F(WerkbankOceanTest, TheExportDialogOffersMotionVectorsOnlyWhereTheModelHas
   EXPECT_EQ(dialog.Wanted().Export.MotionVectorKind, MotionKind::kSteps);
   Click(dialog.ExportCancelButton);
 
+  // With motion vectors and Schritte still checked from the circular waves.
   Click(Bench().OceanRadio);
   ASSERT_NO_FATAL_FAILURE(Settled());
+  TextureSettings asked = program.Made;
+  asked.Export.MotionVectors = true;
+  const bool fitMade = !settings::FindConflict(asked).has_value();
   Choose(TMenu::cFileExport);
-  EXPECT_FALSE(Enabled(dialog.ExportMotionCheck));
-  EXPECT_FALSE(Enabled(dialog.ExportMotionYPanel));
-  EXPECT_FALSE(dialog.Wanted().Export.MotionVectors);
+  EXPECT_EQ(Enabled(dialog.ExportMotionCheck), fitMade);
   EXPECT_FALSE(Enabled(dialog.ExportMotionStepsRadio)) << "the ocean has no whole steps";
+  EXPECT_EQ(dialog.Wanted().Export.MotionVectors, fitMade);
+  EXPECT_EQ(dialog.Wanted().Export.MotionVectorKind, MotionKind::kFit);
   EXPECT_TRUE(Enabled(dialog.ExportButton)) << "nothing refused is chosen";
   Click(dialog.ExportCancelButton);
 }
