@@ -39,13 +39,13 @@ TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
   const int check = gui::ButtonStyle::kCheckBox;
   const int group = gui::PanelStyle::kGroup;
 
-  // 70 pixels taller than the described dialog for the Ergebnis box between
-  // the Dateien box and the buttons, and 140 more for Format and Bewegung.
+  // 70 pixels taller than the original dialog for the Ergebnis box between
+  // the Dateien box and the buttons, and 160 more for Format and Bewegung.
   ExportWindow =
       gui.CreateWindow(Tr("TSettingsExport", "Exportieren"), 0, 0, cSecondColumn + cSecondWidth + 5,
                        400 + cResultHeight + cMotionHeight,
                        program.MainWindow, kDialogStyle);
-  // The described column keeps its width; the second column is beside it.
+  // The original column keeps its width; the second column is beside it.
   const int cw = std::min(gui.ClientSize(ExportWindow).Width, 240);
 
   // Each group's radios choose among themselves; 22 pixels high, 20 apart,
@@ -88,6 +88,7 @@ TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
   AddFormatAndMotion();
   AddSheetAndLook();
   AddBlendFigures();
+  AddMotionKind();
 }
 
 void TSettingsExport::AddFormatAndMotion() {
@@ -101,7 +102,7 @@ void TSettingsExport::AddFormatAndMotion() {
   ExportExrRadio = gui.CreateButton(Tr("TSettingsExport", "OpenEXR"), 115, 0, 115, 22, ExportFormatPanel, radio);
 
   ExportMotionPanel =
-      gui.CreatePanel(Tr("TSettingsExport", "Bewegung"), 5, top + 50, 230, 85, ExportWindow, gui::PanelStyle::kGroup);
+      gui.CreatePanel(Tr("TSettingsExport", "Bewegung"), 5, top + 50, 230, 105, ExportWindow, gui::PanelStyle::kGroup);
   ExportMotionCheck = gui.CreateButton(Tr("TSettingsExport", "Bewegungsvektoren"), 0, 0, 230, 22, ExportMotionPanel,
                                        gui::ButtonStyle::kCheckBox);
   // Each pair of radios on a panel of its own: a parent's radios choose
@@ -124,7 +125,11 @@ void TSettingsExport::AddFormatAndMotion() {
   gui.SetToolTip(ExportMotionDownRadio, Tr("TSettingsExport", "Bildzeilen: DirectX, Unreal"));
 }
 
-// --- help beside the described choices: what comes out, and for whom ---
+bool TSettingsExport::MotionOffered() const {
+  return MotionOffered(MotionKind::kFit) || MotionOffered(MotionKind::kSteps);
+}
+
+// --- help beside the original choices: what comes out, and for whom ---
 
 void TSettingsExport::AddHelp() {
   gui::Toolkit& gui = program_.Gui;
@@ -193,9 +198,11 @@ void TSettingsExport::UpdateEnabled() {
   const TextureSettings wanted = Wanted();
   enable(ExportDepth16Check, Takes(wanted, SixteenBits, "depth"));
   enable(ExportFormatPanel, Takes(wanted, ExrPictures, "format"));
-  const bool motion = Checked(ExportMotionCheck);
+  enable(ExportMotionCheck, MotionOffered());
+  const bool motion = MotionOffered() && Checked(ExportMotionCheck);
   enable(ExportMotionYPanel, motion);
   enable(ExportMotionDepthPanel, motion && Takes(wanted, EightBitMotion, "motion_vectors.depth"));
+  UpdateMotionKindEnabled(motion);
   UpdateSheetAndLookEnabled();
 }
 
@@ -226,8 +233,9 @@ TextureSettings TSettingsExport::Wanted() const {
               : Checked(ExportGifRadio) ? PreviewFormat::kGif
                                         : PreviewFormat::kNone;
   e.WriteSettingsFile = Checked(ExportSettingsFileCheck);
-  e.MotionVectors = Checked(ExportMotionCheck);
+  e.MotionVectors = MotionOffered(ChosenMotionKind()) && Checked(ExportMotionCheck);
   if (e.MotionVectors) {
+    e.MotionVectorKind = ChosenMotionKind();
     e.MotionYAxis = Checked(ExportMotionDownRadio) ? MotionY::kDown : MotionY::kUp;
     e.MotionDepth = Checked(ExportMotion8Radio) && Takes(wanted, EightBitMotion, "motion_vectors.depth") ? 8 : 16;
   }
@@ -254,6 +262,7 @@ void TSettingsExport::SetChoice(const ExportSettings& settings, NormalConvention
   gui.SetButtonState(ExportMotionDownRadio, settings.MotionYAxis == MotionY::kDown ? 1 : 0);
   gui.SetButtonState(ExportMotion16Radio, settings.MotionDepth == 16 ? 1 : 0);
   gui.SetButtonState(ExportMotion8Radio, settings.MotionDepth == 8 ? 1 : 0);
+  SetMotionKind(settings.MotionVectorKind);
   SetSheetAndLook(settings);
   UpdateEnabled();
   UpdateHelp();

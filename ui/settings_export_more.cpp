@@ -182,7 +182,7 @@ bool TSettingsExport::UpdateSheetAndLook() {
                                  ExportGifRadio,            ExportClassicRadio,     ExportOpenGlRadio,
                                  ExportDirectXRadio,        ExportDepth16Check,     ExportSettingsFileCheck,
                                  ExportMotionUpRadio,       ExportMotionDownRadio,  ExportMotion16Radio,
-                                 ExportMotion8Radio};
+                                 ExportMotion8Radio,        ExportMotionFitRadio,   ExportMotionStepsRadio};
   if (std::find(std::begin(choices), std::end(choices), source) == std::end(choices)) return false;
   UpdateEnabled();
   UpdateHelp();

@@ -101,6 +101,8 @@ void TSettingsWater::CreateWater() {
   program_.CurrentTexture = std::move(texture);
   program_.Made.Seed = seed;
   program_.Made.Pipeline.Water = program_.CurrentTexture->Parameters();
+  // The dialog makes circular waves, whatever the Werkbank made before.
+  program_.Made.Pipeline.Model = WaterModel::kWaves;
   fieldsFromFile_ = false;
   step.Finish();
 

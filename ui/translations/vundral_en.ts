@@ -998,6 +998,26 @@ Do you want to replace it?</translation>
         <translation>image rows: DirectX, Unreal</translation>
     </message>
     <message>
+        <source>Art:</source>
+        <translation>Kind:</translation>
+    </message>
+    <message>
+        <source>Angepasst</source>
+        <translation>Fitted</translation>
+    </message>
+    <message>
+        <source>Schritte</source>
+        <translation>Steps</translation>
+    </message>
+    <message>
+        <source>So angepasst, dass die Überblendung entlang der Vektoren den wahren Zwischenbildern am nächsten kommt</source>
+        <translation>Fitted so that blending along the vectors comes closest to the true in-between frames</translation>
+    </message>
+    <message>
+        <source>Die ganzen Schritte der Kreiswellen, nach ihren Höhen gewichtet</source>
+        <translation>The circular waves&apos; whole steps, weighted by their heights</translation>
+    </message>
+    <message>
         <source>Raster für Mipmaps</source>
         <translation>Sheet for mipmaps</translation>
     </message>
@@ -1366,6 +1386,94 @@ Do you want to replace it?</translation>
     <message>
         <source>Das Bild &quot;%1&quot; konnte nicht geladen werden: %2.</source>
         <translation>The picture &quot;%1&quot; could not be loaded: %2.</translation>
+    </message>
+    <message>
+        <source>über %1 bis %2</source>
+        <translation>above %1 up to %2</translation>
+    </message>
+    <message>
+        <source>Kreiswellen</source>
+        <translation>Circular waves</translation>
+    </message>
+    <message>
+        <source>Ozean</source>
+        <translation>Ocean</translation>
+    </message>
+    <message>
+        <source>Kreisförmige Wellen, wie im Wasser-Dialog</source>
+        <translation>Circular waves, as in the water dialog</translation>
+    </message>
+    <message>
+        <source>Offene See: vom Wind getriebene Wellen, kachelbar und in einer Periode geschlossen</source>
+        <translation>Open sea: wind-driven waves that tile and loop over one period</translation>
+    </message>
+    <message>
+        <source>m</source>
+        <translation>m</translation>
+    </message>
+    <message>
+        <source>Kachelgröße:</source>
+        <translation>Patch size:</translation>
+    </message>
+    <message>
+        <source>Breite der Textur in Metern</source>
+        <translation>The texture&apos;s width in metres</translation>
+    </message>
+    <message>
+        <source>Wind:</source>
+        <translation>Wind:</translation>
+    </message>
+    <message>
+        <source>m/s</source>
+        <translation>m/s</translation>
+    </message>
+    <message>
+        <source>Windgeschwindigkeit</source>
+        <translation>Wind speed</translation>
+    </message>
+    <message>
+        <source>Windrichtung:</source>
+        <translation>Wind direction:</translation>
+    </message>
+    <message>
+        <source>0 nach rechts, 90 nach unten</source>
+        <translation>0 toward the right, 90 downward</translation>
+    </message>
+    <message>
+        <source>Ausrichtung:</source>
+        <translation>Alignment:</translation>
+    </message>
+    <message>
+        <source>Wie eng die Wellen dem Wind folgen (0: alle Richtungen gleich)</source>
+        <translation>How closely the waves follow the wind (0: every direction alike)</translation>
+    </message>
+    <message>
+        <source>Wellenhöhe:</source>
+        <translation>Wave height:</translation>
+    </message>
+    <message>
+        <source>Signifikante Wellenhöhe</source>
+        <translation>Significant wave height</translation>
+    </message>
+    <message>
+        <source>Periode:</source>
+        <translation>Period:</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>Dauer der Schleife: die Frames zeigen eine Periode</source>
+        <translation>The loop&apos;s duration: the frames show one period</translation>
+    </message>
+    <message>
+        <source>Feinheit:</source>
+        <translation>Cutoff:</translation>
+    </message>
+    <message>
+        <source>Wellen deutlich kürzer als diese Länge klingen ab</source>
+        <translation>Waves much shorter than this length fade out</translation>
     </message>
 </context>
 <context>
