@@ -131,20 +131,20 @@ TWerkbank::TWerkbank(Program& program) : program_(program) {
   DirectionMaxField = AddNumber(WavesPanel, 6 * kRow, Tr("TWerkbank", "Richtung bis:"), "direction_max", degrees, 0, 5);
   OceanPanel = gui.CreatePanel("", 0, 4 * kRow, ww, 7 * kRow, water, 0);
   const std::string metres = Tr("TWerkbank", "m");
-  OceanPatchField = AddNumber(OceanPanel, 0 * kRow, Tr("TWerkbank", "Kachelgröße:"), "ocean.patch", metres, 1, 10,
+  OceanPatchField = AddNumber(OceanPanel, 0 * kRow, Tr("TWerkbank", "Kachelgröße (m):"), "ocean.patch", metres, 1, 10,
                               Tr("TWerkbank", "Breite der Textur in Metern"));
-  OceanWindField = AddNumber(OceanPanel, 1 * kRow, Tr("TWerkbank", "Wind:"), "ocean.wind", Tr("TWerkbank", "m/s"), 1,
+  OceanWindField = AddNumber(OceanPanel, 1 * kRow, Tr("TWerkbank", "Wind (m/s):"), "ocean.wind", Tr("TWerkbank", "m/s"), 1,
                              0.5, Tr("TWerkbank", "Windgeschwindigkeit"));
   OceanWindDirectionField =
-      AddNumber(OceanPanel, 2 * kRow, Tr("TWerkbank", "Windrichtung:"), "ocean.wind_direction", degrees, 0, 5,
+      AddNumber(OceanPanel, 2 * kRow, Tr("TWerkbank", "Windrichtung (°):"), "ocean.wind_direction", degrees, 0, 5,
                 Tr("TWerkbank", "0 nach rechts, 90 nach unten"));
   OceanAlignmentField = AddNumber(OceanPanel, 3 * kRow, Tr("TWerkbank", "Ausrichtung:"), "ocean.alignment", "", 1, 1,
                                   Tr("TWerkbank", "Wie eng die Wellen dem Wind folgen (0: alle Richtungen gleich)"));
-  OceanHeightField = AddNumber(OceanPanel, 4 * kRow, Tr("TWerkbank", "Wellenhöhe:"), "ocean.height", metres, 2, 0.1,
+  OceanHeightField = AddNumber(OceanPanel, 4 * kRow, Tr("TWerkbank", "Wellenhöhe (m):"), "ocean.height", metres, 2, 0.1,
                                Tr("TWerkbank", "Signifikante Wellenhöhe"));
-  OceanPeriodField = AddNumber(OceanPanel, 5 * kRow, Tr("TWerkbank", "Periode:"), "ocean.period",
+  OceanPeriodField = AddNumber(OceanPanel, 5 * kRow, Tr("TWerkbank", "Periode (s):"), "ocean.period",
                                Tr("TWerkbank", "s"), 1, 0.5, Tr("TWerkbank", "Dauer der Schleife: die Frames zeigen eine Periode"));
-  OceanCutoffField = AddNumber(OceanPanel, 6 * kRow, Tr("TWerkbank", "Feinheit:"), "ocean.cutoff", metres, 2, 0.1,
+  OceanCutoffField = AddNumber(OceanPanel, 6 * kRow, Tr("TWerkbank", "Feinheit (m):"), "ocean.cutoff", metres, 2, 0.1,
                                Tr("TWerkbank", "Wellen deutlich kürzer als diese Länge klingen ab"));
   SeedField = AddNumber(water, 11 * kRow, Tr("TWerkbank", "Startwert:"), "seed", "", 0, 1);
   HoldSeedBox = gui.CreateButton(Tr("TWerkbank", "Festhalten"), 0, 12 * kRow, kLabelWidth, 22, water,

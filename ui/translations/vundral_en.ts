@@ -1412,16 +1412,16 @@ Do you want to replace it?</translation>
         <translation>m</translation>
     </message>
     <message>
-        <source>Kachelgröße:</source>
-        <translation>Patch size:</translation>
+        <source>Kachelgröße (m):</source>
+        <translation>Patch size (m):</translation>
     </message>
     <message>
         <source>Breite der Textur in Metern</source>
         <translation>The texture&apos;s width in metres</translation>
     </message>
     <message>
-        <source>Wind:</source>
-        <translation>Wind:</translation>
+        <source>Wind (m/s):</source>
+        <translation>Wind (m/s):</translation>
     </message>
     <message>
         <source>m/s</source>
@@ -1432,8 +1432,8 @@ Do you want to replace it?</translation>
         <translation>Wind speed</translation>
     </message>
     <message>
-        <source>Windrichtung:</source>
-        <translation>Wind direction:</translation>
+        <source>Windrichtung (°):</source>
+        <translation>Wind direction (°):</translation>
     </message>
     <message>
         <source>0 nach rechts, 90 nach unten</source>
@@ -1448,16 +1448,16 @@ Do you want to replace it?</translation>
         <translation>How closely the waves follow the wind (0: every direction alike)</translation>
     </message>
     <message>
-        <source>Wellenhöhe:</source>
-        <translation>Wave height:</translation>
+        <source>Wellenhöhe (m):</source>
+        <translation>Wave height (m):</translation>
     </message>
     <message>
         <source>Signifikante Wellenhöhe</source>
         <translation>Significant wave height</translation>
     </message>
     <message>
-        <source>Periode:</source>
-        <translation>Period:</translation>
+        <source>Periode (s):</source>
+        <translation>Period (s):</translation>
     </message>
     <message>
         <source>s</source>
@@ -1468,8 +1468,8 @@ Do you want to replace it?</translation>
         <translation>The loop&apos;s duration: the frames show one period</translation>
     </message>
     <message>
-        <source>Feinheit:</source>
-        <translation>Cutoff:</translation>
+        <source>Feinheit (m):</source>
+        <translation>Cutoff (m):</translation>
     </message>
     <message>
         <source>Wellen deutlich kürzer als diese Länge klingen ab</source>
