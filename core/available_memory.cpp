@@ -1,6 +1,7 @@
 #include "core/available_memory.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
+#include <string>
 #include <new>
 
 namespace vundral {
@@ -45,24 +47,73 @@ std::uint64_t MemAvailable() {
   return PhysicalBytes();
 }
 
-// In a container the machine may have plenty while the process's control
-// group may not; exceeding the group's limit gets the process killed just
-// the same. Both cgroup versions as a container sees its own group.
-std::uint64_t LeftBelowGroupLimit() {
-  const struct {
-    const char* limit;
-    const char* usage;
-  } groups[] = {{"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.current"},
-                {"/sys/fs/cgroup/memory/memory.limit_in_bytes", "/sys/fs/cgroup/memory/memory.usage_in_bytes"}};
+std::optional<std::uint64_t> ReadNumber(const std::string& path) { return ReadNumber(path.c_str()); }
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// From the group's folder up to the hierarchy's root (mount), the smallest
+// limit less usage; a group below whose limit there is no room counts as 0.
+std::uint64_t LeftOnTheWayUp(const std::string& mount, std::string group, const char* limitName,
+                             const char* usageName) {
+  while (group.size() > 1 && group.back() == '/') group.pop_back();
+  std::string folder = mount + (group == "/" ? "" : group);
+  // Without a cgroup namespace a container sees its own group as the root:
+  // the path of /proc/self/cgroup is not there, the mount's root is.
+  if (!IsFolder(folder)) folder = mount;
   std::uint64_t left = UINT64_MAX;
-  for (const auto& group : groups) {
-    const std::optional<std::uint64_t> limit = ReadNumber(group.limit);
-    if (!limit || *limit >= kNoLimit) continue;
-    const std::uint64_t usage = ReadNumber(group.usage).value_or(0);
-    left = std::min(left, *limit > usage ? *limit - usage : 0);
+  for (;;) {
+    const std::optional<std::uint64_t> limit = ReadNumber(folder + "/" + limitName);
+    if (limit && *limit < kNoLimit) {
+      const std::uint64_t usage = ReadNumber(folder + "/" + usageName).value_or(0);
+      left = std::min(left, *limit > usage ? *limit - usage : 0);
+    }
+    if (folder.size() <= mount.size()) break;
+    folder.resize(folder.rfind('/'));
   }
   return left;
 }
+
+}  // namespace
+
+std::uint64_t GroupMemoryLeft(const std::string& procSelfCgroup, const std::string& cgroupMount) {
+  std::ifstream in(procSelfCgroup);
+  std::string line;
+  std::uint64_t left = UINT64_MAX;
+  while (std::getline(in, line)) {
+    // "<id>:<controllers>:<path>"; cgroup v2 is "0::<path>".
+    const std::size_t first = line.find(':');
+    const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+    if (second == std::string::npos) continue;
+    const std::string id = line.substr(0, first);
+    const std::string controllers = line.substr(first + 1, second - first - 1);
+    const std::string path = line.substr(second + 1);
+    if (path.empty() || path[0] != '/') continue;
+    if (id == "0" && controllers.empty()) {
+      // The unified hierarchy alone, or beside the version 1 hierarchies.
+      const bool unifiedOnly = std::ifstream(cgroupMount + "/cgroup.controllers").good();
+      const std::string mount = unifiedOnly ? cgroupMount : cgroupMount + "/unified";
+      left = std::min(left, LeftOnTheWayUp(mount, path, "memory.max", "memory.current"));
+      continue;
+    }
+    std::size_t at = 0;
+    bool memory = false;
+    while (at <= controllers.size()) {
+      const std::size_t comma = std::min(controllers.find(',', at), controllers.size());
+      if (controllers.compare(at, comma - at, "memory") == 0) memory = true;
+      at = comma + 1;
+    }
+    if (memory) {
+      left = std::min(left, LeftOnTheWayUp(cgroupMount + "/memory", path, "memory.limit_in_bytes",
+                                           "memory.usage_in_bytes"));
+    }
+  }
+  return left;
+}
+
+namespace {
 
 // The process's own limits (ulimit -v, ulimit -d): an allocation past them
 // fails however much the machine has. RLIMIT_AS counts the whole address
@@ -93,7 +144,7 @@ std::uint64_t LeftBelowProcessLimits() {
 std::uint64_t AvailableMemoryBytes() {
   const std::uint64_t test = g_testBytes.load(std::memory_order_relaxed);
   if (test != UINT64_MAX) return test;
-  return std::min({MemAvailable(), LeftBelowGroupLimit(), LeftBelowProcessLimits()});
+  return std::min({MemAvailable(), GroupMemoryLeft("/proc/self/cgroup", "/sys/fs/cgroup"), LeftBelowProcessLimits()});
 }
 
 void SetAvailableMemoryForTesting(std::optional<std::uint64_t> bytes) {
@@ -107,7 +158,7 @@ Status CheckAvailableMemory(std::uint64_t bytes, MemoryUse use, std::int64_t wid
     const std::uint64_t usable = available - available / 10;
     if (bytes <= usable) return Status::Success();
     return Status::Failure(
-        Error(ErrorCode::kOutOfMemory).For(use).Bytes(bytes, available).Sized(width, height).WithFrames(frames));
+        Error(ErrorCode::kOutOfMemory).For(use).Bytes(bytes, usable).Sized(width, height).WithFrames(frames));
   } catch (const std::bad_alloc&) {
     return OutOfMemory(MemoryUse::kUnnamed);
   }

@@ -71,6 +71,9 @@ enum class ErrorCode {
   kNotARegularFile,      // Path names a folder, FIFO, device or socket: Kind says which
   kExportIncomplete,     // renaming the files of one export stopped halfway: Causes[0]
                          // the failure, Files every file, the first Count of them new
+  kSameDestination,      // two files of one export lead to one file: Files the two names
+  kExportLocked,         // another export of the same files is running: Path its lock file
+  kSettingsNulInText,    // a settings file's text holds the character U+0000: Key; Path the file
 };
 
 // Every code, for tests that check each language has a text for each.
@@ -91,6 +94,7 @@ inline constexpr ErrorCode kAllErrorCodes[] = {
     ErrorCode::kSettingsUnknownKey,  ErrorCode::kSettingsWrongType, ErrorCode::kSettingsOutOfRange,
     ErrorCode::kSettingsConflict,
     ErrorCode::kNotARegularFile,     ErrorCode::kExportIncomplete,
+    ErrorCode::kSameDestination,     ErrorCode::kExportLocked,      ErrorCode::kSettingsNulInText,
 };
 
 // What a path that is not a regular file is (kNotARegularFile).
@@ -120,6 +124,7 @@ enum class MemoryUse {
   kCaustics,         // the photons' accumulators
   kFloatSamples,     // the float samples of an OpenEXR export
   kMotionVectors,    // an export's motion vectors
+  kPreview,          // an export's animated preview (WebP, GIF)
 };
 inline constexpr MemoryUse kAllMemoryUses[] = {
     MemoryUse::kUnnamed,   MemoryUse::kTexture,    MemoryUse::kPicture,        MemoryUse::kFilteredHeights,
@@ -127,7 +132,7 @@ inline constexpr MemoryUse kAllMemoryUses[] = {
     MemoryUse::kStrip,     MemoryUse::kFrames,     MemoryUse::kPngDecode,      MemoryUse::kJpegDecode,
     MemoryUse::kBmpDecode, MemoryUse::kExportImage, MemoryUse::kHeightSamples16, MemoryUse::kGrid,
     MemoryUse::kGrey16Sheet, MemoryUse::kCaustics, MemoryUse::kFloatSamples,
-    MemoryUse::kMotionVectors,
+    MemoryUse::kMotionVectors, MemoryUse::kPreview,
 };
 
 // What is unsupported or corrupt in a picture (kUnsupportedPicture,

@@ -5,6 +5,7 @@
 #include "engine/caustics.h"
 #include "engine/export.h"
 #include "engine/frame_names.h"
+#include "engine/memory_budget.h"
 #include "core/available_memory.h"
 #include "engine/parallel.h"
 #include "engine/preview_frames.h"
@@ -198,6 +199,17 @@ Expected<ExportFrames> PrepareExportFrames(const TWaterTexture& texture, const D
   if (settings.Format == PictureFormat::kExr && !floatMode) return Fail(ErrorCode::kFormatOutsideFloatModes);
   if (settings.MotionVectors && settings.MotionDepth != 8 && settings.MotionDepth != 16)
     return Status::Failure(Error(ErrorCode::kInvalidDepth).Counted(settings.MotionDepth));
+  // The motion vectors' memory is known before anything is shaded anew.
+  if (settings.MotionVectors) {
+    const bool fft = texture.FilterRadius >= 1 && texture.FilterMethod == DiscFilterMethod::kFft;
+    if (Status s = CheckAvailableMemory(
+            memory_budget::MotionVectorsBytes(texture.Width, texture.Height, texture.Frames, fft, context.ThreadCount(),
+                                              settings.Format == PictureFormat::kExr,
+                                              settings.MotionVectorKind == MotionKind::kFit),
+            MemoryUse::kMotionVectors);
+        !s)
+      return s;
+  }
   ExportFrames frames;
   if (Effective(wanted) == Effective(drawn)) {
     if (!texture.Image) return Fail(ErrorCode::kNotDrawnYet);

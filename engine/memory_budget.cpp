@@ -48,4 +48,39 @@ std::uint64_t FitBytes(int width, int height, int frames, int threads, bool floa
   return all * 16 + all * 16 + all * 8 + all * (floats ? 8 : 4) + running * texels * 32 + texels * 48;
 }
 
+std::uint64_t MotionVectorsBytes(int width, int height, int frames, bool fft, int threads, bool floats, bool fit) {
+  return fit ? FitBytes(width, height, frames, threads, floats) : MotionBytes(width, height, frames, fft, threads, floats);
+}
+
+std::uint64_t CausticsBytes(int width, int height, int frames, int threads) {
+  const std::uint64_t texels = std::uint64_t(width > 0 ? width : 0) * std::uint64_t(height > 0 ? height : 0);
+  const std::uint64_t running = std::uint64_t(threads < frames ? threads : frames > 0 ? frames : 0);
+  return texels * std::uint64_t(frames > 0 ? frames : 0) * 4 + running * texels * 32;
+}
+
+std::uint64_t PreviewBytes(int width, int height, int frames, int threads) {
+  const std::uint64_t texels = std::uint64_t(width > 0 ? width : 0) * std::uint64_t(height > 0 ? height : 0);
+  const std::uint64_t running = std::uint64_t(threads < frames ? threads : frames > 0 ? frames : 0);
+  return texels * std::uint64_t(frames > 0 ? frames : 0) * 2 + running * texels * 8;
+}
+
+std::uint64_t RunPeakBytes(const WaterParameters& p, const RunStages& stages, int threads, MemoryUse* largest) {
+  std::uint64_t stage = 0;
+  MemoryUse use = MemoryUse::kTexture;
+  const auto consider = [&](std::uint64_t bytes, MemoryUse stageUse) {
+    if (bytes <= stage) return;
+    stage = bytes;
+    use = stageUse;
+  };
+  if (stages.Filter) consider(FilterBytes(p.Width, p.Height, p.Frames, true, threads), MemoryUse::kFilteredHeights);
+  if (stages.Caustics) consider(CausticsBytes(p.Width, p.Height, p.Frames, threads), MemoryUse::kCaustics);
+  if (stages.Motion) {
+    consider(MotionVectorsBytes(p.Width, p.Height, p.Frames, stages.Filter, threads, stages.Floats, stages.Fit),
+             MemoryUse::kMotionVectors);
+  }
+  if (stages.Preview) consider(PreviewBytes(p.Width, p.Height, p.Frames, threads), MemoryUse::kPreview);
+  if (largest) *largest = use;
+  return TextureBytes(p) + stage;
+}
+
 }  // namespace vundral::memory_budget

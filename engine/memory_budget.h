@@ -45,5 +45,38 @@ std::uint64_t MotionBytes(int width, int height, int frames, bool fft, int threa
 // What fitted motion vectors hold on top of the texture (engine/motion_fit.h).
 std::uint64_t FitBytes(int width, int height, int frames, int threads, bool floats);
 
+// The export's motion vectors of either kind: FitBytes for fitted ones,
+// MotionBytes for the steps' own.
+std::uint64_t MotionVectorsBytes(int width, int height, int frames, bool fft, int threads, bool floats, bool fit);
+
+// What the caustics shading holds on top of the texture: the new animation
+// image (4 per texel and frame) and each running thread's accumulator and
+// slopes (32 per texel).
+std::uint64_t CausticsBytes(int width, int height, int frames, int threads);
+
+// A bound on what an animated preview's encoder holds on top of the
+// texture: its encoded frames (at most 2 bytes per texel and frame; GIF's
+// codes and WebP's lossless frames stay below that for these pictures) and
+// each running thread's frame as RGBA with its palette mapping (8 per
+// texel).
+std::uint64_t PreviewBytes(int width, int height, int frames, int threads);
+
+// The stages of a whole run, from the synthesis to the export.
+struct RunStages {
+  bool Filter = false;    // a filter is applied (counted as the FFT method, the larger)
+  bool Caustics = false;  // the caustics shading
+  bool Motion = false;    // the export's motion vectors
+  bool Floats = false;    // OpenEXR's float vectors
+  bool Fit = false;       // fitted motion vectors (FitBytes)
+  bool Preview = false;   // an animated preview (WebP or GIF)
+};
+// The most a whole run holds at once, known before its first step: the
+// texture, and on top of it the largest need of one of its stages (they
+// come one after the other, each freeing its scratch): the filter, the
+// caustics, the motion vectors, the preview. largest (may be
+// null) receives the use to name: the texture's, or the stage's.
+std::uint64_t RunPeakBytes(const WaterParameters& parameters, const RunStages& stages, int threads,
+                           MemoryUse* largest);
+
 }  // namespace memory_budget
 }  // namespace vundral

@@ -17,7 +17,7 @@ shots=(main_window_texture draw_dialog export_dialog main_window_texture_en draw
        lit_view export_progress lit_view_en export_progress_en export_dialog_en
        export_sheet_lit export_sheet_lit_en
        blend_motion_lit blend_motion_lit_en blend_crossfade blend_motion_lit_menu blend_motion_lit_en_menu
-       export_blend_figures export_blend_figures_en)
+       export_blend_figures export_blend_figures_en werkbank_ocean werkbank_ocean_en)
 for shot in "${shots[@]}"; do rm -f "build/artifacts/$shot.png"; done
 QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" build/tests/app/app_tests --gtest_filter='*Screenshots.*' \
   --gtest_brief=1 2> >(grep -v 'does not support' >&2)

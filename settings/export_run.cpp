@@ -5,6 +5,7 @@
 #include "platform/image/atomic_file.h"
 #include "platform/image/export_transaction.h"
 #include "settings/settings_file.h"
+#include "settings/stale_frames.h"
 
 namespace vundral::settings {
 
@@ -13,6 +14,8 @@ Expected<std::vector<std::string>> ExportWithSettings(const TWaterTexture& textu
                                                       const std::string& stem, const ExecutionContext& context,
                                                       std::vector<std::string>* replaced) {
   ExportTransaction transaction;
+  // One exporter per set: another one's files cannot mix into this set.
+  if (Status s = transaction.LockSet(stem, ExportTransaction::kLockWaitMilliseconds, context.Cancel); !s) return s;
   auto written =
       ExportTexture(texture, drawn, wanted.Pipeline.Draw, wanted.Export, reference, stem, context, &transaction);
   if (!written) return written;
@@ -25,6 +28,16 @@ Expected<std::vector<std::string>> ExportWithSettings(const TWaterTexture& textu
           !s)
         return s;
       written.Value().push_back(json);
+    }
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(MemoryUse::kUnnamed);
+  }
+  // The frames layout's old frames and motion frames that the new set no
+  // longer has go with the new set, so that the files on disk are the ones
+  // its settings file names.
+  try {
+    if (wanted.Export.Layout == ExportLayout::kFrames) {
+      for (const std::string& path : StaleFrameFiles(stem, written.Value())) transaction.RemoveAfterCommit(path);
     }
   } catch (const std::bad_alloc&) {
     return OutOfMemory(MemoryUse::kUnnamed);

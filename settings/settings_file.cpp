@@ -10,9 +10,11 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "core/waiting_read.h"
 #include "engine/random_source.h"
 #include "engine/sheet_layout.h"
 #include "platform/image/atomic_file.h"
@@ -265,6 +267,19 @@ class TopLevelMembers : public nlohmann::json_sax<Json> {
   std::string innerKey_;
 };
 
+// A text that holds U+0000 (written "\u0000") would be cut short at it by
+// every file name call: refused, naming its key (a key that holds one shows
+// it escaped).
+std::optional<Status> NulInText(const std::string& name, const std::string& key, const Json* scalar) {
+  const bool inKey = key.find('\0') != std::string::npos;
+  const bool inValue = scalar != nullptr && scalar->is_string() &&
+                       scalar->get_ref<const std::string&>().find('\0') != std::string::npos;
+  if (!inKey && !inValue) return std::nullopt;
+  std::string shown;
+  for (const char c : key) shown += c == '\0' ? std::string("\\u0000") : std::string(1, c);
+  return Status::Failure(Error(ErrorCode::kSettingsNulInText).At(name).Keyed(std::move(shown)));
+}
+
 // The motion vectors' object: its presence turns them on; y and depth are
 // parameters, the scales are written for importers and read back without a
 // meaning.
@@ -272,6 +287,7 @@ Status ReadMotionObject(const Member& m, TextureSettings& read, const std::strin
   read.Export.MotionVectors = true;
   for (const Member::Inner& inner : m.Members) {
     const std::string key = std::string(kMotionKey) + "." + inner.Key;
+    if (auto nul = NulInText(name, key, inner.What == Member::Kind::kScalar ? &inner.Scalar : nullptr)) return *nul;
     const std::string shown = inner.What == Member::Kind::kObject  ? "{...}"
                               : inner.What == Member::Kind::kArray ? "[...]"
                                                                    : Shown(inner.Scalar);
@@ -353,6 +369,7 @@ Status ReadChecked(const std::string& text, TextureSettings& settings, const std
   TextureSettings read = settings;
   for (const Member& m : members.Members) {
     const std::string& key = m.Key;
+    if (auto nul = NulInText(name, key, m.What == Member::Kind::kScalar ? &m.Scalar : nullptr)) return *nul;
     const std::string shown = m.What == Member::Kind::kObject  ? (m.Filled ? "{...}" : "{}")
                               : m.What == Member::Kind::kArray ? (m.Filled ? "[...]" : "[]")
                                                                : Shown(m.Scalar);
@@ -405,16 +422,15 @@ Status ReadSettingsText(const std::string& text, TextureSettings& settings, cons
   }
 }
 
-Status ReadSettingsFile(const std::string& path, TextureSettings& settings) {
+Status ReadSettingsFile(const std::string& path, TextureSettings& settings, const CancelToken& cancel) {
   const auto unreadable = [&path](int error) {
     return Status::Failure(Error(ErrorCode::kSettingsUnreadable).At(path).System(error));
   };
   // Not blocking on open: a pipe without a writer reads as empty instead of
-  // waiting for one.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // waiting for one; a pipe whose writer sends nothing is waited for only
+  // until cancel.
+  const int fd = OpenForReading(path.c_str(), cancel);
   if (fd < 0) return unreadable(errno);
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   std::string text;
   int error = 0;
   try {
@@ -423,9 +439,8 @@ Status ReadSettingsFile(const std::string& path, TextureSettings& settings) {
     char buffer[65536];
     while (text.size() <= kSettingsFileCap) {
       const std::size_t want = std::min(sizeof buffer, kSettingsFileCap + 1 - text.size());
-      const ssize_t n = ::read(fd, buffer, want);
+      const ssize_t n = ReadWaiting(fd, buffer, want, cancel);
       if (n < 0) {
-        if (errno == EINTR) continue;
         error = errno != 0 ? errno : EIO;
         break;
       }
@@ -437,6 +452,7 @@ Status ReadSettingsFile(const std::string& path, TextureSettings& settings) {
     return OutOfMemory(MemoryUse::kUnnamed);
   }
   ::close(fd);
+  if (error == ECANCELED) return Cancelled();
   if (error != 0) return unreadable(error);
   return ReadSettingsText(text, settings, path);
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 
+#include "core/execution_context.h"
 #include "core/status.h"
 
 #include "settings/texture_settings.h"
@@ -29,10 +30,13 @@ inline constexpr int kSettingsNestingLimit = 8;
 // text is an error with a kSettings* code naming the key at fault, with
 // name as its Path. Before the JSON is parsed the text is checked: at most
 // kSettingsFileCap bytes, no NUL byte, UTF-8 (UTF-16 is named as such), at
-// most kSettingsNestingLimit levels deep.
+// most kSettingsNestingLimit levels deep; no text (key or value) holds
+// U+0000 (kSettingsNulInText, naming the key).
 Status ReadSettingsText(const std::string& text, TextureSettings& settings, const std::string& name = {});
-// The same for a file; kSettingsUnreadable when it cannot be read.
-Status ReadSettingsFile(const std::string& path, TextureSettings& settings);
+// The same for a file; kSettingsUnreadable when it cannot be read. Never
+// blocks: a pipe without a writer reads as empty, one whose writer sends
+// nothing is waited for until cancel (then Cancelled()).
+Status ReadSettingsFile(const std::string& path, TextureSettings& settings, const CancelToken& cancel = {});
 // A combination of values the settings hold that cannot make pictures
 // (settings::FindConflict) as a kSettingsConflict error of the file at path.
 Status CheckSettingsConflict(const TextureSettings& settings, const std::string& path);

@@ -48,6 +48,7 @@ std::string MemoryFor(const Error& e) {
     case MemoryUse::kCaustics: return Tr("ErrorText", "nicht genug Speicher für die Kaustik");
     case MemoryUse::kFloatSamples: return Tr("ErrorText", "nicht genug Speicher für die OpenEXR-Werte");
     case MemoryUse::kMotionVectors: return Tr("ErrorText", "nicht genug Speicher für die Bewegungsvektoren");
+    case MemoryUse::kPreview: return Tr("ErrorText", "nicht genug Speicher für die animierte Vorschau");
   }
   return Tr("ErrorText", "nicht genug Speicher");
 }
@@ -185,8 +186,16 @@ std::string ErrorText(const Error& e, const std::string& namedPath) {
     case ErrorCode::kSettingsWrongType:
     case ErrorCode::kSettingsOutOfRange:
     case ErrorCode::kSettingsConflict:
+    case ErrorCode::kSettingsNulInText:
       return SettingsErrorText(e);
     case ErrorCode::kNotARegularFile: return KindText(e.Kind);
+    case ErrorCode::kSameDestination:
+      return Arg(Tr("ErrorText", "„%1“ und „%2“ führen zur selben Datei; nichts wurde geschrieben"),
+                 {e.Files.empty() ? e.Path : e.Files.front(), e.Files.size() > 1 ? e.Files[1] : e.Path});
+    case ErrorCode::kExportLocked:
+      return Arg(Tr("ErrorText", "ein anderer Export schreibt gerade dieselben Dateien (Sperre „%1“); "
+                                 "nichts wurde geschrieben"),
+                 {e.Path});
     case ErrorCode::kExportIncomplete: {
       const std::size_t replaced = std::size_t(std::clamp<std::int64_t>(e.Count, 0, std::int64_t(e.Files.size())));
       const std::string reason = e.Causes.empty() ? Tr("ErrorText", "eine Datei konnte nicht ersetzt werden")

@@ -24,27 +24,46 @@ using gui::Tr;
 TMenu::TMenu(Program& program) : program_(program) {
   gui::Toolkit& gui = program.Gui;
   const gui::Gadget window = program.MainWindow;
+  CommandTable& commands = program.Commands;
+  using State = CommandState;
+  // A dialog holds the two original menus until it is left; a save or
+  // export in the background reads the texture and the reference picture,
+  // so what would write or replace them waits until it has finished.
+  program.MenuFile = commands.AddMenu(gui, window, Tr("TMenu", "&Datei"), [](const State& s) { return !s.DialogOpen; });
+  const gui::Gadget file = program.MenuFile;
+  auto drawnAndIdle = [](const State& s) { return s.Drawn && !s.JobRunning; };
+  program.MenuItemSaveFrames = commands.Add(
+      gui, file,
+      Command(cFileSaveFrames, Tr("TMenu", "&Frames Speichern..."), [this] { SaveFrames(); }).When(drawnAndIdle));
+  program.MenuItemSaveStrip = commands.Add(
+      gui, file,
+      Command(cFileSaveStrip, Tr("TMenu", "&Strip Speichern..."), [this] { SaveStrip(); }).When(drawnAndIdle));
+  program.MenuItemExport = commands.Add(
+      gui, file,
+      Command(cFileExport, Tr("TMenu", "E&xportieren..."), [this] { program_.ExportDialog->PopUp(); })
+          .When(drawnAndIdle));
+  program.MenuItemLoadSettings = commands.Add(
+      gui, file,
+      Command(cFileLoadSettings, Tr("TMenu", "Einstellungen &laden..."), [this] { LoadSettings(program_); })
+          .When([](const State& s) { return !s.JobRunning; }));
+  commands.AddSeparator(gui, file);
+  commands.Add(gui, file,
+               // Ends the program at once, without asking.
+               Command(cFileExit, Tr("TMenu", "Be&enden"), [this] { program_.Gui.Exit(0); }));
 
-  program.MenuFile = gui.CreateMenuItem(Tr("TMenu", "&Datei"), 0, window);
-  program.MenuItemSaveFrames =
-      gui.CreateMenuItem(Tr("TMenu", "&Frames Speichern..."), cFileSaveFrames, program.MenuFile);
-  gui.Disable(program.MenuItemSaveFrames);
-  program.MenuItemSaveStrip =
-      gui.CreateMenuItem(Tr("TMenu", "&Strip Speichern..."), cFileSaveStrip, program.MenuFile);
-  gui.Disable(program.MenuItemSaveStrip);
-  program.MenuItemExport = gui.CreateMenuItem(gui::Tr("TMenu", "E&xportieren..."), cFileExport, program.MenuFile);
-  gui.Disable(program.MenuItemExport);
-  program.MenuItemLoadSettings =
-      gui.CreateMenuItem(gui::Tr("TMenu", "Einstellungen &laden..."), cFileLoadSettings, program.MenuFile);
-  gui.CreateMenuItem("", 0, program.MenuFile);
-  gui.CreateMenuItem(Tr("TMenu", "Be&enden"), cFileExit, program.MenuFile);
-
-  program.MenuTexture = gui.CreateMenuItem(Tr("TMenu", "&Textur"), 0, window);
-  gui.CreateMenuItem(Tr("TMenu", "&Wasser"), cSettingsWater, program.MenuTexture);
-  program.MenuItemBlur = gui.CreateMenuItem(Tr("TMenu", "&Weichzeichner"), cSettingsBlur, program.MenuTexture);
-  gui.Disable(program.MenuItemBlur);
-  program.MenuItemDraw = gui.CreateMenuItem(Tr("TMenu", "&Zeichnen"), cSettingsDraw, program.MenuTexture);
-  gui.Disable(program.MenuItemDraw);
+  program.MenuTexture = commands.AddMenu(gui, window, Tr("TMenu", "&Textur"),
+                                         [](const State& s) { return !s.DialogOpen && !s.JobRunning; });
+  const gui::Gadget texture = program.MenuTexture;
+  commands.Add(gui, texture,
+               Command(cSettingsWater, Tr("TMenu", "&Wasser"), [this] { program_.WaterDialog->PopUp(); }));
+  program.MenuItemBlur = commands.Add(
+      gui, texture,
+      Command(cSettingsBlur, Tr("TMenu", "&Weichzeichner"), [this] { program_.BlurDialog->PopUp(); })
+          .When([](const State& s) { return s.Made; }));
+  program.MenuItemDraw = commands.Add(
+      gui, texture,
+      Command(cSettingsDraw, Tr("TMenu", "&Zeichnen"), [this] { program_.DrawDialog->PopUp(); })
+          .When([](const State& s) { return s.Filtered; }));
 
   BuildViewMenu();
   // The view controls follow the Werkbank's items in the same menu.
@@ -55,59 +74,45 @@ TMenu::TMenu(Program& program) : program_(program) {
 
 void TMenu::BuildViewMenu() {
   gui::Toolkit& gui = program_.Gui;
-  program_.MenuView = gui.CreateMenuItem(Tr("TMenu", "&Ansicht"), 0, program_.MainWindow);
-  program_.MenuItemWerkbank = gui.CreateMenuItem(Tr("TMenu", "&Werkbank"), cViewWerkbank, program_.MenuView);
-  gui.SetButtonState(program_.MenuItemWerkbank, 0);
-  gui.SetShortcut(program_.MenuItemWerkbank, "F9");
-  gui.CreateMenuItem("", 0, program_.MenuView);
-  program_.MenuItemUndo = gui.CreateMenuItem(Tr("TMenu", "&Rückgängig"), cViewUndo, program_.MenuView);
-  gui.SetShortcut(program_.MenuItemUndo, "Ctrl+Z");
-  gui.Disable(program_.MenuItemUndo);
-  program_.MenuItemRedo = gui.CreateMenuItem(Tr("TMenu", "Wieder&herstellen"), cViewRedo, program_.MenuView);
-  gui.SetShortcut(program_.MenuItemRedo, "Ctrl+Shift+Z;Ctrl+Y");
-  gui.Disable(program_.MenuItemRedo);
+  CommandTable& commands = program_.Commands;
+  using State = CommandState;
+  program_.MenuView = commands.AddMenu(gui, program_.MainWindow, Tr("TMenu", "&Ansicht"));
+  const gui::Gadget view = program_.MenuView;
+  // The history is the program's, not the panel's: it works with the
+  // Werkbank hidden as well.
+  program_.MenuItemWerkbank = commands.Add(
+      gui, view,
+      Command(cViewWerkbank, Tr("TMenu", "&Werkbank"),
+              [this] {
+                if (program_.Werkbank) program_.Werkbank->Toggle();
+              })
+          .Marked(Command::Mark::kShown)
+          .Keys("F9")
+          .When([](const State& s) { return !s.DialogOpen; }));
+  commands.AddSeparator(gui, view);
+  program_.MenuItemUndo = commands.Add(
+      gui, view,
+      Command(cViewUndo, Tr("TMenu", "&Rückgängig"),
+              [this] {
+                if (program_.Werkbank) program_.Werkbank->Undo();
+              })
+          .Keys("Ctrl+Z")
+          .When([](const State& s) { return !s.DialogOpen && s.CanUndo; }));
+  program_.MenuItemRedo = commands.Add(
+      gui, view,
+      Command(cViewRedo, Tr("TMenu", "Wieder&herstellen"),
+              [this] {
+                if (program_.Werkbank) program_.Werkbank->Redo();
+              })
+          .Keys("Ctrl+Shift+Z;Ctrl+Y")
+          .When([](const State& s) { return !s.DialogOpen && s.CanRedo; }));
 }
 
 void TMenu::Update() {
   gui::Toolkit& gui = program_.Gui;
   if (gui.EventKind() != gui::EventId::kMenuAction) return;
-  switch (gui.EventData()) {
-    case cFileSaveFrames:
-      SaveFrames();
-      break;
-    case cFileSaveStrip:
-      SaveStrip();
-      break;
-    case cFileExport:
-      program_.ExportDialog->PopUp();
-      break;
-    case cFileLoadSettings:
-      LoadSettings(program_);
-      break;
-    case cFileExit:
-      gui.Exit(0);  // ends the program at once, without asking
-      break;
-    case cSettingsWater:
-      program_.WaterDialog->PopUp();
-      break;
-    case cSettingsBlur:
-      program_.BlurDialog->PopUp();
-      break;
-    case cSettingsDraw:
-      program_.DrawDialog->PopUp();
-      break;
-    case cViewWerkbank:
-      if (program_.Werkbank) program_.Werkbank->Toggle();
-      break;
-    case cViewUndo:
-      if (program_.Werkbank) program_.Werkbank->Undo();
-      break;
-    case cViewRedo:
-      if (program_.Werkbank) program_.Werkbank->Redo();
-      break;
-    default:
-      break;
-  }
+  // Every menu's items, the view controls' as well, run from the one table.
+  program_.Commands.Run(gui.EventData());
 }
 
 std::string TMenu::AskSavePath(const std::string& title) {

@@ -1,7 +1,8 @@
 // The menu bar of the main window: the two save commands, the export, loading
 // a settings file, the exit command and the commands that open the settings
-// dialogs. The dialogs enable and disable the menus and items made here, so
-// that only the commands that make sense at the moment can be given.
+// dialogs, then the Werkbank's items. Each is a row of the program's command
+// table (ui/commands.h), whose rules alone say which commands can be given
+// at the moment; a chosen item runs its row.
 #pragma once
 
 #include <string>
@@ -30,11 +31,12 @@ class TMenu {
   // Builds the menu bar of program.MainWindow, which must exist.
   explicit TMenu(Program& program);
 
-  // Carries out the command of a chosen menu item; ignores every other event.
+  // Carries out the command of a chosen menu item, whichever menu it is in;
+  // ignores every other event.
   void Update();
 
  private:
-  // The Ansicht menu, after the described ones: the Werkbank and its undo
+  // The Ansicht menu, after the original ones: the Werkbank and its undo
   // history. Further view items are appended here.
   void BuildViewMenu();
   void SaveFrames();

@@ -3,20 +3,31 @@
 namespace vundral::ui {
 
 void ModalDialog::PopUp() {
-  gui::Toolkit& gui = program_.Gui;
   BeforeShow();
-  gui.Show(Window());
-  if (MenuItem() != gui::kNoGadget) gui.Enable(MenuItem());
-  gui.Disable(program_.MenuFile);
-  gui.Disable(program_.MenuTexture);
+  program_.Gui.Show(Window());
+  program_.UpdateCommands();
 }
 
 void ModalDialog::Close() {
   gui::Toolkit& gui = program_.Gui;
   gui.Hide(Window());
-  gui.Enable(program_.MenuFile);
-  gui.Enable(program_.MenuTexture);
+  program_.UpdateCommands();
   gui.RequestRedraw(program_.MainWindow);
+}
+
+void ModalDialog::Update() {
+  gui::Toolkit& gui = program_.Gui;
+  if (gui.EventKind() == gui::EventId::kAction && gui.EventSource() != gui::kNoGadget) {
+    if (gui.EventSource() == CancelButton()) {
+      Close();
+      return;
+    }
+    if (gui.EventSource() == OkButton()) {
+      Accept();
+      return;
+    }
+  }
+  HandleEvent();
 }
 
 }  // namespace vundral::ui

@@ -1,7 +1,7 @@
 // What the four settings dialogs (water, blur, draw, export) share: a window
 // of its own over the main window that, while it is shown, holds the two
-// described menus (Datei and Textur), so that no other step can start
-// until it is left.
+// original menus (Datei and Textur), so that no other step can start
+// until it is left; and its two buttons: Cancel closes it, OK accepts it.
 #pragma once
 
 #include "platform/gui.h"
@@ -15,11 +15,14 @@ class ModalDialog {
   ModalDialog(const ModalDialog&) = delete;
   ModalDialog& operator=(const ModalDialog&) = delete;
 
-  // Refreshes the dialog (BeforeShow), shows it, enables its own item of
-  // the Textur menu if it has one, and disables the two menus.
+  // Refreshes the dialog (BeforeShow) and shows it; the command table's
+  // rules then hold the two menus.
   void PopUp();
   // Hides the dialog and gives the two menus back; the fields keep their text.
   void Close();
+  // The dialog's part of every event: its Cancel button closes it, its OK
+  // button accepts it, anything else goes to HandleEvent.
+  void Update();
 
  protected:
   explicit ModalDialog(Program& program) : program_(program) {}
@@ -27,8 +30,13 @@ class ModalDialog {
   virtual gui::Gadget Window() const = 0;
   // What the dialog fills in from the program before it is shown.
   virtual void BeforeShow() {}
-  // The Textur menu's item that opens this dialog again, or none.
-  virtual gui::Gadget MenuItem() const { return gui::kNoGadget; }
+  virtual gui::Gadget CancelButton() const = 0;
+  virtual gui::Gadget OkButton() const = 0;
+  // What OK does ("Weiter", "Fertig", "Exportieren").
+  virtual void Accept() = 0;
+  // Every other event: the fields read back their text, the dialog's own
+  // buttons and choices.
+  virtual void HandleEvent() {}
 
   Program& program_;
 };

@@ -1,5 +1,5 @@
 // How the preview shows the texture: zoom, tiling, playback and the lit view.
-// The described view (tiles over the whole canvas at 1:1, 10 frames per
+// The standard view (tiles over the whole canvas at 1:1, 10 frames per
 // second) is the default; everything here is a way of looking only and never
 // changes what is saved.
 #pragma once
@@ -12,7 +12,7 @@
 
 namespace vundral::ui {
 
-// kFill tiles the whole canvas from its top-left corner (the described
+// kFill tiles the whole canvas from its top-left corner (the standard
 // view); the others draw that many tiles across and down, centred.
 enum class Tiling { kFill = 0, kOne = 1, kTwo = 2, kThree = 3 };
 
@@ -34,10 +34,10 @@ struct PreviewView {
   // Counts the changes of Light, for the lit frames kept.
   int LightVersion = 0;
   // How the frames are blended while playing; kNone steps from frame to
-  // frame (the described view).
+  // frame (the standard view).
   BlendMode Blending = BlendMode::kNone;
 
-  // Milliseconds between frames: 100 at the described 10 frames per second.
+  // Milliseconds between frames: 100 at the standard 10 frames per second.
   int FramePeriodMs() const { return 1000 / FramesPerSecond; }
 };
 
@@ -57,7 +57,7 @@ struct TileGrid {
 double FitZoom(gui::Size canvas, int textureWidth, int textureHeight, Tiling tiles);
 // The zoom the view draws at (FitZoom while fitting).
 double ShownZoom(const PreviewView& view, gui::Size canvas, int textureWidth, int textureHeight);
-// The tiles for the canvas. In kFill at zoom 1 these are the described
+// The tiles for the canvas. In kFill at zoom 1 these are the standard
 // tiles: columns 0 .. width / texture width, rows likewise, from (0, 0).
 TileGrid LayTiles(gui::Size canvas, int textureWidth, int textureHeight, double zoom, Tiling tiles);
 // The next zoom of the steps 1/16 .. 16 (1:1 among them) above (steps > 0)

@@ -25,38 +25,16 @@ bool Program::DialogOpen() const {
 }
 
 void Program::UpdateCommands() {
-  auto set = [this](gui::Gadget item, bool enabled) {
-    if (item == gui::kNoGadget) return;
-    if (enabled) {
-      Gui.Enable(item);
+  const CommandState state = StateOf(*this);
+  Commands.Apply(Gui, state);
+  // The Werkbank's panel is held by a dialog as the menus are.
+  if (Werkbank) {
+    if (state.DialogOpen) {
+      Gui.Disable(Werkbank->Dock);
     } else {
-      Gui.Disable(item);
+      Gui.Enable(Werkbank->Dock);
     }
-  };
-  const TWaterTexture* texture = CurrentTexture.get();
-  const bool made = texture != nullptr;
-  const bool filtered = made && !texture->Frame.empty() && texture->Frame.front().Heightmap != nullptr;
-  const bool drawn = made && texture->Image != nullptr;
-  const bool dialog = DialogOpen();
-  // A save or export in the background reads the texture and the reference
-  // picture: what would write or replace them waits until it has finished.
-  const bool job = JobRunning();
-  // A dialog holds the two described menus until it is left.
-  set(MenuFile, !dialog);
-  set(MenuTexture, !dialog && !job);
-  set(MenuItemSaveFrames, drawn && !job);
-  set(MenuItemSaveStrip, drawn && !job);
-  set(MenuItemExport, drawn && !job);
-  set(MenuItemLoadSettings, !job);
-  set(MenuItemBlur, made);
-  set(MenuItemDraw, filtered);
-  // The history is the program's, not the panel's: it works with the
-  // Werkbank hidden as well.
-  const bool werkbank = Werkbank != nullptr;
-  set(MenuItemWerkbank, !dialog);
-  set(MenuItemUndo, !dialog && werkbank && Werkbank->CanUndo());
-  set(MenuItemRedo, !dialog && werkbank && Werkbank->CanRedo());
-  if (Werkbank) set(Werkbank->Dock, !dialog);
+  }
 }
 
 }  // namespace vundral::ui

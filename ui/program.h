@@ -9,6 +9,7 @@
 #include "engine/water_texture.h"
 #include "platform/gui.h"
 #include "core/pixmap.h"
+#include "ui/commands.h"
 #include "settings/texture_settings.h"
 
 namespace vundral::ui {
@@ -54,7 +55,10 @@ struct Program {
   // The frame of the current texture the preview drew last.
   int PreviewFrame = 0;
 
-  // Set once by the TMenu constructor; the dialogs enable and disable them.
+  // Every menu command: its item, its rule for being enabled and its run.
+  // TMenu and TViewMenu fill it; UpdateCommands applies it.
+  CommandTable Commands;
+  // Set once by the TMenu constructor, from the command table's rows.
   gui::Gadget MenuFile = gui::kNoGadget;
   gui::Gadget MenuItemSaveFrames = gui::kNoGadget;
   gui::Gadget MenuItemSaveStrip = gui::kNoGadget;
@@ -89,12 +93,14 @@ struct Program {
   BlurKind HeightsBlur = BlurKind::kNone;
   int HeightsRadius = 4;
 
-  // One of the described dialogs (water, blur, draw, export) is open.
+  // One of the four original dialogs (water, blur, draw, export) is open.
   bool DialogOpen() const;
-  // Sets which commands can be given, from the program's state alone: a
+  // Sets which commands can be given, from the program's state alone (a
   // texture made, its heights filtered, its picture drawn, a dialog open,
-  // the Werkbank shown and its history. The shell calls it after every
-  // event, so no sequence of steps can leave a command in a stale state.
+  // the Werkbank's history, the preview paused), by the command table's
+  // rules. The shell calls it after every event, so no sequence of steps
+  // can leave a command in a stale state; the dialogs call it as they open
+  // and close.
   void UpdateCommands();
 
   // --- the view controls and the work in the background ---

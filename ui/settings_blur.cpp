@@ -1,6 +1,7 @@
 #include "ui/settings_blur.h"
 
 #include "ui/dialog_style.h"
+#include "ui/parameter_field.h"
 
 #include "engine/pipeline.h"
 #include "ui/error_text.h"
@@ -32,8 +33,7 @@ TSettingsBlur::TSettingsBlur(Program& program) : ModalDialog(program) {
   BlurAverageRadio = gui.CreateButton(Tr("TSettingsBlur", "Durchschnitt"), 0, 20, pw, 22, BlurPanel, radio);
   BlurGaussRadio = gui.CreateButton(Tr("TSettingsBlur", "Gaussisch"), 0, 40, pw, 22, BlurPanel, radio);
   gui.CreateLabel(Tr("TSettingsBlur", "Radius:"), 0, 70, 80, 22, BlurPanel, 0);
-  BlurRadiusField = TIntTextField::Create(gui, 1, 100, 150, 65, 40, 22, BlurPanel, 0);
-  BlurRadiusField.Set(4);
+  BlurRadiusField = ParameterField<std::int32_t>(gui, "radius", {150, 65, 40, 22, BlurPanel});
   BlurCancelButton =
       gui.CreateButton(Tr("TSettingsBlur", "Abbrechen"), 5, 125, 100, 22, BlurWindow, gui::ButtonStyle::kCancel);
   BlurNextButton =
@@ -80,17 +80,6 @@ void TSettingsBlur::SetChoice(BlurKind kind, int radius) {
   gui.SetButtonState(BlurAverageRadio, kind == BlurKind::kAverage ? 1 : 0);
   gui.SetButtonState(BlurGaussRadio, kind == BlurKind::kGauss ? 1 : 0);
   BlurRadiusField.Set(radius);
-}
-
-void TSettingsBlur::Update() {
-  BlurRadiusField.Update();
-  gui::Toolkit& gui = program_.Gui;
-  if (gui.EventKind() != gui::EventId::kAction) return;
-  if (gui.EventSource() == BlurCancelButton) {
-    Close();
-  } else if (gui.EventSource() == BlurNextButton) {
-    BlurWater();
-  }
 }
 
 }  // namespace vundral::ui

@@ -20,7 +20,6 @@ class TSettingsBlur : public ModalDialog {
   // Filters the current texture and opens the draw dialog. A filter that
   // fails leaves the texture as it was and the dialog open.
   void BlurWater();
-  void Update();
   // Selects the filter and fills the radius (a settings file's values).
   void SetChoice(BlurKind kind, int radius);
 
@@ -35,7 +34,10 @@ class TSettingsBlur : public ModalDialog {
 
  private:
   gui::Gadget Window() const override { return BlurWindow; }
-  gui::Gadget MenuItem() const override { return program_.MenuItemBlur; }
+  gui::Gadget CancelButton() const override { return BlurCancelButton; }
+  gui::Gadget OkButton() const override { return BlurNextButton; }
+  void Accept() override { BlurWater(); }
+  void HandleEvent() override { BlurRadiusField.Update(); }
 };
 
 }  // namespace vundral::ui

@@ -1,10 +1,13 @@
 #include "ui/settings_draw.h"
 
 #include "ui/dialog_style.h"
+#include "ui/parameter_field.h"
 
 #include "engine/pipeline.h"
 #include "platform/image/image_io.h"
 #include "ui/error_text.h"
+#include "ui/feedback.h"
+#include "ui/reading_job.h"
 #include "ui/long_step.h"
 
 namespace vundral::ui {
@@ -14,10 +17,6 @@ namespace {
 
 constexpr Argb kStartAmbientColor = 0xFF0088FF;
 constexpr Argb kStartLightColor = 0xFFFFFFFF;
-// Defaults kept in single precision, widened: 0.20000000298023224 and
-// 0.10000000149011612.
-constexpr double kLightPositionDefault = double(0.2f);
-constexpr double kLightIntensityMin = double(0.1f);
 
 }  // namespace
 
@@ -36,34 +35,24 @@ TSettingsDraw::TSettingsDraw(Program& program) : ModalDialog(program) {
   DrawHeightmapRadio = gui.CreateButton(Tr("TSettingsDraw", "Heightmap"), 5, 5, cw, 20, DrawWindow, radio);
   DrawHeightmapPanel = gui.CreatePanel("", 5, 20, cw - 10, 45, DrawWindow, group);
   gui.CreateLabel(Tr("TSettingsDraw", "Max. Höhe:"), 0, 5, 80, 22, DrawHeightmapPanel, 0);
-  DrawMaxHeightField =
-      TDoubleTextField::Create(gui, 0.0, 1.0, 150, 0, 40, 22, DrawHeightmapPanel, 0);
-  DrawMaxHeightField.Set(1.0);
+  DrawMaxHeightField = ParameterField<double>(gui, "strength", {150, 0, 40, 22, DrawHeightmapPanel});
 
   DrawNormalMapRadio = gui.CreateButton(Tr("TSettingsDraw", "Normalmap"), 5, 80, cw, 20, DrawWindow, radio);
   DrawNormalMapPanel = gui.CreatePanel("", 5, 95, cw - 10, 45, DrawWindow, group);
   gui.CreateLabel(Tr("TSettingsDraw", "Max. Ablenkung:"), 0, 5, 100, 22, DrawNormalMapPanel, 0);
-  DrawNormalDeviationField =
-      TDoubleTextField::Create(gui, 0.0, 1.0, 150, 0, 40, 22, DrawNormalMapPanel, 0);
-  DrawNormalDeviationField.Set(1.0);
+  DrawNormalDeviationField = ParameterField<double>(gui, "strength", {150, 0, 40, 22, DrawNormalMapPanel});
 
   DrawTextureRadio = gui.CreateButton(Tr("TSettingsDraw", "Textur"), 5, 155, cw, 20, DrawWindow, radio);
   gui.SetButtonState(DrawTextureRadio, 1);
   DrawTexturePanel = gui.CreatePanel("", 5, 170, cw - 10, 135, DrawWindow, group);
   gui.CreateLabel(Tr("TSettingsDraw", "Max. Ablenkung:"), 0, 5, 100, 22, DrawTexturePanel, 0);
-  DrawTextureDeviationField =
-      TDoubleTextField::Create(gui, 0.0, 1.0, 150, 0, 40, 22, DrawTexturePanel, 0);
-  DrawTextureDeviationField.Set(1.0);
+  DrawTextureDeviationField = ParameterField<double>(gui, "strength", {150, 0, 40, 22, DrawTexturePanel});
   gui.CreateLabel(Tr("TSettingsDraw", "Lichtposition:"), 0, 35, 80, 22, DrawTexturePanel, 0);
   gui.CreateLabel(",", 140, 35, 10, 22, DrawTexturePanel, 0);
-  DrawLightXField = TDoubleTextField::Create(gui, -1.0, 1.0, 95, 30, 40, 22, DrawTexturePanel, 0);
-  DrawLightXField.Set(kLightPositionDefault);
-  DrawLightYField = TDoubleTextField::Create(gui, -1.0, 1.0, 150, 30, 40, 22, DrawTexturePanel, 0);
-  DrawLightYField.Set(kLightPositionDefault);
+  DrawLightXField = ParameterField<double>(gui, "light_x", {95, 30, 40, 22, DrawTexturePanel});
+  DrawLightYField = ParameterField<double>(gui, "light_y", {150, 30, 40, 22, DrawTexturePanel});
   gui.CreateLabel(Tr("TSettingsDraw", "Invertierte Lichtstärke:"), 0, 65, 130, 22, DrawTexturePanel, 0);
-  DrawLightIntensityField =
-      TDoubleTextField::Create(gui, kLightIntensityMin, 20.0, 150, 60, 40, 22, DrawTexturePanel, 0);
-  DrawLightIntensityField.Set(4.0);
+  DrawLightIntensityField = ParameterField<double>(gui, "intensity", {150, 60, 40, 22, DrawTexturePanel});
   gui.CreateLabel(Tr("TSettingsDraw", "Farben:"), 0, 95, 80, 22, DrawTexturePanel, 0);
   DrawAmbientSwatch =
       gui.CreatePanel("", 95, 90, 40, 22, DrawTexturePanel, gui::PanelStyle::kSwatch);
@@ -75,9 +64,7 @@ TSettingsDraw::TSettingsDraw(Program& program) : ModalDialog(program) {
   gui.Disable(DrawReferenceRadio);
   DrawReferencePanel = gui.CreatePanel("", 5, 335, cw - 10, 115, DrawWindow, group);
   gui.CreateLabel(Tr("TSettingsDraw", "Max. Ablenkung:"), 0, 5, 100, 22, DrawReferencePanel, 0);
-  DrawReferenceDeviationField =
-      TDoubleTextField::Create(gui, 0.0, 1.0, 150, 0, 40, 22, DrawReferencePanel, 0);
-  DrawReferenceDeviationField.Set(1.0);
+  DrawReferenceDeviationField = ParameterField<double>(gui, "strength", {150, 0, 40, 22, DrawReferencePanel});
   DrawReferencePreview =
       gui.CreatePanel("", 5, 30, 60, 60, DrawReferencePanel, gui::PanelStyle::kSunken);
   DrawLoadButton =
@@ -146,8 +133,9 @@ void TSettingsDraw::Draw() {
   program_.Made.Pipeline.Radius = program_.HeightsRadius;
   program_.Made.Pipeline.Draw = settings;
   program_.Made.ReferencePath = settings.Mode == DrawMode::kReference ? program_.ReferencePath : std::string();
-  gui.Enable(program_.MenuFile);
-  gui.Enable(program_.MenuTexture);
+  // The dialog is gone and the picture drawn: the menus come back, the save
+  // commands with them.
+  program_.UpdateCommands();
   gui.RequestRedraw(window);
 }
 
@@ -159,7 +147,7 @@ void TSettingsDraw::ReportDrawFailure(const Status& status) {
                                       status));
 }
 
-void TSettingsDraw::Update() {
+void TSettingsDraw::HandleEvent() {
   DrawMaxHeightField.Update();
   DrawNormalDeviationField.Update();
   DrawTextureDeviationField.Update();
@@ -176,13 +164,7 @@ void TSettingsDraw::Update() {
       if (source == DrawLightSwatch) ChooseColor(DrawLightSwatch, program_.DrawLightColor);
       break;
     case gui::EventId::kAction:
-      if (source == DrawLoadButton) {
-        LoadReferencePicture();
-      } else if (source == DrawCancelButton) {
-        Close();
-      } else if (source == DrawFinishButton) {
-        Draw();
-      }
+      if (source == DrawLoadButton) LoadReferencePicture();
       break;
     default:
       break;
@@ -202,17 +184,23 @@ void TSettingsDraw::LoadReferencePicture() {
   const std::string path = gui.RequestFile(
       gui::FileRequest{.Title = Tr("TSettingsDraw", "Laden"), .Extensions = "bmp,png,jpg,jpeg", .Save = false, .StartPath = ""});
   if (path.empty()) return;
-  auto loaded = LoadImage(path);
-  if (!loaded) {
-    // The earlier picture, its preview and the radio buttons stay as they were.
-    gui.ShowMessage(DrawWindow, Tr("TSettingsDraw", "Fehler beim Laden"),
-                    WithDetail(gui::Arg(Tr("TSettingsDraw", "Das Bild \"%1\" konnte nicht geladen werden: %2."),
-                                        {path, ErrorText(loaded, path)}),
-                               loaded));
-    return;
-  }
-  SetReferencePicture(std::move(loaded).Value(), path);
-  SelectMode(DrawMode::kReference);
+  using Loaded = Expected<std::unique_ptr<TImage>>;
+  ReadThen<Loaded>(
+      program_, path, [path](const CancelToken& cancel) { return LoadImage(path, cancel); },
+      [this, path](Loaded loaded) {
+        gui::Toolkit& gui = program_.Gui;
+        if (!loaded && loaded.AsStatus().Code() == ErrorCode::kCancelled) return NoteCancelled(program_);
+        if (!loaded) {
+          // The earlier picture, its preview and the radio buttons stay as they were.
+          gui.ShowMessage(DrawWindow, Tr("TSettingsDraw", "Fehler beim Laden"),
+                          WithDetail(gui::Arg(Tr("TSettingsDraw", "Das Bild \"%1\" konnte nicht geladen werden: %2."),
+                                              {path, ErrorText(loaded, path)}),
+                                     loaded));
+          return;
+        }
+        SetReferencePicture(std::move(loaded).Value(), path);
+        SelectMode(DrawMode::kReference);
+      });
 }
 
 void TSettingsDraw::SetReferencePicture(std::unique_ptr<TImage> picture, const std::string& path) {

@@ -25,7 +25,6 @@ class TSettingsDraw : public ModalDialog {
   // Shades the current texture in the selected mode. A shading that fails
   // leaves the previous image and the dialog open.
   void Draw();
-  void Update();
   // Selects the mode and fills its strength, the light and both colours (a
   // settings file's values); the other modes' strengths stay.
   void SetChoice(const DrawSettings& draw);
@@ -59,7 +58,10 @@ class TSettingsDraw : public ModalDialog {
  private:
   gui::Gadget Window() const override { return DrawWindow; }
   void BeforeShow() override { SetValues(); }
-  gui::Gadget MenuItem() const override { return program_.MenuItemDraw; }
+  gui::Gadget CancelButton() const override { return DrawCancelButton; }
+  gui::Gadget OkButton() const override { return DrawFinishButton; }
+  void Accept() override { Draw(); }
+  void HandleEvent() override;
 
   // Asks for a colour starting from the stored one; alpha becomes 255.
   void ChooseColor(gui::Gadget swatch, Argb& color);

@@ -1,11 +1,13 @@
 #include "ui/settings_export.h"
 
 #include "ui/dialog_style.h"
+#include "ui/parameter_field.h"
 
 #include <vector>
 
 #include "platform/translation.h"
 #include "settings/export_run.h"
+#include "settings/stale_frames.h"
 #include "ui/error_text.h"
 #include <algorithm>
 #include <memory>
@@ -19,19 +21,31 @@
 namespace vundral::ui {
 
 using gui::Tr;
+namespace {
+
+// The choices FindConflict may refuse after a drawing, as changes to try.
+void ExrPictures(TextureSettings& s) { s.Export.Format = PictureFormat::kExr; }
+void SixteenBits(TextureSettings& s) { s.Export.Depth = 16; }
+void EightBitMotion(TextureSettings& s) {
+  s.Export.MotionVectors = true;
+  s.Export.MotionDepth = 8;
+}
+
+}  // namespace
+
 TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
   gui::Toolkit& gui = program.Gui;
   const int radio = gui::ButtonStyle::kRadio;
   const int check = gui::ButtonStyle::kCheckBox;
   const int group = gui::PanelStyle::kGroup;
 
-  // 70 pixels taller than the described dialog for the Ergebnis box between
-  // the Dateien box and the buttons, and 140 more for Format and Bewegung.
+  // 70 pixels taller than the original dialog for the Ergebnis box between
+  // the Dateien box and the buttons, and 160 more for Format and Bewegung.
   ExportWindow =
       gui.CreateWindow(Tr("TSettingsExport", "Exportieren"), 0, 0, cSecondColumn + cSecondWidth + 5,
                        400 + cResultHeight + cMotionHeight,
                        program.MainWindow, kDialogStyle);
-  // The described column keeps its width; the second column is beside it.
+  // The original column keeps its width; the second column is beside it.
   const int cw = std::min(gui.ClientSize(ExportWindow).Width, 240);
 
   // Each group's radios choose among themselves; 22 pixels high, 20 apart,
@@ -45,8 +59,7 @@ TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
   ExportFramesRadio = gui.CreateButton(Tr("TSettingsExport", "Einzelbilder"), 0, 40, pw, 22, ExportLayoutPanel, radio);
   gui.CreateLabel(Tr("TSettingsExport", "Spalten:"), 0, 70, 80, 22, ExportLayoutPanel, 0);
   // 0 is "automatisch": the smallest square grid that holds every frame.
-  ExportColumnsField = TIntTextField::Create(gui, 0, 256, 180, 65, 40, 22, ExportLayoutPanel, 0);
-  ExportColumnsField.Set(0);
+  ExportColumnsField = ParameterField<std::int32_t>(gui, "columns", {180, 65, 40, 22, ExportLayoutPanel});
 
   ExportNormalsPanel = gui.CreatePanel(Tr("TSettingsExport", "Normalen"), 5, 120, cw - 10, 85, ExportWindow, group);
   ExportClassicRadio = gui.CreateButton(Tr("TSettingsExport", "Klassisch"), 0, 0, pw, 22, ExportNormalsPanel, radio);
@@ -75,6 +88,7 @@ TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
   AddFormatAndMotion();
   AddSheetAndLook();
   AddBlendFigures();
+  AddMotionKind();
 }
 
 void TSettingsExport::AddFormatAndMotion() {
@@ -88,7 +102,7 @@ void TSettingsExport::AddFormatAndMotion() {
   ExportExrRadio = gui.CreateButton(Tr("TSettingsExport", "OpenEXR"), 115, 0, 115, 22, ExportFormatPanel, radio);
 
   ExportMotionPanel =
-      gui.CreatePanel(Tr("TSettingsExport", "Bewegung"), 5, top + 50, 230, 85, ExportWindow, gui::PanelStyle::kGroup);
+      gui.CreatePanel(Tr("TSettingsExport", "Bewegung"), 5, top + 50, 230, 105, ExportWindow, gui::PanelStyle::kGroup);
   ExportMotionCheck = gui.CreateButton(Tr("TSettingsExport", "Bewegungsvektoren"), 0, 0, 230, 22, ExportMotionPanel,
                                        gui::ButtonStyle::kCheckBox);
   // Each pair of radios on a panel of its own: a parent's radios choose
@@ -111,12 +125,11 @@ void TSettingsExport::AddFormatAndMotion() {
   gui.SetToolTip(ExportMotionDownRadio, Tr("TSettingsExport", "Bildzeilen: DirectX, Unreal"));
 }
 
-bool TSettingsExport::FloatMode() const {
-  const DrawMode drawn = program_.Made.Pipeline.Draw.Mode;
-  return drawn == DrawMode::kHeightmap || drawn == DrawMode::kCaustics;
+bool TSettingsExport::MotionOffered() const {
+  return MotionOffered(MotionKind::kFit) || MotionOffered(MotionKind::kSteps);
 }
 
-// --- help beside the described choices: what comes out, and for whom ---
+// --- help beside the original choices: what comes out, and for whom ---
 
 void TSettingsExport::AddHelp() {
   gui::Toolkit& gui = program_.Gui;
@@ -181,12 +194,15 @@ void TSettingsExport::UpdateEnabled() {
   };
   enable(ExportColumnsField.Gadget, Checked(ExportGridRadio));
   enable(ExportNormalsPanel, drawn == DrawMode::kNormalMap);
-  const bool exr = FloatMode() && Checked(ExportExrRadio);
-  enable(ExportDepth16Check, (drawn == DrawMode::kHeightmap || drawn == DrawMode::kCaustics) && !exr);
-  enable(ExportFormatPanel, FloatMode());
-  const bool motion = Checked(ExportMotionCheck);
+  // What the drawing and the other choices allow is FindConflict's to say.
+  const TextureSettings wanted = Wanted();
+  enable(ExportDepth16Check, Takes(wanted, SixteenBits, "depth"));
+  enable(ExportFormatPanel, Takes(wanted, ExrPictures, "format"));
+  enable(ExportMotionCheck, MotionOffered());
+  const bool motion = MotionOffered() && Checked(ExportMotionCheck);
   enable(ExportMotionYPanel, motion);
-  enable(ExportMotionDepthPanel, motion && !exr);
+  enable(ExportMotionDepthPanel, motion && Takes(wanted, EightBitMotion, "motion_vectors.depth"));
+  UpdateMotionKindEnabled(motion);
   UpdateSheetAndLookEnabled();
 }
 
@@ -209,19 +225,19 @@ TextureSettings TSettingsExport::Wanted() const {
              : Checked(ExportFramesRadio) ? ExportLayout::kFrames
                                           : ExportLayout::kGrid;
   e.Columns = ExportColumnsField.Value;
-  const bool exr = FloatMode() && Checked(ExportExrRadio);
+  // A choice the drawing does not take (FindConflict) gives its default.
+  const bool exr = Checked(ExportExrRadio) && Takes(wanted, ExrPictures, "format");
   e.Format = exr ? PictureFormat::kExr : PictureFormat::kPng;
-  e.Depth = (drawn == DrawMode::kHeightmap || drawn == DrawMode::kCaustics) && !exr && Checked(ExportDepth16Check)
-                ? 16
-                : 8;
+  e.Depth = Checked(ExportDepth16Check) && Takes(wanted, SixteenBits, "depth") ? 16 : 8;
   e.Preview = Checked(ExportWebpRadio) ? PreviewFormat::kWebp
               : Checked(ExportGifRadio) ? PreviewFormat::kGif
                                         : PreviewFormat::kNone;
   e.WriteSettingsFile = Checked(ExportSettingsFileCheck);
-  e.MotionVectors = Checked(ExportMotionCheck);
+  e.MotionVectors = MotionOffered(ChosenMotionKind()) && Checked(ExportMotionCheck);
   if (e.MotionVectors) {
+    e.MotionVectorKind = ChosenMotionKind();
     e.MotionYAxis = Checked(ExportMotionDownRadio) ? MotionY::kDown : MotionY::kUp;
-    e.MotionDepth = !exr && Checked(ExportMotion8Radio) ? 8 : 16;
+    e.MotionDepth = Checked(ExportMotion8Radio) && Takes(wanted, EightBitMotion, "motion_vectors.depth") ? 8 : 16;
   }
   WantedSheetAndLook(wanted);
   return wanted;
@@ -246,6 +262,7 @@ void TSettingsExport::SetChoice(const ExportSettings& settings, NormalConvention
   gui.SetButtonState(ExportMotionDownRadio, settings.MotionYAxis == MotionY::kDown ? 1 : 0);
   gui.SetButtonState(ExportMotion16Radio, settings.MotionDepth == 16 ? 1 : 0);
   gui.SetButtonState(ExportMotion8Radio, settings.MotionDepth == 8 ? 1 : 0);
+  SetMotionKind(settings.MotionVectorKind);
   SetSheetAndLook(settings);
   UpdateEnabled();
   UpdateHelp();
@@ -263,7 +280,12 @@ void TSettingsExport::Export() {
   const std::string stem = WithoutExtension(path);
   // One question, before anything is written, about the files that will be
   // replaced; "Nein" leaves the dialog open with its choices.
-  const std::vector<std::string> existing = ExistingFiles(settings::ExportFiles(wanted, stem));
+  std::vector<std::string> existing = ExistingFiles(settings::ExportFiles(wanted, stem));
+  // Old frames the new set no longer has go with it (settings/stale_frames.h).
+  if (wanted.Export.Layout == ExportLayout::kFrames) {
+    for (std::string& old : settings::StaleFrameFiles(stem, settings::ExportFiles(wanted, stem)))
+      existing.push_back(std::move(old));
+  }
   if (!existing.empty() &&
       !gui.AskYesNo(program_.MainWindow, Tr("TSettingsExport", "Exportieren"), ReplaceQuestion(existing))) {
     return;
@@ -298,18 +320,14 @@ void TSettingsExport::Export() {
       });
 }
 
-void TSettingsExport::Update() {
+void TSettingsExport::HandleEvent() {
   ExportColumnsField.Update();
   gui::Toolkit& gui = program_.Gui;
   if (gui.EventKind() == gui::EventId::kLostFocus && gui.EventSource() == ExportColumnsField.Gadget) UpdateHelp();
   if (UpdateSheetAndLook()) return;
   if (gui.EventKind() != gui::EventId::kAction) return;
   const gui::Gadget source = gui.EventSource();
-  if (source == ExportCancelButton) {
-    Close();
-  } else if (source == ExportButton) {
-    Export();
-  } else if (source == ExportStripRadio || source == ExportGridRadio || source == ExportFramesRadio ||
+  if (source == ExportStripRadio || source == ExportGridRadio || source == ExportFramesRadio ||
              source == ExportPngRadio || source == ExportExrRadio || source == ExportMotionCheck) {
     UpdateEnabled();
     UpdateHelp();

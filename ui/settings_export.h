@@ -25,7 +25,6 @@ class TSettingsExport : public ModalDialog {
 
   // Asks for the name and exports; a cancelled requester leaves the dialog open.
   void Export();
-  void Update();
 
   // What the choices say for the current texture: the settings that made it,
   // with the normal convention and the export's form; a choice that is
@@ -55,7 +54,7 @@ class TSettingsExport : public ModalDialog {
   gui::Gadget ExportCancelButton = gui::kNoGadget;
   gui::Gadget ExportButton = gui::kNoGadget;
 
-  // Help beside the described choices: "automatisch" for 0 columns, and the
+  // Help beside the original choices: "automatisch" for 0 columns, and the
   // Ergebnis box with the picture's size and the warning past 16384 pixels.
   static constexpr int cResultHeight = 70;
   static constexpr long long cLargestSide = 16384;
@@ -68,7 +67,7 @@ class TSettingsExport : public ModalDialog {
   // (OpenEXR after a heightmap or caustics only) and the motion vectors,
   // their y sense and depth offered only when they are checked (the depth
   // for PNG only).
-  static constexpr int cMotionHeight = 140;
+  static constexpr int cMotionHeight = 160;
   gui::Gadget ExportFormatPanel = gui::kNoGadget;
   gui::Gadget ExportPngRadio = gui::kNoGadget;
   gui::Gadget ExportExrRadio = gui::kNoGadget;
@@ -80,6 +79,12 @@ class TSettingsExport : public ModalDialog {
   gui::Gadget ExportMotionDepthPanel = gui::kNoGadget;
   gui::Gadget ExportMotion16Radio = gui::kNoGadget;
   gui::Gadget ExportMotion8Radio = gui::kNoGadget;
+  // The last row of the Bewegung box, made after everything else
+  // (ui/settings_export_kind.cpp): the vectors' kind, fitted or the circular
+  // waves' whole steps; a kind the model cannot have is greyed out.
+  gui::Gadget ExportMotionKindPanel = gui::kNoGadget;
+  gui::Gadget ExportMotionFitRadio = gui::kNoGadget;
+  gui::Gadget ExportMotionStepsRadio = gui::kNoGadget;
 
   // In the second column below the list of files, how well the flipbook's
   // blends show the true in-between frames for the current texture,
@@ -96,7 +101,7 @@ class TSettingsExport : public ModalDialog {
   // the texture changes.
   void MeasureBlends();
 
-  // A second column beside the described one (ui/settings_export_more.cpp):
+  // A second column beside the original one (ui/settings_export_more.cpp):
   // the grid's rows, the gutter and the power-of-two grid for mipmapped
   // sheets; what the preview shows, its light and base colour, tiles and
   // frame rate; and the list of every file the export writes with its
@@ -142,8 +147,19 @@ class TSettingsExport : public ModalDialog {
   void AddHelp();
   void UpdateHelp();
   void AddFormatAndMotion();
-  bool FloatMode() const;
+  // Whether the texture's model can have motion vectors of some kind, or of
+  // this kind; a kind it cannot have is greyed out and not exported.
+  bool MotionOffered() const;
+  bool MotionOffered(MotionKind kind) const;
+  MotionKind ChosenMotionKind() const;
+  void AddMotionKind();
+  void UpdateMotionKindEnabled(bool motion);
+  void SetMotionKind(MotionKind kind);
   gui::Gadget Window() const override { return ExportWindow; }
+  gui::Gadget CancelButton() const override { return ExportCancelButton; }
+  gui::Gadget OkButton() const override { return ExportButton; }
+  void Accept() override { Export(); }
+  void HandleEvent() override;
   void BeforeShow() override;
 };
 

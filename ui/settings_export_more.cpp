@@ -9,6 +9,7 @@
 #include "settings/export_run.h"
 #include "settings/parameters.h"
 #include "ui/dialog_style.h"
+#include "ui/parameter_field.h"
 #include "ui/number_text.h"
 #include "ui/settings_export.h"
 
@@ -33,6 +34,9 @@ T Typed(gui::Toolkit& gui, const TNumberField<T>& field) {
   return v;
 }
 
+// The lit preview, which FindConflict takes after a normal map only.
+void LitPreview(TextureSettings& s) { s.Export.PreviewShows = PreviewView::kLit; }
+
 std::string Size(long long width, long long height) {
   return gui::Arg(Tr("TSettingsExport", "%1 × %2 px"), {std::to_string(width), std::to_string(height)});
 }
@@ -49,11 +53,9 @@ void TSettingsExport::AddSheetAndLook() {
   const int pw = gui.ClientSize(ExportSheetPanel).Width;
   gui.CreateLabel(Tr("TSettingsExport", "Zeilen:"), 0, 5, 80, 22, ExportSheetPanel, 0);
   ExportRowsAutoLabel = gui.CreateLabel("", 85, 5, 120, 22, ExportSheetPanel, 0);
-  ExportRowsField = TIntTextField::Create(gui, 0, 256, pw - 50, 0, 40, 22, ExportSheetPanel, 0);
-  ExportRowsField.Set(0);
+  ExportRowsField = ParameterField<std::int32_t>(gui, "rows", {pw - 50, 0, 40, 22, ExportSheetPanel});
   gui.CreateLabel(Tr("TSettingsExport", "Rand (Texel):"), 0, 30, 120, 22, ExportSheetPanel, 0);
-  ExportGutterField = TIntTextField::Create(gui, 0, 256, pw - 50, 25, 40, 22, ExportSheetPanel, 0);
-  ExportGutterField.Set(0);
+  ExportGutterField = ParameterField<std::int32_t>(gui, "gutter", {pw - 50, 25, 40, 22, ExportSheetPanel});
   ExportPowerOfTwoCheck = gui.CreateButton(Tr("TSettingsExport", "Zweierpotenz (8 × 4 für 32 Frames)"), 0, 50, pw,
                                            22, ExportSheetPanel, gui::ButtonStyle::kCheckBox);
   gui.SetToolTip(ExportGutterField.Gadget,
@@ -70,20 +72,16 @@ void TSettingsExport::AddSheetAndLook() {
       gui.CreateButton(Tr("TSettingsExport", "Beleuchtet"), 115, 0, pw - 115, 22, ExportLookViewPanel, radio);
   gui.SetToolTip(ExportLitRadio, Tr("TSettingsExport", "Die Normalmap beleuchtet, wie die beleuchtete Ansicht"));
   gui.CreateLabel(Tr("TSettingsExport", "Licht X:"), 0, 30, 120, 22, ExportLookPanel, 0);
-  ExportLitXField = TDoubleTextField::Create(gui, -1.0, 1.0, pw - 50, 25, 40, 22, ExportLookPanel, 0);
-  ExportLitXField.Set(0.0);
+  ExportLitXField = ParameterField<double>(gui, "lit_x", {pw - 50, 25, 40, 22, ExportLookPanel});
   gui.CreateLabel(Tr("TSettingsExport", "Licht Y:"), 0, 55, 120, 22, ExportLookPanel, 0);
-  ExportLitYField = TDoubleTextField::Create(gui, -1.0, 1.0, pw - 50, 50, 40, 22, ExportLookPanel, 0);
-  ExportLitYField.Set(0.0);
+  ExportLitYField = ParameterField<double>(gui, "lit_y", {pw - 50, 50, 40, 22, ExportLookPanel});
   gui.CreateLabel(Tr("TSettingsExport", "Grundfarbe:"), 0, 80, 120, 22, ExportLookPanel, 0);
   ExportLitColorSwatch = gui.CreatePanel("", pw - 50, 75, 40, 22, ExportLookPanel, gui::PanelStyle::kSwatch);
   gui.SetGadgetColor(ExportLitColorSwatch, int(RedOf(LitColor)), int(GreenOf(LitColor)), int(BlueOf(LitColor)));
   gui.CreateLabel(Tr("TSettingsExport", "Kacheln (N × N):"), 0, 105, 150, 22, ExportLookPanel, 0);
-  ExportTilesField = TIntTextField::Create(gui, 1, 3, pw - 50, 100, 40, 22, ExportLookPanel, 0);
-  ExportTilesField.Set(1);
+  ExportTilesField = ParameterField<std::int32_t>(gui, "preview_tiles", {pw - 50, 100, 40, 22, ExportLookPanel});
   gui.CreateLabel(Tr("TSettingsExport", "Bilder pro Sekunde:"), 0, 130, 150, 22, ExportLookPanel, 0);
-  ExportFpsField = TIntTextField::Create(gui, 1, 60, pw - 50, 125, 40, 22, ExportLookPanel, 0);
-  ExportFpsField.Set(ExportSettings{}.PreviewFps);
+  ExportFpsField = ParameterField<std::int32_t>(gui, "preview_fps", {pw - 50, 125, 40, 22, ExportLookPanel});
 
   ExportListPanel = gui.CreatePanel(Tr("TSettingsExport", "Alle Dateien"), x, 280, w, 20 * cListLines + 25,
                                     ExportWindow, group);
@@ -106,9 +104,9 @@ void TSettingsExport::UpdateSheetAndLookEnabled() {
   enable(ExportRowsField.Gadget, grid && !powers);
   enable(ExportGutterField.Gadget, !Checked(ExportFramesRadio));
   const bool preview = !Checked(ExportNoPreviewRadio);
-  const bool normals = program_.Made.Pipeline.Draw.Mode == DrawMode::kNormalMap;
-  enable(ExportLookViewPanel, preview && normals);
-  const bool lit = preview && normals && Checked(ExportLitRadio);
+  const bool litTaken = Takes(program_.Made, LitPreview, "preview_view");
+  enable(ExportLookViewPanel, preview && litTaken);
+  const bool lit = preview && litTaken && Checked(ExportLitRadio);
   enable(ExportLitXField.Gadget, lit);
   enable(ExportLitYField.Gadget, lit);
   enable(ExportLitColorSwatch, lit);
@@ -128,7 +126,7 @@ void TSettingsExport::WantedSheetAndLook(TextureSettings& wanted) const {
   }
   e.Gutter = e.Layout == ExportLayout::kFrames ? 0 : Typed(gui, ExportGutterField);
   if (e.Preview == PreviewFormat::kNone) return;
-  const bool lit = wanted.Pipeline.Draw.Mode == DrawMode::kNormalMap && Checked(ExportLitRadio);
+  const bool lit = Checked(ExportLitRadio) && Takes(wanted, LitPreview, "preview_view");
   if (lit) {
     e.PreviewShows = PreviewView::kLit;
     e.LitX = Typed(gui, ExportLitXField);
@@ -184,7 +182,7 @@ bool TSettingsExport::UpdateSheetAndLook() {
                                  ExportGifRadio,            ExportClassicRadio,     ExportOpenGlRadio,
                                  ExportDirectXRadio,        ExportDepth16Check,     ExportSettingsFileCheck,
                                  ExportMotionUpRadio,       ExportMotionDownRadio,  ExportMotion16Radio,
-                                 ExportMotion8Radio};
+                                 ExportMotion8Radio,        ExportMotionFitRadio,   ExportMotionStepsRadio};
   if (std::find(std::begin(choices), std::end(choices), source) == std::end(choices)) return false;
   UpdateEnabled();
   UpdateHelp();

@@ -1,11 +1,14 @@
 #include "ui/settings_load.h"
 
+#include <functional>
+
 #include "platform/image/image_io.h"
 #include "platform/translation.h"
 #include "settings/parameters.h"
 #include "settings/settings_file.h"
 #include "ui/error_text.h"
 #include "ui/feedback.h"
+#include "ui/reading_job.h"
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
 #include "ui/settings_export.h"
@@ -16,41 +19,22 @@ namespace vundral::ui {
 
 using gui::Tr;
 
-void LoadSettings(Program& program) {
-  const std::string path = program.Gui.RequestFile(
-      gui::FileRequest{.Title = Tr("LoadSettings", "Einstellungen laden"), .Extensions = "json", .Save = false,
-                       .StartPath = ""});
-  if (path.empty()) return;
-  if (LoadSettingsFile(program, path)) NoteLoaded(program, path);
+namespace {
+
+// What was read, before anything changes.
+struct ReadSettings {
+  Status Outcome;
+  TextureSettings Values;
+};
+
+bool Refuse(Program& program, const std::string& text) {
+  program.Gui.ShowMessage(program.MainWindow, Tr("LoadSettings", "Fehler beim Laden"), text);
+  return false;
 }
 
-bool LoadSettingsFile(Program& program, const std::string& path) {
-  gui::Toolkit& gui = program.Gui;
-  auto refuse = [&](const std::string& text) {
-    gui.ShowMessage(program.MainWindow, Tr("LoadSettings", "Fehler beim Laden"), text);
-    return false;
-  };
-
-  // Keys the file leaves out take their defaults, as on the command line.
-  TextureSettings read;
-  if (Status s = settings::ReadSettingsFile(path, read); !s) return refuse(ErrorText(s));
-  if (Status s = settings::CheckSettingsConflict(read, path); !s) return refuse(ErrorText(s));
-
-  // Everything that can fail comes before the first change: the picture of
-  // the reference mode.
-  std::unique_ptr<TImage> picture;
-  if (read.Pipeline.Draw.Mode == DrawMode::kReference) {
-    auto loaded = LoadImage(read.ReferencePath);
-    if (!loaded) {
-      return refuse(WithDetail(
-          gui::Arg(Tr("LoadSettings",
-                      "Das Referenzbild \"%1\" der Einstellungsdatei \"%2\" konnte nicht geladen werden: %3."),
-                   {read.ReferencePath, path, ErrorText(loaded, read.ReferencePath)}),
-          loaded));
-    }
-    picture = std::move(loaded).Value();
-  }
-
+// The file is sound and its picture (in the reference mode) is read: every
+// dialog takes the values.
+void Apply(Program& program, const TextureSettings& read, std::unique_ptr<TImage> picture) {
   program.WaterDialog->SetValues(read.Pipeline.Water);
   program.BlurDialog->SetChoice(read.Pipeline.Blur, read.Pipeline.Radius);
   if (picture) program.DrawDialog->SetReferencePicture(std::move(picture), read.ReferencePath);
@@ -61,6 +45,85 @@ bool LoadSettingsFile(Program& program, const std::string& path) {
   // The Werkbank takes the file as one undo step: in sight it recomputes at
   // once, hidden it shows the file's values whole when it opens.
   if (program.Werkbank) program.Werkbank->TakeSettings(read);
+}
+
+// The picture's refusal names the settings file as well.
+bool RefusePicture(Program& program, const std::string& path, const TextureSettings& read,
+                   const Expected<std::unique_ptr<TImage>>& loaded) {
+  return Refuse(program,
+                WithDetail(gui::Arg(Tr("LoadSettings",
+                                       "Das Referenzbild \"%1\" der Einstellungsdatei \"%2\" konnte nicht geladen werden: %3."),
+                                             {read.ReferencePath, path, ErrorText(loaded, read.ReferencePath)}),
+                                    loaded));
+}
+
+// After the settings file: its picture, then the dialogs; done(true) once
+// they have the values.
+void LoadPictureThenApply(Program& program, const std::string& path, const TextureSettings& read,
+                          const std::function<void(bool)>& done) {
+  if (Status s = settings::CheckSettingsConflict(read, path); !s) return done(Refuse(program, ErrorText(s)));
+  if (read.Pipeline.Draw.Mode != DrawMode::kReference) {
+    Apply(program, read, nullptr);
+    return done(true);
+  }
+  using Loaded = Expected<std::unique_ptr<TImage>>;
+  const std::string picturePath = read.ReferencePath;
+  ReadThen<Loaded>(
+      program, picturePath, [picturePath](const CancelToken& cancel) { return LoadImage(picturePath, cancel); },
+      [&program, path, read, done](Loaded loaded) {
+        if (!loaded && loaded.AsStatus().Code() == ErrorCode::kCancelled) {
+          NoteCancelled(program);
+          return done(false);
+        }
+        if (!loaded) return done(RefusePicture(program, path, read, loaded));
+        Apply(program, read, std::move(loaded).Value());
+        done(true);
+      });
+}
+
+}  // namespace
+
+void LoadSettings(Program& program) {
+  const std::string path = program.Gui.RequestFile(
+      gui::FileRequest{.Title = Tr("LoadSettings", "Einstellungen laden"), .Extensions = "json", .Save = false,
+                       .StartPath = ""});
+  if (path.empty()) return;
+  // A settings file or picture that is a pipe is read on the background
+  // job, so that the window answers (and can cancel) while it waits.
+  ReadThen<ReadSettings>(
+      program, path,
+      [path](const CancelToken& cancel) {
+        ReadSettings r;
+        r.Outcome = settings::ReadSettingsFile(path, r.Values, cancel);
+        return r;
+      },
+      [&program, path](ReadSettings r) {
+        if (!r.Outcome && r.Outcome.Code() == ErrorCode::kCancelled) return NoteCancelled(program);
+        if (!r.Outcome) {
+          Refuse(program, ErrorText(r.Outcome));
+          return;
+        }
+        LoadPictureThenApply(program, path, r.Values, [&program, path](bool loaded) {
+          if (loaded) NoteLoaded(program, path);
+        });
+      });
+}
+
+bool LoadSettingsFile(Program& program, const std::string& path) {
+  // Keys the file leaves out take their defaults, as on the command line.
+  TextureSettings read;
+  if (Status s = settings::ReadSettingsFile(path, read); !s) return Refuse(program, ErrorText(s));
+  if (Status s = settings::CheckSettingsConflict(read, path); !s) return Refuse(program, ErrorText(s));
+
+  // Everything that can fail comes before the first change: the picture of
+  // the reference mode.
+  std::unique_ptr<TImage> picture;
+  if (read.Pipeline.Draw.Mode == DrawMode::kReference) {
+    auto loaded = LoadImage(read.ReferencePath);
+    if (!loaded) return RefusePicture(program, path, read, loaded);
+    picture = std::move(loaded).Value();
+  }
+  Apply(program, read, std::move(picture));
   return true;
 }
 

@@ -118,6 +118,10 @@ std::string SettingsErrorText(const Error& e) {
     case ErrorCode::kSettingsOutOfRange:
       return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist ungültig: „%2“ nimmt %3, nicht %4."),
                  {path, e.Key, Accepts(e.Key), e.Found});
+    case ErrorCode::kSettingsNulInText:
+      return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist ungültig: Der Text von „%2“ enthält "
+                                    "das Zeichen U+0000."),
+                 {path, e.Key});
     case ErrorCode::kSettingsConflict:
       if (e.Key == "reference") {
         return Arg(Tr("SettingsFile", "Die Einstellungsdatei „%1“ ist ungültig: Der Modus „reference“ "

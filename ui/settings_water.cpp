@@ -1,6 +1,7 @@
 #include "ui/settings_water.h"
 
 #include "ui/dialog_style.h"
+#include "ui/parameter_field.h"
 
 #include <string>
 
@@ -21,42 +22,28 @@ TSettingsWater::TSettingsWater(Program& program) : ModalDialog(program) {
   WaterAnimationPanel = gui.CreatePanel(Tr("TSettingsWater", "Animation"), 5, 5, cw - 10, 80, WaterWindow, group);
   gui.CreateLabel(Tr("TSettingsWater", "Grösse:"), 0, 5, 80, 22, WaterAnimationPanel, 0);
   gui.CreateLabel("x", 140, 5, 10, 22, WaterAnimationPanel, 0);
-  WaterWidthField = TIntTextField::Create(gui, 1, 4096, 95, 0, 40, 22, WaterAnimationPanel, 0);
-  WaterWidthField.Set(128);
-  WaterHeightField = TIntTextField::Create(gui, 1, 4096, 150, 0, 40, 22, WaterAnimationPanel, 0);
-  WaterHeightField.Set(128);
+  WaterWidthField = ParameterField<std::int32_t>(gui, "width", {95, 0, 40, 22, WaterAnimationPanel});
+  WaterHeightField = ParameterField<std::int32_t>(gui, "height", {150, 0, 40, 22, WaterAnimationPanel});
   gui.CreateLabel(Tr("TSettingsWater", "Frames:"), 0, 35, 80, 22, WaterAnimationPanel, 0);
-  WaterFramesField = TIntTextField::Create(gui, 1, 256, 150, 30, 40, 22, WaterAnimationPanel, 0);
-  WaterFramesField.Set(8);
+  WaterFramesField = ParameterField<std::int32_t>(gui, "frames", {150, 30, 40, 22, WaterAnimationPanel});
 
   WaterWavesPanel = gui.CreatePanel(Tr("TSettingsWater", "Wellen"), 5, 90, cw - 10, 80, WaterWindow, group);
   gui.CreateLabel(Tr("TSettingsWater", "Anzahl:"), 0, 5, 80, 22, WaterWavesPanel, 0);
-  WaterWavesField = TIntTextField::Create(gui, 1, 99999, 150, 0, 40, 22, WaterWavesPanel, 0);
-  WaterWavesField.Set(50);
+  WaterWavesField = ParameterField<std::int32_t>(gui, "waves", {150, 0, 40, 22, WaterWavesPanel});
   gui.CreateLabel(Tr("TSettingsWater", "Grösse:"), 0, 35, 80, 22, WaterWavesPanel, 0);
   gui.CreateLabel("-", 140, 35, 10, 22, WaterWavesPanel, 0);
-  WaterWaveSizeMinField = TIntTextField::Create(gui, 1, 4096, 95, 30, 40, 22, WaterWavesPanel, 0);
-  WaterWaveSizeMinField.Set(32);
-  WaterWaveSizeMaxField = TIntTextField::Create(gui, 1, 4096, 150, 30, 40, 22, WaterWavesPanel, 0);
-  WaterWaveSizeMaxField.Set(64);
+  WaterWaveSizeMinField = ParameterField<std::int32_t>(gui, "size_min", {95, 30, 40, 22, WaterWavesPanel});
+  WaterWaveSizeMaxField = ParameterField<std::int32_t>(gui, "size_max", {150, 30, 40, 22, WaterWavesPanel});
 
   WaterMotionPanel = gui.CreatePanel(Tr("TSettingsWater", "Bewegung"), 5, 175, cw - 10, 80, WaterWindow, group);
   gui.CreateLabel(Tr("TSettingsWater", "Geschwindigkeit:"), 0, 5, 90, 22, WaterMotionPanel, 0);
   gui.CreateLabel("-", 140, 5, 10, 22, WaterMotionPanel, 0);
-  WaterWaveSpeedMinField =
-      TDoubleTextField::Create(gui, 0.0, 100.0, 95, 0, 40, 22, WaterMotionPanel, 0);
-  WaterWaveSpeedMinField.Set(1.0);
-  WaterWaveSpeedMaxField =
-      TDoubleTextField::Create(gui, 0.0, 100.0, 150, 0, 40, 22, WaterMotionPanel, 0);
-  WaterWaveSpeedMaxField.Set(2.0);
+  WaterWaveSpeedMinField = ParameterField<double>(gui, "speed_min", {95, 0, 40, 22, WaterMotionPanel});
+  WaterWaveSpeedMaxField = ParameterField<double>(gui, "speed_max", {150, 0, 40, 22, WaterMotionPanel});
   gui.CreateLabel(Tr("TSettingsWater", "Richtung:"), 0, 35, 80, 22, WaterMotionPanel, 0);
   gui.CreateLabel("-", 140, 35, 10, 22, WaterMotionPanel, 0);
-  WaterWaveDirectionMinField =
-      TIntTextField::Create(gui, -360, 360, 95, 30, 40, 22, WaterMotionPanel, 0);
-  WaterWaveDirectionMinField.Set(0);
-  WaterWaveDirectionMaxField =
-      TIntTextField::Create(gui, -360, 360, 150, 30, 40, 22, WaterMotionPanel, 0);
-  WaterWaveDirectionMaxField.Set(360);
+  WaterWaveDirectionMinField = ParameterField<std::int32_t>(gui, "direction_min", {95, 30, 40, 22, WaterMotionPanel});
+  WaterWaveDirectionMaxField = ParameterField<std::int32_t>(gui, "direction_max", {150, 30, 40, 22, WaterMotionPanel});
 
   WaterCancelButton =
       gui.CreateButton(Tr("TSettingsWater", "Abbrechen"), 5, 265, 100, 22, WaterWindow, gui::ButtonStyle::kCancel);
@@ -114,11 +101,12 @@ void TSettingsWater::CreateWater() {
   program_.CurrentTexture = std::move(texture);
   program_.Made.Seed = seed;
   program_.Made.Pipeline.Water = program_.CurrentTexture->Parameters();
+  // The dialog makes circular waves, whatever the Werkbank made before.
+  program_.Made.Pipeline.Model = WaterModel::kWaves;
   fieldsFromFile_ = false;
   step.Finish();
 
   program_.BlurDialog->PopUp();
-  gui.Disable(program_.MenuItemDraw);
   gui.RequestRedraw(program_.MainWindow);
 }
 
@@ -140,7 +128,7 @@ void TSettingsWater::ShowValues(const WaterParameters& p) {
   WaterWaveDirectionMaxField.Set(p.WaveDirectionMax);
 }
 
-void TSettingsWater::Update() {
+void TSettingsWater::HandleEvent() {
   WaterWidthField.Update();
   WaterHeightField.Update();
   WaterFramesField.Update();
@@ -151,14 +139,6 @@ void TSettingsWater::Update() {
   WaterWaveSpeedMaxField.Update();
   WaterWaveDirectionMinField.Update();
   WaterWaveDirectionMaxField.Update();
-
-  gui::Toolkit& gui = program_.Gui;
-  if (gui.EventKind() != gui::EventId::kAction) return;
-  if (gui.EventSource() == WaterCancelButton) {
-    Close();
-  } else if (gui.EventSource() == WaterNextButton) {
-    CreateWater();
-  }
 }
 
 }  // namespace vundral::ui

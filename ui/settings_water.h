@@ -22,7 +22,6 @@ class TSettingsWater : public ModalDialog {
   // When memory does not suffice, the previous texture stays and the dialog
   // stays open with the values typed.
   void CreateWater();
-  void Update();
   // Fills the fields (a settings file's values); PopUp keeps them, rather
   // than refilling from the current texture, until they made a texture.
   void SetValues(const WaterParameters& parameters);
@@ -46,6 +45,10 @@ class TSettingsWater : public ModalDialog {
 
  private:
   gui::Gadget Window() const override { return WaterWindow; }
+  gui::Gadget CancelButton() const override { return WaterCancelButton; }
+  gui::Gadget OkButton() const override { return WaterNextButton; }
+  void Accept() override { CreateWater(); }
+  void HandleEvent() override;
   void BeforeShow() override;
   void ShowValues(const WaterParameters& parameters);
 

@@ -21,36 +21,73 @@ gui::Gadget EnsureViewMenu(Program& program) {
 
 TViewMenu::TViewMenu(Program& program) : program_(program) {
   gui::Toolkit& gui = program.Gui;
+  CommandTable& commands = program.Commands;
   menu_ = EnsureViewMenu(program);
-  gui.CreateMenuItem("", 0, menu_);
-  Item(Tr("TViewMenu", "Ver&größern"), cViewZoomIn, "Ctrl++");
-  Item(Tr("TViewMenu", "Ver&kleinern"), cViewZoomOut, "Ctrl+-");
-  Item(Tr("TViewMenu", "&Einpassen"), cViewFit, "Ctrl+0");
-  Item(Tr("TViewMenu", "&Originalgröße (1:1)"), cViewActualSize, "Ctrl+1");
-  gui.CreateMenuItem("", 0, menu_);
-  ItemTilesOne = Item(Tr("TViewMenu", "Kacheln &1 × 1"), cViewTilesOne, nullptr, true);
-  ItemTilesTwo = Item(Tr("TViewMenu", "Kacheln &2 × 2"), cViewTilesTwo, nullptr, true);
-  ItemTilesThree = Item(Tr("TViewMenu", "Kacheln &3 × 3"), cViewTilesThree, nullptr, true);
-  ItemTilesFill = Item(Tr("TViewMenu", "Kacheln &füllen das Fenster"), cViewTilesFill, nullptr, true);
-  gui.CreateMenuItem("", 0, menu_);
-  ItemPause = Item(Tr("TViewMenu", "&Pause"), cViewPause, "Space", true);
-  ItemPreviousFrame = Item(Tr("TViewMenu", "&Voriges Bild"), cViewPreviousFrame, "Left");
-  ItemNextFrame = Item(Tr("TViewMenu", "&Nächstes Bild"), cViewNextFrame, "Right");
-  Item(Tr("TViewMenu", "&Schneller abspielen"), cViewFaster, "Up");
-  Item(Tr("TViewMenu", "&Langsamer abspielen"), cViewSlower, "Down");
-  gui.CreateMenuItem("", 0, menu_);
-  ItemLit = Item(Tr("TViewMenu", "&Beleuchtet (Normalmap)"), cViewLit, "L", true);
-  Item(Tr("TViewMenu", "Grun&dfarbe der Beleuchtung..."), cViewLitColor);
-  gui.CreateMenuItem("", 0, menu_);
+  // The zoom steps from what is shown, fitted or not.
+  auto shownZoom = [this] {
+    const TWaterTexture* texture = program_.CurrentTexture.get();
+    return texture != nullptr
+               ? ShownZoom(View, program_.Gui.GadgetSize(program_.PreviewCanvas), texture->Width, texture->Height)
+               : View.Zoom;
+  };
+  commands.AddSeparator(gui, menu_);
+  Item(Tr("TViewMenu", "Ver&größern"), cViewZoomIn, "Ctrl++", false,
+       [this, shownZoom] { SetZoom(ZoomStep(shownZoom(), 1)); });
+  Item(Tr("TViewMenu", "Ver&kleinern"), cViewZoomOut, "Ctrl+-", false,
+       [this, shownZoom] { SetZoom(ZoomStep(shownZoom(), -1)); });
+  Item(Tr("TViewMenu", "&Einpassen"), cViewFit, "Ctrl+0", false, [this] {
+    View.Fit = true;
+    Redraw();
+  });
+  Item(Tr("TViewMenu", "&Originalgröße (1:1)"), cViewActualSize, "Ctrl+1", false, [this] { SetZoom(1.0); });
+  commands.AddSeparator(gui, menu_);
+  ItemTilesOne =
+      Item(Tr("TViewMenu", "Kacheln &1 × 1"), cViewTilesOne, nullptr, true, [this] { SetTiles(Tiling::kOne); });
+  ItemTilesTwo =
+      Item(Tr("TViewMenu", "Kacheln &2 × 2"), cViewTilesTwo, nullptr, true, [this] { SetTiles(Tiling::kTwo); });
+  ItemTilesThree =
+      Item(Tr("TViewMenu", "Kacheln &3 × 3"), cViewTilesThree, nullptr, true, [this] { SetTiles(Tiling::kThree); });
+  ItemTilesFill = Item(Tr("TViewMenu", "Kacheln &füllen das Fenster"), cViewTilesFill, nullptr, true,
+                       [this] { SetTiles(Tiling::kFill); });
+  commands.AddSeparator(gui, menu_);
+  ItemPause = Item(Tr("TViewMenu", "&Pause"), cViewPause, "Space", true, [this] { SetPaused(!View.Paused); });
+  // Single frames only while paused: playing, the keys would be lost anyway.
+  const EnabledRule paused = [](const CommandState& s) { return s.Paused; };
+  ItemPreviousFrame =
+      Item(Tr("TViewMenu", "&Voriges Bild"), cViewPreviousFrame, "Left", false, [this] { StepFrame(-1); }, paused);
+  ItemNextFrame =
+      Item(Tr("TViewMenu", "&Nächstes Bild"), cViewNextFrame, "Right", false, [this] { StepFrame(1); }, paused);
+  Item(Tr("TViewMenu", "&Schneller abspielen"), cViewFaster, "Up", false,
+       [this] { View.FramesPerSecond = SpeedStep(View.FramesPerSecond, 1); });
+  Item(Tr("TViewMenu", "&Langsamer abspielen"), cViewSlower, "Down", false,
+       [this] { View.FramesPerSecond = SpeedStep(View.FramesPerSecond, -1); });
+  commands.AddSeparator(gui, menu_);
+  ItemLit = Item(Tr("TViewMenu", "&Beleuchtet (Normalmap)"), cViewLit, "L", true, [this] {
+    View.Lit = program_.Gui.ButtonState(ItemLit) != 0;
+    Redraw();
+  });
+  Item(Tr("TViewMenu", "Grun&dfarbe der Beleuchtung..."), cViewLitColor, nullptr, false, [this] { ChooseLitColor(); });
+  commands.AddSeparator(gui, menu_);
   // How an engine plays the flipbook between its frames; the playback
   // speed above is the flipbook's rate.
-  ItemBlendNone = Item(Tr("TViewMenu", "&Zwischenbilder: ohne"), cViewBlendNone, nullptr, true);
-  ItemBlendCrossfade = Item(Tr("TViewMenu", "Zwischenbilder: &überblendet"), cViewBlendCrossfade, nullptr, true);
-  ItemBlendMotion =
-      Item(Tr("TViewMenu", "Zwischenbilder: &mit Bewegungsvektoren"), cViewBlendMotion, nullptr, true);
+  ItemBlendNone = Item(Tr("TViewMenu", "&Zwischenbilder: ohne"), cViewBlendNone, nullptr, true,
+                       [this] { SetBlending(BlendMode::kNone); });
+  ItemBlendCrossfade = Item(Tr("TViewMenu", "Zwischenbilder: &überblendet"), cViewBlendCrossfade, nullptr, true,
+                            [this] { SetBlending(BlendMode::kCrossfade); });
+  ItemBlendMotion = Item(Tr("TViewMenu", "Zwischenbilder: &mit Bewegungsvektoren"), cViewBlendMotion, nullptr, true,
+                         [this] { SetBlending(BlendMode::kMotion); });
   SetTiles(Tiling::kFill);
   SetPaused(false);
   SetBlending(BlendMode::kNone);
+}
+
+void TViewMenu::ChooseLitColor() {
+  const Argb base = View.Light.Base;
+  const auto chosen = program_.Gui.RequestColor(gui::Rgb{int(RedOf(base)), int(GreenOf(base)), int(BlueOf(base))});
+  if (!chosen) return;
+  View.Light.Base = MakeArgb(255, unsigned(chosen->Red), unsigned(chosen->Green), unsigned(chosen->Blue));
+  ++View.LightVersion;
+  Redraw();
 }
 
 void TViewMenu::SetBlending(BlendMode mode) {
@@ -131,12 +168,14 @@ void TViewMenu::ShowInfo(int frame, int frames, int width, int height, double zo
   program_.Gui.SetStatusInfo(program_.MainWindow, info);
 }
 
-gui::Gadget TViewMenu::Item(const std::string& text, int tag, const char* keys, bool checkable) {
-  gui::Toolkit& gui = program_.Gui;
-  const gui::Gadget item = gui.CreateMenuItem(text, tag, menu_);
-  if (checkable) gui.SetMenuCheckable(item);
-  if (keys != nullptr) gui.SetMenuShortcut(item, keys);
-  return item;
+gui::Gadget TViewMenu::Item(const std::string& text, int tag, const char* keys, bool checkable,
+                            std::function<void()> run, EnabledRule enabled) {
+  Command command(tag, text, std::move(run));
+  if (keys != nullptr) command.Shortcut = keys;
+  command.ShortcutKeys = Command::KeyScope::kWindow;
+  if (checkable) command.CheckMark = Command::Mark::kToggle;
+  command.Enabled = std::move(enabled);
+  return program_.Commands.Add(program_.Gui, menu_, std::move(command));
 }
 
 void TViewMenu::Redraw() {
@@ -167,14 +206,7 @@ void TViewMenu::SetPaused(bool paused) {
   View.PendingSteps = 0;
   clockRunning_ = false;
   gui.SetButtonState(ItemPause, paused ? 1 : 0);
-  // Single frames only while paused: playing, the keys would be lost anyway.
-  for (const gui::Gadget item : {ItemPreviousFrame, ItemNextFrame}) {
-    if (paused) {
-      gui.Enable(item);
-    } else {
-      gui.Disable(item);
-    }
-  }
+  // The single-frame items follow from the command table's rule.
   Redraw();
 }
 
@@ -220,6 +252,7 @@ void TViewMenu::ShowInfo(int frame, int frames, int width, int height, double zo
 
 void TViewMenu::Update() {
   gui::Toolkit& gui = program_.Gui;
+  // The menu commands run from the command table (TMenu::Update).
   switch (gui.EventKind()) {
     case gui::EventId::kMouseWheel:
       if (gui.EventSource() == program_.PreviewCanvas) {
@@ -234,84 +267,8 @@ void TViewMenu::Update() {
     case gui::EventId::kMouseDrag:
       if (gui.EventSource() == program_.PreviewCanvas) DragLight(gui.CurrentEvent().X, gui.CurrentEvent().Y);
       return;
-    case gui::EventId::kMenuAction:
-      break;
     default:
       return;
-  }
-  const TWaterTexture* texture = program_.CurrentTexture.get();
-  auto shownZoom = [&] {
-    return texture != nullptr
-               ? ShownZoom(View, gui.GadgetSize(program_.PreviewCanvas), texture->Width, texture->Height)
-               : View.Zoom;
-  };
-  switch (gui.EventData()) {
-    case cViewZoomIn:
-      SetZoom(ZoomStep(shownZoom(), 1));
-      break;
-    case cViewZoomOut:
-      SetZoom(ZoomStep(shownZoom(), -1));
-      break;
-    case cViewFit:
-      View.Fit = true;
-      Redraw();
-      break;
-    case cViewActualSize:
-      SetZoom(1.0);
-      break;
-    case cViewTilesOne:
-      SetTiles(Tiling::kOne);
-      break;
-    case cViewTilesTwo:
-      SetTiles(Tiling::kTwo);
-      break;
-    case cViewTilesThree:
-      SetTiles(Tiling::kThree);
-      break;
-    case cViewTilesFill:
-      SetTiles(Tiling::kFill);
-      break;
-    case cViewPause:
-      SetPaused(!View.Paused);
-      break;
-    case cViewPreviousFrame:
-      StepFrame(-1);
-      break;
-    case cViewNextFrame:
-      StepFrame(1);
-      break;
-    case cViewFaster:
-      View.FramesPerSecond = SpeedStep(View.FramesPerSecond, 1);
-      break;
-    case cViewSlower:
-      View.FramesPerSecond = SpeedStep(View.FramesPerSecond, -1);
-      break;
-    case cViewBlendNone:
-      SetBlending(BlendMode::kNone);
-      break;
-    case cViewBlendCrossfade:
-      SetBlending(BlendMode::kCrossfade);
-      break;
-    case cViewBlendMotion:
-      SetBlending(BlendMode::kMotion);
-      break;
-    case cViewLit:
-      View.Lit = gui.ButtonState(ItemLit) != 0;
-      Redraw();
-      break;
-    case cViewLitColor: {
-      const Argb base = View.Light.Base;
-      const auto chosen =
-          gui.RequestColor(gui::Rgb{int(RedOf(base)), int(GreenOf(base)), int(BlueOf(base))});
-      if (chosen) {
-        View.Light.Base = MakeArgb(255, unsigned(chosen->Red), unsigned(chosen->Green), unsigned(chosen->Blue));
-        ++View.LightVersion;
-        Redraw();
-      }
-      break;
-    }
-    default:
-      break;
   }
 }
 

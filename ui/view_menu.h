@@ -6,12 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/motion_vectors.h"
 #include "platform/gui.h"
 #include "ui/blend_preview.h"
+#include "ui/commands.h"
 #include "ui/lit_view.h"
 #include "ui/preview_view.h"
 #include "ui/program.h"
@@ -44,10 +46,12 @@ class TViewMenu {
   static constexpr int cViewBlendCrossfade = 1151;
   static constexpr int cViewBlendMotion = 1152;
 
-  // Adds the items to the Ansicht menu (making it if need be).
+  // Adds the view commands to the command table, their items to the Ansicht
+  // menu (making it if need be).
   explicit TViewMenu(Program& program);
 
-  // Menu commands, Ctrl+wheel and the light dragged on the canvas.
+  // Ctrl+wheel and the light dragged on the canvas (the menu commands run
+  // from the command table).
   void Update();
 
   // The image to draw the frame from: the lit frames in the lit view of a
@@ -87,7 +91,10 @@ class TViewMenu {
   // The decoded vectors of every frame of the current texture as the export
   // dialog's choice writes them; empty where there are none.
   const std::vector<MotionField>& Vectors();
-  gui::Gadget Item(const std::string& text, int tag, const char* keys = nullptr, bool checkable = false);
+  // Adds the view command's row to the command table, which makes its item.
+  gui::Gadget Item(const std::string& text, int tag, const char* keys, bool checkable, std::function<void()> run,
+                   EnabledRule enabled = {});
+  void ChooseLitColor();
   void SetTiles(Tiling tiles);
   void SetZoom(double zoom);
   void StepFrame(int step);

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "engine/random_source.h"
 #include "platform/image/image_io.h"
 #include "settings/parameters.h"
 #include "ui/error_text.h"
+#include "ui/feedback.h"
+#include "ui/reading_job.h"
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
 #include "ui/settings_water.h"
@@ -73,14 +76,20 @@ LiveValues ValueHistory::Redo(const LiveValues& current) {
 }
 
 gui::Gadget TWerkbank::AddNumber(gui::Gadget parent, int y, const std::string& label, const char* key,
-                                 const std::string& unit, int decimals, double step) {
+                                 const std::string& unit, int decimals, double step, const std::string& hint) {
   gui::Toolkit& gui = program_.Gui;
   const settings::Parameter* p = settings::FindByKey(key);
   gui.CreateLabel(label, 0, y, kLabelWidth, 22, parent, 0);
-  std::string range = gui::Arg(Tr("TWerkbank", "%1 bis %2"), {NumberText(p->Min, decimals), NumberText(p->Max, decimals)});
+  // A range that leaves out its lower end ("over 0") starts the field one
+  // shown step above it.
+  const double min = p->AboveMin ? p->Min + std::pow(10.0, -decimals) : p->Min;
+  std::string range =
+      p->AboveMin ? gui::Arg(Tr("TWerkbank", "über %1 bis %2"), {NumberText(p->Min, decimals), NumberText(p->Max, decimals)})
+                  : gui::Arg(Tr("TWerkbank", "%1 bis %2"), {NumberText(p->Min, decimals), NumberText(p->Max, decimals)});
   if (!unit.empty()) range += " " + unit;
+  if (!hint.empty()) range = hint + "\n" + range;
   const gui::Gadget field = gui.CreateNumberField(
-      gui::NumberFieldSpec{.Min = p->Min, .Max = p->Max, .Decimals = decimals, .Step = step, .ToolTip = range},
+      gui::NumberFieldSpec{.Min = min, .Max = p->Max, .Decimals = decimals, .Step = step, .ToolTip = range},
       kFieldX, y, kFieldWidth, 22, parent);
   numbers_.push_back(NumberBinding{field, key});
   return field;
@@ -97,28 +106,55 @@ TWerkbank::TWerkbank(Program& program) : program_(program) {
   const int gw = cWidth - 8;
 
   const std::string texels = Tr("TWerkbank", "Texel");
-  const gui::Gadget water = gui.CreatePanel(Tr("TWerkbank", "Wasser"), 4, 4, gw, 12 * kRow + 24, Dock, group);
+  const gui::Gadget water = gui.CreatePanel(Tr("TWerkbank", "Wasser"), 4, 4, gw, 13 * kRow + 24, Dock, group);
+  const int ww = gui.ClientSize(water).Width;
   WidthField = AddNumber(water, 0 * kRow, Tr("TWerkbank", "Breite:"), "width", texels, 0, 1);
   HeightField = AddNumber(water, 1 * kRow, Tr("TWerkbank", "Höhe:"), "height", texels, 0, 1);
   FramesField = AddNumber(water, 2 * kRow, Tr("TWerkbank", "Frames:"), "frames", "", 0, 1);
-  WavesField = AddNumber(water, 3 * kRow, Tr("TWerkbank", "Wellen:"), "waves", "", 0, 1);
-  SizeMinField = AddNumber(water, 4 * kRow, Tr("TWerkbank", "Grösse von:"), "size_min", texels, 0, 1);
-  SizeMaxField = AddNumber(water, 5 * kRow, Tr("TWerkbank", "Grösse bis:"), "size_max", texels, 0, 1);
+  // The model's radios choose among themselves on a panel of their own.
+  modelPanel_ = gui.CreatePanel("", 0, 3 * kRow, ww, 22, water, 0);
+  WavesRadio = gui.CreateButton(Tr("TWerkbank", "Kreiswellen"), 0, 0, kLabelWidth, 22, modelPanel_, radio);
+  OceanRadio = gui.CreateButton(Tr("TWerkbank", "Ozean"), kFieldX, 0, kFieldWidth, 22, modelPanel_, radio);
+  gui.SetToolTip(WavesRadio, Tr("TWerkbank", "Kreisförmige Wellen, wie im Wasser-Dialog"));
+  gui.SetToolTip(OceanRadio, Tr("TWerkbank", "Offene See: vom Wind getriebene Wellen, kachelbar und in einer Periode geschlossen"));
+  // The circular waves' fields and the ocean's in the same place: the
+  // model's own are shown.
+  WavesPanel = gui.CreatePanel("", 0, 4 * kRow, ww, 7 * kRow, water, 0);
+  WavesField = AddNumber(WavesPanel, 0 * kRow, Tr("TWerkbank", "Wellen:"), "waves", "", 0, 1);
+  SizeMinField = AddNumber(WavesPanel, 1 * kRow, Tr("TWerkbank", "Grösse von:"), "size_min", texels, 0, 1);
+  SizeMaxField = AddNumber(WavesPanel, 2 * kRow, Tr("TWerkbank", "Grösse bis:"), "size_max", texels, 0, 1);
   const std::string speed = Tr("TWerkbank", "Texel pro Frame");
-  SpeedMinField = AddNumber(water, 6 * kRow, Tr("TWerkbank", "Geschwindigkeit von:"), "speed_min", speed, 2, 0.1);
-  SpeedMaxField = AddNumber(water, 7 * kRow, Tr("TWerkbank", "Geschwindigkeit bis:"), "speed_max", speed, 2, 0.1);
+  SpeedMinField = AddNumber(WavesPanel, 3 * kRow, Tr("TWerkbank", "Geschwindigkeit von:"), "speed_min", speed, 2, 0.1);
+  SpeedMaxField = AddNumber(WavesPanel, 4 * kRow, Tr("TWerkbank", "Geschwindigkeit bis:"), "speed_max", speed, 2, 0.1);
   const std::string degrees = Tr("TWerkbank", "Grad");
-  DirectionMinField = AddNumber(water, 8 * kRow, Tr("TWerkbank", "Richtung von:"), "direction_min", degrees, 0, 5);
-  DirectionMaxField = AddNumber(water, 9 * kRow, Tr("TWerkbank", "Richtung bis:"), "direction_max", degrees, 0, 5);
-  SeedField = AddNumber(water, 10 * kRow, Tr("TWerkbank", "Startwert:"), "seed", "", 0, 1);
-  HoldSeedBox = gui.CreateButton(Tr("TWerkbank", "Festhalten"), 0, 11 * kRow, kLabelWidth, 22, water,
+  DirectionMinField = AddNumber(WavesPanel, 5 * kRow, Tr("TWerkbank", "Richtung von:"), "direction_min", degrees, 0, 5);
+  DirectionMaxField = AddNumber(WavesPanel, 6 * kRow, Tr("TWerkbank", "Richtung bis:"), "direction_max", degrees, 0, 5);
+  OceanPanel = gui.CreatePanel("", 0, 4 * kRow, ww, 7 * kRow, water, 0);
+  const std::string metres = Tr("TWerkbank", "m");
+  OceanPatchField = AddNumber(OceanPanel, 0 * kRow, Tr("TWerkbank", "Kachelgröße (m):"), "ocean.patch", metres, 1, 10,
+                              Tr("TWerkbank", "Breite der Textur in Metern"));
+  OceanWindField = AddNumber(OceanPanel, 1 * kRow, Tr("TWerkbank", "Wind (m/s):"), "ocean.wind", Tr("TWerkbank", "m/s"), 1,
+                             0.5, Tr("TWerkbank", "Windgeschwindigkeit"));
+  OceanWindDirectionField =
+      AddNumber(OceanPanel, 2 * kRow, Tr("TWerkbank", "Windrichtung (°):"), "ocean.wind_direction", degrees, 0, 5,
+                Tr("TWerkbank", "0 nach rechts, 90 nach unten"));
+  OceanAlignmentField = AddNumber(OceanPanel, 3 * kRow, Tr("TWerkbank", "Ausrichtung:"), "ocean.alignment", "", 1, 1,
+                                  Tr("TWerkbank", "Wie eng die Wellen dem Wind folgen (0: alle Richtungen gleich)"));
+  OceanHeightField = AddNumber(OceanPanel, 4 * kRow, Tr("TWerkbank", "Wellenhöhe (m):"), "ocean.height", metres, 2, 0.1,
+                               Tr("TWerkbank", "Signifikante Wellenhöhe"));
+  OceanPeriodField = AddNumber(OceanPanel, 5 * kRow, Tr("TWerkbank", "Periode (s):"), "ocean.period",
+                               Tr("TWerkbank", "s"), 1, 0.5, Tr("TWerkbank", "Dauer der Schleife: die Frames zeigen eine Periode"));
+  OceanCutoffField = AddNumber(OceanPanel, 6 * kRow, Tr("TWerkbank", "Feinheit (m):"), "ocean.cutoff", metres, 2, 0.1,
+                               Tr("TWerkbank", "Wellen deutlich kürzer als diese Länge klingen ab"));
+  SeedField = AddNumber(water, 11 * kRow, Tr("TWerkbank", "Startwert:"), "seed", "", 0, 1);
+  HoldSeedBox = gui.CreateButton(Tr("TWerkbank", "Festhalten"), 0, 12 * kRow, kLabelWidth, 22, water,
                                  gui::ButtonStyle::kCheckBox);
   // Held by default: changing a water value keeps the random draws.
   gui.SetButtonState(HoldSeedBox, 1);
-  RerollButton = gui.CreateButton(Tr("TWerkbank", "Neu würfeln"), kFieldX, 11 * kRow, kFieldWidth, 22, water,
+  RerollButton = gui.CreateButton(Tr("TWerkbank", "Neu würfeln"), kFieldX, 12 * kRow, kFieldWidth, 22, water,
                                   gui::ButtonStyle::kPlain);
 
-  int y = 4 + 12 * kRow + 24 + 6;
+  int y = 4 + 13 * kRow + 24 + 6;
   const gui::Gadget blur = gui.CreatePanel(Tr("TWerkbank", "Weichzeichner"), 4, y, gw, 3 * 22 + kRow + 26, Dock, group);
   const int pw = gui.ClientSize(blur).Width;
   blurPanel_ = gui.CreatePanel("", 0, 0, pw, 3 * 22, blur, 0);
@@ -182,6 +218,7 @@ void TWerkbank::ShowValues() {
     const double shown = std::holds_alternative<double>(v) ? std::get<double>(v) : double(std::get<long long>(v));
     gui.SetNumberValue(n.Field, n.Field == SeedField ? double(current_.Seed) : shown);
   }
+  ShowModel();
   const BlurKind blur = current_.Pipeline.Blur;
   gui.SetButtonState(BlurNoneRadio, blur == BlurKind::kNone ? 1 : 0);
   gui.SetButtonState(BlurAverageRadio, blur == BlurKind::kAverage ? 1 : 0);
@@ -202,6 +239,20 @@ void TWerkbank::ShowValues() {
   const Argb light = current_.Pipeline.Draw.Light;
   gui.SetGadgetColor(AmbientSwatch, int(RedOf(ambient)), int(GreenOf(ambient)), int(BlueOf(ambient)));
   gui.SetGadgetColor(LightSwatch, int(RedOf(light)), int(GreenOf(light)), int(BlueOf(light)));
+}
+
+void TWerkbank::ShowModel() {
+  gui::Toolkit& gui = program_.Gui;
+  const bool ocean = current_.Pipeline.Model == WaterModel::kOcean;
+  gui.SetButtonState(WavesRadio, ocean ? 0 : 1);
+  gui.SetButtonState(OceanRadio, ocean ? 1 : 0);
+  if (ocean) {
+    gui.Hide(WavesPanel);
+    gui.Show(OceanPanel);
+  } else {
+    gui.Hide(OceanPanel);
+    gui.Show(WavesPanel);
+  }
 }
 
 LiveValues TWerkbank::ValuesOfProgram() const {
@@ -274,6 +325,11 @@ bool TWerkbank::ReadGadget(gui::Gadget source) {
     return true;
   }
   auto checked = [&](gui::Gadget radio) { return gui.ButtonState(radio) != 0; };
+  if (source == WavesRadio || source == OceanRadio) {
+    current_.Pipeline.Model = source == OceanRadio ? WaterModel::kOcean : WaterModel::kWaves;
+    ShowModel();
+    return true;
+  }
   if (source == BlurNoneRadio || source == BlurAverageRadio || source == BlurGaussRadio) {
     current_.Pipeline.Blur = checked(BlurGaussRadio)     ? BlurKind::kGauss
                              : checked(BlurAverageRadio) ? BlurKind::kAverage
@@ -330,6 +386,22 @@ void TWerkbank::StartJob() {
   const LiveValues& v = current_;
   std::shared_ptr<const TImage> reference;
   if (v.Pipeline.Draw.Mode == DrawMode::kReference) {
+    if ((!reference_ || referenceLoadedFrom_ != v.ReferencePath) && MayKeepReaderWaiting(v.ReferencePath) &&
+        program_.ReferenceImage && program_.ReferencePath == v.ReferencePath) {
+      // A pipe gives its picture once: the copy the draw dialog read from it
+      // (in the background, with a cancel) is taken rather than waited for.
+      try {
+        const TImage& held = *program_.ReferenceImage;
+        auto copy = std::make_shared<TImage>(held.Width(), held.Height(), 1);
+        copy->LockFrame(0).Paste(held.Frame(0), 0, 0);
+        copy->UnlockFrame(0);
+        reference_ = std::move(copy);
+        referenceLoadedFrom_ = v.ReferencePath;
+      } catch (const std::bad_alloc&) {
+        gui.SetText(StatusLabel, ErrorText(OutOfMemory(MemoryUse::kPicture)));
+        return;
+      }
+    }
     if (!reference_ || referenceLoadedFrom_ != v.ReferencePath) {
       auto loaded = LoadImage(v.ReferencePath);
       if (!loaded) {
@@ -395,7 +467,7 @@ void TWerkbank::TakeResult() {
     if (result->Outcome.Code() != ErrorCode::kCancelled) gui.SetText(StatusLabel, ErrorText(result->Outcome));
     return;
   }
-  // The described dialogs own the texture while one of them is open.
+  // The four original dialogs own the texture while one of them is open.
   if (program_.DialogOpen()) return;
   program_.CurrentTexture = std::move(result->Texture);
   handedOver_ = program_.CurrentTexture.get();
@@ -427,19 +499,25 @@ void TWerkbank::LoadPicture() {
   const std::string path = gui.RequestFile(gui::FileRequest{
       .Title = Tr("TWerkbank", "Referenzbild laden"), .Extensions = "bmp,png,jpg,jpeg", .Save = false, .StartPath = ""});
   if (path.empty()) return;
-  auto loaded = LoadImage(path);
-  if (!loaded) {
-    gui.ShowMessage(program_.MainWindow, Tr("TWerkbank", "Fehler beim Laden"),
-                    gui::Arg(Tr("TWerkbank", "Das Bild \"%1\" konnte nicht geladen werden: %2."),
-                             {path, ErrorText(loaded, path)}));
-    return;
-  }
-  // The draw dialog gets the picture as well, as if loaded there.
-  program_.DrawDialog->SetReferencePicture(std::move(loaded).Value(), path);
-  current_.ReferencePath = path;
-  current_.Pipeline.Draw.Mode = DrawMode::kReference;
-  ShowValues();
-  Changed();
+  using Loaded = Expected<std::unique_ptr<TImage>>;
+  ReadThen<Loaded>(
+      program_, path, [path](const CancelToken& cancel) { return LoadImage(path, cancel); },
+      [this, path](Loaded loaded) {
+        gui::Toolkit& gui = program_.Gui;
+        if (!loaded && loaded.AsStatus().Code() == ErrorCode::kCancelled) return NoteCancelled(program_);
+        if (!loaded) {
+          gui.ShowMessage(program_.MainWindow, Tr("TWerkbank", "Fehler beim Laden"),
+                          gui::Arg(Tr("TWerkbank", "Das Bild \"%1\" konnte nicht geladen werden: %2."),
+                                   {path, ErrorText(loaded, path)}));
+          return;
+        }
+        // The draw dialog gets the picture as well, as if loaded there.
+        program_.DrawDialog->SetReferencePicture(std::move(loaded).Value(), path);
+        current_.ReferencePath = path;
+        current_.Pipeline.Draw.Mode = DrawMode::kReference;
+        ShowValues();
+        Changed();
+      });
 }
 
 void TWerkbank::ChooseColor(gui::Gadget swatch, Argb& color) {
@@ -525,7 +603,7 @@ void TWerkbank::Update() {
   }
   if (gui.EventKind() == gui::EventId::kAction && source == LoadPictureButton) LoadPicture();
 
-  // A described dialog finished: the panel shows what it made.
+  // One of the original dialogs finished: the panel shows what it made.
   if (!program_.DialogOpen() && program_.CurrentTexture != nullptr &&
       !(ValuesOf(program_.Made, program_.Random.State()) == ValuesOf(seenMade_, program_.Random.State()) && program_.Made.Seed == seenMade_.Seed)) {
     seenMade_ = program_.Made;

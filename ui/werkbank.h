@@ -43,7 +43,7 @@ class TWerkbank {
   // A change takes effect this long after the last one.
   static constexpr std::int32_t cSettleMs = 200;
   static constexpr int cWidth = 236;
-  static constexpr int cHeight = 930;
+  static constexpr int cHeight = 956;
 
   // Builds the panel, hidden; shows it when it was shown at the last exit.
   explicit TWerkbank(Program& program);
@@ -89,6 +89,19 @@ class TWerkbank {
   gui::Gadget SpeedMaxField = gui::kNoGadget;
   gui::Gadget DirectionMinField = gui::kNoGadget;
   gui::Gadget DirectionMaxField = gui::kNoGadget;
+  // The water model: the circular waves' fields above, or the ocean's below
+  // in their place; width, height and frames and the seed are shared.
+  gui::Gadget WavesPanel = gui::kNoGadget;
+  gui::Gadget OceanPanel = gui::kNoGadget;
+  gui::Gadget WavesRadio = gui::kNoGadget;
+  gui::Gadget OceanRadio = gui::kNoGadget;
+  gui::Gadget OceanPatchField = gui::kNoGadget;
+  gui::Gadget OceanWindField = gui::kNoGadget;
+  gui::Gadget OceanWindDirectionField = gui::kNoGadget;
+  gui::Gadget OceanAlignmentField = gui::kNoGadget;
+  gui::Gadget OceanHeightField = gui::kNoGadget;
+  gui::Gadget OceanPeriodField = gui::kNoGadget;
+  gui::Gadget OceanCutoffField = gui::kNoGadget;
   gui::Gadget SeedField = gui::kNoGadget;
   gui::Gadget HoldSeedBox = gui::kNoGadget;
   gui::Gadget RerollButton = gui::kNoGadget;
@@ -121,8 +134,10 @@ class TWerkbank {
     const char* Key;  // in the parameter table
   };
   gui::Gadget AddNumber(gui::Gadget parent, int y, const std::string& label, const char* key,
-                        const std::string& unit, int decimals, double step);
+                        const std::string& unit, int decimals, double step, const std::string& hint = "");
   void ShowValues();
+  // The model's radio and its fields in sight.
+  void ShowModel();
   // Reads one changed gadget into current_; true when it changed a value.
   bool ReadGadget(gui::Gadget source);
   // A change starts the settle clock.
@@ -146,6 +161,7 @@ class TWerkbank {
   bool heldForJob_ = false;
   std::unique_ptr<LiveRecompute> recompute_;
   std::vector<NumberBinding> numbers_;
+  gui::Gadget modelPanel_ = gui::kNoGadget;
   gui::Gadget blurPanel_ = gui::kNoGadget;
   gui::Gadget modePanel_ = gui::kNoGadget;
   bool shown_ = false;

@@ -76,7 +76,10 @@ class SignalWatcher {
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // No SA_RESTART: a system call the signal comes in returns at once
+    // (EINTR) rather than going on waiting; the readers wait in short steps
+    // that look at the cancel token.
+    action.sa_flags = 0;
     watcher_ = std::thread([cancel] {
       char byte = 0;
       while (::read(g_wake[0], &byte, 1) < 0 && errno == EINTR) {

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include <sys/stat.h>
+
 #include "app/cli/error_text.h"
 #include "settings/parameters.h"
 #include "settings/settings_file.h"
@@ -19,7 +21,7 @@ std::string RangeError(const std::string& option, const std::string& accepts, co
 
 }  // namespace
 
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const CancelToken& cancel) {
   ParsedCommandLine result;
   CliOptions& o = result.Options;
 
@@ -90,7 +92,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (given("--from")) {
     const std::string& path = values["--from"];
     if (path.empty()) return fail(RangeError("--from", "a file name", ""));
-    if (const Status read = settings::ReadSettingsFile(path, o); !read) {
+    if (const Status read = settings::ReadSettingsFile(path, o, cancel); !read) {
+      if (read.Code() == ErrorCode::kCancelled) {
+        result.What = ParsedCommandLine::Kind::kCancelled;
+        result.Text = "vundral-cli: cancelled; no file was changed";
+        return result;
+      }
       // A file that cannot be read whole (missing, a folder, too large, no
       // memory) is a runtime failure; one whose content is wrong a usage error.
       const ErrorCode code = read.Code();
@@ -124,6 +131,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (!given("--output") || values["--output"].empty())
     return fail(std::string("vundral-cli: the output file is missing: -o OUT.png") + kHelpHint);
   o.Output = values["--output"];
+  // A folder would get a hidden file named after the extension alone.
+  {
+    const std::string& out = o.Output;
+    const std::size_t slash = out.rfind('/');
+    const std::string last = slash == std::string::npos ? out : out.substr(slash + 1);
+    struct stat info {};
+    if (last.empty() || last == "." || last == ".." || (::stat(out.c_str(), &info) == 0 && S_ISDIR(info.st_mode)))
+      return fail("vundral-cli: -o names a folder, not a file: \"" + out + "\"; give a file name such as \"" +
+                  (last.empty() ? out : out + "/") + "water.png\"" + kHelpHint);
+  }
   const std::string extension = o.Export.Format == PictureFormat::kExr ? ".exr" : ".png";
   if (o.Output.size() < extension.size() ||
       o.Output.compare(o.Output.size() - extension.size(), extension.size(), extension) != 0)

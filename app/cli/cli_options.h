@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/execution_context.h"
 #include "settings/texture_settings.h"
 #include "settings/value_text.h"
 
@@ -24,15 +25,18 @@ struct CliOptions : TextureSettings {
 
 // What the command line asks for: a run, a text to print (help, version), a
 // usage error with its one-line message, or a failure before the run (an
-// unreadable settings file) with its one-line message.
+// unreadable settings file) with its one-line message, or a cancel that came
+// while the settings file was read.
 struct ParsedCommandLine {
-  enum class Kind { kRun, kPrint, kUsageError, kFailure } What = Kind::kRun;
+  enum class Kind { kRun, kPrint, kUsageError, kFailure, kCancelled } What = Kind::kRun;
   CliOptions Options;
   std::string Text;
 };
 
-// args excludes the program name.
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+// args excludes the program name. cancel stops the reading of a settings
+// file that is a pipe whose writer sends nothing. An output that names a
+// folder (ends in "/" or is one) is a usage error.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const CancelToken& cancel = {});
 
 using vundral::ParseColor;
 using vundral::ParseInteger;

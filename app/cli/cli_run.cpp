@@ -5,8 +5,9 @@
 #include <new>
 
 #include "app/cli/error_text.h"
-#include "engine/frame_names.h"
 #include "engine/blend_report.h"
+#include "engine/frame_names.h"
+#include "engine/memory_budget.h"
 #include "engine/motion_vectors.h"
 #include "engine/random_source.h"
 #include "engine/stages.h"
@@ -58,10 +59,29 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
   TextureSettings made = o;
   made.Seed = random.State();
 
+  // Every stage's memory is known now: a run that cannot fit is refused
+  // before its first step, not after the ones that fit.
+  {
+    memory_budget::RunStages stages;
+    stages.Filter = o.Pipeline.Blur != BlurKind::kNone;
+    stages.Caustics = o.Pipeline.Draw.Mode == DrawMode::kCaustics;
+    stages.Motion = o.Export.MotionVectors;
+    stages.Floats = o.Export.Format == PictureFormat::kExr;
+    stages.Fit = o.Export.MotionVectorKind == MotionKind::kFit;
+    stages.Preview = o.Export.Preview != PreviewFormat::kNone;
+    // The blend report ends the run after the filter.
+    if (o.BlendReport) stages.Caustics = stages.Motion = stages.Preview = false;
+    MemoryUse largest = MemoryUse::kTexture;
+    const std::uint64_t need = memory_budget::RunPeakBytes(o.Pipeline.Water, stages, context.ThreadCount(), &largest);
+    const WaterParameters& w = o.Pipeline.Water;
+    if (Status s = CheckAvailableMemory(need, largest, w.Width, w.Height, w.Frames); !s) return fail(s);
+  }
+
   // The picture is read first, so that an unreadable one fails at once.
   std::shared_ptr<const TImage> reference;
   if (o.Pipeline.Draw.Mode == DrawMode::kReference) {
-    auto loaded = LoadImage(o.ReferencePath);
+    auto loaded = LoadImage(o.ReferencePath, cancel);
+    if (!loaded && loaded.AsStatus().Code() == ErrorCode::kCancelled) return fail(Cancelled());
     if (!loaded) return fail(WithPath(ErrorCode::kReferencePicture, o.ReferencePath, loaded.AsStatus()));
     reference = std::move(loaded).Value();
   }
@@ -134,7 +154,7 @@ RunResult Run(const CliOptions& o, StageProgress* progress, const CancelToken& c
 int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                    StageProgress* progress, const CancelToken& cancel) {
   try {
-    const ParsedCommandLine parsed = ParseCommandLine(args);
+    const ParsedCommandLine parsed = ParseCommandLine(args, cancel);
     switch (parsed.What) {
       case ParsedCommandLine::Kind::kPrint:
         out << parsed.Text << std::flush;
@@ -145,6 +165,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
       case ParsedCommandLine::Kind::kFailure:
         err << parsed.Text << std::endl;
         return 1;
+      case ParsedCommandLine::Kind::kCancelled:
+        err << parsed.Text << std::endl;
+        return kExitCancelled;
       case ParsedCommandLine::Kind::kRun:
         break;
     }

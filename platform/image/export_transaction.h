@@ -11,18 +11,30 @@
 // removed, a folder appeared in a file's place meanwhile) the error names
 // exactly which files are new and which are still the old ones.
 //
+// Before anything is written, each target is known by the file it leads to
+// (the existing file's device and inode, or its folder's device and inode
+// and the name, links followed): two targets that lead to one file are
+// refused, naming both. Before the first rename, every existing target,
+// every file to be removed and every folder is checked for the immutable
+// and append-only flags, which would stop a rename halfway.
+//
+// An export of a set takes the set's lock first (LockSet): a second
+// exporter of the same set waits for it briefly, then is refused.
+//
 // Staging is safe from several threads at once (frames are written in
 // parallel); Commit and the destructor are called by the owner alone.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/execution_context.h"
 #include "core/status.h"
 #include "platform/image/replacing_file.h"
 
@@ -30,9 +42,12 @@ namespace vundral {
 
 class ExportTransaction {
  public:
-  // Temporary files of an earlier run that was killed are removed from a
-  // folder the first time a file is staged there, once they are this old.
+  // Temporary files of an earlier run that was killed are removed when a
+  // file of the same name is staged and their writer is gone; those of an
+  // older program, which carry no writer, once they are this old.
   static constexpr long kStaleSeconds = 24L * 60 * 60;
+  // How long LockSet waits for another exporter of the same set.
+  static constexpr int kLockWaitMilliseconds = 2000;
 
   ExportTransaction() = default;
   ~ExportTransaction();
@@ -44,13 +59,26 @@ class ExportTransaction {
   // regular file (or a link to one, or nothing yet) and a target staged
   // before. Errors name target.
   Expected<ReplacingFile*> Stage(const std::string& target);
+  // Takes the lock of the set "<stem>.*": an advisory lock (flock) on the
+  // file ".<name>.lock" in the stem's folder (<name> the last part of
+  // stem), made when missing and removed again when the transaction ends;
+  // the folder itself is locked when no file can be made there. Held until
+  // the transaction is committed, abandoned or destroyed. Another holder is
+  // waited for up to waitMilliseconds (or until cancel), then kExportLocked.
+  Status LockSet(const std::string& stem, int waitMilliseconds = kLockWaitMilliseconds,
+                 const CancelToken& cancel = {});
+  // A file of an earlier set that the new one no longer contains: removed
+  // after the last rename, and then counted among the replaced files.
+  void RemoveAfterCommit(const std::string& path);
   // Stage, write the bytes, finish: for writers that have the whole file in
   // memory.
   Status Add(const std::string& target, const std::uint8_t* data, std::size_t size);
 
-  // Renames every staged file over its target, in the order staged, then
-  // flushes their folders. Fails without changing anything when a staged
-  // file was never finished (its writer failed). After a failure halfway
+  // Renames every staged file over its target, in the order staged, removes
+  // the files given to RemoveAfterCommit, then flushes the folders. Fails
+  // without changing anything when a staged file was never finished (its
+  // writer failed) or when a target, a file to remove or a folder is
+  // immutable or append-only (EPERM, naming it). After a failure halfway
   // the error (kExportIncomplete) lists every target, the replaced ones
   // first. The transaction is spent either way.
   Status Commit();
@@ -59,15 +87,28 @@ class ExportTransaction {
 
   // The targets staged, in order.
   std::vector<std::string> Targets() const;
-  // The targets that existed before and have been replaced by Commit, handed
+  // The targets that existed before and have been replaced by Commit (and
+  // the files removed, after them), handed
   // over without a copy: nothing after a Commit can run out of memory.
   std::vector<std::string> TakeReplaced() { return std::move(replaced_); }
 
  private:
   mutable std::mutex mutex_;
   std::vector<std::unique_ptr<ReplacingFile>> files_;
-  std::set<std::string> destinations_;
-  std::set<std::string> cleaned_;
+  // What a target leads to: device and inode of the file, or of its folder
+  // with the name when the file does not exist yet.
+  struct Identity {
+    unsigned long long Device = 0, Inode = 0;
+    std::string Name;
+    auto operator<=>(const Identity&) const = default;
+  };
+  std::map<Identity, std::string> destinations_;
+  // Per folder, read once: the stale temporary files by target name.
+  std::map<std::string, std::map<std::string, std::vector<std::string>>> stale_;
+  std::vector<std::string> removals_;
+  int lock_ = -1;
+  std::string lockPath_;
+  void Unlock();
   std::vector<bool> existed_;
   std::vector<std::string> replaced_;
 };

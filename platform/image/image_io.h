@@ -62,8 +62,11 @@ using Rgb16RowSource = std::function<void(int y, std::uint16_t* out)>;
 // gives an error naming the path; a picture that cannot be decoded gives a
 // short reason ("truncated file", "unsupported BMP compression", "not a BMP,
 // PNG or JPEG picture", "picture too large: W x H"). Neither keeps state
-// between calls; a hostile file gives an error, never a crash.
-Expected<std::unique_ptr<TImage>> LoadImage(const std::string& path);
+// between calls; a hostile file gives an error, never a crash. Never
+// blocks: a pipe without a writer reads as empty, one that sends nothing is
+// waited for until cancel (then Cancelled()), and a pipe is read no further
+// than its picture's header allows (picture_bound.h).
+Expected<std::unique_ptr<TImage>> LoadImage(const std::string& path, const CancelToken& cancel = {});
 Expected<std::unique_ptr<TImage>> LoadImageFromMemory(const std::uint8_t* data, std::size_t size);
 
 // The most pixels a picture may have; a header claiming more is refused

@@ -8,10 +8,13 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "core/available_memory.h"
+#include "core/waiting_read.h"
 #include "platform/image/image_io.h"
+#include "platform/image/picture_bound.h"
 #include "platform/image/picture_decoders.h"
 
 namespace vundral {
@@ -52,11 +55,13 @@ class FileDescriptor {
   int fd_;
 };
 
-Expected<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
+Expected<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path, const CancelToken& cancel) {
   auto failure = [&path](int errorNumber) {
+    if (errorNumber == ECANCELED) return Cancelled();
     return WithSystemError(ErrorCode::kCannotRead, path, errorNumber);
   };
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Never waits for a pipe's writer; a pipe is read only while it sends.
+  FileDescriptor file(OpenForReading(path.c_str(), cancel));
   if (file.Get() < 0) return failure(errno);
   struct stat info {};
   if (::fstat(file.Get(), &info) != 0) return failure(errno);
@@ -70,11 +75,8 @@ Expected<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
   std::uint8_t head[kSignatureBytes];
   std::size_t headBytes = 0;
   while (headBytes < kSignatureBytes) {
-    const ssize_t got = ::read(file.Get(), head + headBytes, kSignatureBytes - headBytes);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return failure(errno);
-    }
+    const ssize_t got = ReadWaiting(file.Get(), head + headBytes, kSignatureBytes - headBytes, cancel);
+    if (got < 0) return failure(errno);
     if (got == 0) break;
     headBytes += std::size_t(got);
   }
@@ -99,31 +101,31 @@ Expected<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
     }
     if (headBytes > 0) std::memcpy(bytes.data(), head, headBytes);
     std::size_t used = headBytes;
+    // A pipe or a device: no more than its picture's header allows.
+    const bool sized = S_ISREG(info.st_mode);
+    std::optional<std::uint64_t> bound;
     for (;;) {
+      if (!sized && !bound) bound = picture::PictureByteBound(bytes.data(), used);
+      if (bound && used > *bound) return WithPath(ErrorCode::kCannotRead, path, Fail(ErrorCode::kFileTooLarge));
       if (used == bytes.size()) {
         // Full: one byte more tells the end of the file (the usual case for
         // a regular file) from a file that grew since its size was taken.
         std::uint8_t probe;
-        const ssize_t got = ::read(file.Get(), &probe, 1);
-        if (got < 0) {
-          if (errno == EINTR) continue;
-          return failure(errno);
-        }
+        const ssize_t got = ReadWaiting(file.Get(), &probe, 1, cancel);
+        if (got < 0) return failure(errno);
         if (got == 0) break;
         if (bytes.size() >= kMaxFileBytes) {
           return WithPath(ErrorCode::kCannotRead, path, Fail(ErrorCode::kFileTooLarge));
         }
-        const std::size_t grown = std::min<std::size_t>(std::max<std::size_t>(bytes.size() * 2, 1 << 16), kMaxFileBytes);
+        std::size_t grown = std::min<std::size_t>(std::max<std::size_t>(bytes.size() * 2, 1 << 16), kMaxFileBytes);
+        if (bound) grown = std::max(used + 1, std::min<std::size_t>(grown, std::size_t(*bound) + 1));
         if (Status s = memoryFor(grown); !s) return s;
         bytes.resize(grown);
         bytes[used++] = probe;
         continue;
       }
-      const ssize_t got = ::read(file.Get(), bytes.data() + used, bytes.size() - used);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return failure(errno);
-      }
+      const ssize_t got = ReadWaiting(file.Get(), bytes.data() + used, bytes.size() - used, cancel);
+      if (got < 0) return failure(errno);
       if (got == 0) break;
       used += std::size_t(got);
     }
@@ -150,9 +152,9 @@ Expected<std::unique_ptr<TImage>> LoadImageFromMemory(const std::uint8_t* data, 
   return Fail(ErrorCode::kNotAPicture);
 }
 
-Expected<std::unique_ptr<TImage>> LoadImage(const std::string& path) {
+Expected<std::unique_ptr<TImage>> LoadImage(const std::string& path, const CancelToken& cancel) {
   try {
-    Expected<std::vector<std::uint8_t>> bytes = ReadWholeFile(path);
+    Expected<std::vector<std::uint8_t>> bytes = ReadWholeFile(path, cancel);
     if (!bytes) return bytes.AsStatus();
     return LoadImageFromMemory(bytes.Value().data(), bytes.Value().size());
   } catch (const std::bad_alloc&) {

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +11,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vundral {
@@ -49,10 +54,55 @@ FileKind KindOf(mode_t mode) {
   return FileKind::kOther;
 }
 
+bool AllDigits(const std::string& text, std::size_t from, std::size_t to) {
+  if (from >= to) return false;
+  for (std::size_t i = from; i < to; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
+// The start time of process pid in clock ticks since boot (field 22 of
+// /proc/<pid>/stat); nullopt when there is no such process (or no /proc).
+std::optional<unsigned long long> StartTicksOf(long pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char text[1024];
+  ssize_t got;
+  while ((got = ::read(fd, text, sizeof text - 1)) < 0 && errno == EINTR) {
+  }
+  ::close(fd);
+  if (got <= 0) return std::nullopt;
+  text[got] = '\0';
+  // The command's name, in parentheses, may hold spaces and parentheses.
+  const char* field = std::strrchr(text, ')');
+  if (field == nullptr) return std::nullopt;
+  // After ")" come field 3 (the state) onwards; the start time is field 22.
+  for (int n = 3; n < 22; ++n) {
+    field = std::strchr(field + 1, ' ');
+    if (field == nullptr) return std::nullopt;
+  }
+  char* end = nullptr;
+  const unsigned long long ticks = std::strtoull(field + 1, &end, 10);
+  if (end == field + 1) return std::nullopt;
+  return ticks;
+}
+
 }  // namespace
 
-bool IsTemporaryFileName(const std::string& name) {
-  // "." + at least one byte of the name + "." + 16 hex digits + ".tmp"
+bool AppendOnlyOrImmutable(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  ::close(fd);
+  return known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+}
+
+bool ParseTemporaryFileName(const std::string& name, std::string* target, TemporaryFileWriter* writer) {
+  // "." + at least one byte of the name + ["." + pid "-" start] + "." + 16 hex digits + ".tmp"
   const std::size_t tail = 1 + kHexDigits + sizeof kSuffix - 1;
   if (name.size() < 2 + tail || name[0] != '.') return false;
   if (name.compare(name.size() - (sizeof kSuffix - 1), std::string::npos, kSuffix) != 0) return false;
@@ -62,24 +112,80 @@ bool IsTemporaryFileName(const std::string& name) {
     const char c = name[i];
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
+  TemporaryFileWriter found;
+  std::size_t nameEnd = dot;
+  const std::size_t writerDot = name.rfind('.', dot - 1);
+  if (writerDot != std::string::npos && writerDot > 1) {
+    const std::size_t dash = name.find('-', writerDot + 1);
+    if (dash != std::string::npos && dash < dot && AllDigits(name, writerDot + 1, dash) &&
+        AllDigits(name, dash + 1, dot) && dash - writerDot - 1 <= 10 && dot - dash - 1 <= 20) {
+      found.Known = true;
+      found.Pid = std::strtol(name.c_str() + writerDot + 1, nullptr, 10);
+      found.StartTicks = std::strtoull(name.c_str() + dash + 1, nullptr, 10);
+      nameEnd = writerDot;
+    }
+  }
+  if (target) *target = name.substr(1, nameEnd - 1);
+  if (writer) *writer = found;
   return true;
 }
 
-void RemoveStaleTemporaryFiles(const std::string& folder, long olderThanSeconds) {
+bool IsTemporaryFileName(const std::string& name) { return ParseTemporaryFileName(name, nullptr, nullptr); }
+
+TemporaryFileWriter ThisWriter() {
+  static const TemporaryFileWriter me = [] {
+    TemporaryFileWriter w;
+    w.Pid = long(::getpid());
+    const auto ticks = StartTicksOf(w.Pid);
+    w.Known = ticks.has_value();
+    w.StartTicks = ticks.value_or(0);
+    return w;
+  }();
+  return me;
+}
+
+bool WriterRuns(const TemporaryFileWriter& writer) {
+  if (!writer.Known) return true;
+  // Without /proc nothing can be told: the file is kept.
+  struct stat proc {};
+  if (::stat("/proc/self/stat", &proc) != 0) return true;
+  const auto ticks = StartTicksOf(writer.Pid);
+  return ticks && *ticks == writer.StartTicks;
+}
+
+std::string KeptNameOf(const std::string& targetName) { return targetName.substr(0, kNameBytes); }
+
+std::map<std::string, std::vector<std::string>> StaleTemporaryFiles(const std::string& folder,
+                                                                    long olderThanSeconds) {
+  std::map<std::string, std::vector<std::string>> stale;
   // Closed however the loop ends: a name copied below can throw bad_alloc.
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-  if (!dir) return;
+  if (!dir) return stale;
   const std::time_t now = std::time(nullptr);
   const uid_t me = ::geteuid();
   while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string name = entry->d_name;
-    if (!IsTemporaryFileName(name)) continue;
+    std::string name = entry->d_name;
+    std::string target;
+    TemporaryFileWriter writer;
+    if (!ParseTemporaryFileName(name, &target, &writer)) continue;
     struct stat info {};
     if (::fstatat(::dirfd(dir.get()), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(info.st_mode) || info.st_uid != me) continue;
-    if (now - info.st_mtime < olderThanSeconds) continue;
-    ::unlinkat(::dirfd(dir.get()), name.c_str(), 0);
+    if (writer.Known ? WriterRuns(writer) : now - info.st_mtime < olderThanSeconds) continue;
+    stale[std::move(target)].push_back(std::move(name));
   }
+  return stale;
+}
+
+void RemoveStaleTemporaryFile(const std::string& folder, const std::string& temporaryName) {
+  ::unlink((folder + "/" + temporaryName).c_str());
+}
+
+void RemoveStaleTemporaryFiles(const std::string& folder, const std::string& targetName, long olderThanSeconds) {
+  const auto stale = StaleTemporaryFiles(folder, olderThanSeconds);
+  const auto found = stale.find(KeptNameOf(targetName));
+  if (found == stale.end()) return;
+  for (const std::string& name : found->second) RemoveStaleTemporaryFile(folder, name);
 }
 
 ReplacingFile::~ReplacingFile() { Discard(); }
@@ -124,6 +230,9 @@ Status ReplacingFile::Create(const std::string& target) {
     return WithPath(ErrorCode::kCannotWrite, target, Fail(ErrorCode::kNotAFileName));
   destination_ = destination;
   folder_ = FolderOf(destination);
+  // An append-only folder takes a temporary file but lets neither the
+  // rename nor the removal happen: seen before anything is made.
+  if (AppendOnlyOrImmutable(folder_)) return failure(EPERM);
 
   // O_EXCL makes the name safe; the varying suffix only keeps threads and
   // processes that save into one folder from colliding on the first try. A
@@ -131,7 +240,10 @@ Status ReplacingFile::Create(const std::string& target) {
   // before any byte is written.
   std::uint64_t seed = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                        (std::uint64_t(::getpid()) << 32) ^ reinterpret_cast<std::uintptr_t>(&seed);
-  const std::string stem = folder_ + "/." + destinationName.substr(0, kNameBytes) + ".";
+  const TemporaryFileWriter me = ThisWriter();
+  char writer[48] = "";
+  if (me.Known) std::snprintf(writer, sizeof writer, "%ld-%llu.", me.Pid, me.StartTicks);
+  const std::string stem = folder_ + "/." + destinationName.substr(0, kNameBytes) + "." + writer;
   int error = EEXIST;
   for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
     char suffix[32];

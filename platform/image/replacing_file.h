@@ -14,7 +14,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/status.h"
 
@@ -27,8 +29,10 @@ class ReplacingFile {
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  // Creates "<folder>/.<name>.<16 hex digits>.tmp" beside the file target
-  // stands for. Errors name target.
+  // Creates "<folder>/.<name>.<pid>-<start>.<16 hex digits>.tmp" beside the
+  // file target stands for: pid and start are the writing process's id and
+  // its start time (clock ticks since boot, /proc/<pid>/stat), so a later
+  // export can tell a file whose writer is gone. Errors name target.
   Status Create(const std::string& target);
   // Writes all bytes; 0 or the errno value.
   int Write(const void* data, std::size_t size);
@@ -56,13 +60,45 @@ class ReplacingFile {
   std::string target_, destination_, folder_, temporary_;
 };
 
-// Temporary files of ReplacingFile's naming left in folder (by a process
-// that was killed, or a power cut) whose last change is older than
-// olderThanSeconds and which belong to this process's user: removed. Errors
-// are ignored; nothing else is touched.
-void RemoveStaleTemporaryFiles(const std::string& folder, long olderThanSeconds);
+// Temporary files of ReplacingFile's naming for the file name (in folder)
+// left by a process that was killed, or by a power cut: removed when they
+// belong to this process's user and their writer is gone (no process of
+// that id and start time), or, for names that carry no writer, when their
+// last change is older than olderThanSeconds. Only temporary files of name
+// are touched, never another target's; errors are ignored.
+void RemoveStaleTemporaryFiles(const std::string& folder, const std::string& name, long olderThanSeconds);
+// The same in two steps, for many names in one folder: the folder is read
+// once, giving the stale temporary files (as above) by the target name they
+// are for (at most 200 bytes of it, as kept in the temporary name); each is
+// then removed with RemoveStaleTemporaryFile when its name is written.
+std::map<std::string, std::vector<std::string>> StaleTemporaryFiles(const std::string& folder,
+                                                                    long olderThanSeconds);
+void RemoveStaleTemporaryFile(const std::string& folder, const std::string& temporaryName);
+// The part of a target's name its temporary files keep.
+std::string KeptNameOf(const std::string& targetName);
 
-// Whether name has the form of ReplacingFile's temporary files.
+// Whether name has the form of ReplacingFile's temporary files (with or
+// without the writer's identity).
 bool IsTemporaryFileName(const std::string& name);
+
+// The writer's identity in a temporary file's name.
+struct TemporaryFileWriter {
+  bool Known = false;  // false: a name without one (an older program's)
+  long Pid = 0;
+  unsigned long long StartTicks = 0;
+};
+// The target's name (as kept, at most 200 bytes of it) and the writer of a
+// temporary file's name; false when name is not one.
+bool ParseTemporaryFileName(const std::string& name, std::string* target, TemporaryFileWriter* writer);
+// Whether the process the identity names still runs; true when that cannot
+// be told (no /proc).
+bool WriterRuns(const TemporaryFileWriter& writer);
+// Whether path (a file or a folder) is immutable or append-only: either
+// stops a rename over it or into it, and a removal. False where the file
+// system keeps no such flags.
+bool AppendOnlyOrImmutable(const std::string& path);
+
+// This process's identity, as written into its temporary files' names.
+TemporaryFileWriter ThisWriter();
 
 }  // namespace vundral

@@ -31,6 +31,9 @@ QString PictureFilter(const std::string& extensions) {
   QStringList patterns;
   for (const QString& extension : SplitExtensions(extensions)) patterns << QStringLiteral("*.") + extension;
   if (patterns.isEmpty()) return AllFilesFilter();
+  // Settings files are JSON text, not pictures.
+  if (patterns == QStringList{QStringLiteral("*.json")})
+    return QString::fromStdString(Tr("Requesters", "Einstellungen (%1)")).arg(patterns.front());
   return QString::fromStdString(Tr("Requesters", "Bilder (%1)")).arg(patterns.join(u' '));
 }
 

@@ -13,7 +13,7 @@ class QWidget;
 
 namespace vundral::gui {
 
-// "bmp,png,jpg" -> "Bilder (*.bmp *.png *.jpg)".
+// "bmp,png,jpg" -> "Bilder (*.bmp *.png *.jpg)"; "json" -> "Einstellungen (*.json)".
 QString PictureFilter(const std::string& extensions);
 // The first of the comma-separated extensions, "" when there is none.
 std::string FirstExtension(const std::string& extensions);

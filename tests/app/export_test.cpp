@@ -220,7 +220,7 @@ TEST_F(ExportTest, SheetsForMipmapsAndTheLitPreviewFromTheDialogAreRemadeByTheCo
     MakeTexture(c.Filter, c.Mode);
     Choose("&Datei", "E&xportieren...");
     ASSERT_TRUE(WaitActive(Export().ExportWindow));
-    // Start from the described choices, then type and click this case's.
+    // Start from the untouched choices, then type and click this case's.
     Click(ExportButton("Raster"));
     if (ExportButton("Zweierpotenz (8 × 4 für 32 Frames)")->isChecked())
       Click(ExportButton("Zweierpotenz (8 × 4 für 32 Frames)"));
@@ -261,7 +261,7 @@ TEST_F(ExportTest, SheetsForMipmapsAndTheLitPreviewFromTheDialogAreRemadeByTheCo
     const std::vector<std::string> cli = settings::ExportFiles(pictures, Path(cliStem));
     ASSERT_EQ(gui.size(), cli.size());
     for (std::size_t i = 0; i < gui.size(); ++i) EXPECT_TRUE(SameBytes(gui[i], cli[i])) << gui[i];
-    // Back to the described choices for the next case.
+    // Back to the untouched choices for the next case.
     Choose("&Datei", "E&xportieren...");
     ASSERT_TRUE(WaitActive(Export().ExportWindow));
     for (const QString& off : {QString("16 Bit"), QString("Bewegungsvektoren")})

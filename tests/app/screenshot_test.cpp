@@ -287,6 +287,23 @@ TEST_P(WerkbankScreenshots, TheWerkbankBesideThePreview) {
   ShootIt(GetParam() == gui::Language::kGerman ? "werkbank" : "werkbank_en");
 }
 
+// The ocean chosen in the Werkbank, as a normal map: its own fields in place
+// of the circular waves'.
+TEST_P(WerkbankScreenshots, TheWerkbankWithTheOcean) {
+  const bool german = GetParam() == gui::Language::kGerman;
+  program.Gui.SetProgress(program.Werkbank->Progress, -1.0);
+  MenuAction(german ? "&Ansicht" : "&View")->menu()->actions()[0]->trigger();
+  Settle();
+  ASSERT_TRUE(RunUntil([this] { return !program.Werkbank->Working(); }, 30000));
+  Click(qobject_cast<QAbstractButton*>(Widget(program.Werkbank->OceanRadio)));
+  Click(qobject_cast<QAbstractButton*>(Widget(program.Werkbank->NormalMapRadio)));
+  Settle();
+  ASSERT_TRUE(RunUntil([this] { return !program.Werkbank->Working(); }, 30000));
+  ASSERT_EQ(program.Made.Pipeline.Model, WaterModel::kOcean);
+  ASSERT_TRUE(RunUntil([this] { return ShownFrame(Canvas()) >= 0; })) << "the preview shows the texture";
+  Shoot(program.MainWindow, german ? "werkbank_ocean" : "werkbank_ocean_en");
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, WerkbankScreenshots,
                          ::testing::Values(gui::Language::kGerman, gui::Language::kEnglish));
 

@@ -78,7 +78,7 @@ TEST_F(ViewTest, ZoomFitAndOneToOneChangeTheDrawnScaleAndFitShowsTheWholeTexture
   Key(Qt::Key_Space);  // paused, so that one frame stays
   ASSERT_TRUE(program.ViewMenu->View.Paused);
   const QRect whole(0, 0, 300, 200);
-  ASSERT_GE(FrameAt(FreshCanvas(), whole, 0, 0, 1), 0) << "the described view: tiles at 1:1";
+  ASSERT_GE(FrameAt(FreshCanvas(), whole, 0, 0, 1), 0) << "the standard view: tiles at 1:1";
 
   Key(Qt::Key_Plus, Qt::ControlModifier);
   Key(Qt::Key_Plus, Qt::ControlModifier);
@@ -104,7 +104,7 @@ TEST_F(ViewTest, ZoomFitAndOneToOneChangeTheDrawnScaleAndFitShowsTheWholeTexture
   EXPECT_EQ(canvas.pixel(214, 100), qRgb(0, 0, 0));
 
   Choose("&Ansicht", "Kacheln &füllen das Fenster");
-  EXPECT_GE(FrameAt(FreshCanvas(), whole, 0, 0, 1), 0) << "back to the described view";
+  EXPECT_GE(FrameAt(FreshCanvas(), whole, 0, 0, 1), 0) << "back to the standard view";
 }
 
 TEST_F(ViewTest, PauseStopsTheFrameCounterAndRightAdvancesExactlyOneFrame) {
@@ -119,7 +119,7 @@ TEST_F(ViewTest, PauseStopsTheFrameCounterAndRightAdvancesExactlyOneFrame) {
   Key(Qt::Key_Space);
   const int paused = ShownFrame(FreshCanvas());
   ASSERT_GE(paused, 0);
-  RunFor(450);  // more than four periods of the described 10 frames per second
+  RunFor(450);  // more than four periods of the standard 10 frames per second
   EXPECT_EQ(ShownFrame(Canvas()), paused);
   EXPECT_EQ(shell.Frame % 8, paused);
   EXPECT_NE(StatusLabelText().indexOf(QString("Frame %1 / 8").arg(paused + 1)), -1) << StatusLabelText().toStdString();

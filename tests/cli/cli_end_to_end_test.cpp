@@ -82,13 +82,11 @@ TEST_F(CliRun, UsageErrorsExitWithTwoAndWriteNothing) {
 }
 
 TEST_F(CliRun, RuntimeFailuresExitWithOne) {
-  fs::create_directories(P("a folder.png"));
   const struct {
     std::string args;
     const char* mentions;
   } cases[] = {
       {"--width 4 --height 4 -o '" + P("missing/dir/x.png") + "'", "missing/dir"},
-      {"--width 4 --height 4 -o '" + P("a folder.png") + "'", "a folder.png"},
       {"--mode reference --reference '" + P("nothing.bmp") + "' -o '" + P("y.png") + "'", "nothing.bmp"},
   };
   for (const auto& c : cases) {
@@ -98,7 +96,23 @@ TEST_F(CliRun, RuntimeFailuresExitWithOne) {
     EXPECT_EQ(std::count(o.Err.begin(), o.Err.end(), '\n'), 1) << o.Err;
     EXPECT_FALSE(fs::exists(P("y.png")));
   }
-  EXPECT_TRUE(fs::is_directory(P("a folder.png")));
+}
+
+// An output that names a folder, by its form or because one is there, would
+// give a hidden file named after the extension alone ("sub/.png"): refused
+// as a usage error, with nothing written into the folder.
+TEST_F(CliRun, OutputNamingAFolderIsAUsageError) {
+  fs::create_directories(P("a folder.png"));
+  fs::create_directories(P("sub"));
+  for (const std::string& output : {P("sub") + "/", P("sub") + "/.", P("sub") + "/..", P("a folder.png")}) {
+    const Outcome o = Run("--width 4 --height 4 -o '" + output + "'");
+    EXPECT_EQ(o.Exit, 2) << output;
+    EXPECT_NE(o.Err.find("names a folder"), std::string::npos) << o.Err;
+    EXPECT_NE(o.Err.find(output), std::string::npos) << o.Err;
+    EXPECT_EQ(o.Out, "");
+  }
+  EXPECT_TRUE(fs::is_empty(P("sub")));
+  EXPECT_TRUE(fs::is_empty(P("a folder.png")));
 }
 
 TEST_F(CliRun, SeedDecidesTheTexture) {

@@ -126,10 +126,25 @@ TEST(ParallelFor, BodyAndSinkFailuresReachTheCallerAndStopTheLoop) {
     ExecutionContext context;
     context.Threads = threads;
     std::atomic<int> ran{0};
+    std::atomic<bool> thrown{false};
     EXPECT_THROW(ParallelFor(64,
                              [&](std::int64_t i) {
                                ++ran;
-                               if (i == 5) throw std::bad_alloc();
+                               if (i == 5) {
+                                 thrown = true;
+                                 throw std::bad_alloc();
+                               }
+                               // The items after the failing one wait until it
+                               // has failed (and a while for the loop to hear
+                               // of it): a thread that took item 5 but was not
+                               // yet running it cannot be overtaken by the
+                               // other thread doing every item after it.
+                               if (i > 5) {
+                                 const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                                 while (!thrown && std::chrono::steady_clock::now() < deadline)
+                                   std::this_thread::yield();
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                               }
                              },
                              context),
                  std::bad_alloc);

@@ -251,6 +251,11 @@ TEST(SettingsFile, BadFilesNameTheKeyAndChangeNothing) {
       {"", ErrorCode::kSettingsNotJson, "", "not a settings file"},
       {R"({"speed_min": 1e309})", ErrorCode::kSettingsNumberTooLarge, "", "the number 1e309 in line 1 is too large"},  // found by fuzz_settings_file
       {"[1, 2]", ErrorCode::kSettingsNotAnObject, "", "not one object"},
+      // U+0000 would cut a file name short at it.
+      {R"({"mode": "reference", "reference": "a.png\u0000.txt"})", ErrorCode::kSettingsNulInText, "reference", "\"reference\" holds the character U+0000"},
+      {R"({"program": "Vundral\u0000"})", ErrorCode::kSettingsNulInText, "program", "\"program\""},
+      {R"({"motion_vectors": {"y": "up\u0000"}})", ErrorCode::kSettingsNulInText, "motion_vectors.y", "U+0000"},
+      {R"({"wid\u0000th": 3})", ErrorCode::kSettingsNulInText, "wid\\u0000th", "\"wid\\u0000th\""},
   };
   for (const auto& c : cases) {
     TextureSettings s = Unusual();

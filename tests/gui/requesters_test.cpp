@@ -10,6 +10,8 @@ TEST(Requesters, FilterListsEveryExtension) {
   EXPECT_EQ(PictureFilter("png").toStdString(), "Bilder (*.png)");
   EXPECT_EQ(PictureFilter(" bmp , png ").toStdString(), "Bilder (*.bmp *.png)");
   EXPECT_EQ(PictureFilter("").toStdString(), "Alle Dateien (*)");
+  // The settings-file requester asks for no pictures.
+  EXPECT_EQ(PictureFilter("json").toStdString(), "Einstellungen (*.json)");
 }
 
 TEST(Requesters, SavedNameGetsTheFirstExtensionOnlyWhenItHasNone) {

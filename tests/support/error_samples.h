@@ -33,6 +33,7 @@ inline std::vector<Error> EveryError() {
     if (code == ErrorCode::kNotARegularFile) {
       for (FileKind kind : kAllFileKinds) errors.push_back(sample(code).Is(kind));
     }
+    if (code == ErrorCode::kSameDestination) errors.push_back(sample(code).Listing({"/tmp/w.png", "./w.json"}));
     if (code == ErrorCode::kExportIncomplete) {
       Error e = sample(code).Listing({"/tmp/w.png", "/tmp/w.webp", "/tmp/w.json"});
       e.Because(Status::Failure(Error(ErrorCode::kCannotWrite).At("/tmp/w.webp").System(EISDIR)));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 
 #include "engine/blend_report.h"
 
@@ -39,7 +40,7 @@ class ExportDialogTest : public UiTest {
 TEST_F(ExportDialogTest, BuildsEveryGadgetOfItsLayoutHiddenWithTheDefaultChoices) {
   const auto& window = tk.State(Export().ExportWindow);
   EXPECT_EQ(std::make_tuple(window.Text, window.Width, window.Height, window.Style, window.Parent),
-            std::make_tuple(std::string("Exportieren"), 570, 610, 609, program.MainWindow));
+            std::make_tuple(std::string("Exportieren"), 570, 630, 609, program.MainWindow));
   EXPECT_FALSE(window.Shown);
   ExpectLayout(tk, Export().ExportWindow,
                {
@@ -61,9 +62,9 @@ TEST_F(ExportDialogTest, BuildsEveryGadgetOfItsLayoutHiddenWithTheDefaultChoices
                    {K::kButton, "16 Bit", "Dateien", 0, 0, 230, 22, gui::ButtonStyle::kCheckBox},
                    {K::kButton, "Einstellungen speichern (JSON)", "Dateien", 0, 20, 230, 22,
                     gui::ButtonStyle::kCheckBox},
-                   {K::kButton, "Abbrechen", "Exportieren", 5, 580, 115, 22, 5},
-                   {K::kButton, "Exportieren", "Exportieren", 120, 580, 115, 22, 4},
-                   // Help added after the described gadgets; the buttons moved down to make room.
+                   {K::kButton, "Abbrechen", "Exportieren", 5, 600, 115, 22, 5},
+                   {K::kButton, "Exportieren", "Exportieren", 120, 600, 115, 22, 4},
+                   // Help added after the original gadgets; the buttons moved down to make room.
                    {K::kLabel, "", "Anordnung", 85, 65, 90, 22, 0},
                    {K::kPanel, "Ergebnis", "Exportieren", 5, 370, 230, 65, 8},
                    {K::kLabel, "", "Ergebnis", 0, 0, 230, 22, 0},
@@ -72,7 +73,7 @@ TEST_F(ExportDialogTest, BuildsEveryGadgetOfItsLayoutHiddenWithTheDefaultChoices
                    {K::kPanel, "Format", "Exportieren", 5, 440, 230, 45, 8},
                    {K::kButton, "PNG", "Format", 0, 0, 110, 22, 3},
                    {K::kButton, "OpenEXR", "Format", 115, 0, 115, 22, 3},
-                   {K::kPanel, "Bewegung", "Exportieren", 5, 490, 230, 85, 8},
+                   {K::kPanel, "Bewegung", "Exportieren", 5, 490, 230, 105, 8},
                    {K::kButton, "Bewegungsvektoren", "Bewegung", 0, 0, 230, 22, gui::ButtonStyle::kCheckBox},
                    {K::kPanel, "", "Bewegung", 0, 20, 230, 22, 0},
                    {K::kButton, "Y oben", "", 0, 0, 110, 22, 3},
@@ -118,6 +119,11 @@ TEST_F(ExportDialogTest, BuildsEveryGadgetOfItsLayoutHiddenWithTheDefaultChoices
                    {K::kLabel, "", "Überblendung: Fehler bei b = ½", 85, 0, 235, 22, 0},
                    {K::kLabel, "", "Überblendung: Fehler bei b = ½", 0, 20, 320, 22, 0},
                    {K::kLabel, "", "Überblendung: Fehler bei b = ½", 0, 40, 320, 22, 0},
+                   // The motion vectors' kind, the Bewegung box's last row; the buttons moved down again.
+                   {K::kPanel, "", "Bewegung", 0, 60, 230, 22, 0},
+                   {K::kLabel, "Art:", "", 0, 0, 40, 22, 0},
+                   {K::kButton, "Angepasst", "", 40, 0, 95, 22, 3},
+                   {K::kButton, "Schritte", "", 140, 0, 90, 22, 3},
                });
   const std::pair<gui::Gadget, int> states[] = {
       {Export().ExportStripRadio, 0},   {Export().ExportGridRadio, 1},    {Export().ExportFramesRadio, 0},
@@ -127,6 +133,7 @@ TEST_F(ExportDialogTest, BuildsEveryGadgetOfItsLayoutHiddenWithTheDefaultChoices
       {Export().ExportPngRadio, 1},     {Export().ExportExrRadio, 0},     {Export().ExportMotionCheck, 0},
       {Export().ExportMotionUpRadio, 1}, {Export().ExportMotionDownRadio, 0},
       {Export().ExportMotion16Radio, 1}, {Export().ExportMotion8Radio, 0},
+      {Export().ExportMotionFitRadio, 1}, {Export().ExportMotionStepsRadio, 0},
   };
   for (const auto& [gadget, checked] : states) {
     SCOPED_TRACE(tk.State(gadget).Text);
@@ -409,6 +416,33 @@ TEST_F(ExportDialogTest, AsksOnceAboutTheFilesItWouldReplace) {
   EXPECT_EQ(tk.Questions().size(), 2u);
   EXPECT_FALSE(Shown(Export().ExportWindow));
   EXPECT_EQ(dir.Files(), written);
+}
+
+// Frames of an earlier, larger export of the same name (and its motion
+// frames) go with the new set: the one question names them too, and after
+// "Ja" the folder holds exactly the new set.
+TEST_F(ExportDialogTest, OldFramesTheNewSetNoLongerHasAreAskedAboutAndRemoved) {
+  TempDir dir;
+  MakeDrawnTexture();
+  Choose(TMenu::cFileExport);
+  Click(Export().ExportFramesRadio);
+  tk.ScriptFileAnswer(dir / "sea.png");
+  Click(Export().ExportButton);
+  const std::vector<std::string> written = dir.Files();
+  ASSERT_EQ(written, (std::vector<std::string>{"sea.json", "sea_0.png", "sea_1.png"}));
+  for (const char* old : {"sea_2.png", "sea_10.png", "sea_motion_0.png"}) std::ofstream(dir / old) << "old";
+  std::ofstream(dir / "seaside_3.png") << "another name";
+
+  Choose(TMenu::cFileExport);
+  tk.ScriptFileAnswer(dir / "sea.png");
+  tk.ScriptQuestionAnswer(true);
+  Click(Export().ExportButton);
+  ASSERT_EQ(tk.Questions().size(), 1u);
+  const std::string& question = tk.Questions()[0].Text;
+  for (const char* old : {"sea_2.png", "sea_10.png", "sea_motion_0.png"})
+    EXPECT_NE(question.find(old), std::string::npos) << question;
+  EXPECT_EQ(question.find("seaside_3.png"), std::string::npos) << question;
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"sea.json", "sea_0.png", "sea_1.png", "seaside_3.png"}));
 }
 
 TEST_F(ExportDialogTest, ACancelledRequesterWritesNothingAndKeepsTheDialogOpen) {

@@ -35,7 +35,7 @@ TEST_F(ExportListTest, ListsEveryFileWithItsSizeAndFollowsEveryTypedValue) {
   DrawWith(Draw().DrawNormalMapRadio);
   Choose(TMenu::cFileExport);
   TSettingsExport& d = Export();
-  // The described choices: the automatic grid and the settings file.
+  // The untouched choices: the automatic grid and the settings file.
   EXPECT_EQ(List(), (std::vector<std::string>{"Name.png: 256 × 128 px", "Name.json: alle Einstellungen",
                                               "Zusammen 2 Dateien"}));
   Click(d.ExportFramesRadio);

@@ -81,7 +81,7 @@ TEST_F(MenuTest, BuildsTheMenuBarWithOnlyExitLoadingAndWaterChoosableAtStart) {
       {"&Wasser", TMenu::cSettingsWater, "&Textur", true},
       {"&Weichzeichner", TMenu::cSettingsBlur, "&Textur", false},
       {"&Zeichnen", TMenu::cSettingsDraw, "&Textur", false},
-      // The Werkbank's menu, after the described ones.
+      // The Werkbank's menu, after the original ones.
       {"&Ansicht", 0, "", true},
       {"&Werkbank", TMenu::cViewWerkbank, "&Ansicht", true},
       {"", 0, "&Ansicht", true},
@@ -92,7 +92,7 @@ TEST_F(MenuTest, BuildsTheMenuBarWithOnlyExitLoadingAndWaterChoosableAtStart) {
   for (gui::Gadget g : tk.Gadgets()) {
     if (tk.State(g).Kind == GadgetKind::kMenuItem) menuItems.push_back(g);
   }
-  // The described menus come first, then the Ansicht menu with the
+  // The original menus come first, then the Ansicht menu with the
   // Werkbank's items; the view controls follow in the same menu, after a
   // separator.
   ASSERT_GT(menuItems.size(), std::size(items));

@@ -4,15 +4,25 @@
 // cannot be used changes nothing.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/random_source.h"
 #include "platform/image/image_io.h"
 #include "settings/settings_file.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/background_job.h"
 #include "ui/settings_export.h"
 #include "ui/settings_load.h"
 #include "ui/werkbank.h"
@@ -289,6 +299,148 @@ TEST_F(SettingsLoadTest, AFileThatCannotBeUsedIsReportedInGermanAndChangesNothin
     EXPECT_NE(m.Text.find(path), std::string::npos) << "names the file: " << m.Text;
     EXPECT_TRUE(Take() == before) << "a refused file changes nothing";
   }
+}
+
+// A writer into a named pipe: it waits for the reader, then sends text (or
+// nothing until it is stopped) and goes. Never blocks, so it always stops.
+class PipeWriter {
+ public:
+  // endless: after text, zeros until stopped.
+  PipeWriter(std::string fifo, std::optional<std::string> text, bool endless = false) : fifo_(std::move(fifo)) {
+    previous_ = std::signal(SIGPIPE, SIG_IGN);
+    thread_ = std::thread([this, text = std::move(text), endless] {
+      int fd = -1;
+      while (!stop_ && (fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      if (fd < 0) return;
+      if (text) {
+        [[maybe_unused]] const ssize_t ignored = ::write(fd, text->data(), text->size());
+      }
+      const std::string zeros(65536, '\0');
+      while ((!text || endless) && !stop_) {
+        if (!endless || ::write(fd, zeros.data(), zeros.size()) < 0) {
+          if (endless && errno != EAGAIN) break;
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      }
+      ::close(fd);
+    });
+  }
+  ~PipeWriter() {
+    stop_ = true;
+    thread_.join();
+    std::signal(SIGPIPE, previous_);
+  }
+
+ private:
+  std::string fifo_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  void (*previous_)(int) = nullptr;
+};
+
+// A reference picture that is a pipe whose writer sends nothing: read on the
+// background job, the window answers, "Abbrechen" ends the wait and nothing
+// changes.
+TEST_F(SettingsLoadTest, APipeAsReferencePictureIsReadInTheBackgroundAndCanBeCancelled) {
+  TempDir dir;
+  const std::string fifo = dir / "silent.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  PipeWriter writer(fifo, std::nullopt);
+  TextureSettings file = FileSettings();
+  file.Pipeline.Draw.Mode = DrawMode::kReference;
+  file.ReferencePath = fifo;
+  ASSERT_TRUE(settings::WriteSettingsFile(dir / "a.json", file));
+  const Snapshot before = Take();
+  tk.ScriptFileAnswer(dir / "a.json");
+  tk.ChooseMenu(TMenu::cFileLoadSettings);
+  // The choice and what it starts, not the job's end.
+  while (tk.PendingEvents() > tk.RunningJobs()) shell.RunOnce();
+  ASSERT_TRUE(program.JobRunning());
+  EXPECT_EQ(tk.State(program.MainWindow).StatusHistory.back(), "Lese „" + fifo + "“ …");
+  EXPECT_TRUE(tk.IsChoosable(tk.MenuItemWithTag(TMenu::cFileExit)));
+  EXPECT_TRUE(tk.IsReachable(program.Job->CancelButton));
+  Click(program.Job->CancelButton);
+  EXPECT_FALSE(program.JobRunning());
+  EXPECT_TRUE(tk.Messages().empty());
+  EXPECT_EQ(tk.State(program.MainWindow).NoteHistory.back(), "Abgebrochen: keine Datei geschrieben oder geändert");
+  // The cancel button stays disabled until the next job, as after any cancel;
+  // the job's own handle is no gadget a user sees.
+  Snapshot after = Take();
+  Snapshot expected = before;
+  expected.Enabled.erase(program.Job->CancelButton);
+  std::erase_if(after.Enabled, [&](const auto& e) { return expected.Enabled.count(e.first) == 0; });
+  EXPECT_TRUE(after == expected);
+}
+
+// A reference picture from a pipe that never ends after a valid header: the
+// background job stops at what the header allows and the file is refused.
+TEST_F(SettingsLoadTest, AnEndlessPipeAsReferencePictureIsRefusedWithinItsHeadersBound) {
+  TempDir dir;
+  const std::string fifo = dir / "endless.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  PipeWriter writer(fifo, std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x40\0\0\0\x40\x08\x06\0\0\0\0\0\0\0", 33),
+                    true);
+  TextureSettings file = FileSettings();
+  file.Pipeline.Draw.Mode = DrawMode::kReference;
+  file.ReferencePath = fifo;
+  ASSERT_TRUE(settings::WriteSettingsFile(dir / "a.json", file));
+  const auto start = std::chrono::steady_clock::now();
+  Load(dir / "a.json");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_FALSE(program.JobRunning());
+  ASSERT_EQ(tk.Messages().size(), 1u);
+  EXPECT_NE(tk.Messages()[0].Text.find("zu gross für ein Bild"), std::string::npos) << tk.Messages()[0].Text;
+  EXPECT_EQ(program.ReferenceImage, nullptr);
+}
+
+// A reference picture from a pipe with the Werkbank in sight: the Werkbank
+// takes the picture the draw dialog read, since the pipe gives it only once.
+TEST_F(SettingsLoadTest, TheWerkbankTakesThePictureReadFromAPipe) {
+  TempDir dir;
+  TImage picture(4, 4, 1);
+  ASSERT_TRUE(SavePixmapAsPng(picture.Frame(0), dir / "ref.png", 5, ExecutionContext{}));
+  std::ifstream png(dir / "ref.png", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(png), {}};
+  const std::string fifo = dir / "once.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  TWerkbank& bench = *program.Werkbank;
+  Choose(TMenu::cViewWerkbank);
+  bench.Recompute().WaitIdle();
+  tk.AwaitWorker(0);
+  Pump();
+  ASSERT_TRUE(bench.Shown());
+
+  PipeWriter writer(fifo, bytes);
+  TextureSettings file = FileSettings();
+  file.Pipeline.Draw.Mode = DrawMode::kReference;
+  file.ReferencePath = fifo;
+  ASSERT_TRUE(settings::WriteSettingsFile(dir / "a.json", file));
+  Load(dir / "a.json");
+  ASSERT_TRUE(tk.Messages().empty()) << tk.Messages()[0].Text;
+  ASSERT_NE(program.ReferenceImage, nullptr);
+  bench.Recompute().WaitIdle();
+  tk.AwaitWorker(0);
+  Pump();
+  EXPECT_EQ(tk.GetText(bench.StatusLabel).find("leer"), std::string::npos) << tk.GetText(bench.StatusLabel);
+  ASSERT_NE(program.CurrentTexture, nullptr);
+  EXPECT_EQ(program.Made.Pipeline.Draw.Mode, DrawMode::kReference);
+}
+
+// A settings file that is a pipe: read in the background, and loaded once
+// its writer has sent it.
+TEST_F(SettingsLoadTest, ASettingsFileFromAPipeIsLoadedOnceItsWriterIsDone) {
+  TempDir dir;
+  const std::string fifo = dir / "piped.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  PipeWriter writer(fifo, settings::SettingsText(FileSettings(), 0.0));
+  Load(fifo);
+  EXPECT_FALSE(program.JobRunning());
+  EXPECT_TRUE(tk.Messages().empty());
+  EXPECT_EQ(tk.GetText(Water().WaterWidthField.Gadget), "24");
+  EXPECT_EQ(program.Random.State(), 123456789);
+  EXPECT_EQ(tk.State(program.MainWindow).NoteHistory.back(), "Einstellungen geladen: " + fifo);
 }
 
 }  // namespace

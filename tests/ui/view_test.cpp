@@ -180,7 +180,7 @@ class ViewTest : public UiTest {
   }
 };
 
-TEST_F(ViewTest, TheAnsichtMenuFollowsTheDescribedMenusWithItsKeys) {
+TEST_F(ViewTest, TheAnsichtMenuFollowsTheOriginalMenusWithItsKeys) {
   EXPECT_GT(program.MenuView, program.MenuItemDraw);
   EXPECT_EQ(tk.State(program.MenuView).Text, "&Ansicht");
   const std::pair<int, const char*> keys[] = {
@@ -190,7 +190,7 @@ TEST_F(ViewTest, TheAnsichtMenuFollowsTheDescribedMenusWithItsKeys) {
       {TViewMenu::cViewNextFrame, "Right"},
   };
   for (const auto& [tag, shortcut] : keys) EXPECT_EQ(tk.State(tk.MenuItemWithTag(tag)).Shortcut, shortcut);
-  EXPECT_EQ(tk.ButtonState(View().ItemTilesFill), 1) << "the described view is the default";
+  EXPECT_EQ(tk.ButtonState(View().ItemTilesFill), 1) << "the standard view is the default";
   EXPECT_FALSE(tk.IsChoosable(View().ItemNextFrame)) << "single frames only while paused";
 }
 
@@ -198,7 +198,7 @@ TEST_F(ViewTest, ZoomFitAndOneToOneChangeTheDrawnScale) {
   MakeTexture(&TSettingsDraw::DrawHeightmapRadio);
   Paint();
   ASSERT_FALSE(FrameDraws().empty());
-  EXPECT_EQ(FrameDraws()[0].Width, 0) << "1:1 draws the frame unscaled, as described";
+  EXPECT_EQ(FrameDraws()[0].Width, 0) << "1:1 draws the frame unscaled";
 
   Choose(TViewMenu::cViewZoomIn);
   Paint();
@@ -224,7 +224,7 @@ TEST_F(ViewTest, ZoomFitAndOneToOneChangeTheDrawnScale) {
   Choose(TViewMenu::cViewActualSize);
   Choose(TViewMenu::cViewTilesFill);
   Paint();
-  EXPECT_EQ(FrameDraws().size(), 5u * 7u) << "back to the described tiles";
+  EXPECT_EQ(FrameDraws().size(), 5u * 7u) << "back to the standard tiles";
   EXPECT_EQ(FrameDraws()[0].Width, 0);
 }
 

@@ -361,7 +361,7 @@ TEST(WerkbankMemory, TheShownPanelAndTheWindowSizeComeBackAtTheNextStart) {
   {
     Program program{tk};
     TMain shell{program};
-    EXPECT_FALSE(tk.IsShown(program.Werkbank->Dock)) << "the first start looks as described";
+    EXPECT_FALSE(tk.IsShown(program.Werkbank->Dock)) << "the first start looks as it always did";
     EXPECT_EQ(tk.ClientSize(program.MainWindow), (gui::Size{300, 200}));
     tk.ChooseMenu(TMenu::cViewWerkbank);
     tk.ResizeWindow(program.MainWindow, 420, 330);

@@ -202,6 +202,14 @@
         <translation>cannot write %1: %2</translation>
     </message>
     <message>
+        <source>„%1“ und „%2“ führen zur selben Datei; nichts wurde geschrieben</source>
+        <translation>%1 and %2 lead to the same file; nothing was written</translation>
+    </message>
+    <message>
+        <source>ein anderer Export schreibt gerade dieselben Dateien (Sperre „%1“); nichts wurde geschrieben</source>
+        <translation>another export is writing the same files (lock %1); nothing was written</translation>
+    </message>
+    <message>
         <source>die Datei ist zu gross für ein Bild</source>
         <translation>file too large for a picture</translation>
     </message>
@@ -308,6 +316,10 @@
     <message>
         <source>nicht genug Speicher für die Bewegungsvektoren</source>
         <translation>not enough memory for the motion vectors</translation>
+    </message>
+    <message>
+        <source>nicht genug Speicher für die animierte Vorschau</source>
+        <translation>not enough memory for the animated preview</translation>
     </message>
     <message>
         <source>OpenEXR-Dateien gibt es nur in den Zeichenarten Heightmap und Kaustik</source>
@@ -428,6 +440,13 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>ReadingJob</name>
+    <message>
+        <source>Lese „%1“ …</source>
+        <translation>Reading %1 …</translation>
+    </message>
+</context>
+<context>
     <name>Requesters</name>
     <message>
         <source>Alle Dateien (*)</source>
@@ -436,6 +455,10 @@ Do you want to replace it?</translation>
     <message>
         <source>Bilder (%1)</source>
         <translation>Pictures (%1)</translation>
+    </message>
+    <message>
+        <source>Einstellungen (%1)</source>
+        <translation>Settings (%1)</translation>
     </message>
     <message>
         <source>Farbe wählen</source>
@@ -537,6 +560,10 @@ Do you want to replace it?</translation>
         <translation>%1: not a settings file (byte %2 is a NUL byte)</translation>
     </message>
     <message>
+        <source>Die Einstellungsdatei „%1“ ist ungültig: Der Text von „%2“ enthält das Zeichen U+0000.</source>
+        <translation>%1: the text of &quot;%2&quot; holds the character U+0000</translation>
+    </message>
+    <message>
         <source>Die Einstellungsdatei „%1“ ist in UTF-16 geschrieben; Einstellungsdateien sind UTF-8-Text.</source>
         <translation>%1: not a settings file (UTF-16 text; settings files are UTF-8)</translation>
     </message>
@@ -555,6 +582,13 @@ Do you want to replace it?</translation>
     <message>
         <source>Die Einstellungsdatei „%1“ ist ungültig: Die Zahl %2 in Zeile %3 ist zu gross.</source>
         <translation>%1: not a settings file (the number %2 in line %3 is too large)</translation>
+    </message>
+</context>
+<context>
+    <name>ParameterField</name>
+    <message>
+        <source>%1 bis %2</source>
+        <translation>%1 to %2</translation>
     </message>
 </context>
 <context>
@@ -964,6 +998,26 @@ Do you want to replace it?</translation>
         <translation>image rows: DirectX, Unreal</translation>
     </message>
     <message>
+        <source>Art:</source>
+        <translation>Kind:</translation>
+    </message>
+    <message>
+        <source>Angepasst</source>
+        <translation>Fitted</translation>
+    </message>
+    <message>
+        <source>Schritte</source>
+        <translation>Steps</translation>
+    </message>
+    <message>
+        <source>So angepasst, dass die Überblendung entlang der Vektoren den wahren Zwischenbildern am nächsten kommt</source>
+        <translation>Fitted so that blending along the vectors comes closest to the true in-between frames</translation>
+    </message>
+    <message>
+        <source>Die ganzen Schritte der Kreiswellen, nach ihren Höhen gewichtet</source>
+        <translation>The circular waves&apos; whole steps, weighted by their heights</translation>
+    </message>
+    <message>
         <source>Raster für Mipmaps</source>
         <translation>Sheet for mipmaps</translation>
     </message>
@@ -1332,6 +1386,94 @@ Do you want to replace it?</translation>
     <message>
         <source>Das Bild &quot;%1&quot; konnte nicht geladen werden: %2.</source>
         <translation>The picture &quot;%1&quot; could not be loaded: %2.</translation>
+    </message>
+    <message>
+        <source>über %1 bis %2</source>
+        <translation>above %1 up to %2</translation>
+    </message>
+    <message>
+        <source>Kreiswellen</source>
+        <translation>Circular waves</translation>
+    </message>
+    <message>
+        <source>Ozean</source>
+        <translation>Ocean</translation>
+    </message>
+    <message>
+        <source>Kreisförmige Wellen, wie im Wasser-Dialog</source>
+        <translation>Circular waves, as in the water dialog</translation>
+    </message>
+    <message>
+        <source>Offene See: vom Wind getriebene Wellen, kachelbar und in einer Periode geschlossen</source>
+        <translation>Open sea: wind-driven waves that tile and loop over one period</translation>
+    </message>
+    <message>
+        <source>m</source>
+        <translation>m</translation>
+    </message>
+    <message>
+        <source>Kachelgröße (m):</source>
+        <translation>Patch size (m):</translation>
+    </message>
+    <message>
+        <source>Breite der Textur in Metern</source>
+        <translation>The texture&apos;s width in metres</translation>
+    </message>
+    <message>
+        <source>Wind (m/s):</source>
+        <translation>Wind (m/s):</translation>
+    </message>
+    <message>
+        <source>m/s</source>
+        <translation>m/s</translation>
+    </message>
+    <message>
+        <source>Windgeschwindigkeit</source>
+        <translation>Wind speed</translation>
+    </message>
+    <message>
+        <source>Windrichtung (°):</source>
+        <translation>Wind direction (°):</translation>
+    </message>
+    <message>
+        <source>0 nach rechts, 90 nach unten</source>
+        <translation>0 toward the right, 90 downward</translation>
+    </message>
+    <message>
+        <source>Ausrichtung:</source>
+        <translation>Alignment:</translation>
+    </message>
+    <message>
+        <source>Wie eng die Wellen dem Wind folgen (0: alle Richtungen gleich)</source>
+        <translation>How closely the waves follow the wind (0: every direction alike)</translation>
+    </message>
+    <message>
+        <source>Wellenhöhe (m):</source>
+        <translation>Wave height (m):</translation>
+    </message>
+    <message>
+        <source>Signifikante Wellenhöhe</source>
+        <translation>Significant wave height</translation>
+    </message>
+    <message>
+        <source>Periode (s):</source>
+        <translation>Period (s):</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>Dauer der Schleife: die Frames zeigen eine Periode</source>
+        <translation>The loop&apos;s duration: the frames show one period</translation>
+    </message>
+    <message>
+        <source>Feinheit (m):</source>
+        <translation>Cutoff (m):</translation>
+    </message>
+    <message>
+        <source>Wellen deutlich kürzer als diese Länge klingen ab</source>
+        <translation>Waves much shorter than this length fade out</translation>
     </message>
 </context>
 <context>
