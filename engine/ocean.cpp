@@ -161,13 +161,28 @@ double Term(const KeptMode& k, const OceanTexel& t, std::int64_t w, std::int64_t
   return 2 * (k.Ar * std::cos(angle) - k.Ai * std::sin(angle));
 }
 
-}  // namespace
+// The same term at the real frame index t (texel t.F unused): the phase
+// term p * W * H becomes the real fmod(M * t, F) * (W * H); at a whole t the
+// very angle of frame t mod F.
+double TermAt(const KeptMode& k, const OceanTexel& t, double time, std::int64_t w, std::int64_t h,
+              std::int64_t f) {
+  const std::int64_t period = f * w * h;
+  std::int64_t q0 = (k.N * std::int64_t(t.X) * f * h + k.M * std::int64_t(t.Y) * f * w) % period;
+  if (q0 < 0) q0 += period;
+  const double pt = std::fmod(double(k.Turns) * time, double(f));
+  double qt = double(q0) - pt * double(w * h);
+  if (qt < 0) qt = qt + double(period);
+  const double angle = kTwoPi * qt / double(period);
+  return 2 * (k.Ar * std::cos(angle) - k.Ai * std::sin(angle));
+}
 
-std::vector<double> OceanDirectHeights(const OceanModes& modes, const std::vector<OceanTexel>& texels,
-                                       const ExecutionContext& context) {
+// The direct sums of the texels, term(mode, texel) summed over the kept
+// modes in order.
+template <class TermOf>
+std::vector<double> DirectSums(const OceanModes& modes, const std::vector<OceanTexel>& texels,
+                               const ExecutionContext& context, const TermOf& termOf) {
   std::vector<double> h(texels.size(), 0.0);
   if (modes.AnyKept() && !texels.empty()) {
-    const std::int64_t w = modes.Width(), hh = modes.Height(), f = modes.Frames();
     const int nMax = modes.NMax(), mMax = modes.MMax();
     const int columns = 2 * nMax + 1;
     const int rowsPerBlock = std::max(1, kModesPerBlock / columns);
@@ -202,7 +217,7 @@ std::vector<double> OceanDirectHeights(const OceanModes& modes, const std::vecto
           const std::size_t last = std::min(kept.size(), first + kModesPerItem);
           for (std::size_t t = 0; t < texels.size(); ++t)
             for (std::size_t k = first; k < last; ++k)
-              terms[t * kept.size() + k] = Term(kept[k], texels[t], w, hh, f);
+              terms[t * kept.size() + k] = termOf(kept[k], texels[t]);
         }, quiet);
         for (std::size_t t = 0; t < texels.size(); ++t) {
           double sum = h[t];
@@ -217,7 +232,7 @@ std::vector<double> OceanDirectHeights(const OceanModes& modes, const std::vecto
         const std::size_t last = std::min(texels.size(), first + kTexelsPerItem);
         for (std::size_t t = first; t < last; ++t) {
           double sum = h[t];
-          for (const KeptMode& k : kept) sum = sum + Term(k, texels[t], w, hh, f);
+          for (const KeptMode& k : kept) sum = sum + termOf(k, texels[t]);
           h[t] = sum;
         }
       }, quiet);
@@ -225,6 +240,22 @@ std::vector<double> OceanDirectHeights(const OceanModes& modes, const std::vecto
   }
   for (double& v : h) v = (v * double(modes.Width())) / modes.Lx();
   return h;
+}
+
+}  // namespace
+
+std::vector<double> OceanDirectHeights(const OceanModes& modes, const std::vector<OceanTexel>& texels,
+                                       const ExecutionContext& context) {
+  const std::int64_t w = modes.Width(), h = modes.Height(), f = modes.Frames();
+  return DirectSums(modes, texels, context,
+                    [&](const KeptMode& k, const OceanTexel& t) { return Term(k, t, w, h, f); });
+}
+
+std::vector<double> OceanDirectHeightsAt(const OceanModes& modes, const std::vector<OceanTexel>& texels, double t,
+                                         const ExecutionContext& context) {
+  const std::int64_t w = modes.Width(), h = modes.Height(), f = modes.Frames();
+  return DirectSums(modes, texels, context,
+                    [&](const KeptMode& k, const OceanTexel& texel) { return TermAt(k, texel, t, w, h, f); });
 }
 
 namespace {
@@ -270,15 +301,41 @@ class InversePlan {
   fftw_plan plan_ = nullptr;
 };
 
-// Row r of the spectra of frames first.. (one spectrum each): entry (n, r)
-// holds mode (n, m)'s a e^(-2 pi i p / F) plus the conjugate of mode
-// (-n, -m)'s, m the row's index in -H/2..H/2, so that the real transform
-// sums 2 (ar cos(angle) - ai sin(angle)) over the modes. Each mode is
-// computed once for all the frames.
-void FillRow(const OceanModes& modes, int r, int first, const std::vector<std::unique_ptr<Spectrum>>& spectra,
-             int count, const std::vector<double>& cosP, const std::vector<double>& sinP) {
+// The phase factor e^(-2 pi i pt / F) of a mode at one frame index: at a
+// whole index pt = (M * f) mod F from the table, else pt = fmod(M * t, F)
+// and its cosine and sine (the same values the table holds where pt is
+// whole).
+struct FrameTime {
+  double T = 0.0;
+  bool Whole = true;
+  std::int64_t Index = 0;  // t, when whole (0..F)
+};
+
+struct PhaseTable {
+  std::vector<double> Cos, Sin;
+  std::int64_t F = 0;
+  void Of(std::int64_t turns, const FrameTime& t, double& c, double& s) const {
+    if (t.Whole) {
+      const std::size_t p = std::size_t((turns * t.Index) % F);
+      c = Cos[p];
+      s = Sin[p];
+      return;
+    }
+    const double pt = std::fmod(double(turns) * t.T, double(F));
+    const double angle = kTwoPi * pt / double(F);
+    c = std::cos(angle);
+    s = std::sin(angle);
+  }
+};
+
+// Row r of the spectra of the frame indices times[0..count) (one spectrum
+// each): entry (n, r) holds mode (n, m)'s a e^(-2 pi i pt / F) plus the
+// conjugate of mode (-n, -m)'s, m the row's index in -H/2..H/2, so that the
+// real transform sums 2 (ar cos(angle) - ai sin(angle)) over the modes.
+// Each mode is computed once for all the indices.
+void FillRow(const OceanModes& modes, int r, const FrameTime* times,
+             const std::vector<std::unique_ptr<Spectrum>>& spectra, int count, const PhaseTable& phase) {
   const int w = modes.Width(), h = modes.Height();
-  const std::int64_t f = modes.Frames();
   const std::size_t cw = std::size_t(w / 2 + 1);
   const int nMax = modes.NMax(), mMax = modes.MMax();
   for (int i = 0; i < count; ++i) std::fill_n(&spectra[std::size_t(i)]->Data[std::size_t(r) * cw][0], 2 * cw, 0.0);
@@ -294,22 +351,66 @@ void FillRow(const OceanModes& modes, int r, int first, const std::vector<std::u
     const OceanMode minus = modes.Mode(-n, -m);
     if (!plus.Kept && !minus.Kept) continue;
     for (int i = 0; i < count; ++i) {
-      const std::int64_t frame = first + i;
-      double re = 0.0, im = 0.0;
+      double re = 0.0, im = 0.0, c = 0.0, sn = 0.0;
       if (plus.Kept) {
-        const std::size_t p = std::size_t((plus.Turns * frame) % f);
-        re += plus.Ar * cosP[p] + plus.Ai * sinP[p];
-        im += plus.Ai * cosP[p] - plus.Ar * sinP[p];
+        phase.Of(plus.Turns, times[i], c, sn);
+        re += plus.Ar * c + plus.Ai * sn;
+        im += plus.Ai * c - plus.Ar * sn;
       }
       if (minus.Kept) {
-        const std::size_t p = std::size_t((minus.Turns * frame) % f);
-        re += minus.Ar * cosP[p] + minus.Ai * sinP[p];
-        im -= minus.Ai * cosP[p] - minus.Ar * sinP[p];
+        phase.Of(minus.Turns, times[i], c, sn);
+        re += minus.Ar * c + minus.Ai * sn;
+        im -= minus.Ai * c - minus.Ar * sn;
       }
       fftw_complex& at = spectra[std::size_t(i)]->Data[std::size_t(r) * cw + std::size_t(n)];
       at[0] = re;
       at[1] = im;
     }
+  }
+}
+
+// The heights in texels, (h * W) / Lx, at every frame index of times into
+// out: as many indices at once as threads run, each in a spectrum of its
+// own, every mode computed once per group; after(i) runs on the thread that
+// made out[i]. Throws std::bad_alloc and JobCancelled.
+template <class After>
+void TransformedHeights(const OceanModes& modes, const std::vector<FrameTime>& times, const std::vector<double*>& out,
+                        const ExecutionContext& context, ProgressThrottle* throttle, double share,
+                        const After& after) {
+  const int width = modes.Width(), height = modes.Height();
+  const std::int64_t frames = modes.Frames();
+  const std::size_t texels = std::size_t(width) * std::size_t(height);
+  PhaseTable phase;
+  phase.F = frames;
+  phase.Cos.resize(std::size_t(frames));
+  phase.Sin.resize(std::size_t(frames));
+  for (std::int64_t i = 0; i < frames; ++i) {
+    const double angle = kTwoPi * double(i) / double(frames);
+    phase.Cos[std::size_t(i)] = std::cos(angle);
+    phase.Sin[std::size_t(i)] = std::sin(angle);
+  }
+  const int count = int(times.size());
+  const int threads = std::max(1, std::min(count, context.ThreadCount()));
+  const int groups = (count + threads - 1) / threads;
+  const int group = (count + groups - 1) / groups;
+  const std::size_t spectrumSize = std::size_t(height) * std::size_t(width / 2 + 1);
+  std::vector<std::unique_ptr<Spectrum>> spectra;
+  for (int i = 0; i < group; ++i) spectra.push_back(std::make_unique<Spectrum>(spectrumSize));
+  const InversePlan plan(width, height, *spectra[0], out);
+  const double w = double(width);
+  const double lx = modes.Lx();
+  const ExecutionContext quiet = context.WithProgress({});
+  for (int first = 0; first < count; first += group) {
+    const int n = std::min(group, count - first);
+    ParallelFor(height, [&](std::int64_t r) { FillRow(modes, int(r), times.data() + first, spectra, n, phase); },
+                quiet);
+    ParallelFor(n, [&](std::int64_t i) {
+      double* o = out[std::size_t(first + i)];
+      plan.Run(*spectra[std::size_t(i)], o);
+      for (std::size_t t = 0; t < texels; ++t) o[t] = (o[t] * w) / lx;
+      after(std::size_t(first + i));
+    }, quiet);
+    if (throttle) throttle->Report(share * double(first + n) / double(count));
   }
 }
 
@@ -386,42 +487,17 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
       return result;
     }
 
-    // e^(-2 pi i p / F) for every p.
     const std::size_t frameCount = std::size_t(frames);
-    std::vector<double> cosP(frameCount), sinP(frameCount);
-    for (int i = 0; i < frames; ++i) {
-      const double angle = kTwoPi * double(i) / double(frames);
-      cosP[std::size_t(i)] = std::cos(angle);
-      sinP[std::size_t(i)] = std::sin(angle);
-    }
-    // As many frames at once as threads run, each in a spectrum of its own:
-    // every mode is computed once per group of frames.
-    const int threads = std::min(frames, context.ThreadCount());
-    const int groups = (frames + threads - 1) / threads;
-    const int group = (frames + groups - 1) / groups;
-    const std::size_t spectrumSize = std::size_t(height) * std::size_t(width / 2 + 1);
-    std::vector<std::unique_ptr<Spectrum>> spectra;
-    for (int i = 0; i < group; ++i) spectra.push_back(std::make_unique<Spectrum>(spectrumSize));
-    const InversePlan plan(width, height, *spectra[0], frameData);
+    std::vector<FrameTime> times(frameCount);
+    for (int f = 0; f < frames; ++f) times[std::size_t(f)] = FrameTime{double(f), true, f};
     const double w = double(width);
     std::vector<Extremes> extremes(frameCount);
     ProgressThrottle throttle(context.OnProgress);
     throttle.Report(0.0);
     const ExecutionContext quiet = context.WithProgress({});
-    for (int first = 0; first < frames; first += group) {
-      const int count = std::min(group, frames - first);
-      ParallelFor(height, [&](std::int64_t r) { FillRow(modes, int(r), first, spectra, count, cosP, sinP); },
-                  quiet);
-      ParallelFor(count, [&](std::int64_t i) {
-        double* out = frameData[std::size_t(first + i)];
-        plan.Run(*spectra[std::size_t(i)], out);
-        const double lx = modes.Lx();
-        for (std::size_t t = 0; t < texels; ++t) out[t] = (out[t] * w) / lx;
-        extremes[std::size_t(first + i)] = ExtremesOf(out, width, height);
-      }, quiet);
-      throttle.Report(0.9 * double(first + count) / double(frames));
-    }
-    spectra.clear();
+    TransformedHeights(modes, times, frameData, context, &throttle, 0.9, [&](std::size_t f) {
+      extremes[f] = ExtremesOf(frameData[f], width, height);
+    });
 
     // How far a transformed height may lie from the definition's sum, both
     // against the exact sum of the same terms: the definition's sum rounds
@@ -495,6 +571,39 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
   } catch (const JobCancelled&) {
     return Cancelled();
   }
+}
+
+void OceanRawHeightsAt(const OceanSource& source, int width, int height, int frames,
+                       const std::vector<double>& times, const std::vector<double*>& out,
+                       const ExecutionContext& context, OceanMethod method) {
+  const std::size_t texels = std::size_t(width) * std::size_t(height);
+  if (times.empty()) return;
+  const OceanModes modes(source.Parameters, width, height, frames, source.Seed, context);
+  if (!modes.AnyKept()) {
+    for (double* d : out) std::fill_n(d, texels, 0.0);
+    return;
+  }
+  if (method == OceanMethod::kDirect) {
+    std::vector<OceanTexel> all;
+    all.reserve(texels);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) all.push_back(OceanTexel{x, y, 0});
+    for (std::size_t i = 0; i < times.size(); ++i) {
+      const std::vector<double> ht = OceanDirectHeightsAt(modes, all, times[i], context);
+      for (std::size_t k = 0; k < texels; ++k) out[i][k] = ht[k] - source.Hmin;
+    }
+    return;
+  }
+  std::vector<FrameTime> at(times.size());
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    const double t = times[i];
+    const bool whole = t == std::floor(t) && t >= 0.0 && t <= double(frames);
+    at[i] = FrameTime{t, whole, whole ? std::int64_t(t) : 0};
+  }
+  TransformedHeights(modes, at, out, context, nullptr, 1.0, [&](std::size_t i) {
+    double* d = out[i];
+    for (std::size_t k = 0; k < texels; ++k) d[k] = d[k] - source.Hmin;
+  });
 }
 
 }  // namespace vundral

@@ -390,10 +390,12 @@ std::optional<Conflict> FindConflict(const TextureSettings& s) {
     return Conflict{"--format", "format", "--format exr needs --mode heightmap or --mode caustics"};
   if (s.Export.Format == PictureFormat::kExr && s.Export.Depth == 16)
     return Conflict{"--depth", "depth", "--depth 16 is for PNG; --format exr writes 32-bit floats"};
-  if (s.Export.MotionVectors && s.Pipeline.Model == WaterModel::kOcean)
-    return Conflict{"--motion-vectors", "motion_vectors",
-                    "--motion-vectors needs --model waves: motion vectors exist for the circular waves only "
-                    "(the ocean's waves do not move by whole texels, and fitted vectors are not made yet)"};
+  if (s.Export.MotionVectors && s.Pipeline.Model == WaterModel::kOcean &&
+      s.Export.MotionVectorKind == MotionKind::kSteps)
+    return Conflict{"--motion-kind", "motion_vectors.kind",
+                    "--motion-kind steps needs --model waves: steps exist only for circular waves "
+                    "(the ocean's waves do not move by whole texels; its motion vectors are fitted: "
+                    "--motion-kind fit)"};
   if (s.Export.MotionVectors && s.Export.Format == PictureFormat::kExr && s.Export.MotionDepth == 8)
     return Conflict{"--motion-depth", "motion_vectors.depth",
                     "--motion-depth 8 is for PNG; --format exr writes 32-bit floats"};
