@@ -151,6 +151,51 @@ constexpr std::size_t kTexelsPerItem = 16;
 // parallel and then added in order.
 constexpr std::size_t kModesPerItem = 1024;
 
+// Every mode's M, ar and ai, computed once, for the sums that would
+// otherwise compute each mode again per group of frames and for the
+// settled texels: the same values as OceanModes::Mode, held where the
+// memory allows (TableFits).
+class ModeTable {
+ public:
+  // Throws std::bad_alloc and JobCancelled.
+  ModeTable(const OceanModes& modes, const ExecutionContext& context)
+      : nMax_(modes.NMax()), mMax_(modes.MMax()), columns_(2 * modes.NMax() + 1) {
+    entries_.resize(std::size_t(columns_) * std::size_t(2 * mMax_ + 1));
+    ParallelFor(2 * mMax_ + 1, [&](std::int64_t r) {
+      const int m = int(r) - mMax_;
+      for (int n = -nMax_; n <= nMax_; ++n) {
+        const OceanMode mode = modes.Mode(n, m);
+        entries_[Index(n, m)] = Entry{mode.Ar, mode.Ai, std::int32_t(mode.Turns), mode.Kept};
+      }
+    }, context);
+  }
+  OceanMode Mode(int n, int m) const {
+    const Entry& e = entries_[Index(n, m)];
+    return OceanMode{e.Kept, std::int64_t(e.Turns), e.Ar, e.Ai};
+  }
+  // Its bytes for a texture's modes.
+  static std::size_t Bytes(const OceanModes& modes) {
+    return std::size_t(2 * modes.NMax() + 1) * std::size_t(2 * modes.MMax() + 1) * sizeof(Entry);
+  }
+
+ private:
+  struct Entry {
+    double Ar, Ai;
+    std::int32_t Turns;  // M < F / 2
+    bool Kept;
+  };
+  std::size_t Index(int n, int m) const {
+    return std::size_t(m + mMax_) * std::size_t(columns_) + std::size_t(n + nMax_);
+  }
+  int nMax_, mMax_, columns_;
+  std::vector<Entry> entries_;
+};
+
+// Mode (n, m) from the table when there is one.
+OceanMode ModeOf(const OceanModes& modes, const ModeTable* table, int n, int m) {
+  return table ? table->Mode(n, m) : modes.Mode(n, m);
+}
+
 // The term of mode k at texel t: 2 (ar cos(angle) - ai sin(angle)).
 double Term(const KeptMode& k, const OceanTexel& t, std::int64_t w, std::int64_t h, std::int64_t f) {
   const std::int64_t period = f * w * h;
@@ -180,7 +225,8 @@ double TermAt(const KeptMode& k, const OceanTexel& t, double time, std::int64_t 
 // modes in order.
 template <class TermOf>
 std::vector<double> DirectSums(const OceanModes& modes, const std::vector<OceanTexel>& texels,
-                               const ExecutionContext& context, const TermOf& termOf) {
+                               const ExecutionContext& context, const TermOf& termOf,
+                               const ModeTable* table = nullptr) {
   std::vector<double> h(texels.size(), 0.0);
   if (modes.AnyKept() && !texels.empty()) {
     const int nMax = modes.NMax(), mMax = modes.MMax();
@@ -200,7 +246,7 @@ std::vector<double> DirectSums(const OceanModes& modes, const std::vector<OceanT
       ParallelFor(rows, [&](std::int64_t r) {
         const int m = firstRow + int(r);
         for (int n = -nMax; n <= nMax; ++n)
-          row[std::size_t(r) * std::size_t(columns) + std::size_t(n + nMax)] = modes.Mode(n, m);
+          row[std::size_t(r) * std::size_t(columns) + std::size_t(n + nMax)] = ModeOf(modes, table, n, m);
       }, quiet);
       kept.clear();
       for (int r = 0; r < rows; ++r)
@@ -333,7 +379,7 @@ struct PhaseTable {
 // conjugate of mode (-n, -m)'s, m the row's index in -H/2..H/2, so that the
 // real transform sums 2 (ar cos(angle) - ai sin(angle)) over the modes.
 // Each mode is computed once for all the indices.
-void FillRow(const OceanModes& modes, int r, const FrameTime* times,
+void FillRow(const OceanModes& modes, const ModeTable* table, int r, const FrameTime* times,
              const std::vector<std::unique_ptr<Spectrum>>& spectra, int count, const PhaseTable& phase) {
   const int w = modes.Width(), h = modes.Height();
   const std::size_t cw = std::size_t(w / 2 + 1);
@@ -346,37 +392,72 @@ void FillRow(const OceanModes& modes, int r, const FrameTime* times,
     m = r - h;
   else
     return;
+  // The row's modes first, then the frames one after the other: each
+  // spectrum's row is written in order.
+  struct Pair {
+    int N;
+    OceanMode Plus, Minus;
+  };
+  std::vector<Pair> pairs;
+  pairs.reserve(std::size_t(nMax + 1));
   for (int n = 0; n <= nMax; ++n) {
-    const OceanMode plus = modes.Mode(n, m);
-    const OceanMode minus = modes.Mode(-n, -m);
-    if (!plus.Kept && !minus.Kept) continue;
-    for (int i = 0; i < count; ++i) {
+    Pair pair{n, ModeOf(modes, table, n, m), ModeOf(modes, table, -n, -m)};
+    if (pair.Plus.Kept || pair.Minus.Kept) pairs.push_back(pair);
+  }
+  for (int i = 0; i < count; ++i) {
+    fftw_complex* row = spectra[std::size_t(i)]->Data + std::size_t(r) * cw;
+    for (const Pair& pair : pairs) {
       double re = 0.0, im = 0.0, c = 0.0, sn = 0.0;
-      if (plus.Kept) {
-        phase.Of(plus.Turns, times[i], c, sn);
-        re += plus.Ar * c + plus.Ai * sn;
-        im += plus.Ai * c - plus.Ar * sn;
+      if (pair.Plus.Kept) {
+        phase.Of(pair.Plus.Turns, times[i], c, sn);
+        re += pair.Plus.Ar * c + pair.Plus.Ai * sn;
+        im += pair.Plus.Ai * c - pair.Plus.Ar * sn;
       }
-      if (minus.Kept) {
-        phase.Of(minus.Turns, times[i], c, sn);
-        re += minus.Ar * c + minus.Ai * sn;
-        im -= minus.Ai * c - minus.Ar * sn;
+      if (pair.Minus.Kept) {
+        phase.Of(pair.Minus.Turns, times[i], c, sn);
+        re += pair.Minus.Ar * c + pair.Minus.Ai * sn;
+        im -= pair.Minus.Ai * c - pair.Minus.Ar * sn;
       }
-      fftw_complex& at = spectra[std::size_t(i)]->Data[std::size_t(r) * cw + std::size_t(n)];
-      at[0] = re;
-      at[1] = im;
+      row[pair.N][0] = re;
+      row[pair.N][1] = im;
     }
   }
 }
 
+// How many frame indices are transformed at once, and whether the modes
+// are held in a table, so that the memory beyond the frames stays below one
+// spectrum per thread. Without a table every mode is computed again for
+// each group, so a group holds as many spectra as threads run; a table
+// takes the place of as many spectra as it fills and one more (the
+// transforms' and the table's own small allocations), and then the groups
+// only rotate the phases.
+struct Grouping {
+  int Group = 1;
+  bool Table = false;
+};
+
+Grouping GroupingOf(const OceanModes& modes, int count, int threads) {
+  const std::size_t spectrumBytes =
+      std::size_t(modes.Height()) * std::size_t(modes.Width() / 2 + 1) * sizeof(fftw_complex);
+  const std::size_t tableBytes = ModeTable::Bytes(modes);
+  const std::int64_t tableSpectra = std::int64_t((tableBytes + spectrumBytes - 1) / spectrumBytes);
+  Grouping g;
+  const std::int64_t withTable = std::min<std::int64_t>(count, std::int64_t(threads) - tableSpectra - 1);
+  g.Table = withTable >= 1;
+  const int most = g.Table ? int(withTable) : std::max(1, std::min(count, threads));
+  const int groups = (count + most - 1) / most;
+  g.Group = (count + groups - 1) / groups;
+  return g;
+}
+
 // The heights in texels, (h * W) / Lx, at every frame index of times into
-// out: as many indices at once as threads run, each in a spectrum of its
-// own, every mode computed once per group; after(i) runs on the thread that
-// made out[i]. Throws std::bad_alloc and JobCancelled.
+// out: group indices at once, each in a spectrum of its own, every mode
+// taken from the table or computed once per group; after(i) runs on the
+// thread that made out[i]. Throws std::bad_alloc and JobCancelled.
 template <class After>
-void TransformedHeights(const OceanModes& modes, const std::vector<FrameTime>& times, const std::vector<double*>& out,
-                        const ExecutionContext& context, ProgressThrottle* throttle, double share,
-                        const After& after) {
+void TransformedHeights(const OceanModes& modes, const ModeTable* table, int group, const std::vector<FrameTime>& times,
+                        const std::vector<double*>& out, const ExecutionContext& context, ProgressThrottle* throttle,
+                        double share, const After& after) {
   const int width = modes.Width(), height = modes.Height();
   const std::int64_t frames = modes.Frames();
   const std::size_t texels = std::size_t(width) * std::size_t(height);
@@ -390,9 +471,6 @@ void TransformedHeights(const OceanModes& modes, const std::vector<FrameTime>& t
     phase.Sin[std::size_t(i)] = std::sin(angle);
   }
   const int count = int(times.size());
-  const int threads = std::max(1, std::min(count, context.ThreadCount()));
-  const int groups = (count + threads - 1) / threads;
-  const int group = (count + groups - 1) / groups;
   const std::size_t spectrumSize = std::size_t(height) * std::size_t(width / 2 + 1);
   std::vector<std::unique_ptr<Spectrum>> spectra;
   for (int i = 0; i < group; ++i) spectra.push_back(std::make_unique<Spectrum>(spectrumSize));
@@ -402,7 +480,8 @@ void TransformedHeights(const OceanModes& modes, const std::vector<FrameTime>& t
   const ExecutionContext quiet = context.WithProgress({});
   for (int first = 0; first < count; first += group) {
     const int n = std::min(group, count - first);
-    ParallelFor(height, [&](std::int64_t r) { FillRow(modes, int(r), times.data() + first, spectra, n, phase); },
+    ParallelFor(height,
+                [&](std::int64_t r) { FillRow(modes, table, int(r), times.data() + first, spectra, n, phase); },
                 quiet);
     ParallelFor(n, [&](std::int64_t i) {
       double* o = out[std::size_t(first + i)];
@@ -495,9 +574,11 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
     ProgressThrottle throttle(context.OnProgress);
     throttle.Report(0.0);
     const ExecutionContext quiet = context.WithProgress({});
-    TransformedHeights(modes, times, frameData, context, &throttle, 0.9, [&](std::size_t f) {
-      extremes[f] = ExtremesOf(frameData[f], width, height);
-    });
+    const Grouping grouping = GroupingOf(modes, frames, context.ThreadCount());
+    std::unique_ptr<const ModeTable> table;
+    if (grouping.Table) table = std::make_unique<const ModeTable>(modes, quiet);
+    TransformedHeights(modes, table.get(), grouping.Group, times, frameData, context, &throttle, 0.9,
+                       [&](std::size_t f) { extremes[f] = ExtremesOf(frameData[f], width, height); });
 
     // How far a transformed height may lie from the definition's sum, both
     // against the exact sum of the same terms: the definition's sum rounds
@@ -551,7 +632,11 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
       c.erase(std::unique(c.begin(), c.end(), same), c.end());
       settle.insert(settle.end(), c.begin(), c.end());
     }
-    const std::vector<double> exact = OceanDirectHeights(modes, settle, quiet);
+    const std::int64_t w64 = width, h64 = height, f64 = frames;
+    const std::vector<double> exact = DirectSums(
+        modes, settle, quiet, [&](const KeptMode& k, const OceanTexel& t) { return Term(k, t, w64, h64, f64); },
+        table.get());
+    table.reset();
     double hmin = std::numeric_limits<double>::infinity();
     const auto stored = [&](const OceanTexel& t) -> double& {
       return frameData[std::size_t(t.F)][std::size_t(t.Y) * std::size_t(width) + std::size_t(t.X)];
@@ -600,7 +685,10 @@ void OceanRawHeightsAt(const OceanSource& source, int width, int height, int fra
     const bool whole = t == std::floor(t) && t >= 0.0 && t <= double(frames);
     at[i] = FrameTime{t, whole, whole ? std::int64_t(t) : 0};
   }
-  TransformedHeights(modes, at, out, context, nullptr, 1.0, [&](std::size_t i) {
+  const Grouping grouping = GroupingOf(modes, int(at.size()), context.ThreadCount());
+  std::unique_ptr<const ModeTable> table;
+  if (grouping.Table) table = std::make_unique<const ModeTable>(modes, context.WithProgress({}));
+  TransformedHeights(modes, table.get(), grouping.Group, at, out, context, nullptr, 1.0, [&](std::size_t i) {
     double* d = out[i];
     for (std::size_t k = 0; k < texels; ++k) d[k] = d[k] - source.Hmin;
   });

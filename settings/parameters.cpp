@@ -170,7 +170,7 @@ const std::vector<Parameter> kTable = {
      [](TextureSettings& s, const Value& v) { s.Export.Format = EnumOf<PictureFormat>(v, kFormats); }},
     {"--motion-vectors", nullptr, "", ValueKind::kSwitch, 0, 1, {}, nullptr,
      "Write <name>_motion.png (.exr) beside the picture(s), in their layout: each texel's motion to the "
-     "next frame (of --motion-kind), R = x, G = y, scaled by S, the largest whole step of a wave (neutral 0.5); "
+     "next frame (of --motion-kind), R = x, G = y, scaled by S, the largest whole step of a wave (the ocean: twice its dominant waves' drift; neutral 0.5); "
      "settings file: "
      "\"motion_vectors\"",
      false, [](const TextureSettings& s) -> Value { return (long long)s.Export.MotionVectors; },
@@ -184,7 +184,7 @@ const std::vector<Parameter> kTable = {
      [](const TextureSettings& s) -> Value { return (long long)s.Export.MotionDepth; },
      [](TextureSettings& s, const Value& v) { s.Export.MotionDepth = int(Int(v)); }},
     {"--motion-kind", "motion_vectors.kind", "KIND", ValueKind::kChoice, 0, 0, kMotionKinds, "fit",
-     "Motion vectors' kind (steps: the waves' whole steps, weighted by their heights; fit: fitted so the "
+     "Motion vectors' kind (steps: the waves' whole steps, weighted by their heights, circular waves only; fit: fitted so the "
      "engine's motion blend comes closest to the true in-between frames)",
      false, [](const TextureSettings& s) -> Value { return ChoiceOf(s.Export.MotionVectorKind, kMotionKinds); },
      [](TextureSettings& s, const Value& v) { s.Export.MotionVectorKind = EnumOf<MotionKind>(v, kMotionKinds); }},
