@@ -355,6 +355,10 @@ struct FrameTime {
   double T = 0.0;
   bool Whole = true;
   std::int64_t Index = 0;  // t, when whole (0..F)
+  // When whole: (M * t) mod F for every M a kept mode can have (2 M < F),
+  // made once per group of frames (an integer division per mode and frame
+  // costs more than the rest of the phase rotation).
+  const std::uint32_t* PhaseOfTurns = nullptr;
 };
 
 struct PhaseTable {
@@ -362,7 +366,7 @@ struct PhaseTable {
   std::int64_t F = 0;
   void Of(std::int64_t turns, const FrameTime& t, double& c, double& s) const {
     if (t.Whole) {
-      const std::size_t p = std::size_t((turns * t.Index) % F);
+      const std::size_t p = t.PhaseOfTurns[turns];
       c = Cos[p];
       s = Sin[p];
       return;
@@ -478,10 +482,22 @@ void TransformedHeights(const OceanModes& modes, const ModeTable* table, int gro
   const double w = double(width);
   const double lx = modes.Lx();
   const ExecutionContext quiet = context.WithProgress({});
+  const std::size_t turnsRange = std::size_t(frames / 2 + 1);
+  std::vector<std::uint32_t> phaseOfTurns(std::size_t(group) * turnsRange);
+  std::vector<FrameTime> groupTimes(static_cast<std::size_t>(group));
   for (int first = 0; first < count; first += group) {
     const int n = std::min(group, count - first);
+    for (int i = 0; i < n; ++i) {
+      FrameTime& t = groupTimes[std::size_t(i)];
+      t = times[std::size_t(first + i)];
+      if (!t.Whole) continue;
+      std::uint32_t* row = phaseOfTurns.data() + std::size_t(i) * turnsRange;
+      for (std::size_t turns = 0; turns < turnsRange; ++turns)
+        row[turns] = std::uint32_t((std::int64_t(turns) * t.Index) % frames);
+      t.PhaseOfTurns = row;
+    }
     ParallelFor(height,
-                [&](std::int64_t r) { FillRow(modes, table, int(r), times.data() + first, spectra, n, phase); },
+                [&](std::int64_t r) { FillRow(modes, table, int(r), groupTimes.data(), spectra, n, phase); },
                 quiet);
     ParallelFor(n, [&](std::int64_t i) {
       double* o = out[std::size_t(first + i)];

@@ -47,8 +47,8 @@ struct OceanMode {
 
 // The modes of one texture size and frame count: everything the sums need,
 // made once (the sum of the spectrum over every kept mode); each mode's
-// values are computed again where they are needed, so nothing per mode is
-// kept.
+// values are computed where they are needed (the fast path keeps them in a
+// table where that fits its memory).
 class OceanModes {
  public:
   // Throws std::bad_alloc and JobCancelled.
