@@ -434,7 +434,7 @@ void FillRow(const OceanModes& modes, const ModeTable* table, int r, const Frame
 // each group, so a group holds as many spectra as threads run; a table
 // takes the place of as many spectra as it fills and one more (the
 // transforms' and the table's own small allocations), and then the groups
-// only rotate the phases.
+// only rotate the phases. Either way the heights are the same bits.
 struct Grouping {
   int Group = 1;
   bool Table = false;
@@ -447,7 +447,11 @@ Grouping GroupingOf(const OceanModes& modes, int count, int threads) {
   const std::int64_t tableSpectra = std::int64_t((tableBytes + spectrumBytes - 1) / spectrumBytes);
   Grouping g;
   const std::int64_t withTable = std::min<std::int64_t>(count, std::int64_t(threads) - tableSpectra - 1);
-  g.Table = withTable >= 1;
+  // Measured at 1024 x 1024 x 32: the table pays while a group keeps at
+  // least half the threads transforming (8 threads: 0.30 s against 0.40 s),
+  // and costs where it leaves them one frame at a time (5 threads: 0.6 s
+  // against 0.4 s).
+  g.Table = withTable >= 1 && 2 * withTable >= std::min<std::int64_t>(count, threads);
   const int most = g.Table ? int(withTable) : std::max(1, std::min(count, threads));
   const int groups = (count + most - 1) / most;
   g.Group = (count + groups - 1) / groups;

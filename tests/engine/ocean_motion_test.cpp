@@ -91,7 +91,7 @@ TEST(OceanInBetween, WholeIndicesAreTheFramesAndFrameFIsFrameZero) {
 }
 
 // Between frames the transform lies within the bound of the direct sum,
-// the same on 1 and 2 threads, and the picture is neither neighbour.
+// the same on 1, 2 and 8 threads, and the picture is neither neighbour.
 TEST(OceanInBetween, BetweenFramesTheTransformIsTheDirectSum) {
   for (const Size& s : kSizes) {
     SCOPED_TRACE(std::to_string(s.W) + "x" + std::to_string(s.H) + "x" + std::to_string(s.F));
@@ -100,9 +100,11 @@ TEST(OceanInBetween, BetweenFramesTheTransformIsTheDirectSum) {
     const auto byDefinition = At(direct, s, times, OceanMethod::kDirect);
     const auto one = At(direct, s, times, OceanMethod::kFft, 1);
     const auto two = At(direct, s, times, OceanMethod::kFft, 2);
+    const auto eight = At(direct, s, times, OceanMethod::kFft, 8);  // with the mode table
     const Frames fast = MadeFrames(s, OceanMethod::kFft);
     for (std::size_t t = 0; t < times.size(); ++t) {
       EXPECT_TRUE(one[t] == two[t]) << "t = " << times[t];
+      EXPECT_TRUE(one[t] == eight[t]) << "t = " << times[t];
       double fromBefore = 0.0, fromAfter = 0.0;
       const std::size_t before = std::size_t(std::floor(times[t])), after = (before + 1) % std::size_t(s.F);
       for (std::size_t i = 0; i < one[t].size(); ++i) {
