@@ -141,9 +141,9 @@ std::vector<double> OceanDirectHeightsAt(const OceanModes& modes, const std::vec
 
 // The raw heights (ht - source.Hmin) at the real frame indices times[i],
 // written into out[i] (width x height values each): the direct sum by
-// kDirect, else one inverse transform per index, each within the bound of
-// OceanRawHeights of the definition's (nothing is settled: these heights
-// are measured, never written). Throws std::bad_alloc and JobCancelled.
+// kDirect, else one inverse transform per index, each within twice the
+// bound of OceanRawHeights of the definition's (the real phase rounds twice
+// more; nothing is settled: these heights are measured, never written). Throws std::bad_alloc and JobCancelled.
 void OceanRawHeightsAt(const OceanSource& source, int width, int height, int frames,
                        const std::vector<double>& times, const std::vector<double*>& out,
                        const ExecutionContext& context, OceanMethod method = OceanMethod::kFft);
