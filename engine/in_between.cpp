@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/ocean.h"
 #include "engine/parallel.h"
 
 namespace vundral {
@@ -13,6 +14,22 @@ std::vector<HeightField> InBetweenFrames(const TWaterTexture& t, double b, const
     plan = std::make_unique<DiscFilterPlan>(t.Width, t.Height, t.FilterRadius, t.FilterKernel, t.FilterMethod,
                                             [&](double) { ThrowIfCancelled(context); });
   std::vector<HeightField> frames(std::size_t(t.Frames));
+  if (t.Ocean) {
+    // The ocean's sums at k + b, all frames' spectra made as the frames'
+    // are, then filtered.
+    std::vector<double> times;
+    std::vector<double*> out;
+    for (int k = 0; k < t.Frames; ++k) {
+      frames[std::size_t(k)] = HeightField(texels);
+      times.push_back(double(k) + b);
+      out.push_back(frames[std::size_t(k)].data());
+    }
+    OceanRawHeightsAt(*t.Ocean, t.Width, t.Height, t.Frames, times, out, context);
+    if (plan)
+      ParallelFor(
+          t.Frames, [&](std::int64_t k) { frames[std::size_t(k)] = plan->Apply(frames[std::size_t(k)]); }, context);
+    return frames;
+  }
   ParallelFor(
       t.Frames,
       [&](std::int64_t k) {

@@ -9,6 +9,7 @@
 #include "engine/blend.h"
 #include "engine/in_between.h"
 #include "engine/motion_steps.h"
+#include "engine/ocean.h"
 #include "engine/parallel.h"
 
 namespace vundral {
@@ -176,6 +177,82 @@ std::vector<Candidate> SweepCandidates(const FitInput& in, int k, double grid, b
   return list;
 }
 
+// The whole loop's motion-blend error with one vector everywhere in every
+// frame, summed frame after frame (the same on any number of threads).
+double ConstantCost(const FitInput& in, double vx, double vy, const ExecutionContext& context) {
+  const int frames = int(in.Heights.size()), w = in.Width, h = in.Height;
+  const std::size_t texels = std::size_t(w) * std::size_t(h);
+  std::vector<double> sums(std::size_t(frames), 0.0);
+  ParallelFor(frames, [&](std::int64_t index) {
+    const int k = int(index), next = (k + 1) % frames;
+    std::vector<double> x(texels, vx), y(texels, vy);
+    const VectorView v{x.data(), y.data()};
+    double sum = 0.0;
+    for (int row = 0; row < h; ++row)
+      for (int col = 0; col < w; ++col)
+        sum += std::fabs(BlendAt(BlendMode::kMotion, in.Heights[std::size_t(k)], in.Heights[std::size_t(next)], v, v,
+                                 w, h, col, row, kB) -
+                         in.Between[std::size_t(k)][std::size_t(row) * std::size_t(w) + std::size_t(col)]);
+    sums[std::size_t(k)] = sum;
+  }, context);
+  double total = 0.0;
+  for (double s : sums) total += s;
+  return total;
+}
+
+// The ocean has no steps. Its seeds are the drift of the dominant waves
+// (engine/ocean.h), half and one and a half of it, and no motion: the fit
+// starts from the one of them that blends the whole loop best as one
+// vector everywhere (the first of equals; on a small texture whose waves
+// move by less than a texel or so per frame that is often no motion, as
+// bilinear sampling between texels blurs more than cross-fading loses),
+// and is offered all of them as constant candidates.
+std::vector<MotionField> FittedOceanMotion(const TWaterTexture& t, const ExecutionContext& context) {
+  const std::size_t texels = std::size_t(t.Width) * std::size_t(t.Height);
+  const OceanParameters& p = t.Ocean->Parameters;
+  const OceanDrift drift = OceanDominantDrift(p, t.Width, t.Frames);
+  FitInput in;
+  in.Width = t.Width;
+  in.Height = t.Height;
+  in.Scale = OceanMotionScale(p, t.Width, t.Frames);
+  const std::vector<HeightField> between = InBetweenFrames(t, 0.5, context.WithProgress({}));
+  context.Report(0.2);
+  // Each also rounded to even whole texels, where the blend at b = 1/2
+  // samples both frames on texels, without bilinear blurring.
+  const auto even = [](double v) { return 2.0 * std::round(v / 2.0); };
+  std::vector<std::pair<double, double>> seeds;
+  const auto offer = [&](double x, double y) {
+    const std::pair<double, double> v{Clamped(x, in.Scale), Clamped(y, in.Scale)};
+    if (std::find(seeds.begin(), seeds.end(), v) == seeds.end()) seeds.push_back(v);
+  };
+  for (double share : {1.0, 0.5, 1.5}) {
+    offer(share * drift.X, share * drift.Y);
+    offer(even(share * drift.X), even(share * drift.Y));
+  }
+  offer(0.0, 0.0);
+  for (std::size_t f = 0; f < std::size_t(t.Frames); ++f) {
+    in.Heights.push_back(t.Frame[f].Heightmap->data());
+    in.Between.push_back(between[f].data());
+    in.Steps.push_back(seeds);
+  }
+  std::pair<double, double> start = seeds[0];
+  double best = std::numeric_limits<double>::infinity();
+  for (const auto& seed : seeds) {
+    const double cost = ConstantCost(in, seed.first, seed.second, context.WithProgress({}));
+    if (cost < best) {
+      best = cost;
+      start = seed;
+    }
+  }
+  std::vector<MotionField> fields(std::size_t(t.Frames));
+  for (MotionField& m : fields) {
+    m.X.assign(texels, start.first);
+    m.Y.assign(texels, start.second);
+  }
+  FitMotionFields(in, fields, context.Part(0.2, 1.0));
+  return fields;
+}
+
 }  // namespace
 
 void FitMotionFields(const FitInput& in, std::vector<MotionField>& fields, const ExecutionContext& context) {
@@ -203,6 +280,7 @@ Expected<std::vector<MotionField>> FittedMotion(const TWaterTexture& t, const Ex
   for (const TFrame& f : t.Frame)
     if (!f.Heightmap || f.Heightmap->size() != texels) return Fail(ErrorCode::kHeightsNotKept);
   try {
+    if (t.Ocean) return FittedOceanMotion(t, context);
     // The steps' vectors to start from.
     std::vector<HeightField> rawX(std::size_t(t.Frames)), rawY(std::size_t(t.Frames));
     for (std::size_t f = 0; f < rawX.size(); ++f) {

@@ -9,6 +9,7 @@
 #include "engine/memory_budget.h"
 #include "engine/motion_fit.h"
 #include "engine/motion_steps.h"
+#include "engine/ocean.h"
 #include "engine/parallel.h"
 
 namespace vundral {
@@ -123,7 +124,10 @@ Expected<MotionFrames> FittedFrames(const TWaterTexture& t, const Form& form, co
 
 }  // namespace
 
-double MotionScale(const TWaterTexture& texture) { return LargestStep(texture); }
+double MotionScale(const TWaterTexture& texture) {
+  if (texture.Ocean) return OceanMotionScale(texture.Ocean->Parameters, texture.Width, texture.Frames);
+  return LargestStep(texture);
+}
 
 double LargestSpeed(const TWaterTexture& texture) {
   double s = 0.0;

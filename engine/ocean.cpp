@@ -151,6 +151,51 @@ constexpr std::size_t kTexelsPerItem = 16;
 // parallel and then added in order.
 constexpr std::size_t kModesPerItem = 1024;
 
+// Every mode's M, ar and ai, computed once, for the sums that would
+// otherwise compute each mode again per group of frames and for the
+// settled texels: the same values as OceanModes::Mode, held where the
+// memory allows (TableFits).
+class ModeTable {
+ public:
+  // Throws std::bad_alloc and JobCancelled.
+  ModeTable(const OceanModes& modes, const ExecutionContext& context)
+      : nMax_(modes.NMax()), mMax_(modes.MMax()), columns_(2 * modes.NMax() + 1) {
+    entries_.resize(std::size_t(columns_) * std::size_t(2 * mMax_ + 1));
+    ParallelFor(2 * mMax_ + 1, [&](std::int64_t r) {
+      const int m = int(r) - mMax_;
+      for (int n = -nMax_; n <= nMax_; ++n) {
+        const OceanMode mode = modes.Mode(n, m);
+        entries_[Index(n, m)] = Entry{mode.Ar, mode.Ai, std::int32_t(mode.Turns), mode.Kept};
+      }
+    }, context);
+  }
+  OceanMode Mode(int n, int m) const {
+    const Entry& e = entries_[Index(n, m)];
+    return OceanMode{e.Kept, std::int64_t(e.Turns), e.Ar, e.Ai};
+  }
+  // Its bytes for a texture's modes.
+  static std::size_t Bytes(const OceanModes& modes) {
+    return std::size_t(2 * modes.NMax() + 1) * std::size_t(2 * modes.MMax() + 1) * sizeof(Entry);
+  }
+
+ private:
+  struct Entry {
+    double Ar, Ai;
+    std::int32_t Turns;  // M < F / 2
+    bool Kept;
+  };
+  std::size_t Index(int n, int m) const {
+    return std::size_t(m + mMax_) * std::size_t(columns_) + std::size_t(n + nMax_);
+  }
+  int nMax_, mMax_, columns_;
+  std::vector<Entry> entries_;
+};
+
+// Mode (n, m) from the table when there is one.
+OceanMode ModeOf(const OceanModes& modes, const ModeTable* table, int n, int m) {
+  return table ? table->Mode(n, m) : modes.Mode(n, m);
+}
+
 // The term of mode k at texel t: 2 (ar cos(angle) - ai sin(angle)).
 double Term(const KeptMode& k, const OceanTexel& t, std::int64_t w, std::int64_t h, std::int64_t f) {
   const std::int64_t period = f * w * h;
@@ -161,13 +206,29 @@ double Term(const KeptMode& k, const OceanTexel& t, std::int64_t w, std::int64_t
   return 2 * (k.Ar * std::cos(angle) - k.Ai * std::sin(angle));
 }
 
-}  // namespace
+// The same term at the real frame index t (texel t.F unused): the phase
+// term p * W * H becomes the real fmod(M * t, F) * (W * H); at a whole t the
+// very angle of frame t mod F.
+double TermAt(const KeptMode& k, const OceanTexel& t, double time, std::int64_t w, std::int64_t h,
+              std::int64_t f) {
+  const std::int64_t period = f * w * h;
+  std::int64_t q0 = (k.N * std::int64_t(t.X) * f * h + k.M * std::int64_t(t.Y) * f * w) % period;
+  if (q0 < 0) q0 += period;
+  const double pt = std::fmod(double(k.Turns) * time, double(f));
+  double qt = double(q0) - pt * double(w * h);
+  if (qt < 0) qt = qt + double(period);
+  const double angle = kTwoPi * qt / double(period);
+  return 2 * (k.Ar * std::cos(angle) - k.Ai * std::sin(angle));
+}
 
-std::vector<double> OceanDirectHeights(const OceanModes& modes, const std::vector<OceanTexel>& texels,
-                                       const ExecutionContext& context) {
+// The direct sums of the texels, term(mode, texel) summed over the kept
+// modes in order.
+template <class TermOf>
+std::vector<double> DirectSums(const OceanModes& modes, const std::vector<OceanTexel>& texels,
+                               const ExecutionContext& context, const TermOf& termOf,
+                               const ModeTable* table = nullptr) {
   std::vector<double> h(texels.size(), 0.0);
   if (modes.AnyKept() && !texels.empty()) {
-    const std::int64_t w = modes.Width(), hh = modes.Height(), f = modes.Frames();
     const int nMax = modes.NMax(), mMax = modes.MMax();
     const int columns = 2 * nMax + 1;
     const int rowsPerBlock = std::max(1, kModesPerBlock / columns);
@@ -185,7 +246,7 @@ std::vector<double> OceanDirectHeights(const OceanModes& modes, const std::vecto
       ParallelFor(rows, [&](std::int64_t r) {
         const int m = firstRow + int(r);
         for (int n = -nMax; n <= nMax; ++n)
-          row[std::size_t(r) * std::size_t(columns) + std::size_t(n + nMax)] = modes.Mode(n, m);
+          row[std::size_t(r) * std::size_t(columns) + std::size_t(n + nMax)] = ModeOf(modes, table, n, m);
       }, quiet);
       kept.clear();
       for (int r = 0; r < rows; ++r)
@@ -202,7 +263,7 @@ std::vector<double> OceanDirectHeights(const OceanModes& modes, const std::vecto
           const std::size_t last = std::min(kept.size(), first + kModesPerItem);
           for (std::size_t t = 0; t < texels.size(); ++t)
             for (std::size_t k = first; k < last; ++k)
-              terms[t * kept.size() + k] = Term(kept[k], texels[t], w, hh, f);
+              terms[t * kept.size() + k] = termOf(kept[k], texels[t]);
         }, quiet);
         for (std::size_t t = 0; t < texels.size(); ++t) {
           double sum = h[t];
@@ -217,7 +278,7 @@ std::vector<double> OceanDirectHeights(const OceanModes& modes, const std::vecto
         const std::size_t last = std::min(texels.size(), first + kTexelsPerItem);
         for (std::size_t t = first; t < last; ++t) {
           double sum = h[t];
-          for (const KeptMode& k : kept) sum = sum + Term(k, texels[t], w, hh, f);
+          for (const KeptMode& k : kept) sum = sum + termOf(k, texels[t]);
           h[t] = sum;
         }
       }, quiet);
@@ -225,6 +286,22 @@ std::vector<double> OceanDirectHeights(const OceanModes& modes, const std::vecto
   }
   for (double& v : h) v = (v * double(modes.Width())) / modes.Lx();
   return h;
+}
+
+}  // namespace
+
+std::vector<double> OceanDirectHeights(const OceanModes& modes, const std::vector<OceanTexel>& texels,
+                                       const ExecutionContext& context) {
+  const std::int64_t w = modes.Width(), h = modes.Height(), f = modes.Frames();
+  return DirectSums(modes, texels, context,
+                    [&](const KeptMode& k, const OceanTexel& t) { return Term(k, t, w, h, f); });
+}
+
+std::vector<double> OceanDirectHeightsAt(const OceanModes& modes, const std::vector<OceanTexel>& texels, double t,
+                                         const ExecutionContext& context) {
+  const std::int64_t w = modes.Width(), h = modes.Height(), f = modes.Frames();
+  return DirectSums(modes, texels, context,
+                    [&](const KeptMode& k, const OceanTexel& texel) { return TermAt(k, texel, t, w, h, f); });
 }
 
 namespace {
@@ -270,15 +347,45 @@ class InversePlan {
   fftw_plan plan_ = nullptr;
 };
 
-// Row r of the spectra of frames first.. (one spectrum each): entry (n, r)
-// holds mode (n, m)'s a e^(-2 pi i p / F) plus the conjugate of mode
-// (-n, -m)'s, m the row's index in -H/2..H/2, so that the real transform
-// sums 2 (ar cos(angle) - ai sin(angle)) over the modes. Each mode is
-// computed once for all the frames.
-void FillRow(const OceanModes& modes, int r, int first, const std::vector<std::unique_ptr<Spectrum>>& spectra,
-             int count, const std::vector<double>& cosP, const std::vector<double>& sinP) {
+// The phase factor e^(-2 pi i pt / F) of a mode at one frame index: at a
+// whole index pt = (M * f) mod F from the table, else pt = fmod(M * t, F)
+// and its cosine and sine (the same values the table holds where pt is
+// whole).
+struct FrameTime {
+  double T = 0.0;
+  bool Whole = true;
+  std::int64_t Index = 0;  // t, when whole (0..F)
+  // When whole: (M * t) mod F for every M a kept mode can have (2 M < F),
+  // made once per group of frames (an integer division per mode and frame
+  // costs more than the rest of the phase rotation).
+  const std::uint32_t* PhaseOfTurns = nullptr;
+};
+
+struct PhaseTable {
+  std::vector<double> Cos, Sin;
+  std::int64_t F = 0;
+  void Of(std::int64_t turns, const FrameTime& t, double& c, double& s) const {
+    if (t.Whole) {
+      const std::size_t p = t.PhaseOfTurns[turns];
+      c = Cos[p];
+      s = Sin[p];
+      return;
+    }
+    const double pt = std::fmod(double(turns) * t.T, double(F));
+    const double angle = kTwoPi * pt / double(F);
+    c = std::cos(angle);
+    s = std::sin(angle);
+  }
+};
+
+// Row r of the spectra of the frame indices times[0..count) (one spectrum
+// each): entry (n, r) holds mode (n, m)'s a e^(-2 pi i pt / F) plus the
+// conjugate of mode (-n, -m)'s, m the row's index in -H/2..H/2, so that the
+// real transform sums 2 (ar cos(angle) - ai sin(angle)) over the modes.
+// Each mode is computed once for all the indices.
+void FillRow(const OceanModes& modes, const ModeTable* table, int r, const FrameTime* times,
+             const std::vector<std::unique_ptr<Spectrum>>& spectra, int count, const PhaseTable& phase) {
   const int w = modes.Width(), h = modes.Height();
-  const std::int64_t f = modes.Frames();
   const std::size_t cw = std::size_t(w / 2 + 1);
   const int nMax = modes.NMax(), mMax = modes.MMax();
   for (int i = 0; i < count; ++i) std::fill_n(&spectra[std::size_t(i)]->Data[std::size_t(r) * cw][0], 2 * cw, 0.0);
@@ -289,27 +396,120 @@ void FillRow(const OceanModes& modes, int r, int first, const std::vector<std::u
     m = r - h;
   else
     return;
+  // The row's modes first, then the frames one after the other: each
+  // spectrum's row is written in order.
+  struct Pair {
+    int N;
+    OceanMode Plus, Minus;
+  };
+  std::vector<Pair> pairs;
+  pairs.reserve(std::size_t(nMax + 1));
   for (int n = 0; n <= nMax; ++n) {
-    const OceanMode plus = modes.Mode(n, m);
-    const OceanMode minus = modes.Mode(-n, -m);
-    if (!plus.Kept && !minus.Kept) continue;
-    for (int i = 0; i < count; ++i) {
-      const std::int64_t frame = first + i;
-      double re = 0.0, im = 0.0;
-      if (plus.Kept) {
-        const std::size_t p = std::size_t((plus.Turns * frame) % f);
-        re += plus.Ar * cosP[p] + plus.Ai * sinP[p];
-        im += plus.Ai * cosP[p] - plus.Ar * sinP[p];
+    Pair pair{n, ModeOf(modes, table, n, m), ModeOf(modes, table, -n, -m)};
+    if (pair.Plus.Kept || pair.Minus.Kept) pairs.push_back(pair);
+  }
+  for (int i = 0; i < count; ++i) {
+    fftw_complex* row = spectra[std::size_t(i)]->Data + std::size_t(r) * cw;
+    for (const Pair& pair : pairs) {
+      double re = 0.0, im = 0.0, c = 0.0, sn = 0.0;
+      if (pair.Plus.Kept) {
+        phase.Of(pair.Plus.Turns, times[i], c, sn);
+        re += pair.Plus.Ar * c + pair.Plus.Ai * sn;
+        im += pair.Plus.Ai * c - pair.Plus.Ar * sn;
       }
-      if (minus.Kept) {
-        const std::size_t p = std::size_t((minus.Turns * frame) % f);
-        re += minus.Ar * cosP[p] + minus.Ai * sinP[p];
-        im -= minus.Ai * cosP[p] - minus.Ar * sinP[p];
+      if (pair.Minus.Kept) {
+        phase.Of(pair.Minus.Turns, times[i], c, sn);
+        re += pair.Minus.Ar * c + pair.Minus.Ai * sn;
+        im -= pair.Minus.Ai * c - pair.Minus.Ar * sn;
       }
-      fftw_complex& at = spectra[std::size_t(i)]->Data[std::size_t(r) * cw + std::size_t(n)];
-      at[0] = re;
-      at[1] = im;
+      row[pair.N][0] = re;
+      row[pair.N][1] = im;
     }
+  }
+}
+
+// How many frame indices are transformed at once, and whether the modes
+// are held in a table, so that the memory beyond the frames stays below one
+// spectrum per thread. Without a table every mode is computed again for
+// each group, so a group holds as many spectra as threads run; a table
+// takes the place of as many spectra as it fills and one more (the
+// transforms' and the table's own small allocations), and then the groups
+// only rotate the phases. Either way the heights are the same bits.
+struct Grouping {
+  int Group = 1;
+  bool Table = false;
+};
+
+Grouping GroupingOf(const OceanModes& modes, int count, int threads) {
+  const std::size_t spectrumBytes =
+      std::size_t(modes.Height()) * std::size_t(modes.Width() / 2 + 1) * sizeof(fftw_complex);
+  const std::size_t tableBytes = ModeTable::Bytes(modes);
+  const std::int64_t tableSpectra = std::int64_t((tableBytes + spectrumBytes - 1) / spectrumBytes);
+  Grouping g;
+  const std::int64_t withTable = std::min<std::int64_t>(count, std::int64_t(threads) - tableSpectra - 1);
+  // Measured at 1024 x 1024 x 32: the table pays while a group keeps at
+  // least half the threads transforming (8 threads: 0.30 s against 0.40 s),
+  // and costs where it leaves them one frame at a time (5 threads: 0.6 s
+  // against 0.4 s).
+  g.Table = withTable >= 1 && 2 * withTable >= std::min<std::int64_t>(count, threads);
+  const int most = g.Table ? int(withTable) : std::max(1, std::min(count, threads));
+  const int groups = (count + most - 1) / most;
+  g.Group = (count + groups - 1) / groups;
+  return g;
+}
+
+// The heights in texels, (h * W) / Lx, at every frame index of times into
+// out: group indices at once, each in a spectrum of its own, every mode
+// taken from the table or computed once per group; after(i) runs on the
+// thread that made out[i]. Throws std::bad_alloc and JobCancelled.
+template <class After>
+void TransformedHeights(const OceanModes& modes, const ModeTable* table, int group, const std::vector<FrameTime>& times,
+                        const std::vector<double*>& out, const ExecutionContext& context, ProgressThrottle* throttle,
+                        double share, const After& after) {
+  const int width = modes.Width(), height = modes.Height();
+  const std::int64_t frames = modes.Frames();
+  const std::size_t texels = std::size_t(width) * std::size_t(height);
+  PhaseTable phase;
+  phase.F = frames;
+  phase.Cos.resize(std::size_t(frames));
+  phase.Sin.resize(std::size_t(frames));
+  for (std::int64_t i = 0; i < frames; ++i) {
+    const double angle = kTwoPi * double(i) / double(frames);
+    phase.Cos[std::size_t(i)] = std::cos(angle);
+    phase.Sin[std::size_t(i)] = std::sin(angle);
+  }
+  const int count = int(times.size());
+  const std::size_t spectrumSize = std::size_t(height) * std::size_t(width / 2 + 1);
+  std::vector<std::unique_ptr<Spectrum>> spectra;
+  for (int i = 0; i < group; ++i) spectra.push_back(std::make_unique<Spectrum>(spectrumSize));
+  const InversePlan plan(width, height, *spectra[0], out);
+  const double w = double(width);
+  const double lx = modes.Lx();
+  const ExecutionContext quiet = context.WithProgress({});
+  const std::size_t turnsRange = std::size_t(frames / 2 + 1);
+  std::vector<std::uint32_t> phaseOfTurns(std::size_t(group) * turnsRange);
+  std::vector<FrameTime> groupTimes(static_cast<std::size_t>(group));
+  for (int first = 0; first < count; first += group) {
+    const int n = std::min(group, count - first);
+    for (int i = 0; i < n; ++i) {
+      FrameTime& t = groupTimes[std::size_t(i)];
+      t = times[std::size_t(first + i)];
+      if (!t.Whole) continue;
+      std::uint32_t* row = phaseOfTurns.data() + std::size_t(i) * turnsRange;
+      for (std::size_t turns = 0; turns < turnsRange; ++turns)
+        row[turns] = std::uint32_t((std::int64_t(turns) * t.Index) % frames);
+      t.PhaseOfTurns = row;
+    }
+    ParallelFor(height,
+                [&](std::int64_t r) { FillRow(modes, table, int(r), groupTimes.data(), spectra, n, phase); },
+                quiet);
+    ParallelFor(n, [&](std::int64_t i) {
+      double* o = out[std::size_t(first + i)];
+      plan.Run(*spectra[std::size_t(i)], o);
+      for (std::size_t t = 0; t < texels; ++t) o[t] = (o[t] * w) / lx;
+      after(std::size_t(first + i));
+    }, quiet);
+    if (throttle) throttle->Report(share * double(first + n) / double(count));
   }
 }
 
@@ -386,42 +586,19 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
       return result;
     }
 
-    // e^(-2 pi i p / F) for every p.
     const std::size_t frameCount = std::size_t(frames);
-    std::vector<double> cosP(frameCount), sinP(frameCount);
-    for (int i = 0; i < frames; ++i) {
-      const double angle = kTwoPi * double(i) / double(frames);
-      cosP[std::size_t(i)] = std::cos(angle);
-      sinP[std::size_t(i)] = std::sin(angle);
-    }
-    // As many frames at once as threads run, each in a spectrum of its own:
-    // every mode is computed once per group of frames.
-    const int threads = std::min(frames, context.ThreadCount());
-    const int groups = (frames + threads - 1) / threads;
-    const int group = (frames + groups - 1) / groups;
-    const std::size_t spectrumSize = std::size_t(height) * std::size_t(width / 2 + 1);
-    std::vector<std::unique_ptr<Spectrum>> spectra;
-    for (int i = 0; i < group; ++i) spectra.push_back(std::make_unique<Spectrum>(spectrumSize));
-    const InversePlan plan(width, height, *spectra[0], frameData);
+    std::vector<FrameTime> times(frameCount);
+    for (int f = 0; f < frames; ++f) times[std::size_t(f)] = FrameTime{double(f), true, f};
     const double w = double(width);
     std::vector<Extremes> extremes(frameCount);
     ProgressThrottle throttle(context.OnProgress);
     throttle.Report(0.0);
     const ExecutionContext quiet = context.WithProgress({});
-    for (int first = 0; first < frames; first += group) {
-      const int count = std::min(group, frames - first);
-      ParallelFor(height, [&](std::int64_t r) { FillRow(modes, int(r), first, spectra, count, cosP, sinP); },
-                  quiet);
-      ParallelFor(count, [&](std::int64_t i) {
-        double* out = frameData[std::size_t(first + i)];
-        plan.Run(*spectra[std::size_t(i)], out);
-        const double lx = modes.Lx();
-        for (std::size_t t = 0; t < texels; ++t) out[t] = (out[t] * w) / lx;
-        extremes[std::size_t(first + i)] = ExtremesOf(out, width, height);
-      }, quiet);
-      throttle.Report(0.9 * double(first + count) / double(frames));
-    }
-    spectra.clear();
+    const Grouping grouping = GroupingOf(modes, frames, context.ThreadCount());
+    std::unique_ptr<const ModeTable> table;
+    if (grouping.Table) table = std::make_unique<const ModeTable>(modes, quiet);
+    TransformedHeights(modes, table.get(), grouping.Group, times, frameData, context, &throttle, 0.9,
+                       [&](std::size_t f) { extremes[f] = ExtremesOf(frameData[f], width, height); });
 
     // How far a transformed height may lie from the definition's sum, both
     // against the exact sum of the same terms: the definition's sum rounds
@@ -475,7 +652,11 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
       c.erase(std::unique(c.begin(), c.end(), same), c.end());
       settle.insert(settle.end(), c.begin(), c.end());
     }
-    const std::vector<double> exact = OceanDirectHeights(modes, settle, quiet);
+    const std::int64_t w64 = width, h64 = height, f64 = frames;
+    const std::vector<double> exact = DirectSums(
+        modes, settle, quiet, [&](const KeptMode& k, const OceanTexel& t) { return Term(k, t, w64, h64, f64); },
+        table.get());
+    table.reset();
     double hmin = std::numeric_limits<double>::infinity();
     const auto stored = [&](const OceanTexel& t) -> double& {
       return frameData[std::size_t(t.F)][std::size_t(t.Y) * std::size_t(width) + std::size_t(t.X)];
@@ -495,6 +676,42 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
   } catch (const JobCancelled&) {
     return Cancelled();
   }
+}
+
+void OceanRawHeightsAt(const OceanSource& source, int width, int height, int frames,
+                       const std::vector<double>& times, const std::vector<double*>& out,
+                       const ExecutionContext& context, OceanMethod method) {
+  const std::size_t texels = std::size_t(width) * std::size_t(height);
+  if (times.empty()) return;
+  const OceanModes modes(source.Parameters, width, height, frames, source.Seed, context);
+  if (!modes.AnyKept()) {
+    for (double* d : out) std::fill_n(d, texels, 0.0);
+    return;
+  }
+  if (method == OceanMethod::kDirect) {
+    std::vector<OceanTexel> all;
+    all.reserve(texels);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) all.push_back(OceanTexel{x, y, 0});
+    for (std::size_t i = 0; i < times.size(); ++i) {
+      const std::vector<double> ht = OceanDirectHeightsAt(modes, all, times[i], context);
+      for (std::size_t k = 0; k < texels; ++k) out[i][k] = ht[k] - source.Hmin;
+    }
+    return;
+  }
+  std::vector<FrameTime> at(times.size());
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    const double t = times[i];
+    const bool whole = t == std::floor(t) && t >= 0.0 && t <= double(frames);
+    at[i] = FrameTime{t, whole, whole ? std::int64_t(t) : 0};
+  }
+  const Grouping grouping = GroupingOf(modes, int(at.size()), context.ThreadCount());
+  std::unique_ptr<const ModeTable> table;
+  if (grouping.Table) table = std::make_unique<const ModeTable>(modes, context.WithProgress({}));
+  TransformedHeights(modes, table.get(), grouping.Group, at, out, context, nullptr, 1.0, [&](std::size_t i) {
+    double* d = out[i];
+    for (std::size_t k = 0; k < texels; ++k) d[k] = d[k] - source.Hmin;
+  });
 }
 
 }  // namespace vundral

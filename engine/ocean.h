@@ -47,8 +47,8 @@ struct OceanMode {
 
 // The modes of one texture size and frame count: everything the sums need,
 // made once (the sum of the spectrum over every kept mode); each mode's
-// values are computed again where they are needed, so nothing per mode is
-// kept.
+// values are computed where they are needed (the fast path keeps them in a
+// table where that fits its memory).
 class OceanModes {
  public:
   // Throws std::bad_alloc and JobCancelled.
@@ -118,6 +118,50 @@ struct OceanResult {
 Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int height, int frames,
                                       std::int32_t seed, const std::vector<double*>& frameData,
                                       const ExecutionContext& context, OceanMethod method = OceanMethod::kFft);
+
+// What a texture's ocean was made from, kept with the texture (its field
+// Ocean) so that the steps after synthesis can sum the same modes again:
+// the in-between frames and the fitted motion vectors' seeds.
+struct OceanSource {
+  OceanParameters Parameters;
+  std::int32_t Seed = 0;
+  double Hmin = 0.0;  // the frames' Hmin, which the in-between frames subtract too
+};
+
+// The definition's heights in texels at the real frame index t (0 <= t <=
+// F) of the given texels (their F unused): the phase term p * W * H of q
+// becomes the real pt * (W * H), pt = fmod(M * t, F), and
+//   q0 = (n * x * F * H + m * y * F * W) mod (F * W * H), taken in 0..F*W*H-1 (64-bit integers)
+//   qt = q0 - pt * (W * H), plus F * W * H where it is below 0
+//   angle = (TWO_PI * qt) / (F * W * H)
+// At a whole t (then pt is the integer p, and qt is q) the very sums of
+// frame t mod F. Throws std::bad_alloc and JobCancelled.
+std::vector<double> OceanDirectHeightsAt(const OceanModes& modes, const std::vector<OceanTexel>& texels, double t,
+                                         const ExecutionContext& context);
+
+// The raw heights (ht - source.Hmin) at the real frame indices times[i],
+// written into out[i] (width x height values each): the direct sum by
+// kDirect, else one inverse transform per index, each within twice the
+// bound of OceanRawHeights of the definition's (the real phase rounds twice
+// more; nothing is settled: these heights are measured, never written). Throws std::bad_alloc and JobCancelled.
+void OceanRawHeightsAt(const OceanSource& source, int width, int height, int frames,
+                       const std::vector<double>& times, const std::vector<double*>& out,
+                       const ExecutionContext& context, OceanMethod method = OceanMethod::kFft);
+
+// The motion of the ocean's dominant waves in texels per frame (x right, y
+// down): the spectrum's peak wavenumber 1 / (sqrt(2) U^2 / g) along the
+// wind, moving by M / F of its wavelength per frame (M as the definition
+// rounds it, at most (F - 1) / 2), in texels (W / Lx). The fitted vectors
+// start from it.
+struct OceanDrift {
+  double X = 0.0, Y = 0.0;
+};
+OceanDrift OceanDominantDrift(const OceanParameters& p, int width, int frames);
+
+// The scale S of the ocean's motion vectors: an integer, at least 1, twice
+// the dominant drift's larger component rounded up (the fit's vectors stay
+// within +-S).
+double OceanMotionScale(const OceanParameters& p, int width, int frames);
 
 class TWaterTexture;
 

@@ -1,3 +1,4 @@
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -16,7 +17,13 @@ Status RenderOcean(TWaterTexture& texture, const OceanParameters& p, std::int32_
   }
   for (TFrame& frame : texture.Frame) frames.push_back(frame.RawData->data());
   auto made = OceanRawHeights(p, texture.Width, texture.Height, texture.Frames, seed, frames, context);
-  return made ? Status::Success() : made.AsStatus();
+  if (!made) return made.AsStatus();
+  try {
+    texture.Ocean = std::make_shared<const OceanSource>(OceanSource{p, seed, made.Value().Hmin});
+  } catch (const std::bad_alloc&) {
+    return OutOfMemory(MemoryUse::kWaves);
+  }
+  return Status::Success();
 }
 
 }  // namespace vundral

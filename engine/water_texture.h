@@ -37,6 +37,7 @@ class TWaterTexture;
 struct TFrame;
 class HeightCertificate;
 struct DrawSettings;
+struct OceanSource;
 
 // Which way a normal map's red and green point. kClassic is the draw
 // dialog's own; kOpenGl flips x (+X right, +Y up: OpenGL engines, Blender,
@@ -138,6 +139,9 @@ struct TextureFields : public WaterParameters, public ReflectionLighting {
   DiscKernel FilterKernel = DiscKernel::kAverage;
   std::int32_t FilterRadius = 0;
   DiscFilterMethod FilterMethod = DiscFilterMethod::kDirect;
+  // Set when the ocean made the raw heights (engine/ocean.h); null for the
+  // circular waves.
+  std::shared_ptr<const OceanSource> Ocean;
 };
 
 // A texture is made from its parameters and keeps them as one value, and

@@ -170,7 +170,7 @@ const std::vector<Parameter> kTable = {
      [](TextureSettings& s, const Value& v) { s.Export.Format = EnumOf<PictureFormat>(v, kFormats); }},
     {"--motion-vectors", nullptr, "", ValueKind::kSwitch, 0, 1, {}, nullptr,
      "Write <name>_motion.png (.exr) beside the picture(s), in their layout: each texel's motion to the "
-     "next frame (of --motion-kind), R = x, G = y, scaled by S, the largest whole step of a wave (neutral 0.5); "
+     "next frame (of --motion-kind), R = x, G = y, scaled by S, the largest whole step of a wave (the ocean: twice its dominant waves' drift; neutral 0.5); "
      "settings file: "
      "\"motion_vectors\"",
      false, [](const TextureSettings& s) -> Value { return (long long)s.Export.MotionVectors; },
@@ -184,7 +184,7 @@ const std::vector<Parameter> kTable = {
      [](const TextureSettings& s) -> Value { return (long long)s.Export.MotionDepth; },
      [](TextureSettings& s, const Value& v) { s.Export.MotionDepth = int(Int(v)); }},
     {"--motion-kind", "motion_vectors.kind", "KIND", ValueKind::kChoice, 0, 0, kMotionKinds, "fit",
-     "Motion vectors' kind (steps: the waves' whole steps, weighted by their heights; fit: fitted so the "
+     "Motion vectors' kind (steps: the waves' whole steps, weighted by their heights, circular waves only; fit: fitted so the "
      "engine's motion blend comes closest to the true in-between frames)",
      false, [](const TextureSettings& s) -> Value { return ChoiceOf(s.Export.MotionVectorKind, kMotionKinds); },
      [](TextureSettings& s, const Value& v) { s.Export.MotionVectorKind = EnumOf<MotionKind>(v, kMotionKinds); }},
@@ -390,10 +390,12 @@ std::optional<Conflict> FindConflict(const TextureSettings& s) {
     return Conflict{"--format", "format", "--format exr needs --mode heightmap or --mode caustics"};
   if (s.Export.Format == PictureFormat::kExr && s.Export.Depth == 16)
     return Conflict{"--depth", "depth", "--depth 16 is for PNG; --format exr writes 32-bit floats"};
-  if (s.Export.MotionVectors && s.Pipeline.Model == WaterModel::kOcean)
-    return Conflict{"--motion-vectors", "motion_vectors",
-                    "--motion-vectors needs --model waves: motion vectors exist for the circular waves only "
-                    "(the ocean's waves do not move by whole texels, and fitted vectors are not made yet)"};
+  if (s.Export.MotionVectors && s.Pipeline.Model == WaterModel::kOcean &&
+      s.Export.MotionVectorKind == MotionKind::kSteps)
+    return Conflict{"--motion-kind", "motion_vectors.kind",
+                    "--motion-kind steps needs --model waves: steps exist only for circular waves "
+                    "(the ocean's waves do not move by whole texels; its motion vectors are fitted: "
+                    "--motion-kind fit)"};
   if (s.Export.MotionVectors && s.Export.Format == PictureFormat::kExr && s.Export.MotionDepth == 8)
     return Conflict{"--motion-depth", "motion_vectors.depth",
                     "--motion-depth 8 is for PNG; --format exr writes 32-bit floats"};

@@ -127,6 +127,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const C
     return fail("vundral-cli: " + conflict->Reason + from + kHelpHint);
   }
 
+  if (o.BlendReport && o.Pipeline.Model == WaterModel::kOcean && o.Export.MotionVectorKind == MotionKind::kSteps)
+    return fail(std::string("vundral-cli: --blend-report with --motion-kind steps needs --model waves: steps exist "
+                            "only for circular waves (the ocean's motion vectors are fitted: --motion-kind fit)") +
+                kHelpHint);
   if (o.BlendReport) return result;
   if (!given("--output") || values["--output"].empty())
     return fail(std::string("vundral-cli: the output file is missing: -o OUT.png") + kHelpHint);

@@ -70,6 +70,12 @@ TEST_F(CliExport, SettingsFileRemakesThePicturesByteForByte) {
                              "--ocean-alignment 2 --ocean-height 2.5 --ocean-period 6 --ocean-cutoff 0 "
                              "--mode normalmap --layout grid --blur gauss --radius 2 --seed 31"},
       {"ocean-caustics-16-frames", small + "--model ocean --mode caustics --depth 16 --layout frames"},
+      {"ocean-motion-grid", small + "--model ocean --ocean-patch 40 --motion-vectors --layout grid --columns 2 "
+                                    "--blur gauss --radius 2"},
+      {"ocean-motion-8-down-frames", small + "--model ocean --ocean-patch 40 --motion-vectors --motion-y down "
+                                             "--motion-depth 8 --layout frames --mode normalmap --seed 8"},
+      {"ocean-motion-16", small + "--model ocean --motion-vectors --mode heightmap --depth 16 --gutter 1 "
+                                   "--layout grid"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,6 +170,25 @@ TEST_F(CliExport, BlendReportPrintsThreeFiguresAndWritesNothing) {
   EXPECT_GT(f[0], f[1]);
   EXPECT_LT(f[2], s[2]);
   EXPECT_GT(f[2], 0.0);
+}
+
+// The ocean's vectors are fitted: the tool makes them (the default kind)
+// and its blend report measures them against the ocean's own in-between
+// frames, where they beat cross-fading on fast-moving swell.
+TEST_F(CliExport, OceanMakesFittedMotionVectorsAndReportsTheirBlend) {
+  const std::string ocean = "--model ocean --width 32 --height 32 --frames 8 --ocean-patch 60 ";
+  const Outcome made = Run(ocean + "--motion-vectors -q -o '" + P("o.png") + "'");
+  ASSERT_EQ(made.Exit, 0) << made.Err;
+  EXPECT_EQ(Lines(made.Out), (std::vector<std::string>{P("o.png"), P("o_motion.png")}));
+  const Outcome report = Run(ocean + "--blend-report -q");
+  ASSERT_EQ(report.Exit, 0) << report.Err;
+  const std::vector<std::string> lines = Lines(report.Out);
+  ASSERT_EQ(lines.size(), 3u) << report.Out;
+  const double none = std::stod(lines[0].substr(5)), cross = std::stod(lines[1].substr(10)),
+               motion = std::stod(lines[2].substr(7));
+  EXPECT_GT(none, cross);
+  EXPECT_GT(motion, 0.0);
+  EXPECT_LT(motion, 0.5 * cross) << report.Out;
 }
 
 // Options given beside --from win over the file's values.
@@ -356,7 +381,8 @@ TEST_F(CliExport, NewUsageErrorsExitWithTwo) {
       {"--lit-color 12345", "--lit-color"},
       {"--frames 9 --layout grid --columns 2 --rows 4", "--columns 2 --rows 4 hold fewer cells than --frames 9"},
       {"--model sea", "--model takes waves or ocean"},
-      {"--model ocean --motion-vectors", "motion vectors exist for the circular waves only"},
+      {"--model ocean --motion-vectors --motion-kind steps", "steps exist only for circular waves"},
+      {"--model ocean --blend-report --motion-kind steps", "steps exist only for circular waves"},
       {"--ocean-patch 0", "--ocean-patch takes a number greater than 0 and at most 100000"},
       {"--ocean-alignment 65", "--ocean-alignment takes a number from 0 to 64"},
       {"--ocean-height -1", "--ocean-height"},
@@ -371,12 +397,14 @@ TEST_F(CliExport, NewUsageErrorsExitWithTwo) {
 }
 
 // The ocean's files are the same bytes on any number of threads, in every
-// layout and form (strip, grid, frames; 8-bit, 16-bit, OpenEXR; preview).
+// layout and form (strip, grid, frames; 8-bit, 16-bit, OpenEXR; preview;
+// fitted motion vectors).
 TEST_F(CliExport, OceanIsTheSameOnAnyThreadCount) {
   const std::string ocean = "--model ocean --width 33 --height 20 --frames 9 ";
   const char* const forms[] = {"--mode texture --preview webp", "--mode normalmap --layout grid --blur gauss --radius 2",
                                "--mode heightmap --depth 16 --layout frames", "--mode heightmap --format exr",
-                               "--mode caustics --blur average --radius 12"};
+                               "--mode caustics --blur average --radius 12",
+                               "--motion-vectors --layout grid --blur gauss --radius 2"};
   for (const char* form : forms) {
     std::vector<std::string> files[2];
     for (int threads : {1, 2}) {

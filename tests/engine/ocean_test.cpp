@@ -198,10 +198,12 @@ TEST(OceanHeights, ACancelledJobReturnsCancelled) {
   }
 }
 
+// (8 threads hold every mode in a table beside the spectra; fewer compute
+// the modes again for every group of frames.)
 TEST(OceanHeights, ThreadCountDoesNotChangeABit) {
   for (const Size& s : {Size{33, 17, 7}, Size{32, 24, 5}}) {
     auto one = OceanTexture(s, OceanMethod::kFft, 1);
-    for (int threads : {2, 3}) {
+    for (int threads : {2, 3, 8}) {
       auto more = OceanTexture(s, OceanMethod::kFft, threads);
       for (int f = 0; f < s.F; ++f)
         ASSERT_TRUE(std::memcmp(one->Frame[std::size_t(f)].RawData->data(),

@@ -46,8 +46,8 @@ std::vector<ExportSettings> FormsFor(DrawMode mode, WaterModel model) {
     ExportSettings e;
     e.WriteSettingsFile = true;
     change(e);
-    // The ocean has no motion vectors.
-    if (e.MotionVectors && model == WaterModel::kOcean) return;
+    // The ocean's motion vectors are fitted only.
+    if (e.MotionVectors && model == WaterModel::kOcean && e.MotionVectorKind == MotionKind::kSteps) return;
     forms.push_back(e);
   };
   add([](ExportSettings& e) { e.Preview = PreviewFormat::kWebp; });
