@@ -29,6 +29,10 @@ struct CommandState {
   bool CanUndo = false;     // the Werkbank's value history
   bool CanRedo = false;
   bool Paused = false;      // the preview stands still
+  // The texture on screen holds its image alone while the Werkbank makes
+  // its new heights (TWerkbank::HeightsGone); Remaking: that job runs.
+  bool HeightsGone = false;
+  bool Remaking = false;
 };
 
 CommandState StateOf(const Program& program);

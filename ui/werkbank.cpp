@@ -443,7 +443,46 @@ void TWerkbank::StartJob() {
       handedOver_ = shown;
     }
   }
+  jobValues_ = v;
+  restoreJob_ = 0;
+  DropShownHeights(v);
   recompute_->Start(v, std::move(water).Value(), std::move(reference), std::move(onScreen));
+  UpdateProgress();
+}
+
+void TWerkbank::DropShownHeights(const LiveValues& next) {
+  // The background job reads the texture's heights while it runs.
+  if (program_.JobRunning()) {
+    dropWaiting_ = true;
+    return;
+  }
+  dropWaiting_ = false;
+  TWaterTexture* shown = program_.CurrentTexture.get();
+  // Without an image there is nothing to play meanwhile: a dialog's texture
+  // that is not drawn yet stays whole.
+  if (shown == nullptr || shown->Image == nullptr) return;
+  const LiveValues made = ValuesOfProgram();
+  const bool waves = !next.SameWaves(made);
+  const bool filter = !(FilterInputs{next.Pipeline.Blur, next.Pipeline.Radius} ==
+                        FilterInputs{made.Pipeline.Blur, made.Pipeline.Radius});
+  if (!waves && !filter) return;
+  for (TFrame& f : shown->Frame) {
+    f.Heightmap.reset();
+    f.Certificate.reset();
+    if (waves) f.RawData.reset();
+  }
+  stripped_ = shown;
+}
+
+void TWerkbank::RestoreShown() {
+  const LiveValues made = ValuesOfProgram();
+  std::shared_ptr<const TImage> reference;
+  if (made.Pipeline.Draw.Mode == DrawMode::kReference && referenceLoadedFrom_ == made.ReferencePath)
+    reference = reference_;
+  // The waves are drawn by the worker from the texture's seed: the
+  // program's random source stays where it is.
+  jobValues_ = made;
+  restoreJob_ = recompute_->Start(made, nullptr, std::move(reference));
   UpdateProgress();
 }
 
@@ -461,16 +500,25 @@ void TWerkbank::TakeResult() {
   std::optional<LiveRecompute::Result> result = recompute_->Take();
   if (!result) return;
   program_.InterimFrame.reset();
-  // A file loaded meanwhile with the panel hidden replaced these values.
-  if (unmade_) return;
+  const bool restored = result->Job == restoreJob_;
   if (!result->Outcome) {
     if (result->Outcome.Code() != ErrorCode::kCancelled) gui.SetText(StatusLabel, ErrorText(result->Outcome));
+    // Once: a restoration that fails too leaves the texture playing, with
+    // what reads its heights disabled until a change succeeds.
+    if (HeightsGone() && !restored) RestoreShown();
     return;
   }
-  // The four original dialogs own the texture while one of them is open.
+  // A file loaded meanwhile with the panel hidden replaced these values;
+  // the texture is taken all the same where it brings back the heights on
+  // screen, without touching the loaded values.
+  if (unmade_ && !HeightsGone()) return;
+  // The four original dialogs own the texture while one of them is open
+  // (none can be opened while the heights are gone).
   if (program_.DialogOpen()) return;
   program_.CurrentTexture = std::move(result->Texture);
   handedOver_ = program_.CurrentTexture.get();
+  stripped_ = nullptr;
+  restoreJob_ = 0;
   ++published_;
   lastStage_ = result->From;
   const LiveValues& v = result->Values;
@@ -480,6 +528,10 @@ void TWerkbank::TakeResult() {
   program_.HeightsBlur = v.Pipeline.Blur;
   program_.HeightsRadius = v.Pipeline.Radius;
   seenMade_ = program_.Made;
+  if (unmade_) {
+    gui.RequestRedraw(program_.PreviewCanvas);
+    return;
+  }
   // The dialogs open with what the preview shows.
   program_.WaterDialog->SetValues(v.Pipeline.Water);
   program_.BlurDialog->SetChoice(v.Pipeline.Blur, v.Pipeline.Radius);
@@ -574,12 +626,15 @@ void TWerkbank::Redo() {
 void TWerkbank::Update() {
   gui::Toolkit& gui = program_.Gui;
   const gui::Gadget source = gui.EventSource();
+  // A dialog replaced the texture whose heights were released.
+  if (stripped_ != nullptr && stripped_ != program_.CurrentTexture.get()) stripped_ = nullptr;
   switch (gui.EventKind()) {
     case gui::EventId::kWorkerDone:
       if (source == Dock) TakeResult();
       break;
     case gui::EventId::kJobDone:
       if (heldForJob_) TakeResult();
+      if (dropWaiting_ && recompute_->Busy() && !program_.JobRunning()) DropShownHeights(jobValues_);
       break;
     case gui::EventId::kAction:
       if (ReadGadget(source)) Changed();
