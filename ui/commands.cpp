@@ -34,7 +34,6 @@ CommandState StateOf(const Program& program) {
   state.CanRedo = program.Werkbank != nullptr && program.Werkbank->CanRedo();
   state.Paused = program.ViewMenu != nullptr && program.ViewMenu->View.Paused;
   state.HeightsGone = program.Werkbank != nullptr && program.Werkbank->HeightsGone();
-  state.Remaking = program.Werkbank != nullptr && program.Werkbank->Remaking();
   return state;
 }
 

@@ -30,9 +30,8 @@ struct CommandState {
   bool CanRedo = false;
   bool Paused = false;      // the preview stands still
   // The texture on screen holds its image alone while the Werkbank makes
-  // its new heights (TWerkbank::HeightsGone); Remaking: that job runs.
+  // its new heights (TWerkbank::HeightsGone).
   bool HeightsGone = false;
-  bool Remaking = false;
 };
 
 CommandState StateOf(const Program& program);

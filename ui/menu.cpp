@@ -58,10 +58,7 @@ TMenu::TMenu(Program& program) : program_(program) {
                                          [](const State& s) { return !s.DialogOpen && !s.JobRunning; });
   const gui::Gadget texture = program.MenuTexture;
   commands.Add(gui, texture,
-               // A Werkbank result arriving while a dialog is open is dropped:
-               // while it brings back the heights on screen, no dialog opens.
-               Command(cSettingsWater, Tr("TMenu", "&Wasser"), [this] { program_.WaterDialog->PopUp(); })
-                   .When([](const State& s) { return !s.Remaking; }));
+               Command(cSettingsWater, Tr("TMenu", "&Wasser"), [this] { program_.WaterDialog->PopUp(); }));
   program.MenuItemBlur = commands.Add(
       gui, texture,
       Command(cSettingsBlur, Tr("TMenu", "&Weichzeichner"), [this] { program_.BlurDialog->PopUp(); })

@@ -508,13 +508,31 @@ void TWerkbank::TakeResult() {
     if (HeightsGone() && !restored) RestoreShown();
     return;
   }
-  // A file loaded meanwhile with the panel hidden replaced these values;
-  // the texture is taken all the same where it brings back the heights on
-  // screen, without touching the loaded values.
-  if (unmade_ && !HeightsGone()) return;
-  // The four original dialogs own the texture while one of them is open
-  // (none can be opened while the heights are gone).
-  if (program_.DialogOpen()) return;
+  if (restored) {
+    // The heights on screen made again: they go back into the texture on
+    // screen, whose image is what they make. Not another texture: a dialog
+    // may be open on it, and loaded values may wait for the panel.
+    restoreJob_ = 0;
+    TWaterTexture* shown = program_.CurrentTexture.get();
+    if (HeightsGone() && shown->Frame.size() == result->Texture->Frame.size()) {
+      for (std::size_t i = 0; i < shown->Frame.size(); ++i) {
+        const TFrame& made = result->Texture->Frame[i];
+        shown->Frame[i].RawData = made.RawData;
+        shown->Frame[i].Heightmap = made.Heightmap;
+        shown->Frame[i].Certificate = made.Certificate;
+      }
+      stripped_ = nullptr;
+    }
+    if (!recompute_->Busy()) gui.SetText(StatusLabel, "");
+    return;
+  }
+  // A file loaded meanwhile with the panel hidden replaced these values; the
+  // four original dialogs own the texture while one of them is open. Where
+  // the heights on screen went for this result, they are made again.
+  if (unmade_ || program_.DialogOpen()) {
+    if (HeightsGone()) RestoreShown();
+    return;
+  }
   program_.CurrentTexture = std::move(result->Texture);
   handedOver_ = program_.CurrentTexture.get();
   stripped_ = nullptr;
@@ -528,10 +546,6 @@ void TWerkbank::TakeResult() {
   program_.HeightsBlur = v.Pipeline.Blur;
   program_.HeightsRadius = v.Pipeline.Radius;
   seenMade_ = program_.Made;
-  if (unmade_) {
-    gui.RequestRedraw(program_.PreviewCanvas);
-    return;
-  }
   // The dialogs open with what the preview shows.
   program_.WaterDialog->SetValues(v.Pipeline.Water);
   program_.BlurDialog->SetChoice(v.Pipeline.Blur, v.Pipeline.Radius);

@@ -83,8 +83,6 @@ class TWerkbank {
   // draw dialogs, the export, the motion blending's vectors) waits until a
   // result is handed over; a failed job has the old heights made again.
   bool HeightsGone() const { return stripped_ != nullptr && stripped_ == program_.CurrentTexture.get(); }
-  // HeightsGone and the job that hands over a texture with heights runs.
-  bool Remaking() const { return HeightsGone() && recompute_->Busy(); }
 
   gui::Gadget Dock = gui::kNoGadget;
   gui::Gadget WidthField = gui::kNoGadget;
@@ -160,8 +158,9 @@ class TWerkbank {
   // ones for a new filter; a reshade releases nothing). Deferred while a
   // save or export reads them.
   void DropShownHeights(const LiveValues& next);
-  // A job failed after the heights on screen were released: they are made
-  // again from the values the texture on screen was made with.
+  // A job failed, or its result cannot be shown, after the heights on
+  // screen were released: they are made again from the values the texture
+  // on screen was made with, and put back into it.
   void RestoreShown();
   void LoadPicture();
   void ChooseColor(gui::Gadget swatch, Argb& color);
