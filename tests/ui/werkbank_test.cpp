@@ -7,6 +7,7 @@
 #include "core/available_memory.h"
 #include "engine/random_source.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/settings_export.h"
 
 namespace vundral::ui {
 namespace {
@@ -382,6 +383,46 @@ TEST_F(WerkbankTest, WhileAJobRemakesTheHeightsOnScreenWhatReadsThemWaitsAndAFai
   ASSERT_NE(program.CurrentTexture->Image, nullptr);
   EXPECT_EQ(program.Made.Pipeline.Draw.Mode, DrawMode::kHeightmap);
   EXPECT_TRUE(Enabled(program.MenuItemExport));
+}
+
+// An export in the background reads the heights on screen: a filter change
+// meanwhile keeps them until it has finished, and releases them then if its
+// job still runs.
+TEST_F(WerkbankTest, AChangeDuringAnExportReleasesTheHeightsOnlyOnceTheExportHasFinished) {
+  TempDir dir;
+  CreateTexture(64, 64, 4, 12);
+  BlurWith(Blur().BlurNoneRadio);
+  DrawWith(Draw().DrawNormalMapRadio);
+  ASSERT_NO_FATAL_FAILURE(OpenWerkbank());
+  Choose(TMenu::cFileExport);
+  Click(program.ExportDialog->ExportWebpRadio);
+  tk.ScriptFileAnswer(dir / "sea.png");
+  tk.Click(program.ExportDialog->ExportButton);
+  // Events up to the export's end, which is left waiting.
+  auto handleAllButTheJobs = [this] {
+    while (tk.PendingEvents() > tk.RunningJobs()) shell.RunOnce();
+  };
+  handleAllButTheJobs();
+  ASSERT_TRUE(program.JobRunning());
+  Bench().Recompute().HoldJobs(true);
+  tk.Click(Bench().BlurGaussRadio);
+  handleAllButTheJobs();
+  tk.AdvanceClock(TWerkbank::cSettleMs);
+  tk.Tick(shell.Timer);
+  handleAllButTheJobs();
+  ASSERT_TRUE(Bench().Recompute().Busy());
+  EXPECT_FALSE(Bench().HeightsGone()) << "the export reads them";
+  for (const TFrame& f : program.CurrentTexture->Frame) EXPECT_NE(f.Heightmap, nullptr);
+
+  Pump();  // the export's end
+  ASSERT_FALSE(program.JobRunning());
+  EXPECT_TRUE(Bench().HeightsGone()) << "released once the export has finished";
+  Bench().Recompute().HoldJobs(false);
+  ASSERT_NO_FATAL_FAILURE(AwaitResult());
+  EXPECT_FALSE(Bench().HeightsGone());
+  EXPECT_EQ(Bench().LastStage(), LiveStage::kFilter);
+  EXPECT_EQ(program.Made.Pipeline.Blur, BlurKind::kGauss);
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"sea.json", "sea.png", "sea.webp"}));
 }
 
 // A reshade's first frame, shown before the others are done, is exactly the
