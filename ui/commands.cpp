@@ -33,6 +33,7 @@ CommandState StateOf(const Program& program) {
   state.CanUndo = program.Werkbank != nullptr && program.Werkbank->CanUndo();
   state.CanRedo = program.Werkbank != nullptr && program.Werkbank->CanRedo();
   state.Paused = program.ViewMenu != nullptr && program.ViewMenu->View.Paused;
+  state.HeightsGone = program.Werkbank != nullptr && program.Werkbank->HeightsGone();
   return state;
 }
 

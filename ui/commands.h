@@ -29,6 +29,9 @@ struct CommandState {
   bool CanUndo = false;     // the Werkbank's value history
   bool CanRedo = false;
   bool Paused = false;      // the preview stands still
+  // The texture on screen holds its image alone while the Werkbank makes
+  // its new heights (TWerkbank::HeightsGone).
+  bool HeightsGone = false;
 };
 
 CommandState StateOf(const Program& program);

@@ -9,6 +9,12 @@ bool LiveValues::SameWaves(const LiveValues& other) const {
   return WaterInputsOf(Pipeline, Seed) == WaterInputsOf(other.Pipeline, other.Seed);
 }
 
+void ReleaseFrom(StageValues& values, Stage first) {
+  if (first <= Stage::kRawHeights) values.Raw.reset();
+  if (first <= Stage::kFilteredHeights) values.Filtered.reset();
+  if (first <= Stage::kShadedFrames) values.Shaded.reset();
+}
+
 LiveStage LiveStageOf(Stage first) {
   switch (first) {
     case Stage::kWater:
@@ -145,18 +151,27 @@ LiveRecompute::Result LiveRecompute::Run(Job& job) {
   settings.Reference = job.Reference;
   if (job.Shown && job.Shown->Texture) {
     // The values kept are no longer on screen: released before anything
-    // new is made, and the shown texture's heights taken in their place.
+    // new is made, and the shown texture's heights taken in their place
+    // (not for new waves, which would release them again at once).
     kept_ = StageValues{};
     StageSettings shown;
     shown.Pipeline = job.Shown->Values.Pipeline;
     shown.Seed = job.Shown->Values.Seed;
     // Not cancelled with the job: the next job goes on from them.
-    if (std::optional<StageValues> adopted = StagesOfTexture(*job.Shown->Texture, shown, ExecutionContext{}))
-      kept_ = *adopted;
+    if (job.Values.SameWaves(job.Shown->Values)) {
+      if (std::optional<StageValues> adopted = StagesOfTexture(*job.Shown->Texture, shown, ExecutionContext{}))
+        kept_ = *adopted;
+    }
     job.Shown.reset();
   }
+  if (job.Water && job.Water->Inputs() == settings.Water()) kept_.Water = job.Water;
+  // What the job replaces is released before it starts, so that the old and
+  // the new heights are never held together: the texture on screen keeps
+  // its image alone meanwhile (TWerkbank drops its heights as it starts the
+  // job). The values before the first changed stage stay, also when the job
+  // fails or a newer one cancels it; the next job goes on from them.
+  ReleaseFrom(kept_, FirstChangedStage(settings, kept_));
   StageValues kept = kept_;
-  if (job.Water && job.Water->Inputs() == settings.Water()) kept.Water = job.Water;
   RecomputeOptions options;
   options.ShownFrame = shownFrame_.load(std::memory_order_relaxed);
   options.OnShownFrame = [&](int frame, std::unique_ptr<TImage> image, bool exact) {

@@ -146,12 +146,18 @@ class LiveRecompute {
   std::atomic<int> shownFrame_{0};
   std::optional<FirstFrame> firstFrame_;
   // The worker's own: the stage values of the last complete result, shared
-  // read-only with the texture handed over.
+  // read-only with the texture handed over; while a job runs, only those
+  // before the first stage it makes.
   StageValues kept_;
   std::thread worker_;
 };
 
 // The stage that a job starting there reports.
 LiveStage LiveStageOf(Stage first);
+
+// Releases the values of stage first and of every stage after it (the
+// water stage is never released: it is small, and a job of the same waves
+// goes on from it).
+void ReleaseFrom(StageValues& values, Stage first);
 
 }  // namespace vundral::ui

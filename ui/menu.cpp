@@ -32,6 +32,9 @@ TMenu::TMenu(Program& program) : program_(program) {
   program.MenuFile = commands.AddMenu(gui, window, Tr("TMenu", "&Datei"), [](const State& s) { return !s.DialogOpen; });
   const gui::Gadget file = program.MenuFile;
   auto drawnAndIdle = [](const State& s) { return s.Drawn && !s.JobRunning; };
+  // The strip and the frames are the image alone, which stays on screen
+  // while the Werkbank makes new heights; the export reads the heights.
+  auto heightsAndIdle = [](const State& s) { return s.Drawn && !s.JobRunning && !s.HeightsGone; };
   program.MenuItemSaveFrames = commands.Add(
       gui, file,
       Command(cFileSaveFrames, Tr("TMenu", "&Frames Speichern..."), [this] { SaveFrames(); }).When(drawnAndIdle));
@@ -41,7 +44,7 @@ TMenu::TMenu(Program& program) : program_(program) {
   program.MenuItemExport = commands.Add(
       gui, file,
       Command(cFileExport, Tr("TMenu", "E&xportieren..."), [this] { program_.ExportDialog->PopUp(); })
-          .When(drawnAndIdle));
+          .When(heightsAndIdle));
   program.MenuItemLoadSettings = commands.Add(
       gui, file,
       Command(cFileLoadSettings, Tr("TMenu", "Einstellungen &laden..."), [this] { LoadSettings(program_); })
@@ -59,11 +62,11 @@ TMenu::TMenu(Program& program) : program_(program) {
   program.MenuItemBlur = commands.Add(
       gui, texture,
       Command(cSettingsBlur, Tr("TMenu", "&Weichzeichner"), [this] { program_.BlurDialog->PopUp(); })
-          .When([](const State& s) { return s.Made; }));
+          .When([](const State& s) { return s.Made && !s.HeightsGone; }));
   program.MenuItemDraw = commands.Add(
       gui, texture,
       Command(cSettingsDraw, Tr("TMenu", "&Zeichnen"), [this] { program_.DrawDialog->PopUp(); })
-          .When([](const State& s) { return s.Filtered; }));
+          .When([](const State& s) { return s.Filtered && !s.HeightsGone; }));
 
   BuildViewMenu();
   // The view controls follow the Werkbank's items in the same menu.

@@ -443,7 +443,46 @@ void TWerkbank::StartJob() {
       handedOver_ = shown;
     }
   }
+  jobValues_ = v;
+  restoreJob_ = 0;
+  DropShownHeights(v);
   recompute_->Start(v, std::move(water).Value(), std::move(reference), std::move(onScreen));
+  UpdateProgress();
+}
+
+void TWerkbank::DropShownHeights(const LiveValues& next) {
+  // The background job reads the texture's heights while it runs.
+  if (program_.JobRunning()) {
+    dropWaiting_ = true;
+    return;
+  }
+  dropWaiting_ = false;
+  TWaterTexture* shown = program_.CurrentTexture.get();
+  // Without an image there is nothing to play meanwhile: a dialog's texture
+  // that is not drawn yet stays whole.
+  if (shown == nullptr || shown->Image == nullptr) return;
+  const LiveValues made = ValuesOfProgram();
+  const bool waves = !next.SameWaves(made);
+  const bool filter = !(FilterInputs{next.Pipeline.Blur, next.Pipeline.Radius} ==
+                        FilterInputs{made.Pipeline.Blur, made.Pipeline.Radius});
+  if (!waves && !filter) return;
+  for (TFrame& f : shown->Frame) {
+    f.Heightmap.reset();
+    f.Certificate.reset();
+    if (waves) f.RawData.reset();
+  }
+  stripped_ = shown;
+}
+
+void TWerkbank::RestoreShown() {
+  const LiveValues made = ValuesOfProgram();
+  std::shared_ptr<const TImage> reference;
+  if (made.Pipeline.Draw.Mode == DrawMode::kReference && referenceLoadedFrom_ == made.ReferencePath)
+    reference = reference_;
+  // The waves are drawn by the worker from the texture's seed: the
+  // program's random source stays where it is.
+  jobValues_ = made;
+  restoreJob_ = recompute_->Start(made, nullptr, std::move(reference));
   UpdateProgress();
 }
 
@@ -461,16 +500,43 @@ void TWerkbank::TakeResult() {
   std::optional<LiveRecompute::Result> result = recompute_->Take();
   if (!result) return;
   program_.InterimFrame.reset();
-  // A file loaded meanwhile with the panel hidden replaced these values.
-  if (unmade_) return;
+  const bool restored = result->Job == restoreJob_;
   if (!result->Outcome) {
     if (result->Outcome.Code() != ErrorCode::kCancelled) gui.SetText(StatusLabel, ErrorText(result->Outcome));
+    // Once: a restoration that fails too leaves the texture playing, with
+    // what reads its heights disabled until a change succeeds.
+    if (HeightsGone() && !restored) RestoreShown();
     return;
   }
-  // The four original dialogs own the texture while one of them is open.
-  if (program_.DialogOpen()) return;
+  if (restored) {
+    // The heights on screen made again: they go back into the texture on
+    // screen, whose image is what they make. Not another texture: a dialog
+    // may be open on it, and loaded values may wait for the panel.
+    restoreJob_ = 0;
+    TWaterTexture* shown = program_.CurrentTexture.get();
+    if (HeightsGone() && shown->Frame.size() == result->Texture->Frame.size()) {
+      for (std::size_t i = 0; i < shown->Frame.size(); ++i) {
+        const TFrame& made = result->Texture->Frame[i];
+        shown->Frame[i].RawData = made.RawData;
+        shown->Frame[i].Heightmap = made.Heightmap;
+        shown->Frame[i].Certificate = made.Certificate;
+      }
+      stripped_ = nullptr;
+    }
+    if (!recompute_->Busy()) gui.SetText(StatusLabel, "");
+    return;
+  }
+  // A file loaded meanwhile with the panel hidden replaced these values; the
+  // four original dialogs own the texture while one of them is open. Where
+  // the heights on screen went for this result, they are made again.
+  if (unmade_ || program_.DialogOpen()) {
+    if (HeightsGone()) RestoreShown();
+    return;
+  }
   program_.CurrentTexture = std::move(result->Texture);
   handedOver_ = program_.CurrentTexture.get();
+  stripped_ = nullptr;
+  restoreJob_ = 0;
   ++published_;
   lastStage_ = result->From;
   const LiveValues& v = result->Values;
@@ -574,12 +640,15 @@ void TWerkbank::Redo() {
 void TWerkbank::Update() {
   gui::Toolkit& gui = program_.Gui;
   const gui::Gadget source = gui.EventSource();
+  // A dialog replaced the texture whose heights were released.
+  if (stripped_ != nullptr && stripped_ != program_.CurrentTexture.get()) stripped_ = nullptr;
   switch (gui.EventKind()) {
     case gui::EventId::kWorkerDone:
       if (source == Dock) TakeResult();
       break;
     case gui::EventId::kJobDone:
       if (heldForJob_) TakeResult();
+      if (dropWaiting_ && recompute_->Busy() && !program_.JobRunning()) DropShownHeights(jobValues_);
       break;
     case gui::EventId::kAction:
       if (ReadGadget(source)) Changed();

@@ -77,6 +77,12 @@ class TWerkbank {
   LiveRecompute& Recompute() { return *recompute_; }
   int Published() const { return published_; }
   LiveStage LastStage() const { return lastStage_; }
+  // The texture on screen holds its image alone: the job making its new
+  // heights released the old ones as it started, so that the old and the
+  // new are never held together. Whatever reads the heights (the filter and
+  // draw dialogs, the export, the motion blending's vectors) waits until a
+  // result is handed over; a failed job has the old heights made again.
+  bool HeightsGone() const { return stripped_ != nullptr && stripped_ == program_.CurrentTexture.get(); }
 
   gui::Gadget Dock = gui::kNoGadget;
   gui::Gadget WidthField = gui::kNoGadget;
@@ -147,6 +153,15 @@ class TWerkbank {
   // Draws the waves of current_ and starts the job that computes it.
   void StartJob();
   void TakeResult();
+  // A job for next starts: the heights of the texture on screen that its
+  // result replaces are released (all of them for new waves, the filtered
+  // ones for a new filter; a reshade releases nothing). Deferred while a
+  // save or export reads them.
+  void DropShownHeights(const LiveValues& next);
+  // A job failed, or its result cannot be shown, after the heights on
+  // screen were released: they are made again from the values the texture
+  // on screen was made with, and put back into it.
+  void RestoreShown();
   void LoadPicture();
   void ChooseColor(gui::Gadget swatch, Argb& color);
   void UpdateProgress();
@@ -185,6 +200,15 @@ class TWerkbank {
   // The texture this panel last handed to the program: any other on screen
   // was made by the dialogs, and the worker goes on from its heights.
   const TWaterTexture* handedOver_ = nullptr;
+  // The texture on screen whose heights DropShownHeights released (compared,
+  // never followed: any other texture on screen has its heights).
+  const TWaterTexture* stripped_ = nullptr;
+  // A save or export ran as a job started: its heights are released once it
+  // has finished, if that job still runs.
+  bool dropWaiting_ = false;
+  LiveValues jobValues_;
+  // The job that makes the released heights again (0: none).
+  int restoreJob_ = 0;
 };
 
 }  // namespace vundral::ui

@@ -1,6 +1,7 @@
 // The program's peak resident memory (VmHWM) at 1024 x 1024 x 32 through the
 // dialogs and then the Werkbank: the first change after the dialogs goes on
-// from their heights, so a reshade adds only its new image. Runs in a
+// from their heights, so a reshade adds only its new image, and a filter or
+// water change releases the heights it replaces before making the new ones. Runs in a
 // process of its own (ui_memory_tests), where nothing else has held memory.
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ class LiveMemoryTest : public UiTest {
 
 double Mib(std::uint64_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
-TEST_F(LiveMemoryTest, AReshadeAfterTheDialogsAtProductionSizeHoldsOnlyItsNewImageMore) {
+TEST_F(LiveMemoryTest, WerkbankChangesAfterTheDialogsAtProductionSizeHoldTheOldImageAloneBesideTheNew) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   // Their allocators keep freed blocks in quarantine and add shadow memory:
   // the peak would not be the program's own.
@@ -83,6 +84,31 @@ TEST_F(LiveMemoryTest, AReshadeAfterTheDialogsAtProductionSizeHoldsOnlyItsNewIma
               Mib(dialogs), Mib(reshaded), double(reshaded) / double(dialogs), Mib(twice),
               double(twice) / double(dialogs));
   EXPECT_LE(double(twice), 1.25 * double(dialogs));
+
+  // Then new filtered heights, new waves and a filter again: each job
+  // releases what it replaces as it starts, the texture on screen keeping
+  // its image alone meanwhile.
+  struct Change {
+    const char* What;
+    gui::Gadget Field;
+    const char* Text;
+    LiveStage From;
+  };
+  const Change changes[] = {
+      {"a radius change", Bench().RadiusField, "7", LiveStage::kFilter},
+      {"a Wellen change", Bench().WavesField, "301", LiveStage::kWater},
+      {"a second radius change", Bench().RadiusField, "5", LiveStage::kFilter},
+      {"a second Wellen change", Bench().WavesField, "300", LiveStage::kWater},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.What);
+    ASSERT_NO_FATAL_FAILURE(Edit(c.Field, c.Text));
+    EXPECT_EQ(Bench().LastStage(), c.From);
+    EXPECT_FALSE(Bench().HeightsGone()) << "the result brought its heights";
+    const std::uint64_t peak = PeakResidentBytes();
+    std::printf("VmHWM after %s %.0f MiB (%.2fx)\n", c.What, Mib(peak), double(peak) / double(dialogs));
+    EXPECT_LE(double(peak), 1.25 * double(dialogs));
+  }
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/available_memory.h"
 #include "engine/random_source.h"
 #include "tests/ui/ui_fixture.h"
+#include "ui/settings_export.h"
 
 namespace vundral::ui {
 namespace {
@@ -293,6 +295,134 @@ TEST_F(WerkbankTest, TheFirstChangesAfterTheDialogsGoOnFromTheirHeights) {
     ASSERT_TRUE(whole.has_value() && whole->Outcome.Ok());
     EXPECT_TRUE(SamePixels(*program.CurrentTexture->Image, *whole->Texture->Image));
   }
+}
+
+// A filter or water job releases the heights on screen as it starts: the
+// preview plays the image meanwhile, what reads the heights waits, and a job
+// that fails has them made again from the values on screen, so that the
+// dialogs and the export never find them missing. A newer change cancelling
+// the job goes on as usual.
+TEST_F(WerkbankTest, WhileAJobRemakesTheHeightsOnScreenWhatReadsThemWaitsAndAFailedJobHasThemMadeAgain) {
+  ASSERT_NO_FATAL_FAILURE(OpenWerkbank());
+  Click(Bench().BlurGaussRadio);
+  ASSERT_NO_FATAL_FAILURE(Edit(Bench().RadiusField, "2"));
+  struct Case {
+    const char* What;
+    gui::Gadget TWerkbank::*Field;
+    const char* Text;
+    bool Fails;  // else a newer water change cancels it
+  };
+  const Case cases[] = {
+      {"a new filter that fails", &TWerkbank::RadiusField, "3", true},
+      {"new waves that fail", &TWerkbank::WavesField, "40", true},
+      {"new waves cancelled by newer ones", &TWerkbank::WavesField, "45", false},
+  };
+  const gui::Gadget readers[] = {program.MenuItemBlur, program.MenuItemDraw, program.MenuItemExport};
+  // The values the texture on screen was made with.
+  auto onScreen = [this] {
+    LiveValues v;
+    v.Pipeline = program.Made.Pipeline;
+    v.Seed = program.Made.Seed.value_or(0);
+    return v;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const LiveValues before = onScreen();
+    Bench().Recompute().HoldJobs(true);
+    Type(Bench().*c.Field, c.Text);
+    PassSettleTime();
+    ASSERT_TRUE(Bench().Recompute().Busy());
+    EXPECT_TRUE(Bench().HeightsGone());
+    ASSERT_NE(program.CurrentTexture, nullptr);
+    EXPECT_NE(program.CurrentTexture->Image, nullptr) << "the preview plays on";
+    for (const TFrame& f : program.CurrentTexture->Frame) {
+      EXPECT_EQ(f.Heightmap, nullptr);
+      EXPECT_EQ(f.Certificate, nullptr);
+    }
+    for (gui::Gadget g : readers) EXPECT_FALSE(Enabled(g));
+    EXPECT_TRUE(Enabled(program.MenuItemSaveStrip)) << "the strip is the image alone";
+    EXPECT_TRUE(Enabled(program.Commands.ItemOf(TMenu::cSettingsWater))) << "it makes heights of its own";
+    if (c.Fails) {
+      // Refused by the worker's memory check, after the heights went.
+      SetAvailableMemoryForTesting(1024);
+    } else {
+      Type(Bench().WavesField, "47");
+      PassSettleTime();
+    }
+    Bench().Recompute().HoldJobs(false);
+    Bench().Recompute().WaitIdle();
+    SetAvailableMemoryForTesting(std::nullopt);
+    tk.AwaitWorker(0);
+    Pump();
+    ASSERT_NO_FATAL_FAILURE(AwaitResult());
+
+    // Back: the values on screen before a failed job, the newer ones after
+    // a cancelled one; heights and image as the same values make them from
+    // nothing.
+    const LiveValues expected = c.Fails ? before : Bench().Values();
+    EXPECT_FALSE(Bench().HeightsGone());
+    EXPECT_TRUE(onScreen() == expected);
+    LiveRecompute fresh([](int) {});
+    fresh.Start(expected, nullptr, nullptr);
+    fresh.WaitIdle();
+    std::optional<LiveRecompute::Result> whole = fresh.Take();
+    ASSERT_TRUE(whole.has_value() && whole->Outcome.Ok());
+    const TWaterTexture& shown = *program.CurrentTexture;
+    ASSERT_EQ(shown.Frame.size(), whole->Texture->Frame.size());
+    for (std::size_t i = 0; i < shown.Frame.size(); ++i) {
+      ASSERT_NE(shown.Frame[i].RawData, nullptr);
+      ASSERT_NE(shown.Frame[i].Heightmap, nullptr);
+      EXPECT_TRUE(*shown.Frame[i].Heightmap == *whole->Texture->Frame[i].Heightmap);
+    }
+    EXPECT_TRUE(SamePixels(*shown.Image, *whole->Texture->Image));
+    for (gui::Gadget g : readers) EXPECT_TRUE(Enabled(g));
+  }
+  // The dialogs go on from the heights brought back.
+  Choose(TMenu::cSettingsDraw);
+  DrawWith(Draw().DrawHeightmapRadio);
+  ASSERT_NE(program.CurrentTexture->Image, nullptr);
+  EXPECT_EQ(program.Made.Pipeline.Draw.Mode, DrawMode::kHeightmap);
+  EXPECT_TRUE(Enabled(program.MenuItemExport));
+}
+
+// An export in the background reads the heights on screen: a filter change
+// meanwhile keeps them until it has finished, and releases them then if its
+// job still runs.
+TEST_F(WerkbankTest, AChangeDuringAnExportReleasesTheHeightsOnlyOnceTheExportHasFinished) {
+  TempDir dir;
+  CreateTexture(64, 64, 4, 12);
+  BlurWith(Blur().BlurNoneRadio);
+  DrawWith(Draw().DrawNormalMapRadio);
+  ASSERT_NO_FATAL_FAILURE(OpenWerkbank());
+  Choose(TMenu::cFileExport);
+  Click(program.ExportDialog->ExportWebpRadio);
+  tk.ScriptFileAnswer(dir / "sea.png");
+  tk.Click(program.ExportDialog->ExportButton);
+  // Events up to the export's end, which is left waiting.
+  auto handleAllButTheJobs = [this] {
+    while (tk.PendingEvents() > tk.RunningJobs()) shell.RunOnce();
+  };
+  handleAllButTheJobs();
+  ASSERT_TRUE(program.JobRunning());
+  Bench().Recompute().HoldJobs(true);
+  tk.Click(Bench().BlurGaussRadio);
+  handleAllButTheJobs();
+  tk.AdvanceClock(TWerkbank::cSettleMs);
+  tk.Tick(shell.Timer);
+  handleAllButTheJobs();
+  ASSERT_TRUE(Bench().Recompute().Busy());
+  EXPECT_FALSE(Bench().HeightsGone()) << "the export reads them";
+  for (const TFrame& f : program.CurrentTexture->Frame) EXPECT_NE(f.Heightmap, nullptr);
+
+  Pump();  // the export's end
+  ASSERT_FALSE(program.JobRunning());
+  EXPECT_TRUE(Bench().HeightsGone()) << "released once the export has finished";
+  Bench().Recompute().HoldJobs(false);
+  ASSERT_NO_FATAL_FAILURE(AwaitResult());
+  EXPECT_FALSE(Bench().HeightsGone());
+  EXPECT_EQ(Bench().LastStage(), LiveStage::kFilter);
+  EXPECT_EQ(program.Made.Pipeline.Blur, BlurKind::kGauss);
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"sea.json", "sea.png", "sea.webp"}));
 }
 
 // A reshade's first frame, shown before the others are done, is exactly the
