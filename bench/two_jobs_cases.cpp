@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -41,6 +42,11 @@ int AllowedCores() {
   return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : int(std::thread::hardware_concurrency());
 }
 
+std::string LoadAverageNow() {
+  double load[1] = {0.0};
+  return getloadavg(load, 1) == 1 ? Fixed(load[0], 2) : std::string("?");
+}
+
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // User and system CPU seconds of the whole process so far.
@@ -51,11 +57,13 @@ double ProcessCpuSeconds() {
   return seconds(use.ru_utime) + seconds(use.ru_stime);
 }
 
-ExecutionContext OnTwoThreads() {
+ExecutionContext OnThreads(int threads) {
   ExecutionContext context;
-  context.Threads = 2;
+  context.Threads = threads;
   return context;
 }
+
+ExecutionContext OnTwoThreads() { return OnThreads(2); }
 
 StageSettings Settings(int waves) {
   StageSettings settings;
@@ -71,18 +79,47 @@ StageSettings Settings(int waves) {
 }
 
 // A water change from no kept values: waves, raw heights, filter, shading.
-double Recompute(int waves) {
+double Recompute(int waves, int threads) {
   const auto start = Clock::now();
-  auto made = RecomputeStages(Settings(waves), StageValues{}, RecomputeOptions{}, OnTwoThreads());
+  auto made = RecomputeStages(Settings(waves), StageValues{}, RecomputeOptions{}, OnThreads(threads));
   Require(made.Ok() && made.Value().Values.Shaded != nullptr, "the recompute made a picture");
   return Since(start);
 }
 
-struct Overlap {
-  double RecomputeSeconds = 0.0;
-  double Cores = 0.0;  // process CPU over wall time while the recompute ran
-  bool ExportStillRunning = false;
+struct Timing {
+  double Seconds = 1e300;
+  double Cores = 0.0;  // the process's CPU time over the wall time while the recompute ran
 };
+
+// The fastest of three recomputes on that many threads; export, when given,
+// runs over and over on a thread of its own meanwhile (started first, and
+// stopped only after the recompute), so the recompute always has it beside.
+Timing RecomputeBeside(int threads, const std::function<void()>* exportOnce) {
+  Timing best;
+  for (int i = 0; i < 3; ++i) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> exports{0};
+    std::thread exporter;
+    if (exportOnce != nullptr) {
+      exporter = std::thread([&] {
+        while (!stop.load()) {
+          (*exportOnce)();
+          exports.fetch_add(1);
+        }
+      });
+      // Into the export's pictures before the change arrives.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const double cpuBefore = ProcessCpuSeconds();
+    Timing t;
+    t.Seconds = Recompute(301 + i % 2, threads);
+    t.Cores = (ProcessCpuSeconds() - cpuBefore) / t.Seconds;
+    stop.store(true);
+    if (exporter.joinable()) exporter.join();
+    if (t.Seconds < best.Seconds) best = t;
+  }
+  return best;
+}
 
 }  // namespace
 
@@ -103,34 +140,12 @@ void TwoJobsCases() {
     Require(written.Ok(), "the export");
   };
 
-  const int runs = 3;
-  double exportAlone = 1e300, recomputeAlone = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    exportOnce();
-    exportAlone = std::min(exportAlone, Since(start));
-    recomputeAlone = std::min(recomputeAlone, Recompute(301 + i % 2));
-  }
-
-  // The recompute starts once the export has written for a tenth of its
-  // time alone, as a change made while an export runs.
-  Overlap best;
-  best.RecomputeSeconds = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    std::atomic<bool> exportDone{false};
-    std::thread exporter([&] {
-      exportOnce();
-      exportDone.store(true);
-    });
-    std::this_thread::sleep_for(std::chrono::duration<double>(exportAlone / 10.0));
-    Overlap o;
-    const double cpuBefore = ProcessCpuSeconds();
-    o.RecomputeSeconds = Recompute(301 + i % 2);
-    o.Cores = (ProcessCpuSeconds() - cpuBefore) / o.RecomputeSeconds;
-    o.ExportStillRunning = !exportDone.load();
-    exporter.join();
-    if (o.RecomputeSeconds < best.RecomputeSeconds) best = o;
-  }
+  const std::function<void()> exporting = exportOnce;
+  const double exportAlone = FastestSeconds(3, exportOnce);
+  const Timing alone2 = RecomputeBeside(2, nullptr);
+  const Timing during2 = RecomputeBeside(2, &exporting);
+  const Timing alone1 = RecomputeBeside(1, nullptr);
+  const Timing during1 = RecomputeBeside(1, &exporting);
   std::filesystem::remove_all(dir);
 
   Row exportRow;
@@ -138,23 +153,27 @@ void TwoJobsCases() {
   exportRow.Threads = 2;
   exportRow.Seconds = exportAlone;
   Print(exportRow);
-  Row alone;
-  alone.Case = "recompute alone";
-  alone.Threads = 2;
-  alone.Seconds = recomputeAlone;
-  alone.Ratio = "1.00 (base)";
-  Print(alone);
-  Row during;
-  during.Case = "recompute during the export";
-  during.Threads = 2;
-  during.Seconds = best.RecomputeSeconds;
-  during.Ratio = Times(recomputeAlone, best.RecomputeSeconds);
-  during.Note = "process busy on " + Fixed(best.Cores, 2) + " cores meanwhile; export " +
-                (best.ExportStillRunning ? "still running at its end" : "ended before it");
-  Print(during);
+  struct Line {
+    const char* Case;
+    int Threads;
+    const Timing& Time;
+    const Timing& Base;
+  };
+  for (const Line& line : {Line{"recompute alone", 2, alone2, alone2},
+                           Line{"recompute during the export", 2, during2, alone2},
+                           Line{"recompute alone", 1, alone1, alone2},
+                           Line{"recompute during the export", 1, during1, alone2}}) {
+    Row row;
+    row.Case = line.Case;
+    row.Threads = line.Threads;
+    row.Seconds = line.Time.Seconds;
+    row.Ratio = &line.Time == &alone2 ? "1.00 (base)" : Fixed(line.Time.Seconds / line.Base.Seconds, 2) + "x";
+    row.Note = "process busy on " + Fixed(line.Time.Cores, 2) + " cores meanwhile";
+    Print(row);
+  }
   PrintNote("on the " + std::to_string(AllowedCores()) +
-            " cores the process may use; with 2 (taskset -c 0,1) a recompute given one core would take "
-            "about twice its time alone, its share of both cores keeps it below that");
+            " cores the process may use (taskset -c 0,1: 2); the export runs over and over while the "
+            "recompute runs; load " + LoadAverageNow());
 }
 
 }  // namespace vundral::bench
