@@ -56,6 +56,8 @@ namespace vundral::bench {
 void LiveCases();
 // bench/cancel_cases.cpp
 void CancelCases();
+// bench/two_jobs_cases.cpp
+void TwoJobsCases();
 // bench/ocean_cases.cpp
 void OceanCases(const std::string& self);
 namespace {
@@ -919,6 +921,7 @@ int main(int argc, char** argv) {
   if (wanted("end-to-end")) EndToEndCases(self);
   if (wanted("live")) LiveCases();
   if (wanted("cancel")) CancelCases();
+  if (wanted("two-jobs")) TwoJobsCases();
   if (wanted("motion")) MotionCases();
   if (wanted("ocean")) OceanCases(self);
   return 0;

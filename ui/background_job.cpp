@@ -9,8 +9,7 @@ namespace vundral::ui {
 
 using gui::Tr;
 
-BackgroundJob::BackgroundJob(Program& program)
-    : program_(program), permille_(std::make_shared<std::atomic<int>>(0)) {
+BackgroundJob::BackgroundJob(Program& program) : program_(program) {
   CancelButton = program.Gui.CreateStatusButton(program.MainWindow, Tr("BackgroundJob", "Abbrechen"));
 }
 
@@ -21,25 +20,27 @@ BackgroundJob::~BackgroundJob() {
 }
 
 void BackgroundJob::Start(const std::string& message, Work work, Done done) {
+  Begin(Kind::kFiles, message, std::move(work), std::move(done));
+}
+
+void BackgroundJob::StartStep(const std::string& message, Work work, Done done) {
+  Begin(Kind::kStep, message, std::move(work), std::move(done));
+}
+
+void BackgroundJob::Begin(Kind kind, const std::string& message, Work work, Done done) {
   gui::Toolkit& gui = program_.Gui;
+  kind_ = kind;
   token_ = CancelToken::Make();
   cancelled_ = false;
   done_ = std::move(done);
-  permille_ = std::make_shared<std::atomic<int>>(0);
-  shownPermille_ = 0;
+  progress_.Restart();
   hasMessage_ = !message.empty();
   if (hasMessage_) gui.SetStatusText(program_.MainWindow, message);
   gui.SetProgress(program_.MainWindow, 0.0);
   gui.Show(CancelButton);
   gui.Enable(CancelButton);
 
-  ExecutionContext context;
-  context.Cancel = token_;
-  // The bar shows whole percent; the worker only stores, the GUI thread reads on its ticks.
-  context.OnProgress = [permille = permille_](double fraction) {
-    permille->store(int(fraction * 1000.0), std::memory_order_relaxed);
-  };
-  job_ = gui.StartJob([work = std::move(work), context = std::move(context)] { work(context); });
+  job_ = gui.StartJob([work = std::move(work), context = progress_.Context(token_)] { work(context); });
   program_.UpdateCommands();
 }
 
@@ -50,33 +51,44 @@ void BackgroundJob::Cancel() {
   program_.Gui.Disable(CancelButton);
 }
 
+void BackgroundJob::Finish() {
+  gui::Toolkit& gui = program_.Gui;
+  job_ = gui::kNoGadget;
+  gui.Hide(CancelButton);
+  gui.SetProgress(program_.MainWindow, -1.0);
+  if (hasMessage_) gui.SetStatusText(program_.MainWindow, "");
+  const Done done = std::move(done_);
+  done_ = {};
+  if (kind_ == Kind::kFiles) {
+    // The commands come back before done tells what was written.
+    program_.UpdateCommands();
+    if (done) done(cancelled_);
+    return;
+  }
+  // The dialog is held until done has shown the next one (or this one again).
+  finishingStep_ = true;
+  struct Release {
+    BackgroundJob& job;
+    ~Release() { job.finishingStep_ = false; }
+  } release{*this};
+  if (done) done(cancelled_);
+  finishingStep_ = false;
+  program_.UpdateCommands();
+}
+
 void BackgroundJob::Update() {
   if (!Running()) return;
   gui::Toolkit& gui = program_.Gui;
   switch (gui.EventKind()) {
-    case gui::EventId::kTimerTick: {
-      const int permille = permille_->load(std::memory_order_relaxed);
-      if (permille / 10 != shownPermille_ / 10) {
-        gui.SetProgress(program_.MainWindow, permille / 1000.0);
-        shownPermille_ = permille;
-      }
+    case gui::EventId::kTimerTick:
+      progress_.Show(gui, program_.MainWindow);
       break;
-    }
     case gui::EventId::kAction:
       if (gui.EventSource() == CancelButton) Cancel();
       break;
-    case gui::EventId::kJobDone: {
-      if (gui.EventSource() != job_) break;
-      job_ = gui::kNoGadget;
-      gui.Hide(CancelButton);
-      gui.SetProgress(program_.MainWindow, -1.0);
-      if (hasMessage_) gui.SetStatusText(program_.MainWindow, "");
-      program_.UpdateCommands();
-      const Done done = std::move(done_);
-      done_ = {};
-      if (done) done(cancelled_);
+    case gui::EventId::kJobDone:
+      if (gui.EventSource() == job_) Finish();
       break;
-    }
     default:
       break;
   }

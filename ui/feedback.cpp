@@ -30,6 +30,11 @@ void NoteCancelled(Program& program) {
                              cFeedbackMs);
 }
 
+void NoteStepCancelled(Program& program) {
+  program.Gui.ShowStatusNote(program.MainWindow, Tr("Feedback", "Abgebrochen: die Textur ist unverändert"),
+                             cFeedbackMs);
+}
+
 void NoteLoaded(Program& program, const std::string& path) {
   program.Gui.ShowStatusNote(program.MainWindow, gui::Arg(Tr("Feedback", "Einstellungen geladen: %1"), {path}),
                              cFeedbackMs);

@@ -17,6 +17,8 @@ std::string WrittenText(const std::vector<std::string>& files);
 void NoteWritten(Program& program, const std::vector<std::string>& files);
 // The save or export was stopped: nothing new was written.
 void NoteCancelled(Program& program);
+// A dialog's step was stopped: the texture is as it was.
+void NoteStepCancelled(Program& program);
 void NoteLoaded(Program& program, const std::string& path);
 
 }  // namespace vundral::ui

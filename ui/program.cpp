@@ -21,7 +21,9 @@ bool Program::JobRunning() const { return Job != nullptr && Job->Running(); }
 bool Program::DialogOpen() const {
   return (WaterDialog && Gui.IsShown(WaterDialog->WaterWindow)) || (BlurDialog && Gui.IsShown(BlurDialog->BlurWindow)) ||
          (DrawDialog && Gui.IsShown(DrawDialog->DrawWindow)) ||
-         (ExportDialog && Gui.IsShown(ExportDialog->ExportWindow));
+         (ExportDialog && Gui.IsShown(ExportDialog->ExportWindow)) ||
+         // A dialog's step runs in the background with its window hidden.
+         (Job && Job->HoldsDialog());
 }
 
 void Program::UpdateCommands() {

@@ -93,7 +93,8 @@ struct Program {
   BlurKind HeightsBlur = BlurKind::kNone;
   int HeightsRadius = 4;
 
-  // One of the four original dialogs (water, blur, draw, export) is open.
+  // One of the four original dialogs (water, blur, draw, export) is open,
+  // or the step it started runs.
   bool DialogOpen() const;
   // Sets which commands can be given, from the program's state alone (a
   // texture made, its heights filtered, its picture drawn, a dialog open,
@@ -106,10 +107,11 @@ struct Program {
   // --- the view controls and the work in the background ---
   // The view items after the Werkbank's in the Ansicht menu.
   std::unique_ptr<TViewMenu> ViewMenu;
-  // The running save or export; last, so that it is stopped and waited for
+  // The running save, export or dialog step; last, so that it is stopped and waited for
   // before the texture, the reference picture and the rest it reads go.
   std::unique_ptr<BackgroundJob> Job;
-  // Whether a save or export runs: the texture must not change meanwhile.
+  // Whether a save, an export or a dialog's step runs: the texture must not
+  // change meanwhile.
   bool JobRunning() const;
 };
 

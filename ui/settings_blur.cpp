@@ -5,7 +5,8 @@
 
 #include "engine/pipeline.h"
 #include "ui/error_text.h"
-#include "ui/long_step.h"
+#include "ui/background_job.h"
+#include "ui/feedback.h"
 #include "ui/settings_draw.h"
 
 namespace vundral::ui {
@@ -45,19 +46,54 @@ void TSettingsBlur::BlurWater() {
   TWaterTexture& texture = *program_.CurrentTexture;
   gui.Hide(BlurWindow);
 
-  Status filtered;
-  BlurKind kind = BlurKind::kNone;
   if (gui.ButtonState(BlurNoneRadio) != 0) {
-    // Shares the raw heights: quick, so no wait message.
-    filtered = texture.BlurNone();
-  } else if (gui.ButtonState(BlurGaussRadio) != 0) {
+    // Shares the raw heights: quick, so no wait message and no job.
+    TakeBlur(texture.BlurNone(), BlurKind::kNone, nullptr, false);
+    return;
+  }
+  BlurKind kind = BlurKind::kNone;
+  if (gui.ButtonState(BlurGaussRadio) != 0) {
     kind = BlurKind::kGauss;
-    LongStep step(gui, program_.MainWindow, WaitMessage());
-    filtered = texture.BlurGauss(BlurRadiusField.Value, step.Context());
   } else if (gui.ButtonState(BlurAverageRadio) != 0) {
     kind = BlurKind::kAverage;
-    LongStep step(gui, program_.MainWindow, WaitMessage());
-    filtered = texture.BlurAV(BlurRadiusField.Value, step.Context());
+  } else {
+    // Cannot happen: one radio of the group is always selected.
+    TakeBlur(Status(), BlurKind::kNone, nullptr, false);
+    return;
+  }
+  // The job filters a copy sharing the texture's fields; the preview keeps
+  // playing the texture itself, which the copy replaces once filtered.
+  auto copy = texture.SharingFields();
+  if (!copy) {
+    TakeBlur(copy.AsStatus(), kind, nullptr, false);
+    return;
+  }
+  struct Step {
+    std::unique_ptr<TWaterTexture> Texture;
+    Status Outcome;
+  };
+  auto step = std::make_shared<Step>();
+  step->Texture = std::move(copy).Value();
+  const int radius = BlurRadiusField.Value;
+  program_.Job->StartStep(
+      WaitMessage(),
+      [step, kind, radius](const ExecutionContext& context) {
+        step->Outcome = kind == BlurKind::kGauss ? step->Texture->BlurGauss(radius, context)
+                                                 : step->Texture->BlurAV(radius, context);
+      },
+      [this, step, kind](bool cancelled) {
+        if (cancelled) step->Outcome = Cancelled();
+        TakeBlur(step->Outcome, kind, std::move(step->Texture), step->Outcome.Ok());
+      });
+}
+
+void TSettingsBlur::TakeBlur(const Status& filtered, BlurKind kind, std::unique_ptr<TWaterTexture> texture,
+                             bool replace) {
+  gui::Toolkit& gui = program_.Gui;
+  if (!filtered && filtered.Code() == ErrorCode::kCancelled) {
+    gui.Show(BlurWindow);
+    NoteStepCancelled(program_);
+    return;
   }
   if (!filtered) {
     gui.Show(BlurWindow);
@@ -66,6 +102,7 @@ void TSettingsBlur::BlurWater() {
                              {ErrorText(filtered)}));
     return;
   }
+  if (replace) program_.CurrentTexture = std::move(texture);
 
   program_.HeightsBlur = kind;
   program_.HeightsRadius = BlurRadiusField.Value;

@@ -17,8 +17,9 @@ class TSettingsBlur : public ModalDialog {
  public:
   explicit TSettingsBlur(Program& program);
 
-  // Filters the current texture and opens the draw dialog. A filter that
-  // fails leaves the texture as it was and the dialog open.
+  // Filters the current texture (in the background, but for "Kein
+  // Weichzeichner") and opens the draw dialog. A filter that fails or is
+  // cancelled leaves the texture as it was and the dialog open.
   void BlurWater();
   // Selects the filter and fills the radius (a settings file's values).
   void SetChoice(BlurKind kind, int radius);
@@ -38,6 +39,9 @@ class TSettingsBlur : public ModalDialog {
   gui::Gadget OkButton() const override { return BlurNextButton; }
   void Accept() override { BlurWater(); }
   void HandleEvent() override { BlurRadiusField.Update(); }
+  // The filter's end on the GUI thread; replace: texture, the filtered
+  // copy, becomes the current one.
+  void TakeBlur(const Status& filtered, BlurKind kind, std::unique_ptr<TWaterTexture> texture, bool replace);
 };
 
 }  // namespace vundral::ui

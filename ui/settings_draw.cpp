@@ -8,7 +8,7 @@
 #include "ui/error_text.h"
 #include "ui/feedback.h"
 #include "ui/reading_job.h"
-#include "ui/long_step.h"
+#include "ui/background_job.h"
 
 namespace vundral::ui {
 
@@ -88,7 +88,6 @@ void TSettingsDraw::SetValues() {
 void TSettingsDraw::Draw() {
   gui::Toolkit& gui = program_.Gui;
   TWaterTexture& texture = *program_.CurrentTexture;
-  const gui::Gadget window = program_.MainWindow;
   gui.Hide(DrawWindow);
 
   // The radio buttons are tested in this order and the first selected one
@@ -117,17 +116,48 @@ void TSettingsDraw::Draw() {
     return;
   }
 
-  // The largest slope is measured again before every slope-based shading
-  // (ApplyDraw), so it always belongs to the current filtered heights.
-  Status drawn;
-  {
-    LongStep step(gui, window, message);
-    drawn = ApplyDraw(texture, settings, program_.ReferenceImage.get(), step.Context());
+  // The job shades a copy sharing the texture's fields; the preview keeps
+  // playing the texture itself, which the copy replaces once drawn.
+  auto copy = texture.SharingFields();
+  if (!copy) {
+    ReportDrawFailure(copy.AsStatus());
+    return;
+  }
+  struct Step {
+    std::unique_ptr<TWaterTexture> Texture;
+    Status Outcome;
+  };
+  auto step = std::make_shared<Step>();
+  step->Texture = std::move(copy).Value();
+  const TImage* reference = program_.ReferenceImage.get();
+  program_.Job->StartStep(
+      message,
+      [step, settings, reference](const ExecutionContext& context) {
+        // The largest slope is measured again before every slope-based
+        // shading (ApplyDraw), so it always belongs to the current filtered
+        // heights.
+        step->Outcome = ApplyDraw(*step->Texture, settings, reference, context);
+      },
+      [this, step, settings](bool cancelled) {
+        if (cancelled) step->Outcome = Cancelled();
+        TakeDrawing(step->Outcome, settings, std::move(step->Texture));
+      });
+}
+
+void TSettingsDraw::TakeDrawing(const Status& drawn, const DrawSettings& settings,
+                                std::unique_ptr<TWaterTexture> texture) {
+  gui::Toolkit& gui = program_.Gui;
+  const gui::Gadget window = program_.MainWindow;
+  if (!drawn && drawn.Code() == ErrorCode::kCancelled) {
+    gui.Show(DrawWindow);
+    NoteStepCancelled(program_);
+    return;
   }
   if (!drawn) {
     ReportDrawFailure(drawn);
     return;
   }
+  program_.CurrentTexture = std::move(texture);
 
   program_.Made.Pipeline.Blur = program_.HeightsBlur;
   program_.Made.Pipeline.Radius = program_.HeightsRadius;

@@ -22,8 +22,9 @@ class TSettingsDraw : public ModalDialog {
 
   // Paints the two swatches from the stored colours (the alpha byte is not shown).
   void SetValues();
-  // Shades the current texture in the selected mode. A shading that fails
-  // leaves the previous image and the dialog open.
+  // Shades the current texture in the selected mode, in the background. A
+  // shading that fails or is cancelled leaves the previous image and the
+  // dialog open.
   void Draw();
   // Selects the mode and fills its strength, the light and both colours (a
   // settings file's values); the other modes' strengths stay.
@@ -72,6 +73,9 @@ class TSettingsDraw : public ModalDialog {
   // Selects the mode's radio and clears the others.
   void SelectMode(DrawMode mode);
   void ReportDrawFailure(const Status& status);
+  // The shading's end on the GUI thread: the drawn copy becomes the current
+  // texture, or the dialog comes back.
+  void TakeDrawing(const Status& drawn, const DrawSettings& settings, std::unique_ptr<TWaterTexture> texture);
 };
 
 }  // namespace vundral::ui

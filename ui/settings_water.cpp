@@ -6,7 +6,8 @@
 #include <string>
 
 #include "ui/error_text.h"
-#include "ui/long_step.h"
+#include "ui/background_job.h"
+#include "ui/feedback.h"
 #include "ui/settings_blur.h"
 
 namespace vundral::ui {
@@ -60,7 +61,6 @@ void TSettingsWater::BeforeShow() {
 void TSettingsWater::CreateWater() {
   gui::Toolkit& gui = program_.Gui;
   gui.Hide(WaterWindow);
-  LongStep step(gui, program_.MainWindow, Tr("TSettingsWater", "Berechne Wasser. Bitte warten..."));
   // The state the waves are drawn from, for the settings file.
   const std::int32_t seed = program_.Random.State();
   // Values as the fields hold them: a minimum above its maximum is passed on
@@ -70,18 +70,45 @@ void TSettingsWater::CreateWater() {
                               WaterWaveSizeMinField.Value,   WaterWaveSizeMaxField.Value,
                               WaterWaveSpeedMinField.Value,  WaterWaveSpeedMaxField.Value,
                               WaterWaveDirectionMinField.Value, WaterWaveDirectionMaxField.Value};
-  auto created = TWaterTexture::Create(water, program_.Random, step.Context());
+  // The job draws from a copy of the program's random source, so that a
+  // cancelled step leaves the next waves as they would have been.
+  auto step = std::make_shared<WaterStep>();
+  step->Random = program_.Random;
+  program_.Job->StartStep(
+      Tr("TSettingsWater", "Berechne Wasser. Bitte warten..."),
+      [water, step](const ExecutionContext& context) {
+        auto created = TWaterTexture::Create(water, step->Random, context.Part(0.0, 0.1));
+        if (!created) {
+          step->Outcome = created.AsStatus();
+          return;
+        }
+        std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
+        step->Outcome = texture->RenderHeightmap(context.Part(0.1, 1.0));
+        if (step->Outcome) step->Texture = std::move(texture);
+      },
+      [this, seed, step](bool cancelled) { TakeWater(*step, seed, cancelled); });
+}
+
+void TSettingsWater::TakeWater(WaterStep& step, std::int32_t seed, bool cancelled) {
+  gui::Toolkit& gui = program_.Gui;
+  if (cancelled || (!step.Outcome && step.Outcome.Code() == ErrorCode::kCancelled)) {
+    // Nothing changed: the dialog is back with the values typed.
+    gui.Show(WaterWindow);
+    NoteStepCancelled(program_);
+    return;
+  }
+  program_.Random = step.Random;
   // Memory that cannot be had changes nothing: the previous texture stays
   // current, and the dialog is shown again so that the user can lower the
   // values and retry.
-  auto refuse = [&](const Status& reason) {
-    step.Finish();
+  if (!step.Outcome) {
+    const Status& reason = step.Outcome;
     gui.Show(WaterWindow);
     const std::string width = std::to_string(WaterWidthField.Value);
     const std::string height = std::to_string(WaterHeightField.Value);
     const std::string frames = std::to_string(WaterFramesField.Value);
     std::string text;
-    if (!reason.Ok() && reason.Code() == ErrorCode::kOutOfMemory && reason.Details().Needed != 0) {
+    if (reason.Code() == ErrorCode::kOutOfMemory && reason.Details().Needed != 0) {
       // Checked before anything was allocated: how much it needs and has.
       text = gui::Arg(Tr("TSettingsWater", "Für eine Textur von %1 × %2 Texeln mit %3 Frames reicht der "
                                            "Speicher nicht: benötigt %4, verfügbar %5."),
@@ -93,18 +120,14 @@ void TSettingsWater::CreateWater() {
     }
     gui.ShowMessage(program_.MainWindow, Tr("TSettingsWater", "Zu wenig Speicher"), text);
     return;
-  };
-  if (!created) return refuse(created.AsStatus());
-  std::unique_ptr<TWaterTexture> texture = std::move(created).Value();
-  if (Status rendered = texture->RenderHeightmap(step.Context()); !rendered) return refuse(rendered);
+  }
   // The previous texture goes with its last owner only now.
-  program_.CurrentTexture = std::move(texture);
+  program_.CurrentTexture = std::move(step.Texture);
   program_.Made.Seed = seed;
   program_.Made.Pipeline.Water = program_.CurrentTexture->Parameters();
   // The dialog makes circular waves, whatever the Werkbank made before.
   program_.Made.Pipeline.Model = WaterModel::kWaves;
   fieldsFromFile_ = false;
-  step.Finish();
 
   program_.BlurDialog->PopUp();
   gui.RequestRedraw(program_.MainWindow);

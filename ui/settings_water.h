@@ -18,9 +18,10 @@ class TSettingsWater : public ModalDialog {
   // Builds the dialog hidden, centred on the main window as it is now.
   explicit TSettingsWater(Program& program);
 
-  // Makes the new texture from the fields' values and opens the blur dialog.
-  // When memory does not suffice, the previous texture stays and the dialog
-  // stays open with the values typed.
+  // Makes the new texture from the fields' values in the background and
+  // then opens the blur dialog. When memory does not suffice, or the step is
+  // cancelled, the previous texture (and the random source) stays and the
+  // dialog comes back with the values typed.
   void CreateWater();
   // Fills the fields (a settings file's values); PopUp keeps them, rather
   // than refilling from the current texture, until they made a texture.
@@ -51,6 +52,13 @@ class TSettingsWater : public ModalDialog {
   void HandleEvent() override;
   void BeforeShow() override;
   void ShowValues(const WaterParameters& parameters);
+  // What the background step made, handed to the GUI thread.
+  struct WaterStep {
+    RandomSource Random;
+    std::unique_ptr<TWaterTexture> Texture;
+    Status Outcome;
+  };
+  void TakeWater(WaterStep& step, std::int32_t seed, bool cancelled);
 
   bool fieldsFromFile_ = false;
 };

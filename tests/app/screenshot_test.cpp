@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 
@@ -18,6 +19,7 @@ namespace {
 // The texts of the road in the interface's language.
 struct Words {
   QString Texture, Water, Next, Mode, Done, File, Export, WebP, ExportButton;
+  QString Blur;
 };
 
 class Screenshots : public AppTest {
@@ -139,6 +141,43 @@ class Screenshots : public AppTest {
     SaveArtifact(MainWindow()->grab().toImage(), name);
     ASSERT_TRUE(RunUntil([&] { return !program.JobRunning(); }, 120000));
   }
+  // The blur dialog's Gaussian filter held as a job: the dialog gone, the
+  // preview with the wait message, the bar and the status bar's cancel
+  // button; then the cancel, which brings the dialog back with the texture
+  // as it was.
+  void ShootStepAndCancel(const Words& w, const QString& gauss, const QString& cancelText, const QString& note,
+                          const std::string& name) {
+    ASSERT_NO_FATAL_FAILURE(MakeTexture(w));
+    MainWindow()->resize(420, 300);
+    Settle();
+    const TWaterTexture* texture = program.CurrentTexture.get();
+    Choose(w.Texture, w.Blur);
+    ASSERT_TRUE(WaitActive(Blur().BlurWindow));
+    Click(Button(Widget(Blur().BlurWindow), gauss));
+    gui.HoldJobs();
+    QAbstractButton* next = Button(Widget(Blur().BlurWindow), w.Next);
+    QTest::mouseClick(next, Qt::LeftButton, Qt::NoModifier, next->rect().center());
+    ASSERT_TRUE(RunUntil([&] { return program.JobRunning(); }));
+    EXPECT_FALSE(Widget(Blur().BlurWindow)->isVisible());
+    EXPECT_FALSE(MenuAction(w.Texture)->isEnabled()) << "the dialog still holds the menus";
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : MainWindow()->statusBar()->findChildren<QPushButton*>()) {
+      if (b->text() == cancelText) cancel = b;
+    }
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(cancel->isVisible());
+    RunFor(100);
+    SaveArtifact(MainWindow()->grab().toImage(), name);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    gui.ReleaseJobs();
+    ASSERT_TRUE(RunUntil([&] { return !program.JobRunning(); }, 60000));
+    EXPECT_TRUE(WaitActive(Blur().BlurWindow)) << "the dialog is back";
+    EXPECT_EQ(program.CurrentTexture.get(), texture);
+    EXPECT_NE(MainWindow()->statusBar()->currentMessage().indexOf(note), -1)
+        << MainWindow()->statusBar()->currentMessage().toStdString();
+    Click(Button(Widget(Blur().BlurWindow), cancelText));
+  }
+
   // The export dialog's second column after a normal map of 32 frames: the
   // power-of-two grid with a gutter, the lit preview tiled 2 x 2, motion
   // vectors, and the list of every file with its size.
@@ -163,9 +202,9 @@ class Screenshots : public AppTest {
 };
 
 const Words kGerman{"&Textur", "&Wasser", "Weiter", "Normalmap", "Fertig",
-                                 "&Datei",  "E&xportieren...", "WebP", "Exportieren"};
+                                 "&Datei",  "E&xportieren...", "WebP", "Exportieren", "&Weichzeichner"};
 const Words kEnglish{"&Texture", "&Water", "Next", "Normal map", "Done",
-                                  "&File",    "&Export...", "WebP", "Export"};
+                                  "&File",    "&Export...", "WebP", "Export", "&Blur"};
 
 TEST_F(Screenshots, TheLitViewOfANormalMap) { ShootLitView(kGerman, "lit_view"); }
 
@@ -186,6 +225,10 @@ TEST_F(Screenshots, TheExportDialogsBlendFigures) {
 }
 
 TEST_F(Screenshots, AnExportInProgress) { ShootExportInProgress(kGerman, "export_progress"); }
+
+TEST_F(Screenshots, AFilterStepInProgressAndCancelled) {
+  ShootStepAndCancel(kGerman, "Gaussisch", "Abbrechen", "Abgebrochen: die Textur ist unverändert", "step_progress");
+}
 
 TEST_F(Screenshots, EveryDialogAndTheMainWindowWithATexture) {
   Choose("&Textur", "&Wasser");
@@ -254,6 +297,10 @@ TEST_F(EnglishScreenshots, TheExportDialogsBlendFiguresInEnglish) {
 }
 
 TEST_F(EnglishScreenshots, AnExportInProgressInEnglish) { ShootExportInProgress(kEnglish, "export_progress_en"); }
+
+TEST_F(EnglishScreenshots, AFilterStepInProgressAndCancelledInEnglish) {
+  ShootStepAndCancel(kEnglish, "Gaussian", "Cancel", "Cancelled: the texture is unchanged", "step_progress_en");
+}
 
 TEST_F(EnglishScreenshots, TheExportDialogsSheetForMipmapsLitPreviewAndEveryFileInEnglish) {
   ShootSheetAndLitPreview(kEnglish, "Powers of two (8 × 4 for 32 frames)", "Lit", "Motion vectors",

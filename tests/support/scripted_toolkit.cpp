@@ -552,7 +552,11 @@ gui::Gadget ScriptedToolkit::StartJob(std::function<void()> work) {
   s.Kind = GadgetKind::kTimer;  // a handle without a picture, like a timer
   const gui::Gadget id = Add(std::move(s));
   auto finished = std::make_shared<std::atomic<bool>>(false);
-  jobs_.push_back(Job{id, std::thread([work = std::move(work), finished] {
+  jobs_.push_back(Job{id, std::thread([work = std::move(work), finished, gate = gate_] {
+                        {
+                          std::unique_lock lock(gate->Mutex);
+                          gate->Opened.wait(lock, [&] { return gate->Open; });
+                        }
                         work();
                         finished->store(true);
                       }),
@@ -569,7 +573,21 @@ void ScriptedToolkit::WaitJob(gui::Gadget job) {
   }
 }
 
+void ScriptedToolkit::HoldJobs() {
+  const std::lock_guard lock(gate_->Mutex);
+  gate_->Open = false;
+}
+
+void ScriptedToolkit::ReleaseJobs() {
+  {
+    const std::lock_guard lock(gate_->Mutex);
+    gate_->Open = true;
+  }
+  gate_->Opened.notify_all();
+}
+
 ScriptedToolkit::~ScriptedToolkit() {
+  ReleaseJobs();  // a held job would keep the end waiting
   for (Job& job : jobs_) job.Thread.join();
 }
 

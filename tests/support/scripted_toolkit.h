@@ -165,6 +165,11 @@ class ScriptedToolkit : public gui::Toolkit {
   // pending sees the job through.
   gui::Gadget StartJob(std::function<void()> work) override;
   void WaitJob(gui::Gadget job) override;
+  // Jobs started from now on wait before their work until ReleaseJobs, so
+  // that a test sees a job running for as long as it needs. Nothing may
+  // wait for a held job (WaitEvent with only jobs pending would).
+  void HoldJobs();
+  void ReleaseJobs();
   void SetTimerRunning(gui::Gadget timer, bool running) override;
   ~ScriptedToolkit() override;
 
@@ -270,6 +275,12 @@ class ScriptedToolkit : public gui::Toolkit {
     std::shared_ptr<std::atomic<bool>> Finished;
   };
   std::deque<Job> jobs_;
+  struct Gate {
+    std::mutex Mutex;
+    std::condition_variable Opened;
+    bool Open = true;
+  };
+  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
 };
 
 }  // namespace vundral::testing

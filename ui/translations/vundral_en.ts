@@ -401,6 +401,10 @@
         <translation>Cancelled: no file written or changed</translation>
     </message>
     <message>
+        <source>Abgebrochen: die Textur ist unverändert</source>
+        <translation>Cancelled: the texture is unchanged</translation>
+    </message>
+    <message>
         <source>Einstellungen geladen: %1</source>
         <translation>Settings loaded: %1</translation>
     </message>
