@@ -129,12 +129,6 @@ double MotionScale(const TWaterTexture& texture) {
   return LargestStep(texture);
 }
 
-double LargestSpeed(const TWaterTexture& texture) {
-  double s = 0.0;
-  for (const TWave& w : texture.Wave) s = std::fabs(w.Speed) > s ? std::fabs(w.Speed) : s;
-  return s;
-}
-
 Expected<MotionFrames> MotionVectorFrames(const TWaterTexture& t, const ExportSettings& settings,
                                           const ExecutionContext& context) {
   if (!HeightsKept(t)) return Fail(ErrorCode::kHeightsNotKept);

@@ -79,18 +79,9 @@ inline void Vector(double fh, double fmx, double fmy, double maxHeight, double& 
 
 }  // namespace motion
 
-// S: the largest |Speed| of the texture's waves (0 without waves).
-double LargestSpeed(const TWaterTexture& texture);
-
 // The scale S of the written vectors, both kinds: the largest whole step of
 // any wave in any frame (engine/motion_steps.h).
 double MotionScale(const TWaterTexture& texture);
-
-// Adds every wave's V·vx and V·vy into mx[f] and my[f] (W × H each, one per
-// frame) as synthesis adds V into the raw heights. Throws std::bad_alloc
-// and JobCancelled. (engine/synthesis.cpp)
-void AddMotionOfWaves(const TWaterTexture& texture, std::vector<HeightField>& mx, std::vector<HeightField>& my,
-                      const ExecutionContext& context);
 
 // The encoded vectors of every frame, as an export writes them.
 struct MotionFrames {

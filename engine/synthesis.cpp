@@ -243,28 +243,6 @@ Status TWaterTexture::RenderHeightmap(const ExecutionContext& context) {
   return Status::Success();
 }
 
-void AddMotionOfWaves(const TWaterTexture& texture, std::vector<HeightField>& mx, std::vector<HeightField>& my,
-                      const ExecutionContext& context) {
-  // Each wave's velocity, computed once.
-  std::vector<double> vx(texture.Wave.size()), vy(texture.Wave.size());
-  for (std::size_t i = 0; i < texture.Wave.size(); ++i) {
-    const TWave& w = texture.Wave[i];
-    vx[i] = CosDeg(double(w.Direction)) * w.Speed;
-    vy[i] = SinDeg(double(w.Direction)) * w.Speed;
-  }
-  AddAllWaves(texture, context, [&](std::int32_t f, std::size_t first, std::size_t last, const WaveTables& tables) {
-    double* x = mx[std::size_t(f)].data();
-    double* y = my[std::size_t(f)].data();
-    for (std::size_t i = first; i < last; ++i) {
-      const double wx = vx[i], wy = vy[i];
-      AddWave(texture.Wave[i], tables.Profile(i), tables.Extent(i), double(f), [x, y, wx, wy](std::size_t k, double v) {
-        x[k] += v * wx;
-        y[k] += v * wy;
-      });
-    }
-  });
-}
-
 WaveStep StepOfWave(const TWave& wave, std::int32_t frameIndex) {
   const TWaterTexture& t = *wave.Texture;
   const double frames = double(t.Frames);
