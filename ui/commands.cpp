@@ -74,13 +74,13 @@ void CommandTable::AddSeparator(gui::Toolkit& gui, gui::Gadget menu) { gui.Creat
 
 const Command* CommandTable::Find(int id) const {
   for (const Row& row : rows_)
-    if (row.Spec.Id == id) return &row.Spec;
+    if (row.Definition.Id == id) return &row.Definition;
   return nullptr;
 }
 
 gui::Gadget CommandTable::ItemOf(int id) const {
   for (const Row& row : rows_)
-    if (row.Spec.Id == id) return row.Item;
+    if (row.Definition.Id == id) return row.Item;
   return gui::kNoGadget;
 }
 
@@ -102,7 +102,7 @@ void CommandTable::Apply(gui::Toolkit& gui, const CommandState& state) const {
   for (const MenuRow& menu : menus_)
     if (menu.Enabled) SetEnabled(gui, menu.Menu, menu.Enabled(state));
   for (const Row& row : rows_)
-    if (row.Spec.Enabled) SetEnabled(gui, row.Item, row.Spec.Enabled(state));
+    if (row.Definition.Enabled) SetEnabled(gui, row.Item, row.Definition.Enabled(state));
 }
 
 }  // namespace vundral::ui

@@ -94,7 +94,7 @@ class CommandTable {
 
  private:
   struct Row {
-    Command Spec;
+    Command Definition;
     gui::Gadget Item = gui::kNoGadget;
   };
   struct MenuRow {
