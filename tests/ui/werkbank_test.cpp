@@ -260,6 +260,7 @@ TEST_F(WerkbankTest, TheRecomputeShowsItsProgressOnThePanelsBarAndANewOneStartsI
   tk.Tick(shell.Timer);
   Pump();
   EXPECT_EQ(bar.back(), 0.0);
+  EXPECT_EQ(Bench().Recompute().Progress().Fraction(), 0.0);
   Bench().Recompute().HoldJobs(false);
   ASSERT_NO_FATAL_FAILURE(AwaitResult());
   tk.Tick(shell.Timer);
