@@ -75,7 +75,12 @@ int LiveRecompute::Start(const LiveValues& values, std::shared_ptr<const WaterSt
     id = ++lastJob_;
     // A job waiting with a texture on screen hands it on to this one.
     if (!onScreen && waiting_ && waiting_->Shown) onScreen = std::move(waiting_->Shown);
-    waiting_ = Job{id, values, std::move(water), std::move(reference), CancelToken::Make(), std::move(onScreen)};
+    const CancelToken cancel = CancelToken::Make();
+    // The newest job's progress from zero; an older job's context writes on
+    // into a value nobody reads.
+    progress_.Restart();
+    waiting_ = Job{id, values, std::move(water), std::move(reference), cancel, std::move(onScreen),
+                   progress_.Context(cancel)};
     busy_ = true;
     // A result not taken yet is older than this job.
     finished_.reset();
@@ -116,7 +121,6 @@ void LiveRecompute::Loop() {
       // Running from here on: a newer job cancels it even while it is held.
       changed_.wait(lock, [this] { return stop_ || !held_; });
     }
-    fraction_.store(0.0, std::memory_order_relaxed);
     Result result = Run(job);
     {
       const std::lock_guard lock(mutex_);
@@ -141,9 +145,7 @@ LiveRecompute::Result LiveRecompute::Run(Job& job) {
   result.Job = job.Id;
   result.Values = job.Values;
   // The engine's steps stop soon after the token is cancelled.
-  ExecutionContext context;
-  context.OnProgress = [this](double f) { fraction_.store(f, std::memory_order_relaxed); };
-  context.Cancel = job.Cancel;
+  const ExecutionContext& context = job.Context;
 
   StageSettings settings;
   settings.Pipeline = job.Values.Pipeline;

@@ -25,6 +25,7 @@
 #include "engine/pipeline.h"
 #include "engine/stages.h"
 #include "engine/water_texture.h"
+#include "ui/job_progress.h"
 
 namespace vundral::ui {
 
@@ -108,8 +109,10 @@ class LiveRecompute {
   bool Busy() const;
   // The number of the newest job started (0 before the first).
   int NewestJob() const;
-  // How far the running job is, 0..1.
-  double Fraction() const { return fraction_.load(std::memory_order_relaxed); }
+  // How far the newest job is, through the program's one progress channel:
+  // Start restarts it and hands the job its context, so only the GUI thread
+  // touches it (the Werkbank shows it on its panel's bar on timer ticks).
+  JobProgress& Progress() { return progress_; }
   // The result of the newest finished job, once; nullopt when there is none
   // or a newer job was started since.
   std::optional<Result> Take();
@@ -128,6 +131,8 @@ class LiveRecompute {
     std::shared_ptr<const TImage> Reference;
     CancelToken Cancel;
     std::optional<OnScreen> Shown;
+    // The job's progress sink and token (JobProgress::Context).
+    ExecutionContext Context;
   };
   void Loop();
   Result Run(Job& job);
@@ -142,7 +147,7 @@ class LiveRecompute {
   bool held_ = false;
   int lastJob_ = 0;
   std::optional<Result> finished_;
-  std::atomic<double> fraction_{0.0};
+  JobProgress progress_;
   std::atomic<int> shownFrame_{0};
   std::optional<FirstFrame> firstFrame_;
   // The worker's own: the stage values of the last complete result, shared

@@ -447,7 +447,7 @@ void TWerkbank::StartJob() {
   restoreJob_ = 0;
   DropShownHeights(v);
   recompute_->Start(v, std::move(water).Value(), std::move(reference), std::move(onScreen));
-  UpdateProgress();
+  gui.SetProgress(Progress, 0.0);
 }
 
 void TWerkbank::DropShownHeights(const LiveValues& next) {
@@ -483,7 +483,7 @@ void TWerkbank::RestoreShown() {
   // program's random source stays where it is.
   jobValues_ = made;
   restoreJob_ = recompute_->Start(made, nullptr, std::move(reference));
-  UpdateProgress();
+  program_.Gui.SetProgress(Progress, 0.0);
 }
 
 void TWerkbank::TakeResult() {
@@ -557,7 +557,12 @@ void TWerkbank::TakeResult() {
 }
 
 void TWerkbank::UpdateProgress() {
-  program_.Gui.SetProgress(Progress, recompute_->Busy() ? recompute_->Fraction() : -1.0);
+  gui::Toolkit& gui = program_.Gui;
+  if (recompute_->Busy()) {
+    recompute_->Progress().Show(gui, Progress);
+  } else {
+    gui.SetProgress(Progress, -1.0);
+  }
 }
 
 void TWerkbank::LoadPicture() {

@@ -240,6 +240,35 @@ TEST_F(WerkbankTest, TextThatIsNotAValueChangesNothing) {
   EXPECT_EQ(tk.State(Bench().SpeedMinField).Number.ToolTip, "0,00 bis 100,00 Texel pro Frame");
 }
 
+TEST_F(WerkbankTest, TheRecomputeShowsItsProgressOnThePanelsBarAndANewOneStartsItAtZero) {
+  ASSERT_NO_FATAL_FAILURE(OpenWerkbank());
+  const std::vector<double>& bar = tk.State(Bench().Progress).ProgressHistory;
+  Type(Bench().WidthField, "48");
+  PassSettleTime();
+  ASSERT_FALSE(bar.empty());
+  EXPECT_EQ(bar.back(), 0.0) << "a started job";
+  // Done, its result not taken yet: a tick shows how far it came.
+  Bench().Recompute().WaitIdle();
+  tk.Tick(shell.Timer);
+  Pump();
+  EXPECT_GT(bar.back(), 0.0);
+  EXPECT_LE(bar.back(), 1.0);
+  // A newer job starts from zero, not from where the last one ended.
+  Bench().Recompute().HoldJobs(true);
+  Type(Bench().WidthField, "40");
+  PassSettleTime();
+  tk.Tick(shell.Timer);
+  Pump();
+  EXPECT_EQ(bar.back(), 0.0);
+  EXPECT_EQ(Bench().Recompute().Progress().Fraction(), 0.0);
+  Bench().Recompute().HoldJobs(false);
+  ASSERT_NO_FATAL_FAILURE(AwaitResult());
+  tk.Tick(shell.Timer);
+  Pump();
+  EXPECT_EQ(bar.back(), -1.0) << "hidden once the result is taken";
+  EXPECT_EQ(program.CurrentTexture->Width, 40);
+}
+
 TEST_F(WerkbankTest, ADialogHoldsTheWerkbankAndWhatItFinishesShowsInThePanel) {
   ASSERT_NO_FATAL_FAILURE(OpenWerkbank());
   Choose(TMenu::cSettingsWater);
