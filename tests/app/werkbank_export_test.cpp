@@ -7,22 +7,15 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app_fixture.h"
+#include "werkbank_app_fixture.h"
 #include "ui/settings_export.h"
 #include "ui/werkbank.h"
 
 namespace vundral::app {
 namespace {
 
-class WerkbankExportTest : public AppTest {
+class WerkbankExportTest : public WerkbankAppTestBase {
  protected:
-  ui::TWerkbank& Bench() { return *program.Werkbank; }
-  QWidget* ExportWindow() { return Widget(program.ExportDialog->ExportWindow); }
-
-  bool AwaitQuiet() {
-    Settle();
-    return RunUntil([&] { return !Bench().Working() && !program.JobRunning(); }, 60000);
-  }
   // The tool writes a.json (Stärke 1) and b.json (Stärke 0.5) beside its
   // pictures of b.
   void WriteSettingsFiles() {

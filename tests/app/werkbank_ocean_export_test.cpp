@@ -6,22 +6,15 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app_fixture.h"
+#include "werkbank_app_fixture.h"
 #include "ui/settings_export.h"
 #include "ui/werkbank.h"
 
 namespace vundral::app {
 namespace {
 
-class WerkbankOceanExportTest : public AppTest {
+class WerkbankOceanExportTest : public WerkbankAppTestBase {
  protected:
-  ui::TWerkbank& Bench() { return *program.Werkbank; }
-  QWidget* ExportWindow() { return Widget(program.ExportDialog->ExportWindow); }
-
-  bool AwaitQuiet() {
-    Settle();
-    return RunUntil([&] { return !Bench().Working() && !program.JobRunning(); }, 60000);
-  }
   void Edit(gui::Gadget field, const char* text) {
     QLineEdit* edit = Widget(field)->findChild<QLineEdit*>();
     ASSERT_NE(edit, nullptr);

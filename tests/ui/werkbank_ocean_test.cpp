@@ -8,36 +8,15 @@
 #include "engine/stages.h"
 #include "settings/parameters.h"
 #include "settings/settings_file.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/ui/werkbank_fixture.h"
 #include "ui/settings_export.h"
 #include "ui/werkbank.h"
 
 namespace vundral::ui {
 namespace {
 
-class WerkbankOceanTest : public UiTest {
+class WerkbankOceanTest : public WerkbankUiTest {
  protected:
-  TWerkbank& Bench() { return *program.Werkbank; }
-
-  void PassSettleTime() {
-    tk.AdvanceClock(TWerkbank::cSettleMs);
-    tk.Tick(shell.Timer);
-    Pump();
-  }
-  void AwaitResult() {
-    Bench().Recompute().WaitIdle();
-    tk.AwaitWorker(0);
-    Pump();
-    ASSERT_FALSE(Bench().Recompute().Busy());
-  }
-  void Settled() {
-    PassSettleTime();
-    ASSERT_NO_FATAL_FAILURE(AwaitResult());
-  }
-  void OpenWerkbank() {
-    Choose(TMenu::cViewWerkbank);
-    ASSERT_NO_FATAL_FAILURE(AwaitResult());
-  }
   // Which model's fields are in sight, checked against the radios.
   void ExpectModelShown(WaterModel model) {
     const bool ocean = model == WaterModel::kOcean;

@@ -6,39 +6,13 @@
 
 #include "core/available_memory.h"
 #include "engine/random_source.h"
-#include "tests/ui/ui_fixture.h"
+#include "tests/ui/werkbank_fixture.h"
 #include "ui/settings_export.h"
 
 namespace vundral::ui {
 namespace {
 
-class WerkbankTest : public UiTest {
- protected:
-  TWerkbank& Bench() { return *program.Werkbank; }
-
-  // Lets the settle time pass on the clock and a tick arrive.
-  void PassSettleTime() {
-    tk.AdvanceClock(TWerkbank::cSettleMs);
-    tk.Tick(shell.Timer);
-    Pump();
-  }
-  // Waits until the worker is done and handles what it announced.
-  void AwaitResult() {
-    Bench().Recompute().WaitIdle();
-    tk.AwaitWorker(0);
-    Pump();
-    ASSERT_FALSE(Bench().Recompute().Busy());
-  }
-  void Edit(gui::Gadget field, const std::string& text) {
-    Type(field, text);
-    PassSettleTime();
-    ASSERT_NO_FATAL_FAILURE(AwaitResult());
-  }
-  void OpenWerkbank() {
-    Choose(TMenu::cViewWerkbank);
-    ASSERT_NO_FATAL_FAILURE(AwaitResult());
-  }
-};
+class WerkbankTest : public WerkbankUiTest {};
 
 // The texture the dialogs make with their defaults from a fresh random
 // source, drawn in the Textur mode.
