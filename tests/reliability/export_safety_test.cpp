@@ -27,9 +27,12 @@
 #include "settings/export_run.h"
 #include "tests/reliability/cli_child.h"
 #include "tests/reliability/scratch_folder.h"
+#include "tests/support/pipe_writer.h"
 
 namespace vundral {
 namespace {
+
+using vundral::testing::PipeWriter;
 
 namespace fs = std::filesystem;
 using reliability::ChildOutcome;
@@ -178,42 +181,6 @@ std::string SmallPngHeader() {
   return header + std::string(4, '\0');  // the chunk's CRC: never checked this far
 }
 
-// A writer into a named pipe that writes chunk after chunk (or nothing) until
-// the test is done; it never blocks, so that it always stops.
-class PipeWriter {
- public:
-  PipeWriter(std::string fifo, std::string head, bool endless) : fifo_(std::move(fifo)) {
-    previous_ = std::signal(SIGPIPE, SIG_IGN);
-    thread_ = std::thread([this, head = std::move(head), endless] {
-      int fd = -1;
-      while (!stop_ && (fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-      if (fd < 0) return;
-      [[maybe_unused]] const ssize_t ignored = ::write(fd, head.data(), head.size());
-      const std::string chunk(65536, '\0');
-      while (!stop_) {
-        if (!endless || ::write(fd, chunk.data(), chunk.size()) < 0) {
-          if (endless && errno != EAGAIN) break;
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-      }
-      ::close(fd);
-    });
-  }
-  ~PipeWriter() {
-    stop_ = true;
-    thread_.join();
-    std::signal(SIGPIPE, previous_);
-  }
-
- private:
-  std::string fifo_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-  void (*previous_)(int) = nullptr;
-};
-
 void TerminateAfter(pid_t pid, std::chrono::milliseconds wait) {
   std::this_thread::sleep_for(wait);
   ::kill(pid, SIGTERM);
@@ -248,7 +215,8 @@ TEST(NonBlockingReaders, PipesAsPicturesAndSettingsFilesReturnAtOnce) {
     fs::remove(fifo);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::optional<PipeWriter> writer;
-    if (c.Writer) writer.emplace(fifo, c.Settings ? std::string("{") : SmallPngHeader(), c.Endless);
+    if (c.Writer) writer.emplace(fifo, c.Settings ? std::string("{") : SmallPngHeader(),
+                                 c.Endless ? PipeWriter::After::kZeros : PipeWriter::After::kSilence);
     ChildSetup setup;
     setup.Limit = std::chrono::seconds(10);
     if (c.Terminate) setup.WhileRunning = [](pid_t pid) { TerminateAfter(pid, std::chrono::milliseconds(300)); };
@@ -273,7 +241,7 @@ TEST(NonBlockingReaders, PictureReadEndsWhenCancelled) {
   ScratchFolder folder;
   const std::string fifo = folder / "silent.png";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  PipeWriter writer(fifo, SmallPngHeader(), false);
+  PipeWriter writer(fifo, SmallPngHeader(), PipeWriter::After::kSilence);
   const CancelToken cancel = CancelToken::Make();
   std::thread canceller([cancel] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -26,9 +26,12 @@
 #include "ui/settings_export.h"
 #include "ui/settings_load.h"
 #include "ui/werkbank.h"
+#include "tests/support/pipe_writer.h"
 
 namespace vundral::ui {
 namespace {
+
+using vundral::testing::PipeWriter;
 
 class SettingsLoadTest : public UiTest {
  protected:
@@ -301,45 +304,6 @@ TEST_F(SettingsLoadTest, AFileThatCannotBeUsedIsReportedInGermanAndChangesNothin
   }
 }
 
-// A writer into a named pipe: it waits for the reader, then sends text (or
-// nothing until it is stopped) and goes. Never blocks, so it always stops.
-class PipeWriter {
- public:
-  // endless: after text, zeros until stopped.
-  PipeWriter(std::string fifo, std::optional<std::string> text, bool endless = false) : fifo_(std::move(fifo)) {
-    previous_ = std::signal(SIGPIPE, SIG_IGN);
-    thread_ = std::thread([this, text = std::move(text), endless] {
-      int fd = -1;
-      while (!stop_ && (fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-      if (fd < 0) return;
-      if (text) {
-        [[maybe_unused]] const ssize_t ignored = ::write(fd, text->data(), text->size());
-      }
-      const std::string zeros(65536, '\0');
-      while ((!text || endless) && !stop_) {
-        if (!endless || ::write(fd, zeros.data(), zeros.size()) < 0) {
-          if (endless && errno != EAGAIN) break;
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-      }
-      ::close(fd);
-    });
-  }
-  ~PipeWriter() {
-    stop_ = true;
-    thread_.join();
-    std::signal(SIGPIPE, previous_);
-  }
-
- private:
-  std::string fifo_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-  void (*previous_)(int) = nullptr;
-};
-
 // A reference picture that is a pipe whose writer sends nothing: read on the
 // background job, the window answers, "Abbrechen" ends the wait and nothing
 // changes.
@@ -347,7 +311,7 @@ TEST_F(SettingsLoadTest, APipeAsReferencePictureIsReadInTheBackgroundAndCanBeCan
   TempDir dir;
   const std::string fifo = dir / "silent.png";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  PipeWriter writer(fifo, std::nullopt);
+  PipeWriter writer(fifo, "", PipeWriter::After::kSilence);
   TextureSettings file = FileSettings();
   file.Pipeline.Draw.Mode = DrawMode::kReference;
   file.ReferencePath = fifo;
@@ -381,7 +345,7 @@ TEST_F(SettingsLoadTest, AnEndlessPipeAsReferencePictureIsRefusedWithinItsHeader
   const std::string fifo = dir / "endless.png";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   PipeWriter writer(fifo, std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x40\0\0\0\x40\x08\x06\0\0\0\0\0\0\0", 33),
-                    true);
+                    PipeWriter::After::kZeros);
   TextureSettings file = FileSettings();
   file.Pipeline.Draw.Mode = DrawMode::kReference;
   file.ReferencePath = fifo;
@@ -412,7 +376,7 @@ TEST_F(SettingsLoadTest, TheWerkbankTakesThePictureReadFromAPipe) {
   Pump();
   ASSERT_TRUE(bench.Shown());
 
-  PipeWriter writer(fifo, bytes);
+  PipeWriter writer(fifo, bytes, PipeWriter::After::kClose);
   TextureSettings file = FileSettings();
   file.Pipeline.Draw.Mode = DrawMode::kReference;
   file.ReferencePath = fifo;
@@ -434,7 +398,7 @@ TEST_F(SettingsLoadTest, ASettingsFileFromAPipeIsLoadedOnceItsWriterIsDone) {
   TempDir dir;
   const std::string fifo = dir / "piped.json";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  PipeWriter writer(fifo, settings::SettingsText(FileSettings(), 0.0));
+  PipeWriter writer(fifo, settings::SettingsText(FileSettings(), 0.0), PipeWriter::After::kClose);
   Load(fifo);
   EXPECT_FALSE(program.JobRunning());
   EXPECT_TRUE(tk.Messages().empty());
