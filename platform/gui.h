@@ -4,7 +4,8 @@
 // runs the same on the Qt backend (platform/qt) and on the scripted backend
 // the tests use (tests/support).
 //
-// Everything is called on the GUI thread, except PostFromWorker.
+// Everything is called on the GUI thread, except the news function that
+// StartJob hands a job's work.
 #pragma once
 
 #include <cstdint>
@@ -57,13 +58,20 @@ enum class EventId {
   kMenuAction,   // source: menu item; data: its tag
   kMouseUp,      // source: swatch panel; any mouse button, or Space/Enter while it has the focus
   kWindowResize, // source: window
-  kWorkerDone,   // source and data as given to PostFromWorker
   // --- the preview's view controls and background work ---
   kMouseWheel,   // source: canvas; only with Ctrl held; data: +1 per notch away from the user, -1 towards
   kMouseDown,    // source: canvas; left button; X, Y: canvas pixels
   kMouseDrag,    // source: canvas; moved with the left button held; X, Y: canvas pixels
-  kJobDone,      // source: the job StartJob returned; its work has returned
+  kJobDone,      // source: the job StartJob returned; data: kJobEnded once its work has
+                 // returned, kJobNews for each call of the news function its work was given
 };
+
+// The data of a kJobDone event: the one event through which a job reaches
+// the GUI thread, once it has news and once it has ended.
+constexpr int kJobEnded = 0;
+constexpr int kJobNews = 1;
+// Given to a job's work; callable from the job's thread.
+using JobNews = std::function<void()>;
 
 struct Event {
   EventId Id = EventId::kNone;
@@ -205,10 +213,6 @@ class Toolkit {
   Gadget EventSource() const { return CurrentEvent().Source; }
   int EventData() const { return CurrentEvent().Data; }
 
-  // Queues the event from any thread; WaitEvent on the GUI thread then
-  // returns it in turn. The only call that may be made off the GUI thread.
-  virtual void PostFromWorker(const Event& event) = 0;
-
   // --- operating system ---
   // What the program remembers across runs (the user's configuration),
   // by key; nullopt when nothing is stored.
@@ -253,9 +257,12 @@ class Toolkit {
 
   // --- background work ---
   // Runs work on a thread of its own; once it has returned, a kJobDone event
-  // whose source is the returned handle is queued. work must not call the
-  // toolkit. The handle counts as a pending event until then.
-  virtual Gadget StartJob(std::function<void()> work) = 0;
+  // whose source is the returned handle and whose data is kJobEnded is
+  // queued. work must not call the toolkit, except news: each call queues a
+  // kJobDone event of the job with kJobNews (the Werkbank's first frame),
+  // in order before its end. The handle counts as a pending event until the
+  // work has returned.
+  virtual Gadget StartJob(std::function<void(const JobNews& news)> work) = 0;
   // Blocks until the job's work has returned (its done event is then not
   // queued): for an owner that goes away while its job runs.
   virtual void WaitJob(Gadget job) = 0;

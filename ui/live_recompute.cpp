@@ -36,17 +36,13 @@ std::optional<LiveRecompute::FirstFrame> LiveRecompute::TakeFirstFrame() {
   return first;
 }
 
-LiveRecompute::LiveRecompute(Announce announce) : announce_(std::move(announce)), worker_([this] { Loop(); }) {}
+LiveRecompute::LiveRecompute(Launch launch) : launch_(std::move(launch)) {}
 
-LiveRecompute::~LiveRecompute() {
-  {
-    const std::lock_guard lock(mutex_);
-    stop_ = true;
-    running_.Cancel();
-  }
-  changed_.notify_all();
-  worker_.join();
-}
+LiveRecompute::LiveRecompute(Announce announce) : announce_(std::move(announce)) {}
+
+// The owner's job manager waits for the jobs launched (JobManager::Abandon)
+// before the runner goes.
+LiveRecompute::~LiveRecompute() = default;
 
 int LiveRecompute::NewestJob() const {
   const std::lock_guard lock(mutex_);
@@ -58,7 +54,24 @@ void LiveRecompute::HoldJobs(bool held) {
     const std::lock_guard lock(mutex_);
     held_ = held;
   }
-  changed_.notify_all();
+  if (!held) LaunchWaiting();
+}
+
+void LiveRecompute::LaunchWaiting() {
+  int id = 0;
+  CancelToken cancel;
+  {
+    const std::lock_guard lock(mutex_);
+    if (held_ || !unlaunched_ || !waiting_) return;
+    unlaunched_ = false;
+    id = waiting_->Id;
+    cancel = waiting_->Cancel;
+  }
+  if (launch_) {
+    launch_(id, cancel, [this, id](const gui::JobNews& news) { RunJob(id, news); });
+  } else {
+    RunJob(id, [this, id] { announce_(id); });
+  }
 }
 
 int LiveRecompute::Start(const LiveValues& values, std::shared_ptr<const WaterStage> water,
@@ -82,11 +95,13 @@ int LiveRecompute::Start(const LiveValues& values, std::shared_ptr<const WaterSt
     waiting_ = Job{id, values, std::move(water), std::move(reference), cancel, std::move(onScreen),
                    progress_.Context(cancel)};
     busy_ = true;
+    unlaunched_ = true;
     // A result not taken yet is older than this job.
     finished_.reset();
     firstFrame_.reset();
   }
   changed_.notify_all();
+  LaunchWaiting();
   return id;
 }
 
@@ -108,39 +123,38 @@ void LiveRecompute::WaitIdle() {
   // A result still to be taken is not waited for: it is the caller's to take.
 }
 
-void LiveRecompute::Loop() {
-  for (;;) {
-    Job job;
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return stop_ || waiting_.has_value(); });
-      if (stop_) return;
-      job = std::move(*waiting_);
-      waiting_.reset();
-      running_ = job.Cancel;
-      // Running from here on: a newer job cancels it even while it is held.
-      changed_.wait(lock, [this] { return stop_ || !held_; });
-    }
-    Result result = Run(job);
-    {
-      const std::lock_guard lock(mutex_);
-      // Only the newest job's result is kept: a cancelled one is stale.
-      if (!job.Cancel.Cancelled() && job.Id == lastJob_) {
-        finished_ = std::move(result);
-        // Announced before the runner counts as idle, so that whoever
-        // waited for idle finds the event queued.
-        announce_(job.Id);
-      }
-      if (!waiting_) busy_ = false;
-    }
-    // Freed here, not on the GUI thread: the job's leftovers.
-    result = Result{};
-    job = Job{};
-    changed_.notify_all();
+void LiveRecompute::RunJob(int id, const gui::JobNews& news) {
+  const std::lock_guard computing(computing_);
+  Job job;
+  {
+    const std::lock_guard lock(mutex_);
+    // A newer job replaced this one before it came to run.
+    if (!waiting_ || waiting_->Id != id) return;
+    job = std::move(*waiting_);
+    waiting_.reset();
+    running_ = job.Cancel;
   }
+  Result result = Compute(job, news);
+  bool announce = false;
+  {
+    const std::lock_guard lock(mutex_);
+    // Only the newest job's result is kept: a cancelled one is stale.
+    if (!job.Cancel.Cancelled() && job.Id == lastJob_) {
+      finished_ = std::move(result);
+      announce = announce_ != nullptr;
+    }
+    if (!waiting_) busy_ = false;
+  }
+  // Without a launcher the caller is told here; a launched job's end is the
+  // job manager's done event.
+  if (announce) announce_(id);
+  // Freed here, not on the GUI thread: the job's leftovers.
+  result = Result{};
+  job = Job{};
+  changed_.notify_all();
 }
 
-LiveRecompute::Result LiveRecompute::Run(Job& job) {
+LiveRecompute::Result LiveRecompute::Compute(Job& job, const gui::JobNews& news) {
   Result result;
   result.Job = job.Id;
   result.Values = job.Values;
@@ -181,7 +195,7 @@ LiveRecompute::Result LiveRecompute::Run(Job& job) {
     const std::lock_guard lock(mutex_);
     if (job.Id == lastJob_) {
       firstFrame_ = FirstFrame{job.Id, frame, std::move(image), exact};
-      announce_(job.Id);
+      news();
     }
   };
   auto made = RecomputeStages(settings, kept, options, context);

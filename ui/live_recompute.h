@@ -1,5 +1,7 @@
-// The Werkbank's recomputation on a worker thread. A job is a whole set of
-// values; the worker keeps the stage values of the last complete result
+// The Werkbank's recomputation, one job at a time on a worker: each job runs
+// as a recompute of the program's JobManager (ui/jobs.h), started through
+// the Launch given to the constructor. A job is a whole set of values; the
+// runner keeps the stage values of the last complete result
 // (engine/stages.h) and hands the job to RecomputeStages, which re-runs from
 // the first stage whose inputs differ: new waves (water values or seed) run
 // everything, a new filter refilters and reshades, anything else reshades.
@@ -18,13 +20,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "core/execution_context.h"
 #include "core/status.h"
 #include "engine/pipeline.h"
 #include "engine/stages.h"
 #include "engine/water_texture.h"
+#include "platform/gui.h"
 #include "ui/job_progress.h"
 
 namespace vundral::ui {
@@ -61,8 +63,17 @@ class LiveRecompute {
     std::unique_ptr<TWaterTexture> Texture;
   };
 
-  // Called on the worker thread when a job's result can be taken, with the
-  // job's number (the Werkbank queues a kWorkerDone event with it).
+  // Starts the work of job number job on a worker: run(news) there, where
+  // news is called when the job's first frame can be taken (the Werkbank:
+  // a recompute of the program's JobManager, whose end tells the result).
+  // cancel: the job's token, which a newer job cancels.
+  using Run = std::function<void(const gui::JobNews& news)>;
+  using Launch = std::function<void(int job, const CancelToken& cancel, Run run)>;
+  explicit LiveRecompute(Launch launch);
+  // Without a launcher, for the benchmark and the tests: Start runs the job
+  // on the calling thread and returns once it has ended; announce is called
+  // with the job's number when its first frame and when its result can be
+  // taken.
   using Announce = std::function<void(int job)>;
   explicit LiveRecompute(Announce announce);
   ~LiveRecompute();
@@ -119,8 +130,8 @@ class LiveRecompute {
   // Blocks until no job waits or runs (for the benchmark and tests).
   void WaitIdle();
   // For tests that must act while a job runs, however fast the machine:
-  // while held, a job that has been taken up (it counts as running and a
-  // newer one cancels it) waits before its first stage.
+  // while held, a job started waits to be launched (it counts as running,
+  // and a newer one replaces it); released, the newest is launched.
   void HoldJobs(bool held);
 
  private:
@@ -134,17 +145,24 @@ class LiveRecompute {
     // The job's progress sink and token (JobProgress::Context).
     ExecutionContext Context;
   };
-  void Loop();
-  Result Run(Job& job);
+  // On the worker: runs job number id unless a newer one replaced it.
+  void RunJob(int id, const gui::JobNews& news);
+  Result Compute(Job& job, const gui::JobNews& news);
+  void LaunchWaiting();
 
+  Launch launch_;
   Announce announce_;
+  // One job computes at a time: kept_ is the runner's. A replaced job still
+  // stopping holds it until it has.
+  std::mutex computing_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::optional<Job> waiting_;
   CancelToken running_;
   bool busy_ = false;
-  bool stop_ = false;
   bool held_ = false;
+  // The waiting job is held, not launched yet.
+  bool unlaunched_ = false;
   int lastJob_ = 0;
   std::optional<Result> finished_;
   JobProgress progress_;
@@ -154,7 +172,6 @@ class LiveRecompute {
   // read-only with the texture handed over; while a job runs, only those
   // before the first stage it makes.
   StageValues kept_;
-  std::thread worker_;
 };
 
 // The stage that a job starting there reports.

@@ -6,7 +6,7 @@
 #include "engine/frame_names.h"
 #include "platform/translation.h"
 #include "ui/error_text.h"
-#include "ui/background_job.h"
+#include "ui/jobs.h"
 #include "ui/feedback.h"
 #include "ui/replace_question.h"
 #include "ui/settings_export.h"

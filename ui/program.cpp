@@ -1,6 +1,6 @@
 #include "ui/program.h"
 
-#include "ui/background_job.h"
+#include "ui/jobs.h"
 #include "ui/menu.h"
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
@@ -13,8 +13,10 @@ namespace vundral::ui {
 
 Program::Program(gui::Toolkit& gui) : Gui(gui) {}
 
-// Out of line: the dialogs are complete types only here.
-Program::~Program() = default;
+// Out of line: the dialogs are complete types only here. The jobs go
+// first, cancelled and waited for, while everything they read is still
+// there; the owners that go after them find no jobs left to abandon.
+Program::~Program() { Job.reset(); }
 
 bool Program::JobRunning() const { return Job != nullptr && Job->Running(); }
 

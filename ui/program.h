@@ -21,7 +21,7 @@ class TSettingsDraw;
 class TSettingsExport;
 class TWerkbank;
 class TViewMenu;
-class BackgroundJob;
+class JobManager;
 
 struct Program {
   explicit Program(gui::Toolkit& gui);
@@ -109,7 +109,7 @@ struct Program {
   std::unique_ptr<TViewMenu> ViewMenu;
   // The running save, export or dialog step; last, so that it is stopped and waited for
   // before the texture, the reference picture and the rest it reads go.
-  std::unique_ptr<BackgroundJob> Job;
+  std::unique_ptr<JobManager> Job;
   // Whether a save, an export or a dialog's step runs: the texture must not
   // change meanwhile.
   bool JobRunning() const;

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "core/execution_context.h"
-#include "ui/background_job.h"
+#include "ui/jobs.h"
 #include "ui/program.h"
 
 namespace vundral::ui {

@@ -5,7 +5,7 @@
 
 #include "engine/pipeline.h"
 #include "ui/error_text.h"
-#include "ui/background_job.h"
+#include "ui/jobs.h"
 #include "ui/feedback.h"
 #include "ui/settings_draw.h"
 

@@ -8,7 +8,7 @@
 #include "ui/error_text.h"
 #include "ui/feedback.h"
 #include "ui/reading_job.h"
-#include "ui/background_job.h"
+#include "ui/jobs.h"
 
 namespace vundral::ui {
 

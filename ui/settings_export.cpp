@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "engine/sheet_layout.h"
-#include "ui/background_job.h"
+#include "ui/jobs.h"
 #include "ui/feedback.h"
 #include "ui/replace_question.h"
 #include "engine/frame_names.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ui/error_text.h"
-#include "ui/background_job.h"
+#include "ui/jobs.h"
 #include "ui/feedback.h"
 #include "ui/settings_blur.h"
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "ui/background_job.h"
+#include "ui/jobs.h"
 #include "ui/menu.h"
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
@@ -39,7 +39,7 @@ TMain::TMain(Program& program) : program_(program) {
                        ws::kTitleBar | ws::kResizable | ws::kMenuBar | ws::kStatusBar |
                            ws::kClientSize | ws::kCentered);
   program.MainMenu = std::make_unique<TMenu>(program);
-  program.Job = std::make_unique<BackgroundJob>(program);
+  program.Job = std::make_unique<JobManager>(program);
   program.WaterDialog = std::make_unique<TSettingsWater>(program);
   program.BlurDialog = std::make_unique<TSettingsBlur>(program);
   program.DrawDialog = std::make_unique<TSettingsDraw>(program);

@@ -11,6 +11,7 @@
 #include "settings/parameters.h"
 #include "ui/error_text.h"
 #include "ui/feedback.h"
+#include "ui/jobs.h"
 #include "ui/reading_job.h"
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
@@ -100,9 +101,20 @@ TWerkbank::TWerkbank(Program& program) : program_(program) {
   const int group = gui::PanelStyle::kGroup;
   const int radio = gui::ButtonStyle::kRadio;
   Dock = gui.CreateDock(Tr("TWerkbank", "Werkbank"), cWidth, cHeight, program.MainWindow);
-  const gui::Gadget dock = Dock;
+  // Each job runs as a recompute of the program's jobs: the newest replaces
+  // the one running, and what it tells waits while a save or export reads
+  // the texture.
   recompute_ = std::make_unique<LiveRecompute>(
-      [&gui, dock](int job) { gui.PostFromWorker(gui::Event{gui::EventId::kWorkerDone, dock, job}); });
+      LiveRecompute::Launch{[this](int, const CancelToken& cancel, LiveRecompute::Run run) {
+        JobManager::Spec job;
+        job.Owner = this;
+        job.Kind = JobKind::kRecompute;
+        job.Work = [run = std::move(run)](const ExecutionContext&, const gui::JobNews& news) { run(news); };
+        job.OnNews = [this] { TakeResult(); };
+        job.OnDone = [this](bool) { TakeResult(); };
+        job.Cancel = cancel;
+        program_.Job->Start(std::move(job));
+      }});
   const int gw = cWidth - 8;
 
   const std::string texels = Tr("TWerkbank", "Texel");
@@ -206,7 +218,10 @@ TWerkbank::TWerkbank(Program& program) : program_(program) {
   if (width && height && *width > 0 && *height > 0) gui.SetClientSize(program.MainWindow, *width, *height);
 }
 
-TWerkbank::~TWerkbank() = default;
+TWerkbank::~TWerkbank() {
+  // The jobs read the runner: waited for before it goes.
+  if (program_.Job) program_.Job->Abandon(this);
+}
 
 void TWerkbank::ShowValues() {
   gui::Toolkit& gui = program_.Gui;
@@ -451,8 +466,14 @@ void TWerkbank::StartJob() {
 }
 
 void TWerkbank::DropShownHeights(const LiveValues& next) {
-  // The background job reads the texture's heights while it runs.
+  // The background job reads the texture's heights while it runs: they go
+  // once it has ended, if this recompute still runs then.
   if (program_.JobRunning()) {
+    if (!dropWaiting_) {
+      program_.Job->AfterExclusive(this, [this] {
+        if (dropWaiting_ && recompute_->Busy()) DropShownHeights(jobValues_);
+      });
+    }
     dropWaiting_ = true;
     return;
   }
@@ -488,10 +509,9 @@ void TWerkbank::RestoreShown() {
 
 void TWerkbank::TakeResult() {
   gui::Toolkit& gui = program_.Gui;
-  // A save or export in the background reads the program's texture: the
-  // result waits in the runner until it has finished.
-  heldForJob_ = program_.JobRunning();
-  if (heldForJob_) return;
+  // Called by the program's jobs (never while a save or export reads the
+  // texture: the job manager holds the news back until it has ended).
+  if (stripped_ != nullptr && stripped_ != program_.CurrentTexture.get()) stripped_ = nullptr;
   if (std::optional<LiveRecompute::FirstFrame> first = recompute_->TakeFirstFrame();
       first && !program_.DialogOpen() && !unmade_) {
     program_.InterimFrame = std::move(first->Image);
@@ -648,13 +668,6 @@ void TWerkbank::Update() {
   // A dialog replaced the texture whose heights were released.
   if (stripped_ != nullptr && stripped_ != program_.CurrentTexture.get()) stripped_ = nullptr;
   switch (gui.EventKind()) {
-    case gui::EventId::kWorkerDone:
-      if (source == Dock) TakeResult();
-      break;
-    case gui::EventId::kJobDone:
-      if (heldForJob_) TakeResult();
-      if (dropWaiting_ && recompute_->Busy() && !program_.JobRunning()) DropShownHeights(jobValues_);
-      break;
     case gui::EventId::kAction:
       if (ReadGadget(source)) Changed();
       break;

@@ -172,8 +172,6 @@ class TWerkbank {
   void LeaveLoadedSeed();
 
   Program& program_;
-  // A result came while a save or export ran; taken once it has finished.
-  bool heldForJob_ = false;
   std::unique_ptr<LiveRecompute> recompute_;
   std::vector<NumberBinding> numbers_;
   gui::Gadget modelPanel_ = gui::kNoGadget;

@@ -698,11 +698,6 @@ void QtToolkit::SetClientSize(Gadget window, int width, int height) {
   }
 }
 
-void QtToolkit::PostFromWorker(const Event& event) {
-  // Queued into the GUI thread's loop, which wakes a waiting WaitEvent.
-  QMetaObject::invokeMethod(owner_.get(), [this, event] { queue_.Post(event); }, Qt::QueuedConnection);
-}
-
 namespace {
 
 // The user's configuration: ~/.config/vundral/vundral.conf on Linux
@@ -849,13 +844,23 @@ void QtToolkit::ShowStatusNote(Gadget window, const std::string& text, int milli
 
 // --- background work ---
 
-Gadget QtToolkit::StartJob(std::function<void()> work) {
+Gadget QtToolkit::StartJob(std::function<void(const JobNews& news)> work) {
   const Gadget id = Add(Record{Kind::kJob, 0, {}, {}, {}, {}, {}});
   QObject* owner = owner_.get();  // outlives every job: the destructor joins them first
-  jobs_.emplace(id, std::thread([this, id, owner, work = std::move(work)] {
-    work();
+  // The job's news is queued into the GUI thread's loop, in order before its
+  // end; a job that was waited for is no longer listed and posts nothing.
+  JobNews news = [this, id, owner] {
+    QMetaObject::invokeMethod(
+        owner,
+        [this, id] {
+          if (jobs_.count(id) != 0) Post(EventId::kJobDone, id, kJobNews);
+        },
+        Qt::QueuedConnection);
+  };
+  jobs_.emplace(id, std::thread([this, id, owner, work = std::move(work), news = std::move(news)] {
+    work(news);
     // Back on the GUI thread: the thread is joined there and the event
-    // queued. A job that was waited for is no longer listed and posts nothing.
+    // queued.
     QMetaObject::invokeMethod(
         owner,
         [this, id] {
@@ -863,7 +868,7 @@ Gadget QtToolkit::StartJob(std::function<void()> work) {
           if (it == jobs_.end()) return;
           it->second.join();
           jobs_.erase(it);
-          Post(EventId::kJobDone, id);
+          Post(EventId::kJobDone, id, kJobEnded);
         },
         Qt::QueuedConnection);
   }));

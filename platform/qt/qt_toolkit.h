@@ -83,7 +83,6 @@ class QtToolkit : public Toolkit {
   std::optional<double> NumberValue(Gadget field) override;
   void SetNumberValue(Gadget field, double value) override;
   void SetClientSize(Gadget window, int width, int height) override;
-  void PostFromWorker(const Event& event) override;
   std::optional<std::string> ReadSetting(const std::string& key) override;
   void WriteSetting(const std::string& key, const std::string& value) override;
   void RequestRedraw(Gadget gadget) override;
@@ -108,7 +107,7 @@ class QtToolkit : public Toolkit {
   Gadget CreateStatusButton(Gadget window, const std::string& text) override;
   void SetStatusInfo(Gadget window, const std::string& text) override;
   void ShowStatusNote(Gadget window, const std::string& text, int milliseconds) override;
-  Gadget StartJob(std::function<void()> work) override;
+  Gadget StartJob(std::function<void(const JobNews& news)> work) override;
   void WaitJob(Gadget job) override;
   void SetTimerRunning(Gadget timer, bool running) override;
   void SetKeyboardHome(Gadget window, Gadget canvas) override;

@@ -70,13 +70,13 @@ void GatedQtToolkit::ReleaseJobs() {
   gate_->opened.notify_all();
 }
 
-gui::Gadget GatedQtToolkit::StartJob(std::function<void()> work) {
-  return QtToolkit::StartJob([gate = gate_, work = std::move(work)] {
+gui::Gadget GatedQtToolkit::StartJob(std::function<void(const gui::JobNews& news)> work) {
+  return QtToolkit::StartJob([gate = gate_, work = std::move(work)](const gui::JobNews& news) {
     {
       std::unique_lock lock(gate->mutex);
       gate->opened.wait(lock, [&] { return gate->open; });
     }
-    work();
+    work(news);
   });
 }
 

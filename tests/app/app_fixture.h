@@ -54,7 +54,7 @@ class GatedQtToolkit : public gui::QtToolkit {
   // Jobs started from now on wait before their work until ReleaseJobs.
   void HoldJobs();
   void ReleaseJobs();
-  gui::Gadget StartJob(std::function<void()> work) override;
+  gui::Gadget StartJob(std::function<void(const gui::JobNews& news)> work) override;
 
  private:
   struct Gate {

@@ -15,7 +15,7 @@
 
 #include "app_fixture.h"
 #include "settings/settings_file.h"
-#include "ui/background_job.h"
+#include "ui/jobs.h"
 
 namespace vundral::app {
 namespace {

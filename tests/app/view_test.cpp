@@ -13,7 +13,7 @@
 #include <set>
 
 #include "app_fixture.h"
-#include "ui/background_job.h"
+#include "ui/jobs.h"
 #include "ui/settings_export.h"
 #include "ui/view_menu.h"
 

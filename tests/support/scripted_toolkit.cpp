@@ -186,19 +186,22 @@ void ScriptedToolkit::SetClientSize(gui::Gadget window, int width, int height) {
   s.Height = height;
 }
 
-void ScriptedToolkit::PostFromWorker(const gui::Event& event) {
+void ScriptedToolkit::PostJobNews(gui::Gadget job) {
   {
     const std::lock_guard lock(inboxMutex_);
-    inbox_.push_back(event);
+    inbox_.push_back(gui::Event{gui::EventId::kJobDone, job, gui::kJobNews});
+    ++newsPosted_;
   }
   inboxChanged_.notify_all();
 }
 
 bool ScriptedToolkit::AwaitWorker(int limitMs) {
   std::unique_lock lock(inboxMutex_);
-  if (!inboxChanged_.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return !inbox_.empty(); })) {
+  if (!inboxChanged_.wait_for(lock, std::chrono::milliseconds(limitMs),
+                              [this] { return newsPosted_ > newsAwaited_; })) {
     return false;
   }
+  newsAwaited_ = newsPosted_;
   for (const gui::Event& event : inbox_) queue_.push_back(event);
   inbox_.clear();
   return true;
@@ -282,7 +285,7 @@ void ScriptedToolkit::WaitEvent() {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     job.Thread.join();
-    queue_.push_back({gui::EventId::kJobDone, job.Id, 0});
+    queue_.push_back({gui::EventId::kJobDone, job.Id, gui::kJobEnded});
   }
   if (queue_.empty()) throw std::logic_error("WaitEvent with no scripted event left");
   current_ = queue_.front();
@@ -547,17 +550,17 @@ void ScriptedToolkit::ShowStatusNote(gui::Gadget window, const std::string& text
   Mutable(window).NoteHistory.push_back(text);
 }
 
-gui::Gadget ScriptedToolkit::StartJob(std::function<void()> work) {
+gui::Gadget ScriptedToolkit::StartJob(std::function<void(const gui::JobNews& news)> work) {
   GadgetState s;
   s.Kind = GadgetKind::kTimer;  // a handle without a picture, like a timer
   const gui::Gadget id = Add(std::move(s));
   auto finished = std::make_shared<std::atomic<bool>>(false);
-  jobs_.push_back(Job{id, std::thread([work = std::move(work), finished, gate = gate_] {
+  jobs_.push_back(Job{id, std::thread([this, id, work = std::move(work), finished, gate = gate_] {
                         {
                           std::unique_lock lock(gate->Mutex);
                           gate->Opened.wait(lock, [&] { return gate->Open; });
                         }
-                        work();
+                        work([this, id] { PostJobNews(id); });
                         finished->store(true);
                       }),
                       finished});

@@ -120,9 +120,6 @@ class ScriptedToolkit : public gui::Toolkit {
   std::optional<double> NumberValue(gui::Gadget field) override;
   void SetNumberValue(gui::Gadget field, double value) override;
   void SetClientSize(gui::Gadget window, int width, int height) override;
-  // Safe from any thread: the event waits in an inbox that WaitEvent and
-  // AwaitWorker move into the queue.
-  void PostFromWorker(const gui::Event& event) override;
   std::optional<std::string> ReadSetting(const std::string& key) override;
   void WriteSetting(const std::string& key, const std::string& value) override;
   void Show(gui::Gadget gadget) override;
@@ -163,7 +160,9 @@ class ScriptedToolkit : public gui::Toolkit {
   // event; WaitEvent with nothing else queued waits for the oldest and hands
   // out its done event, so a test that runs the loop until nothing is
   // pending sees the job through.
-  gui::Gadget StartJob(std::function<void()> work) override;
+  // A job's news waits in an inbox (safe from any thread) that WaitEvent
+  // and AwaitWorker move into the queue.
+  gui::Gadget StartJob(std::function<void(const gui::JobNews& news)> work) override;
   void WaitJob(gui::Gadget job) override;
   // Jobs started from now on wait before their work until ReleaseJobs, so
   // that a test sees a job running for as long as it needs. Nothing may
@@ -204,8 +203,9 @@ class ScriptedToolkit : public gui::Toolkit {
 
   // --- scripting ---
   void PushEvent(const gui::Event& event);
-  // Waits up to limitMs for an event posted by a worker thread and queues
-  // it; false when none came.
+  // Waits up to limitMs for news of a job that no call has waited for yet
+  // (news that WaitEvent has handed out meanwhile counts too) and queues
+  // what is in the inbox; false when none came.
   bool AwaitWorker(int limitMs = 20000);
   // What is remembered across runs; a test may fill it before the program starts.
   std::map<std::string, std::string>& StoredSettings() { return settings_; }
@@ -245,6 +245,8 @@ class ScriptedToolkit : public gui::Toolkit {
   std::size_t UnusedFileAnswers() const { return fileAnswers_.size(); }
 
  private:
+  // From a job's thread: its news into the inbox.
+  void PostJobNews(gui::Gadget job);
   gui::Gadget Add(GadgetState state);
   GadgetState& Mutable(gui::Gadget gadget);
   bool IsRadio(const GadgetState& state) const;
@@ -269,6 +271,8 @@ class ScriptedToolkit : public gui::Toolkit {
   std::mutex inboxMutex_;
   std::condition_variable inboxChanged_;
   std::deque<gui::Event> inbox_;
+  std::uint64_t newsPosted_ = 0;
+  std::uint64_t newsAwaited_ = 0;
   struct Job {
     gui::Gadget Id = gui::kNoGadget;
     std::thread Thread;

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "ui/background_job.h"
+#include "ui/jobs.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/werkbank.h"
 

@@ -22,7 +22,7 @@
 #include "platform/image/image_io.h"
 #include "settings/settings_file.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/background_job.h"
+#include "ui/jobs.h"
 #include "ui/settings_export.h"
 #include "ui/settings_load.h"
 #include "ui/werkbank.h"

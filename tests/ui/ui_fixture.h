@@ -36,9 +36,14 @@ class UiTest : public ::testing::Test {
   TSettingsBlur& Blur() { return *program.BlurDialog; }
   TSettingsDraw& Draw() { return *program.DrawDialog; }
 
-  // Runs the main loop until the queue is empty.
+  // Runs the main loop until the queue is empty and every job has ended.
   void Pump() {
     while (tk.HasPendingEvents()) shell.RunOnce();
+  }
+  // Runs the main loop until only running jobs are left: their ends are
+  // not waited for.
+  void RunAllButTheJobs() {
+    while (tk.PendingEvents() > tk.RunningJobs()) shell.RunOnce();
   }
   void Choose(int tag) {
     tk.ChooseMenu(tag);

@@ -9,7 +9,7 @@
 #include "engine/random_source.h"
 #include "tests/ui/ui_fixture.h"
 #include "engine/blend_report.h"
-#include "ui/background_job.h"
+#include "ui/jobs.h"
 #include "ui/blend_preview.h"
 #include "ui/feedback.h"
 #include "ui/lit_view.h"

@@ -218,13 +218,15 @@ TEST_F(WerkbankTest, TheRecomputeShowsItsProgressOnThePanelsBarAndANewOneStartsI
   ASSERT_NO_FATAL_FAILURE(OpenWerkbank());
   const std::vector<double>& bar = tk.State(Bench().Progress).ProgressHistory;
   Type(Bench().WidthField, "48");
-  PassSettleTime();
+  tk.AdvanceClock(TWerkbank::cSettleMs);
+  tk.Tick(shell.Timer);
+  RunAllButTheJobs();
   ASSERT_FALSE(bar.empty());
   EXPECT_EQ(bar.back(), 0.0) << "a started job";
   // Done, its result not taken yet: a tick shows how far it came.
   Bench().Recompute().WaitIdle();
   tk.Tick(shell.Timer);
-  Pump();
+  RunAllButTheJobs();
   EXPECT_GT(bar.back(), 0.0);
   EXPECT_LE(bar.back(), 1.0);
   // A newer job starts from zero, not from where the last one ended.

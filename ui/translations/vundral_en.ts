@@ -45,7 +45,7 @@
     </message>
 </context>
 <context>
-    <name>BackgroundJob</name>
+    <name>JobManager</name>
     <message>
         <source>Abbrechen</source>
         <translation>Cancel</translation>

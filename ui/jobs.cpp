@@ -1,0 +1,201 @@
+#include "ui/jobs.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/translation.h"
+#include "ui/program.h"
+
+namespace vundral::ui {
+
+using gui::Tr;
+
+JobManager::JobManager(Program& program) : program_(program) {
+  CancelButton = program.Gui.CreateStatusButton(program.MainWindow, Tr("JobManager", "Abbrechen"));
+}
+
+JobManager::~JobManager() {
+  for (const Entry& e : jobs_) e.Job.Cancel.Cancel();
+  for (const Entry& e : jobs_) program_.Gui.WaitJob(e.Handle);
+}
+
+gui::Gadget JobManager::Start(Spec spec) {
+  gui::Toolkit& gui = program_.Gui;
+  if (!spec.Cancel.Cancellable()) spec.Cancel = CancelToken::Make();
+  ExecutionContext context;
+  if (spec.Kind == JobKind::kRecompute) {
+    // The newest recompute replaces the running one: cancelled, and what it
+    // would still tell (or told while held back) is dropped.
+    for (Entry& e : jobs_) {
+      if (e.Job.Kind != JobKind::kRecompute || e.Dropped) continue;
+      e.Job.Cancel.Cancel();
+      e.Dropped = true;
+      std::erase_if(deferred_, [&](const Deferred& d) { return d.Handle == e.Handle; });
+    }
+    context.Cancel = spec.Cancel;
+  } else {
+    exclusiveKind_ = spec.Kind;
+    cancelled_ = false;
+    progress_.Restart();
+    context = progress_.Context(spec.Cancel);
+    hasMessage_ = !spec.Message.empty();
+    if (hasMessage_) gui.SetStatusText(program_.MainWindow, spec.Message);
+    gui.SetProgress(program_.MainWindow, 0.0);
+    gui.Show(CancelButton);
+    gui.Enable(CancelButton);
+  }
+  auto work = std::move(spec.Work);
+  const gui::Gadget handle = gui.StartJob(
+      [work = std::move(work), context](const gui::JobNews& news) { work(context, news); });
+  const bool exclusive = spec.Kind != JobKind::kRecompute;
+  jobs_.push_back(Entry{handle, std::move(spec), false});
+  if (exclusive) {
+    exclusive_ = handle;
+    program_.UpdateCommands();
+  }
+  return handle;
+}
+
+void JobManager::Start(const std::string& message, Work work, Done done) {
+  Spec spec;
+  spec.Kind = JobKind::kFiles;
+  spec.Message = message;
+  spec.Work = [work = std::move(work)](const ExecutionContext& c, const gui::JobNews&) { work(c); };
+  spec.OnDone = std::move(done);
+  Start(std::move(spec));
+}
+
+void JobManager::StartStep(const std::string& message, Work work, Done done) {
+  Spec spec;
+  spec.Kind = JobKind::kStep;
+  spec.Message = message;
+  spec.Work = [work = std::move(work)](const ExecutionContext& c, const gui::JobNews&) { work(c); };
+  spec.OnDone = std::move(done);
+  Start(std::move(spec));
+}
+
+int JobManager::RunningRecomputes() const {
+  return int(std::count_if(jobs_.begin(), jobs_.end(),
+                           [](const Entry& e) { return e.Job.Kind == JobKind::kRecompute && !e.Dropped; }));
+}
+
+JobManager::Entry* JobManager::Find(gui::Gadget handle) {
+  for (Entry& e : jobs_)
+    if (e.Handle == handle) return &e;
+  return nullptr;
+}
+
+void JobManager::Cancel() {
+  if (!Running() || cancelled_) return;
+  cancelled_ = true;
+  if (Entry* e = Find(exclusive_)) e->Job.Cancel.Cancel();
+  program_.Gui.Disable(CancelButton);
+}
+
+void JobManager::AfterExclusive(const void* owner, std::function<void()> fn) {
+  if (!Running()) {
+    fn();
+    return;
+  }
+  deferred_.push_back(Deferred{gui::kNoGadget, owner, std::move(fn)});
+}
+
+void JobManager::Abandon(const void* owner) {
+  gui::Toolkit& gui = program_.Gui;
+  std::erase_if(deferred_, [&](const Deferred& d) { return d.Owner == owner; });
+  for (const Entry& e : jobs_)
+    if (e.Job.Owner == owner) e.Job.Cancel.Cancel();
+  for (const Entry& e : jobs_) {
+    if (e.Job.Owner != owner) continue;
+    gui.WaitJob(e.Handle);
+    if (e.Handle == exclusive_) {
+      exclusive_ = gui::kNoGadget;
+      gui.Hide(CancelButton);
+      gui.SetProgress(program_.MainWindow, -1.0);
+      if (hasMessage_) gui.SetStatusText(program_.MainWindow, "");
+    }
+  }
+  std::erase_if(jobs_, [&](const Entry& e) { return e.Job.Owner == owner; });
+}
+
+void JobManager::Deliver(const Entry& entry, std::function<void()> fn) {
+  // A save or export reads the program's texture, and a step's result is
+  // put in place by its done: a recompute's result waits until it has ended.
+  if (Running() && entry.Job.Kind == JobKind::kRecompute) {
+    deferred_.push_back(Deferred{entry.Handle, entry.Job.Owner, std::move(fn)});
+    return;
+  }
+  fn();
+}
+
+void JobManager::RunDeferred() {
+  // The recomputes' news and ends first, in the order they came, then the
+  // owners' AfterExclusive calls; any of them may start a files job again.
+  while (!Running() && !deferred_.empty()) {
+    auto it = std::find_if(deferred_.begin(), deferred_.end(),
+                           [](const Deferred& d) { return d.Handle != gui::kNoGadget; });
+    if (it == deferred_.end()) it = deferred_.begin();
+    const std::function<void()> run = std::move(it->Run);
+    deferred_.erase(it);
+    run();
+  }
+}
+
+void JobManager::FinishExclusive(const Entry& entry) {
+  gui::Toolkit& gui = program_.Gui;
+  exclusive_ = gui::kNoGadget;
+  gui.Hide(CancelButton);
+  gui.SetProgress(program_.MainWindow, -1.0);
+  if (hasMessage_) gui.SetStatusText(program_.MainWindow, "");
+  const Done& done = entry.Job.OnDone;
+  if (entry.Job.Kind == JobKind::kFiles) {
+    // The commands come back before done tells what was written.
+    program_.UpdateCommands();
+    if (done) done(cancelled_);
+  } else {
+    // The dialog is held until done has shown the next one (or this one again).
+    finishingStep_ = true;
+    struct Release {
+      JobManager& jobs;
+      ~Release() { jobs.finishingStep_ = false; }
+    } release{*this};
+    if (done) done(cancelled_);
+    finishingStep_ = false;
+    program_.UpdateCommands();
+  }
+  RunDeferred();
+}
+
+void JobManager::Update() {
+  gui::Toolkit& gui = program_.Gui;
+  switch (gui.EventKind()) {
+    case gui::EventId::kTimerTick:
+      if (Running()) progress_.Show(gui, program_.MainWindow);
+      break;
+    case gui::EventId::kAction:
+      if (Running() && gui.EventSource() == CancelButton) Cancel();
+      break;
+    case gui::EventId::kJobDone: {
+      Entry* found = Find(gui.EventSource());
+      // A job waited for (Abandon) may still have news queued.
+      if (found == nullptr) break;
+      if (gui.EventData() == gui::kJobNews) {
+        if (!found->Dropped && found->Job.OnNews) Deliver(*found, found->Job.OnNews);
+        break;
+      }
+      const auto at = jobs_.begin() + (found - jobs_.data());
+      const Entry ended = std::move(*at);
+      jobs_.erase(at);
+      if (ended.Handle == exclusive_) {
+        FinishExclusive(ended);
+      } else if (!ended.Dropped && ended.Job.OnDone) {
+        Deliver(ended, [done = ended.Job.OnDone, cancelled = ended.Job.Cancel.Cancelled()] { done(cancelled); });
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace vundral::ui
