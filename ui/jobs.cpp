@@ -30,8 +30,9 @@ gui::Gadget JobManager::Start(Spec spec) {
       if (e.Job.Kind != JobKind::kRecompute || e.Dropped) continue;
       e.Job.Cancel.Cancel();
       e.Dropped = true;
-      std::erase_if(deferred_, [&](const Deferred& d) { return d.Handle == e.Handle; });
     }
+    // Only recomputes are held back: whatever waits is an older one's.
+    std::erase_if(deferred_, [](const Deferred& d) { return d.Handle != gui::kNoGadget; });
     context.Cancel = spec.Cancel;
   } else {
     exclusiveKind_ = spec.Kind;

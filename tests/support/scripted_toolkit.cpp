@@ -285,6 +285,12 @@ void ScriptedToolkit::WaitEvent() {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     job.Thread.join();
+    {
+      // The job's news comes before its end, as the toolkit promises.
+      const std::lock_guard lock(inboxMutex_);
+      for (const gui::Event& event : inbox_) queue_.push_back(event);
+      inbox_.clear();
+    }
     queue_.push_back({gui::EventId::kJobDone, job.Id, gui::kJobEnded});
   }
   if (queue_.empty()) throw std::logic_error("WaitEvent with no scripted event left");
