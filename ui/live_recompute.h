@@ -168,7 +168,7 @@ class LiveRecompute {
   JobProgress progress_;
   std::atomic<int> shownFrame_{0};
   std::optional<FirstFrame> firstFrame_;
-  // The worker's own: the stage values of the last complete result, shared
+  // The runner's own: the stage values of the last complete result, shared
   // read-only with the texture handed over; while a job runs, only those
   // before the first stage it makes.
   StageValues kept_;

@@ -107,8 +107,10 @@ struct Program {
   // --- the view controls and the work in the background ---
   // The view items after the Werkbank's in the Ansicht menu.
   std::unique_ptr<TViewMenu> ViewMenu;
-  // The running save, export or dialog step; last, so that it is stopped and waited for
-  // before the texture, the reference picture and the rest it reads go.
+  // The program's jobs (ui/jobs.h): saves, exports, dialog steps and the
+  // Werkbank's recompute; the only user of the toolkit's jobs. Stopped and
+  // waited for first as the program ends, before the texture, the
+  // reference picture and the rest they read go.
   std::unique_ptr<JobManager> Job;
   // Whether a save, an export or a dialog's step runs: the texture must not
   // change meanwhile.

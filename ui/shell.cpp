@@ -123,7 +123,8 @@ void TMain::HandleEvent() {
   program_.DrawDialog->Update();
   program_.ExportDialog->Update();
   program_.ViewMenu->Update();
-  // Before the Werkbank: a finished save lets it publish what it held back.
+  // Before the Werkbank: the jobs' news and ends reach it through their
+  // callbacks (a finished save hands over what it held back).
   program_.Job->Update();
   program_.Werkbank->Update();
   program_.UpdateCommands();
