@@ -282,8 +282,17 @@ void ScriptedToolkit::WaitEvent() {
     inbox_.clear();
   }
   if (queue_.empty() && !jobs_.empty()) {
-    Job job = std::move(jobs_.front());
-    jobs_.pop_front();
+    // The jobs end in the order their work returns, as on the real toolkit.
+    auto ended = jobs_.end();
+    {
+      std::unique_lock lock(jobsMutex_);
+      jobEnded_.wait(lock, [&] {
+        ended = std::find_if(jobs_.begin(), jobs_.end(), [](const Job& j) { return j.Finished->load(); });
+        return ended != jobs_.end();
+      });
+    }
+    Job job = std::move(*ended);
+    jobs_.erase(ended);
     job.Thread.join();
     {
       // The job's news comes before its end, as the toolkit promises.
@@ -567,7 +576,11 @@ gui::Gadget ScriptedToolkit::StartJob(std::function<void(const gui::JobNews& new
                           gate->Opened.wait(lock, [&] { return gate->Open; });
                         }
                         work([this, id] { PostJobNews(id); });
-                        finished->store(true);
+                        {
+                          const std::lock_guard lock(jobsMutex_);
+                          finished->store(true);
+                        }
+                        jobEnded_.notify_all();
                       }),
                       finished});
   return id;
@@ -583,16 +596,27 @@ void ScriptedToolkit::WaitJob(gui::Gadget job) {
 }
 
 void ScriptedToolkit::HoldJobs() {
-  const std::lock_guard lock(gate_->Mutex);
-  gate_->Open = false;
-}
-
-void ScriptedToolkit::ReleaseJobs() {
   {
     const std::lock_guard lock(gate_->Mutex);
-    gate_->Open = true;
+    if (!gate_->Open) return;
   }
-  gate_->Opened.notify_all();
+  // A gate of their own: a job started before runs on.
+  gate_ = std::make_shared<Gate>();
+  gate_->Open = false;
+  heldGates_.push_back(gate_);
+}
+
+void ScriptedToolkit::RunNewJobs() { gate_ = std::make_shared<Gate>(); }
+
+void ScriptedToolkit::ReleaseJobs() {
+  for (const std::shared_ptr<Gate>& gate : heldGates_) {
+    {
+      const std::lock_guard lock(gate->Mutex);
+      gate->Open = true;
+    }
+    gate->Opened.notify_all();
+  }
+  heldGates_.clear();
 }
 
 ScriptedToolkit::~ScriptedToolkit() {

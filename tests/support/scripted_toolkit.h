@@ -157,17 +157,20 @@ class ScriptedToolkit : public gui::Toolkit {
   void SetStatusInfo(gui::Gadget window, const std::string& text) override;
   void ShowStatusNote(gui::Gadget window, const std::string& text, int milliseconds) override;
   // Jobs run on threads of their own. While one runs it counts as a pending
-  // event; WaitEvent with nothing else queued waits for the oldest and hands
-  // out its done event, so a test that runs the loop until nothing is
-  // pending sees the job through.
+  // event; WaitEvent with nothing else queued waits until one has finished
+  // and hands out the end of the oldest that has (the jobs end in the order
+  // their work returns, as on the real toolkit), so a test that runs the
+  // loop until nothing is pending sees every job through.
   // A job's news waits in an inbox (safe from any thread) that WaitEvent
   // and AwaitWorker move into the queue.
   gui::Gadget StartJob(std::function<void(const gui::JobNews& news)> work) override;
   void WaitJob(gui::Gadget job) override;
   // Jobs started from now on wait before their work until ReleaseJobs, so
   // that a test sees a job running for as long as it needs. Nothing may
-  // wait for a held job (WaitEvent with only jobs pending would).
+  // wait for a held job alone (WaitEvent with only held jobs pending would).
   void HoldJobs();
+  // Jobs started from now on run at once; those held stay held.
+  void RunNewJobs();
   void ReleaseJobs();
   void SetTimerRunning(gui::Gadget timer, bool running) override;
   ~ScriptedToolkit() override;
@@ -285,6 +288,11 @@ class ScriptedToolkit : public gui::Toolkit {
     bool Open = true;
   };
   std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+  // Every gate closed since the last ReleaseJobs.
+  std::vector<std::shared_ptr<Gate>> heldGates_;
+  // A job's thread tells here that its work has returned.
+  std::mutex jobsMutex_;
+  std::condition_variable jobEnded_;
 };
 
 }  // namespace vundral::testing

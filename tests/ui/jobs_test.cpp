@@ -56,8 +56,9 @@ class JobsTest : public UiTest {
     spec.OnDone = [this, name](bool cancelled) { log.push_back(name + (cancelled ? " cancelled" : " done")); };
     return spec;
   }
-  // Runs the loop until the oldest job's end has been handed out.
-  void EndOldestJob() {
+  // Runs the loop until a job's end has been handed out (the first to
+  // finish), and what it queued.
+  void EndAJob() {
     const std::size_t jobs = tk.RunningJobs();
     while (tk.RunningJobs() == jobs) shell.RunOnce();
     RunAllButTheJobs();
@@ -95,16 +96,19 @@ TEST_F(JobsTest, ARecomputesNewsAndEndWaitUntilTheExportHasEnded) {
   // The recompute runs beside the export and ends while it still runs.
   recompute.Open();
   ASSERT_TRUE(tk.AwaitWorker());
-  EndOldestJob();
+  EndAJob();
   EXPECT_EQ(tk.RunningJobs(), 1u);
   EXPECT_TRUE(program.JobRunning());
   EXPECT_TRUE(log.empty()) << "held back while the export reads the texture";
 
-  // A newer recompute beside the export replaces the one held back.
+  // A newer recompute beside the export replaces the one held back, and is
+  // held back in its turn.
   Jobs().Start(Job(JobKind::kRecompute, "newer", nullptr, false));
+  EndAJob();
+  EXPECT_TRUE(log.empty());
   files.Open();
   Pump();
-  EXPECT_EQ(log, (std::vector<std::string>{"export done", "after the export", "newer done"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"export done", "newer done", "after the export"}));
   log.clear();
   Jobs().AfterExclusive(nullptr, [this] { log.push_back("at once"); });
   EXPECT_EQ(log, (std::vector<std::string>{"at once"})) << "no export runs";
@@ -115,7 +119,7 @@ TEST_F(JobsTest, AHeldRecomputeEndIsHandedOverInOrderWithItsNews) {
   Jobs().Start(Job(JobKind::kRecompute, "recompute", nullptr, true));
   Jobs().Start(Job(JobKind::kStep, "step", &files, false));
   ASSERT_TRUE(tk.AwaitWorker());
-  EndOldestJob();
+  EndAJob();
   EXPECT_TRUE(Jobs().HoldsDialog());
   EXPECT_TRUE(log.empty()) << "a dialog's step holds it back too";
   files.Open();

@@ -6,6 +6,7 @@
 
 #include "core/available_memory.h"
 #include "engine/random_source.h"
+#include "settings/settings_file.h"
 #include "tests/ui/werkbank_fixture.h"
 #include "ui/settings_export.h"
 
@@ -428,6 +429,54 @@ TEST_F(WerkbankTest, AChangeDuringAnExportReleasesTheHeightsOnlyOnceTheExportHas
   EXPECT_EQ(Bench().LastStage(), LiveStage::kFilter);
   EXPECT_EQ(program.Made.Pipeline.Blur, BlurKind::kGauss);
   EXPECT_EQ(dir.Files(), (std::vector<std::string>{"sea.json", "sea.png", "sea.webp"}));
+}
+
+// A result that comes while an export runs waits until the export has
+// ended: the export writes the texture it read, and the result is shown
+// after it.
+TEST_F(WerkbankTest, AResultThatComesDuringAnExportIsShownOnceTheExportHasEnded) {
+  TempDir dir;
+  CreateTexture(48, 48, 4, 8);
+  BlurWith(Blur().BlurNoneRadio);
+  DrawWith(Draw().DrawNormalMapRadio);
+  ASSERT_NO_FATAL_FAILURE(OpenWerkbank());
+  const TWaterTexture* before = program.CurrentTexture.get();
+  const int published = Bench().Published();
+  const double strength = program.Made.Pipeline.Draw.Strength;
+  ASSERT_NE(strength, 0.5);
+  Choose(TMenu::cFileExport);
+  tk.ScriptFileAnswer(dir / "sea.png");
+  tk.HoldJobs();
+  tk.Click(program.ExportDialog->ExportButton);
+  RunAllButTheJobs();
+  ASSERT_TRUE(program.JobRunning());
+  // The export waits; the recompute of a reshade runs beside it.
+  tk.RunNewJobs();
+  tk.Type(Bench().StrengthField, "0.5");
+  RunAllButTheJobs();
+  tk.AdvanceClock(TWerkbank::cSettleMs);
+  tk.Tick(shell.Timer);
+  RunAllButTheJobs();
+  ASSERT_EQ(tk.RunningJobs(), 2u);
+  Bench().Recompute().WaitIdle();
+  while (tk.RunningJobs() == 2) shell.RunOnce();  // the recompute's end
+  RunAllButTheJobs();
+  EXPECT_TRUE(program.JobRunning());
+  EXPECT_EQ(program.CurrentTexture.get(), before) << "the export reads it";
+  EXPECT_EQ(program.InterimFrame, nullptr) << "nor is the first frame shown";
+  EXPECT_EQ(Bench().Published(), published);
+  EXPECT_TRUE(Bench().Working()) << "the result waits";
+
+  tk.ReleaseJobs();
+  Pump();
+  EXPECT_FALSE(program.JobRunning());
+  EXPECT_FALSE(Bench().Working());
+  EXPECT_EQ(Bench().Published(), published + 1);
+  EXPECT_NE(program.CurrentTexture.get(), before);
+  EXPECT_EQ(program.Made.Pipeline.Draw.Strength, 0.5);
+  TextureSettings written;
+  ASSERT_TRUE(settings::ReadSettingsFile(dir / "sea.json", written).Ok());
+  EXPECT_EQ(written.Pipeline.Draw.Strength, strength) << "what the export read";
 }
 
 // A reshade's first frame, shown before the others are done, is exactly the
