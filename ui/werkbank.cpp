@@ -510,7 +510,9 @@ void TWerkbank::RestoreShown() {
 void TWerkbank::TakeResult() {
   gui::Toolkit& gui = program_.Gui;
   // Called by the program's jobs (never while a save or export reads the
-  // texture: the job manager holds the news back until it has ended).
+  // texture: the job manager holds the news back until it has ended), as
+  // the event is handled and before Update: a dialog may have replaced the
+  // texture whose heights were released.
   if (stripped_ != nullptr && stripped_ != program_.CurrentTexture.get()) stripped_ = nullptr;
   if (std::optional<LiveRecompute::FirstFrame> first = recompute_->TakeFirstFrame();
       first && !program_.DialogOpen() && !unmade_) {
