@@ -87,7 +87,7 @@ void TSettingsDraw::SetValues() {
 
 void TSettingsDraw::Draw() {
   gui::Toolkit& gui = program_.Gui;
-  TWaterTexture& texture = *program_.CurrentTexture;
+  const TWaterTexture& texture = *program_.CurrentTexture;
   gui.Hide(DrawWindow);
 
   // The radio buttons are tested in this order and the first selected one
@@ -147,7 +147,6 @@ void TSettingsDraw::Draw() {
 void TSettingsDraw::TakeDrawing(const Status& drawn, const DrawSettings& settings,
                                 std::unique_ptr<TWaterTexture> texture) {
   gui::Toolkit& gui = program_.Gui;
-  const gui::Gadget window = program_.MainWindow;
   if (!drawn && drawn.Code() == ErrorCode::kCancelled) {
     gui.Show(DrawWindow);
     NoteStepCancelled(program_);
@@ -157,16 +156,10 @@ void TSettingsDraw::TakeDrawing(const Status& drawn, const DrawSettings& setting
     ReportDrawFailure(drawn);
     return;
   }
-  program_.CurrentTexture = std::move(texture);
-
-  program_.Made.Pipeline.Blur = program_.HeightsBlur;
-  program_.Made.Pipeline.Radius = program_.HeightsRadius;
-  program_.Made.Pipeline.Draw = settings;
-  program_.Made.ReferencePath = settings.Mode == DrawMode::kReference ? program_.ReferencePath : std::string();
   // The dialog is gone and the picture drawn: the menus come back, the save
-  // commands with them.
-  program_.UpdateCommands();
-  gui.RequestRedraw(window);
+  // commands with them, and the preview is redrawn, as the document's
+  // observers see the command.
+  program_.Doc.Drawn(std::move(texture), settings, program_.ReferencePath);
 }
 
 void TSettingsDraw::ReportDrawFailure(const Status& status) {

@@ -51,6 +51,13 @@ TMain::TMain(Program& program) : program_(program) {
   gui.SetLayout(program.PreviewCanvas, true, true, true, true);
   gui.SetMinimumClientSize(program.MainWindow, cMinWidth, cMinHeight);
   program.Werkbank = std::make_unique<TWerkbank>(program);
+  // After the Werkbank's observer, which the enablement reads: every command
+  // of the document sets the commands' enablement and redraws the preview.
+  program.Doc.Observe([&program](Changes changes) {
+    if (changes == Change::kRandom) return;  // nothing shown reads the random source
+    program.UpdateCommands();
+    if ((changes & Change::kTexture) != 0) program.Gui.RequestRedraw(program.MainWindow);
+  });
   // The playback keys go to the preview unless a field was chosen.
   gui.SetKeyboardHome(program.MainWindow, program.PreviewCanvas);
   program.UpdateCommands();
@@ -117,6 +124,9 @@ void TMain::HandleEvent() {
     default:
       break;
   }
+  // Every part looks at every event: each reads its own gadgets' events
+  // from the toolkit's one current event. What the document's commands
+  // change reaches the views through their observers, not through these.
   program_.MainMenu->Update();
   program_.WaterDialog->Update();
   program_.BlurDialog->Update();
@@ -126,6 +136,10 @@ void TMain::HandleEvent() {
   // Before the Werkbank: a finished save lets it publish what it held back.
   program_.Job->Update();
   program_.Werkbank->Update();
+  // Still after every event, for the states that are not the document's and
+  // tell nobody when they change: a dialog's window shown or hidden, the job
+  // in the background starting and ending, the preview's pause, a Werkbank
+  // change settling; and the timer, which runs while any of them moves.
   program_.UpdateCommands();
   UpdateTimer();
 }
