@@ -25,7 +25,7 @@ bool Allows(const EnabledRule& rule, const CommandState& state) { return !rule |
 CommandState StateOf(const Program& program) {
   CommandState state;
   const Document& doc = program.Doc;
-  const TWaterTexture* texture = doc.Texture().get();
+  const TWaterTexture* texture = doc.Texture();
   state.Made = texture != nullptr;
   state.Filtered = state.Made && !texture->Frame.empty() && texture->Frame.front().Heightmap != nullptr;
   state.Drawn = state.Made && texture->Image != nullptr;

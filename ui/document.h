@@ -7,6 +7,7 @@
 // in their observers instead of comparing copies after every event.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,8 +52,9 @@ class Document {
   void Unobserve(int observer);
 
   // --- the state, read-only ---
-  // The only owner of the current texture; null until the first creation.
-  const std::unique_ptr<TWaterTexture>& Texture() const { return texture_; }
+  // The current texture, which the document alone owns and changes; null
+  // until the first creation.
+  const TWaterTexture* Texture() const { return texture_.get(); }
   // What made the current texture's pictures, recorded as each step
   // succeeds: the random state just before the texture was created (Seed),
   // the water parameters, the filter last applied, the last drawing and, in
@@ -132,6 +134,21 @@ class Document {
   bool heightsGone_ = false;
   TextureSettings loaded_;
   std::vector<Observer> observers_;  // by number - 1; empty once unobserved
+};
+
+// The current texture as those who only read it see it: like a pointer to
+// a const texture that always shows the document's current one.
+class TextureView {
+ public:
+  explicit TextureView(const Document& document) : document_(document) {}
+  const TWaterTexture* get() const { return document_.Texture(); }
+  const TWaterTexture* operator->() const { return get(); }
+  const TWaterTexture& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  friend bool operator==(const TextureView& view, std::nullptr_t) { return view.get() == nullptr; }
+
+ private:
+  const Document& document_;
 };
 
 }  // namespace vundral::ui

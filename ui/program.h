@@ -38,7 +38,7 @@ struct Program {
   Document Doc;
   // Read-only views of the document, under the names the views read.
   const RandomSource& Random = Doc.Random();
-  const std::unique_ptr<TWaterTexture>& CurrentTexture = Doc.Texture();
+  const TextureView CurrentTexture{Doc};
   const TextureSettings& Made = Doc.Made();
 
   // Set once by the TMain constructor.
