@@ -143,14 +143,16 @@ void Document::HeightsRestored(const TWaterTexture& made) {
 }
 
 void Document::Settled(const LiveValues& values) {
-  if (!(values == present_)) history_.Push(present_);
+  const bool step = !(values == present_);
+  if (step) history_.Push(present_);
   present_ = values;
-  Notify(Change::kHistory);
+  if (step) Notify(Change::kHistory);
 }
 
 void Document::Rebased(const LiveValues& values) {
+  const bool moved = !(values == present_);
   present_ = values;
-  Notify(Change::kHistory);
+  if (moved) Notify(Change::kHistory);
 }
 
 bool Document::Undo() {

@@ -109,9 +109,10 @@ class Document {
   // Ignored unless the heights are gone and made has as many frames.
   void HeightsRestored(const TWaterTexture& made);
   // Values settled in the Werkbank: the present becomes an undo step unless
-  // equal to them, and they are the present.
+  // equal to them, and they are the present. Equal values tell nobody.
   void Settled(const LiveValues& values);
-  // The history goes on from values without a step (the Werkbank opened).
+  // The history goes on from values without a step (the Werkbank opened);
+  // equal values tell nobody.
   void Rebased(const LiveValues& values);
   // The present goes one step back or forth; false (and no notice) when
   // there is none.
