@@ -139,7 +139,7 @@ void Document::HeightsRestored(const TWaterTexture& made) {
     texture_->Frame[i].Certificate = from.Certificate;
   }
   heightsGone_ = false;
-  Notify(Change::kTexture | Change::kLive);
+  Notify(Change::kTexture);
 }
 
 void Document::Settled(const LiveValues& values) {

@@ -32,7 +32,7 @@ enum : unsigned {
   kHistory = 1u << 4,      // the value history (a step, its present)
   kValuesMoved = 1u << 5,  // undo or redo: the history's present is another set of values
   kLoaded = 1u << 6,       // a settings file's values (Loaded)
-  kLive = 1u << 7,         // the Werkbank's recompute made the change
+  kLive = 1u << 7,         // the Werkbank's recompute made the texture (LiveResult)
 };
 }  // namespace Change
 using Changes = unsigned;

@@ -26,6 +26,21 @@ std::int32_t WrappingAdd(std::int32_t a, std::int32_t b) {
   return std::int32_t(std::uint32_t(a) + std::uint32_t(b));
 }
 
+// The views that follow every command of the document: the dialogs' fields,
+// the commands' enablement and the preview.
+void FollowDocument(Program& program, Changes changes) {
+  if (changes == Change::kRandom) return;  // nothing shown reads the random source
+  if ((changes & Change::kLive) != 0) {
+    // The dialogs open with what the preview shows: the Werkbank's result.
+    const PipelineSettings& made = program.Made.Pipeline;
+    program.WaterDialog->SetValues(made.Water);
+    program.BlurDialog->SetChoice(made.Blur, made.Radius);
+    if (made.Draw.Mode != DrawMode::kReference || program.ReferenceImage) program.DrawDialog->SetChoice(made.Draw);
+  }
+  program.UpdateCommands();
+  if ((changes & Change::kTexture) != 0) program.Gui.RequestRedraw(program.MainWindow);
+}
+
 }  // namespace
 
 TMain::TMain(Program& program) : program_(program) {
@@ -51,13 +66,8 @@ TMain::TMain(Program& program) : program_(program) {
   gui.SetLayout(program.PreviewCanvas, true, true, true, true);
   gui.SetMinimumClientSize(program.MainWindow, cMinWidth, cMinHeight);
   program.Werkbank = std::make_unique<TWerkbank>(program);
-  // After the Werkbank's observer, which the enablement reads: every command
-  // of the document sets the commands' enablement and redraws the preview.
-  program.Doc.Observe([&program](Changes changes) {
-    if (changes == Change::kRandom) return;  // nothing shown reads the random source
-    program.UpdateCommands();
-    if ((changes & Change::kTexture) != 0) program.Gui.RequestRedraw(program.MainWindow);
-  });
+  // After the Werkbank's observer, whose state the enablement reads.
+  program.Doc.Observe([&program](Changes changes) { FollowDocument(program, changes); });
   // The playback keys go to the preview unless a field was chosen.
   gui.SetKeyboardHome(program.MainWindow, program.PreviewCanvas);
   program.UpdateCommands();

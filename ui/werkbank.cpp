@@ -507,12 +507,6 @@ void TWerkbank::TakeResult() {
   ++published_;
   lastStage_ = result->From;
   madeElsewhere_ = false;
-  // The dialogs open with what the preview shows.
-  program_.WaterDialog->SetValues(v.Pipeline.Water);
-  program_.BlurDialog->SetChoice(v.Pipeline.Blur, v.Pipeline.Radius);
-  if (v.Pipeline.Draw.Mode != DrawMode::kReference || program_.ReferenceImage) {
-    program_.DrawDialog->SetChoice(v.Pipeline.Draw);
-  }
   if (!recompute_->Busy()) gui.SetText(StatusLabel, "");
   gui.RequestRedraw(program_.PreviewCanvas);
 }

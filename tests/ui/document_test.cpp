@@ -136,7 +136,7 @@ TEST_F(DocumentTest, EveryCommandNotifiesEachObserverOnceWithWhatItChanged) {
       {"the random state set", [&] { doc.RandomSet(7); }, kRandom},
       {"a new seed", [&] { doc.StepRandom(); }, kRandom},
       {"heights released", [&] { doc.HeightsReleased(true); }, kTexture},
-      {"heights restored", [&] { doc.HeightsRestored(*made); }, kTexture | kLive},
+      {"heights restored", [&] { doc.HeightsRestored(*made); }, kTexture},
       {"restored twice: nothing gone", [&] { doc.HeightsRestored(*made); }, std::nullopt},
       {"a live result", [&] { doc.LiveResult(live, FromNothing(SettingsOf(live))); },
        kTexture | kFilter | kLive | kMade},
@@ -275,6 +275,29 @@ TEST_F(DocumentInProgramTest, TheMenusFollowACommandWithoutAnEvent) {
   EXPECT_TRUE(Enabled(program.MenuItemSaveStrip));
   EXPECT_TRUE(Enabled(program.MenuItemDraw));
   EXPECT_EQ(tk.State(program.MainWindow).RedrawCount, redraws + 1) << "the preview asks for its paint";
+}
+
+TEST_F(DocumentInProgramTest, TheDialogsOpenWithTheValuesOfAWerkbankResult) {
+  LiveValues live = ValuesWith(5, 4242);
+  live.Pipeline.Blur = BlurKind::kAverage;
+  live.Pipeline.Radius = 6;
+  live.Pipeline.Draw = Shading(DrawMode::kNormalMap, 0.5);
+  program.Doc.LiveResult(live, FromNothing(SettingsOf(live)));
+  EXPECT_EQ(Water().WaterWavesField.Value, 5);
+  EXPECT_EQ(Water().WaterWidthField.Value, kWater.Width);
+  EXPECT_EQ(tk.ButtonState(Blur().BlurAverageRadio), 1);
+  EXPECT_EQ(tk.ButtonState(Blur().BlurNoneRadio), 0);
+  EXPECT_EQ(Blur().BlurRadiusField.Value, 6);
+  EXPECT_EQ(tk.ButtonState(Draw().DrawNormalMapRadio), 1);
+  EXPECT_DOUBLE_EQ(Draw().DrawNormalDeviationField.Value, 0.5);
+
+  // The heights made again for the texture on screen are no new values.
+  program.Doc.HeightsReleased(false);
+  Blur().SetChoice(BlurKind::kGauss, 2);
+  RandomSource random;
+  std::unique_ptr<TWaterTexture> made = Waves(random);
+  program.Doc.HeightsRestored(*made);
+  EXPECT_EQ(Blur().BlurRadiusField.Value, 2);
 }
 
 }  // namespace
