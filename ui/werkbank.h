@@ -16,7 +16,6 @@
 #include "ui/document.h"
 #include "ui/live_recompute.h"
 #include "ui/program.h"
-#include "ui/value_history.h"
 
 namespace vundral::ui {
 
