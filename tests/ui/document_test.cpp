@@ -12,6 +12,7 @@
 #include "core/execution_context.h"
 #include "engine/pipeline.h"
 #include "engine/stages.h"
+#include "settings/settings_file.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/document.h"
 
@@ -44,11 +45,16 @@ std::unique_ptr<TWaterTexture> Shaded(const TWaterTexture& from, const DrawSetti
   return std::move(copy).Value();
 }
 
-// What the command-line tool makes from the settings: all stages from nothing.
+// What the command-line tool makes with --from the settings file the export
+// writes of made: all stages from nothing.
 std::unique_ptr<TWaterTexture> FromNothing(const TextureSettings& made) {
+  TextureSettings read;
+  const std::string text = settings::SettingsText(made);
+  const Status parsed = settings::ReadSettingsText(text, read);
+  EXPECT_TRUE(parsed.Ok()) << text;
   StageSettings settings;
-  settings.Pipeline = made.Pipeline;
-  settings.Seed = made.Seed.value_or(RandomSource::kInitialState);
+  settings.Pipeline = read.Pipeline;
+  settings.Seed = read.Seed.value_or(RandomSource::kInitialState);
   auto computed = RecomputeStages(settings, StageValues{}, RecomputeOptions{}, ExecutionContext{});
   EXPECT_TRUE(computed.Ok());
   if (!computed) return nullptr;
@@ -201,7 +207,7 @@ TEST_F(DocumentTest, MadeMakesThePictureOnScreenAgainAfterEveryCommand) {
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(SamePixels(*doc.Texture()->Image, *again->Image));
   };
-  const DrawSettings normals = Shading(DrawMode::kNormalMap, 1.5);
+  const DrawSettings normals = Shading(DrawMode::kNormalMap, 0.75);
   const DrawSettings heightmap = Shading(DrawMode::kHeightmap, 1.0);
 
   // The dialogs' road: water, filter, drawing.
