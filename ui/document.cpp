@@ -96,6 +96,12 @@ void Document::SettingsLoaded(const TextureSettings& read) {
   Notify(Change::kLoaded | Change::kRandom);
 }
 
+void Document::PictureLoaded(std::unique_ptr<TImage> picture, const std::string& path) {
+  picture_ = std::move(picture);
+  picturePath_ = path;
+  Notify(Change::kPicture);
+}
+
 void Document::RandomSet(std::int32_t state) {
   random_.SetState(state);
   Notify(Change::kRandom);

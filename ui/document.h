@@ -33,6 +33,7 @@ enum : unsigned {
   kValuesMoved = 1u << 5,  // undo or redo: the history's present is another set of values
   kLoaded = 1u << 6,       // a settings file's values (Loaded)
   kLive = 1u << 7,         // the Werkbank's recompute made the texture (LiveResult)
+  kPicture = 1u << 8,      // the reference picture
 };
 }  // namespace Change
 using Changes = unsigned;
@@ -77,6 +78,10 @@ class Document {
   bool HeightsGone() const { return heightsGone_; }
   // The last settings file's values (SettingsLoaded).
   const TextureSettings& Loaded() const { return loaded_; }
+  // The reference mode's picture, which the drawing, the Werkbank and the
+  // export read, and where it was loaded from; null until one is loaded.
+  const TImage* Picture() const { return picture_.get(); }
+  const std::string& PicturePath() const { return picturePath_; }
 
   // --- the commands ---
   // The water dialog made new waves, drawn from seed; random is where its
@@ -95,6 +100,9 @@ class Document {
   // A settings file was read: the random source goes to its seed, so that
   // the next waves are the file's; nothing is computed.
   void SettingsLoaded(const TextureSettings& read);
+  // A reference picture was loaded from path (the draw dialog, the
+  // Werkbank, a settings file of the reference mode): it replaces the last.
+  void PictureLoaded(std::unique_ptr<TImage> picture, const std::string& path);
   // The random source is set (the Werkbank draws its waves from a seed) or
   // advanced one step (a new seed); StepRandom gives the new state.
   void RandomSet(std::int32_t state);
@@ -134,22 +142,28 @@ class Document {
   LiveValues present_;
   bool heightsGone_ = false;
   TextureSettings loaded_;
+  std::unique_ptr<TImage> picture_;
+  std::string picturePath_;
   std::vector<Observer> observers_;  // by number - 1; empty once unobserved
 };
 
-// The current texture as those who only read it see it: like a pointer to
-// a const texture that always shows the document's current one.
-class TextureView {
+// Something the document owns (the texture, the picture) as those who only
+// read it see it: like a pointer to const that always shows the document's
+// current one.
+template <typename T>
+class DocumentView {
  public:
-  explicit TextureView(const Document& document) : document_(document) {}
-  const TWaterTexture* get() const { return document_.Texture(); }
-  const TWaterTexture* operator->() const { return get(); }
-  const TWaterTexture& operator*() const { return *get(); }
+  using Read = const T* (Document::*)() const;
+  DocumentView(const Document& document, Read read) : document_(document), read_(read) {}
+  const T* get() const { return (document_.*read_)(); }
+  const T* operator->() const { return get(); }
+  const T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
-  friend bool operator==(const TextureView& view, std::nullptr_t) { return view.get() == nullptr; }
+  friend bool operator==(const DocumentView& view, std::nullptr_t) { return view.get() == nullptr; }
 
  private:
   const Document& document_;
+  Read read_;
 };
 
 }  // namespace vundral::ui

@@ -38,7 +38,7 @@ struct Program {
   Document Doc;
   // Read-only views of the document, under the names the views read.
   const RandomSource& Random = Doc.Random();
-  const TextureView CurrentTexture{Doc};
+  const DocumentView<TWaterTexture> CurrentTexture{Doc, &Document::Texture};
   const TextureSettings& Made = Doc.Made();
 
   // Set once by the TMain constructor.
@@ -77,13 +77,13 @@ struct Program {
   gui::Gadget MenuItemUndo = gui::kNoGadget;
   gui::Gadget MenuItemRedo = gui::kNoGadget;
 
-  // The draw dialog's colours (always with alpha 255 once chosen) and its
-  // reference picture; set by the TSettingsDraw constructor.
+  // The draw dialog's colours (always with alpha 255 once chosen); set by
+  // the TSettingsDraw constructor.
   Argb DrawAmbientColor = 0;
   Argb DrawLightColor = 0;
-  std::unique_ptr<TImage> ReferenceImage;
-  // Where ReferenceImage was loaded from.
-  std::string ReferencePath;
+  // The document's reference picture, read-only, and where it was loaded from.
+  const DocumentView<TImage> ReferenceImage{Doc, &Document::Picture};
+  const std::string& ReferencePath = Doc.PicturePath();
 
   // One of the four original dialogs (water, blur, draw, export) is open,
   // or the step it started runs.

@@ -74,7 +74,14 @@ TSettingsDraw::TSettingsDraw(Program& program) : ModalDialog(program) {
       gui.CreateButton(Tr("TSettingsDraw", "Abbrechen"), 5, 460, 100, 22, DrawWindow, gui::ButtonStyle::kCancel);
   DrawFinishButton =
       gui.CreateButton(Tr("TSettingsDraw", "Fertig"), 105, 460, 100, 22, DrawWindow, gui::ButtonStyle::kOk);
+  // A picture loaded anywhere (here, in the Werkbank, with a settings file)
+  // is shown here.
+  observing_ = program.Doc.Observe([this](Changes changes) {
+    if ((changes & Change::kPicture) != 0) ShowPicture();
+  });
 }
+
+TSettingsDraw::~TSettingsDraw() { program_.Doc.Unobserve(observing_); }
 
 void TSettingsDraw::ShowColor(gui::Gadget swatch, Argb color) {
   program_.Gui.SetGadgetColor(swatch, int(RedOf(color)), int(GreenOf(color)), int(BlueOf(color)));
@@ -221,18 +228,15 @@ void TSettingsDraw::LoadReferencePicture() {
                                      loaded));
           return;
         }
-        SetReferencePicture(std::move(loaded).Value(), path);
+        program_.Doc.PictureLoaded(std::move(loaded).Value(), path);
         SelectMode(DrawMode::kReference);
       });
 }
 
-void TSettingsDraw::SetReferencePicture(std::unique_ptr<TImage> picture, const std::string& path) {
+void TSettingsDraw::ShowPicture() {
   gui::Toolkit& gui = program_.Gui;
-  program_.ReferenceImage = std::move(picture);
-  program_.ReferencePath = path;
-  TImage& shown = *program_.ReferenceImage;
-  gui.SetPanelPixmap(DrawReferencePreview, shown.LockFrame(0));
-  shown.UnlockFrame(0);
+  // The toolkit copies the pixels.
+  gui.SetPanelPixmap(DrawReferencePreview, program_.ReferenceImage->Frame(0));
   gui.Enable(DrawReferenceRadio);
 }
 

@@ -37,7 +37,7 @@ bool Refuse(Program& program, const std::string& text) {
 void Apply(Program& program, const TextureSettings& read, std::unique_ptr<TImage> picture) {
   program.WaterDialog->SetValues(read.Pipeline.Water);
   program.BlurDialog->SetChoice(read.Pipeline.Blur, read.Pipeline.Radius);
-  if (picture) program.DrawDialog->SetReferencePicture(std::move(picture), read.ReferencePath);
+  if (picture) program.Doc.PictureLoaded(std::move(picture), read.ReferencePath);
   program.DrawDialog->SetChoice(read.Pipeline.Draw);
   program.ExportDialog->SetChoice(read.Export, read.Pipeline.Draw.Normals);
   // The next "Weiter" of the water dialog draws its waves from the file's

@@ -537,8 +537,8 @@ void TWerkbank::LoadPicture() {
                                    {path, ErrorText(loaded, path)}));
           return;
         }
-        // The draw dialog gets the picture as well, as if loaded there.
-        program_.DrawDialog->SetReferencePicture(std::move(loaded).Value(), path);
+        // The draw dialog shows it as well, as if loaded there.
+        program_.Doc.PictureLoaded(std::move(loaded).Value(), path);
         current_.ReferencePath = path;
         current_.Pipeline.Draw.Mode = DrawMode::kReference;
         ShowValues();

@@ -139,6 +139,7 @@ TEST_F(DocumentTest, EveryCommandNotifiesEachObserverOnceWithWhatItChanged) {
       {"drawn", [&] { doc.Drawn(Shaded(*doc.Texture(), heightmap), heightmap, ""); }, kTexture | kMade},
       {"drawn the same again", [&] { doc.Drawn(Shaded(*doc.Texture(), heightmap), heightmap, ""); }, kTexture},
       {"a file loaded", [&] { doc.SettingsLoaded(SettingsOf(ValuesWith(3, 99))); }, kLoaded | kRandom},
+      {"a picture loaded", [&] { doc.PictureLoaded(std::make_unique<TImage>(2, 2, 1), "p.png"); }, kPicture},
       {"the random state set", [&] { doc.RandomSet(7); }, kRandom},
       {"a new seed", [&] { doc.StepRandom(); }, kRandom},
       {"heights released", [&] { doc.HeightsReleased(true); }, kTexture},
@@ -281,6 +282,21 @@ TEST_F(DocumentInProgramTest, TheMenusFollowACommandWithoutAnEvent) {
   EXPECT_TRUE(Enabled(program.MenuItemSaveStrip));
   EXPECT_TRUE(Enabled(program.MenuItemDraw));
   EXPECT_EQ(tk.State(program.MainWindow).RedrawCount, redraws + 1) << "the preview asks for its paint";
+}
+
+TEST_F(DocumentInProgramTest, APictureLoadedAnywhereIsShownInTheDrawDialog) {
+  ASSERT_FALSE(Enabled(Draw().DrawReferenceRadio));
+  auto picture = std::make_unique<TImage>(3, 2, 1);
+  picture->LockFrame(0).WritePixel(2, 1, MakeArgb(255, 9, 8, 7));
+  picture->UnlockFrame(0);
+  program.Doc.PictureLoaded(std::move(picture), "elsewhere.png");
+  EXPECT_TRUE(Enabled(Draw().DrawReferenceRadio));
+  EXPECT_EQ(tk.ButtonState(Draw().DrawReferenceRadio), 0) << "nothing selected";
+  const std::optional<TPixmap>& shown = tk.State(Draw().DrawReferencePreview).PanelPixmap;
+  ASSERT_TRUE(shown.has_value());
+  ASSERT_EQ(shown->Width(), 3);
+  EXPECT_EQ(shown->ReadPixel(2, 1), MakeArgb(255, 9, 8, 7));
+  EXPECT_EQ(program.ReferencePath, "elsewhere.png");
 }
 
 TEST_F(DocumentInProgramTest, TheDialogsOpenWithTheValuesOfAWerkbankResult) {
