@@ -31,7 +31,7 @@ struct CommandState {
   bool CanRedo = false;
   bool Paused = false;      // the preview stands still
   // The texture on screen holds its image alone while the Werkbank makes
-  // its new heights (TWerkbank::HeightsGone).
+  // its new heights (Document::HeightsGone).
   bool HeightsGone = false;
 };
 

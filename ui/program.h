@@ -1,5 +1,7 @@
 // The program-wide variables through which the shell, the menu, the dialogs
-// and the engine meet. One Program exists per running user interface; TMain
+// and the engine meet. The project's state is the document's (Doc), which
+// only its commands change; the rest are the parts of the user interface
+// and what they show. One Program exists per running user interface; TMain
 // fills it, and the tests build a fresh one per case.
 #pragma once
 
