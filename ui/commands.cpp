@@ -24,16 +24,18 @@ bool Allows(const EnabledRule& rule, const CommandState& state) { return !rule |
 
 CommandState StateOf(const Program& program) {
   CommandState state;
-  const TWaterTexture* texture = program.CurrentTexture.get();
+  const Document& doc = program.Doc;
+  const TWaterTexture* texture = doc.Texture();
   state.Made = texture != nullptr;
   state.Filtered = state.Made && !texture->Frame.empty() && texture->Frame.front().Heightmap != nullptr;
   state.Drawn = state.Made && texture->Image != nullptr;
   state.DialogOpen = program.DialogOpen();
   state.JobRunning = program.JobRunning();
-  state.CanUndo = program.Werkbank != nullptr && program.Werkbank->CanUndo();
-  state.CanRedo = program.Werkbank != nullptr && program.Werkbank->CanRedo();
+  // A change still settling in the Werkbank can be undone as well.
+  state.CanUndo = doc.History().CanUndo() || (program.Werkbank != nullptr && program.Werkbank->Settling());
+  state.CanRedo = doc.History().CanRedo();
   state.Paused = program.ViewMenu != nullptr && program.ViewMenu->View.Paused;
-  state.HeightsGone = program.Werkbank != nullptr && program.Werkbank->HeightsGone();
+  state.HeightsGone = doc.HeightsGone();
   return state;
 }
 

@@ -18,8 +18,9 @@ namespace vundral::ui {
 struct Program;
 
 // What the enablement of the commands reads, as plain values. StateOf
-// gathers them from the program today; a document of the project's state
-// can give them instead without the rows changing.
+// gathers them from the document (the texture, its heights, the value
+// history) and from what is not the document's: the dialogs, the job in the
+// background, the preview's pause, a Werkbank change still settling.
 struct CommandState {
   bool Made = false;        // a texture exists
   bool Filtered = false;    // its heights are filtered
@@ -30,7 +31,7 @@ struct CommandState {
   bool CanRedo = false;
   bool Paused = false;      // the preview stands still
   // The texture on screen holds its image alone while the Werkbank makes
-  // its new heights (TWerkbank::HeightsGone).
+  // its new heights (Document::HeightsGone).
   bool HeightsGone = false;
 };
 

@@ -1,5 +1,7 @@
 // The program-wide variables through which the shell, the menu, the dialogs
-// and the engine meet. One Program exists per running user interface; TMain
+// and the engine meet. The project's state is the document's (Doc), which
+// only its commands change; the rest are the parts of the user interface
+// and what they show. One Program exists per running user interface; TMain
 // fills it, and the tests build a fresh one per case.
 #pragma once
 
@@ -10,6 +12,7 @@
 #include "platform/gui.h"
 #include "core/pixmap.h"
 #include "ui/commands.h"
+#include "ui/document.h"
 #include "settings/texture_settings.h"
 
 namespace vundral::ui {
@@ -31,6 +34,15 @@ struct Program {
 
   gui::Toolkit& Gui;
 
+  // The project's state: the texture, what made it, the random source and
+  // the value history. Only its commands change it (ui/document.h). Before
+  // the views that observe it, so that it outlives them.
+  Document Doc;
+  // Read-only views of the document, under the names the views read.
+  const RandomSource& Random = Doc.Random();
+  const DocumentView<TWaterTexture> CurrentTexture{Doc, &Document::Texture};
+  const TextureSettings& Made = Doc.Made();
+
   // Set once by the TMain constructor.
   gui::Gadget MainWindow = gui::kNoGadget;
   gui::Gadget PreviewCanvas = gui::kNoGadget;
@@ -42,12 +54,6 @@ struct Program {
   // Made after the dialogs; may be null in tests that build dialogs alone.
   std::unique_ptr<TWerkbank> Werkbank;
 
-  // The program's random source: state 4660 at start, advanced by every
-  // creation of waves, set by a loaded settings file's seed.
-  RandomSource Random;
-
-  // The only owner of the current texture; null until the first creation.
-  std::unique_ptr<TWaterTexture> CurrentTexture;
   // While the Werkbank reshades: the new picture of the frame the preview
   // showed (one frame, the current texture's size), shown in its place
   // until the whole new texture replaces the current one.
@@ -73,25 +79,13 @@ struct Program {
   gui::Gadget MenuItemUndo = gui::kNoGadget;
   gui::Gadget MenuItemRedo = gui::kNoGadget;
 
-  // The draw dialog's colours (always with alpha 255 once chosen) and its
-  // reference picture; set by the TSettingsDraw constructor.
+  // The draw dialog's colours (always with alpha 255 once chosen); set by
+  // the TSettingsDraw constructor.
   Argb DrawAmbientColor = 0;
   Argb DrawLightColor = 0;
-  std::unique_ptr<TImage> ReferenceImage;
-  // Where ReferenceImage was loaded from.
-  std::string ReferencePath;
-
-  // What made the current texture's pictures, recorded as each step
-  // succeeds: the random state just before the texture was created (Seed),
-  // the water parameters, the filter last applied, the last drawing and, in
-  // the reference mode, its picture's path. The export writes it into the
-  // settings file, so that the command-line tool makes the same pictures.
-  // Its Export part is unused.
-  TextureSettings Made;
-  // The filter the blur dialog last applied to the current heights; it goes
-  // into Made with the next drawing, as the image shown was made before it.
-  BlurKind HeightsBlur = BlurKind::kNone;
-  int HeightsRadius = 4;
+  // The document's reference picture, read-only, and where it was loaded from.
+  const DocumentView<TImage> ReferenceImage{Doc, &Document::Picture};
+  const std::string& ReferencePath = Doc.PicturePath();
 
   // One of the four original dialogs (water, blur, draw, export) is open,
   // or the step it started runs.
@@ -99,9 +93,10 @@ struct Program {
   // Sets which commands can be given, from the program's state alone (a
   // texture made, its heights filtered, its picture drawn, a dialog open,
   // the Werkbank's history, the preview paused), by the command table's
-  // rules. The shell calls it after every event, so no sequence of steps
-  // can leave a command in a stale state; the dialogs call it as they open
-  // and close.
+  // rules. It follows every command of the document (TMain observes it);
+  // the dialogs call it as they open and close, and the shell after every
+  // event for what is not the document's yet: a dialog's window, the job in
+  // the background, the preview's pause, a Werkbank change still settling.
   void UpdateCommands();
 
   // --- the view controls and the work in the background ---

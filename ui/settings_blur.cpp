@@ -43,12 +43,13 @@ TSettingsBlur::TSettingsBlur(Program& program) : ModalDialog(program) {
 
 void TSettingsBlur::BlurWater() {
   gui::Toolkit& gui = program_.Gui;
-  TWaterTexture& texture = *program_.CurrentTexture;
+  const TWaterTexture& texture = *program_.CurrentTexture;
   gui.Hide(BlurWindow);
 
   if (gui.ButtonState(BlurNoneRadio) != 0) {
-    // Shares the raw heights: quick, so no wait message and no job.
-    TakeBlur(texture.BlurNone(), BlurKind::kNone, nullptr, false);
+    // Shares the raw heights: quick, so no wait message and no job; the
+    // document keeps them as the filtered ones.
+    TakeBlur(Status(), BlurKind::kNone, nullptr, false);
     return;
   }
   BlurKind kind = BlurKind::kNone;
@@ -102,12 +103,11 @@ void TSettingsBlur::TakeBlur(const Status& filtered, BlurKind kind, std::unique_
                              {ErrorText(filtered)}));
     return;
   }
-  if (replace) program_.CurrentTexture = std::move(texture);
-
-  program_.HeightsBlur = kind;
-  program_.HeightsRadius = BlurRadiusField.Value;
+  // Without a filtered copy the texture's own raw heights are kept; that
+  // can fail too. The preview's redraw follows the document.
+  const Status kept = program_.Doc.HeightsFiltered(kind, BlurRadiusField.Value, replace ? std::move(texture) : nullptr);
+  if (!kept) return TakeBlur(kept, kind, nullptr, false);
   program_.DrawDialog->PopUp();
-  gui.RequestRedraw(program_.MainWindow);
 }
 
 void TSettingsBlur::SetChoice(BlurKind kind, int radius) {

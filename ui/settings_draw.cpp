@@ -74,7 +74,14 @@ TSettingsDraw::TSettingsDraw(Program& program) : ModalDialog(program) {
       gui.CreateButton(Tr("TSettingsDraw", "Abbrechen"), 5, 460, 100, 22, DrawWindow, gui::ButtonStyle::kCancel);
   DrawFinishButton =
       gui.CreateButton(Tr("TSettingsDraw", "Fertig"), 105, 460, 100, 22, DrawWindow, gui::ButtonStyle::kOk);
+  // A picture loaded anywhere (here, in the Werkbank, with a settings file)
+  // is shown here.
+  observing_ = program.Doc.Observe([this](Changes changes) {
+    if ((changes & Change::kPicture) != 0) ShowPicture();
+  });
 }
+
+TSettingsDraw::~TSettingsDraw() { program_.Doc.Unobserve(observing_); }
 
 void TSettingsDraw::ShowColor(gui::Gadget swatch, Argb color) {
   program_.Gui.SetGadgetColor(swatch, int(RedOf(color)), int(GreenOf(color)), int(BlueOf(color)));
@@ -87,7 +94,7 @@ void TSettingsDraw::SetValues() {
 
 void TSettingsDraw::Draw() {
   gui::Toolkit& gui = program_.Gui;
-  TWaterTexture& texture = *program_.CurrentTexture;
+  const TWaterTexture& texture = *program_.CurrentTexture;
   gui.Hide(DrawWindow);
 
   // The radio buttons are tested in this order and the first selected one
@@ -147,7 +154,6 @@ void TSettingsDraw::Draw() {
 void TSettingsDraw::TakeDrawing(const Status& drawn, const DrawSettings& settings,
                                 std::unique_ptr<TWaterTexture> texture) {
   gui::Toolkit& gui = program_.Gui;
-  const gui::Gadget window = program_.MainWindow;
   if (!drawn && drawn.Code() == ErrorCode::kCancelled) {
     gui.Show(DrawWindow);
     NoteStepCancelled(program_);
@@ -157,16 +163,10 @@ void TSettingsDraw::TakeDrawing(const Status& drawn, const DrawSettings& setting
     ReportDrawFailure(drawn);
     return;
   }
-  program_.CurrentTexture = std::move(texture);
-
-  program_.Made.Pipeline.Blur = program_.HeightsBlur;
-  program_.Made.Pipeline.Radius = program_.HeightsRadius;
-  program_.Made.Pipeline.Draw = settings;
-  program_.Made.ReferencePath = settings.Mode == DrawMode::kReference ? program_.ReferencePath : std::string();
   // The dialog is gone and the picture drawn: the menus come back, the save
-  // commands with them.
-  program_.UpdateCommands();
-  gui.RequestRedraw(window);
+  // commands with them, and the preview is redrawn, as the document's
+  // observers see the command.
+  program_.Doc.Drawn(std::move(texture), settings, program_.ReferencePath);
 }
 
 void TSettingsDraw::ReportDrawFailure(const Status& status) {
@@ -228,18 +228,15 @@ void TSettingsDraw::LoadReferencePicture() {
                                      loaded));
           return;
         }
-        SetReferencePicture(std::move(loaded).Value(), path);
+        program_.Doc.PictureLoaded(std::move(loaded).Value(), path);
         SelectMode(DrawMode::kReference);
       });
 }
 
-void TSettingsDraw::SetReferencePicture(std::unique_ptr<TImage> picture, const std::string& path) {
+void TSettingsDraw::ShowPicture() {
   gui::Toolkit& gui = program_.Gui;
-  program_.ReferenceImage = std::move(picture);
-  program_.ReferencePath = path;
-  TImage& shown = *program_.ReferenceImage;
-  gui.SetPanelPixmap(DrawReferencePreview, shown.LockFrame(0));
-  shown.UnlockFrame(0);
+  // The toolkit copies the pixels.
+  gui.SetPanelPixmap(DrawReferencePreview, program_.ReferenceImage->Frame(0));
   gui.Enable(DrawReferenceRadio);
 }
 

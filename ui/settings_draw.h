@@ -19,6 +19,7 @@ class TSettingsDraw : public ModalDialog {
  public:
   // Also sets the program's two colours to their start values.
   explicit TSettingsDraw(Program& program);
+  ~TSettingsDraw() override;
 
   // Paints the two swatches from the stored colours (the alpha byte is not shown).
   void SetValues();
@@ -29,9 +30,6 @@ class TSettingsDraw : public ModalDialog {
   // Selects the mode and fills its strength, the light and both colours (a
   // settings file's values); the other modes' strengths stay.
   void SetChoice(const DrawSettings& draw);
-  // Makes the picture the reference picture (loaded from path) and enables
-  // Referenztextur, selecting nothing.
-  void SetReferencePicture(std::unique_ptr<TImage> picture, const std::string& path);
 
   gui::Gadget DrawWindow = gui::kNoGadget;
   gui::Gadget DrawHeightmapRadio = gui::kNoGadget;
@@ -70,12 +68,17 @@ class TSettingsDraw : public ModalDialog {
   // and selects Referenztextur, one that does not changes nothing.
   void LoadReferencePicture();
   void ShowColor(gui::Gadget swatch, Argb color);
+  // The document's reference picture changed: it is shown and enables
+  // Referenztextur, selecting nothing.
+  void ShowPicture();
   // Selects the mode's radio and clears the others.
   void SelectMode(DrawMode mode);
   void ReportDrawFailure(const Status& status);
   // The shading's end on the GUI thread: the drawn copy becomes the current
   // texture, or the dialog comes back.
   void TakeDrawing(const Status& drawn, const DrawSettings& settings, std::unique_ptr<TWaterTexture> texture);
+
+  int observing_ = 0;  // the document's observer
 };
 
 }  // namespace vundral::ui

@@ -37,14 +37,12 @@ bool Refuse(Program& program, const std::string& text) {
 void Apply(Program& program, const TextureSettings& read, std::unique_ptr<TImage> picture) {
   program.WaterDialog->SetValues(read.Pipeline.Water);
   program.BlurDialog->SetChoice(read.Pipeline.Blur, read.Pipeline.Radius);
-  if (picture) program.DrawDialog->SetReferencePicture(std::move(picture), read.ReferencePath);
+  if (picture) program.Doc.PictureLoaded(std::move(picture), read.ReferencePath);
   program.DrawDialog->SetChoice(read.Pipeline.Draw);
   program.ExportDialog->SetChoice(read.Export, read.Pipeline.Draw.Normals);
-  // The next "Weiter" of the water dialog draws its waves from here.
-  if (read.Seed) program.Random.SetState(*read.Seed);
-  // The Werkbank takes the file as one undo step: in sight it recomputes at
-  // once, hidden it shows the file's values whole when it opens.
-  if (program.Werkbank) program.Werkbank->TakeSettings(read);
+  // The next "Weiter" of the water dialog draws its waves from the file's
+  // seed; the Werkbank, observing, takes the file as one undo step.
+  program.Doc.SettingsLoaded(read);
 }
 
 // The picture's refusal names the settings file as well.

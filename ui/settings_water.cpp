@@ -97,11 +97,11 @@ void TSettingsWater::TakeWater(WaterStep& step, std::int32_t seed, bool cancelle
     NoteStepCancelled(program_);
     return;
   }
-  program_.Random = step.Random;
-  // Memory that cannot be had changes nothing: the previous texture stays
-  // current, and the dialog is shown again so that the user can lower the
-  // values and retry.
+  // Memory that cannot be had changes nothing but the random source: the
+  // previous texture stays current, and the dialog is shown again so that
+  // the user can lower the values and retry.
   if (!step.Outcome) {
+    program_.Doc.RandomDrawn(step.Random);
     const Status& reason = step.Outcome;
     gui.Show(WaterWindow);
     const std::string width = std::to_string(WaterWidthField.Value);
@@ -121,16 +121,11 @@ void TSettingsWater::TakeWater(WaterStep& step, std::int32_t seed, bool cancelle
     gui.ShowMessage(program_.MainWindow, Tr("TSettingsWater", "Zu wenig Speicher"), text);
     return;
   }
-  // The previous texture goes with its last owner only now.
-  program_.CurrentTexture = std::move(step.Texture);
-  program_.Made.Seed = seed;
-  program_.Made.Pipeline.Water = program_.CurrentTexture->Parameters();
-  // The dialog makes circular waves, whatever the Werkbank made before.
-  program_.Made.Pipeline.Model = WaterModel::kWaves;
+  // The preview's redraw follows the document.
+  program_.Doc.WaterMade(std::move(step.Texture), seed, step.Random);
   fieldsFromFile_ = false;
 
   program_.BlurDialog->PopUp();
-  gui.RequestRedraw(program_.MainWindow);
 }
 
 void TSettingsWater::SetValues(const WaterParameters& p) {

@@ -26,6 +26,21 @@ std::int32_t WrappingAdd(std::int32_t a, std::int32_t b) {
   return std::int32_t(std::uint32_t(a) + std::uint32_t(b));
 }
 
+// The views that follow every command of the document: the dialogs' fields,
+// the commands' enablement and the preview.
+void FollowDocument(Program& program, Changes changes) {
+  if (changes == Change::kRandom) return;  // nothing shown reads the random source
+  if ((changes & Change::kLive) != 0) {
+    // The dialogs open with what the preview shows: the Werkbank's result.
+    const PipelineSettings& made = program.Made.Pipeline;
+    program.WaterDialog->SetValues(made.Water);
+    program.BlurDialog->SetChoice(made.Blur, made.Radius);
+    if (made.Draw.Mode != DrawMode::kReference || program.ReferenceImage) program.DrawDialog->SetChoice(made.Draw);
+  }
+  program.UpdateCommands();
+  if ((changes & Change::kTexture) != 0) program.Gui.RequestRedraw(program.MainWindow);
+}
+
 }  // namespace
 
 TMain::TMain(Program& program) : program_(program) {
@@ -51,6 +66,8 @@ TMain::TMain(Program& program) : program_(program) {
   gui.SetLayout(program.PreviewCanvas, true, true, true, true);
   gui.SetMinimumClientSize(program.MainWindow, cMinWidth, cMinHeight);
   program.Werkbank = std::make_unique<TWerkbank>(program);
+  // After the Werkbank's observer, whose state the enablement reads.
+  program.Doc.Observe([&program](Changes changes) { FollowDocument(program, changes); });
   // The playback keys go to the preview unless a field was chosen.
   gui.SetKeyboardHome(program.MainWindow, program.PreviewCanvas);
   program.UpdateCommands();
@@ -117,6 +134,9 @@ void TMain::HandleEvent() {
     default:
       break;
   }
+  // Every part looks at every event: each reads its own gadgets' events
+  // from the toolkit's one current event. What the document's commands
+  // change reaches the views through their observers, not through these.
   program_.MainMenu->Update();
   program_.WaterDialog->Update();
   program_.BlurDialog->Update();
@@ -127,6 +147,10 @@ void TMain::HandleEvent() {
   // callbacks (a finished save hands over what it held back).
   program_.Job->Update();
   program_.Werkbank->Update();
+  // Still after every event, for the states that are not the document's and
+  // tell nobody when they change: a dialog's window shown or hidden, the job
+  // in the background starting and ending, the preview's pause, a Werkbank
+  // change settling; and the timer, which runs while any of them moves.
   program_.UpdateCommands();
   UpdateTimer();
 }

@@ -57,25 +57,6 @@ LiveValues ValuesOf(const TextureSettings& s, std::int32_t stateNow) {
 
 }  // namespace
 
-void ValueHistory::Push(const LiveValues& previous) {
-  past_.push_back(previous);
-  future_.clear();
-}
-
-LiveValues ValueHistory::Undo(const LiveValues& current) {
-  LiveValues previous = past_.back();
-  past_.pop_back();
-  future_.push_back(current);
-  return previous;
-}
-
-LiveValues ValueHistory::Redo(const LiveValues& current) {
-  LiveValues next = future_.back();
-  future_.pop_back();
-  past_.push_back(current);
-  return next;
-}
-
 gui::Gadget TWerkbank::AddNumber(gui::Gadget parent, int y, const std::string& label, const char* key,
                                  const std::string& unit, int decimals, double step, const std::string& hint) {
   gui::Toolkit& gui = program_.Gui;
@@ -207,10 +188,10 @@ TWerkbank::TWerkbank(Program& program) : program_(program) {
   StatusLabel = gui.CreateLabel("", 4, y + 14, gw, 36, Dock, 0);
 
   current_.Seed = program.Random.State();
-  settled_ = current_;
-  seenMade_ = program.Made;
+  program.Doc.Rebased(current_);
   ShowValues();
 
+  observing_ = program.Doc.Observe([this](Changes changes) { Observed(changes); });
   // As the program was left: the panel, then the window's size.
   if (StoredInt(gui, kShownKey).value_or(0) != 0) Open();
   const std::optional<int> width = StoredInt(gui, kWidthKey);
@@ -219,6 +200,7 @@ TWerkbank::TWerkbank(Program& program) : program_(program) {
 }
 
 TWerkbank::~TWerkbank() {
+  program_.Doc.Unobserve(observing_);
   // The jobs read the runner: waited for before it goes.
   if (program_.Job) program_.Job->Abandon(this);
 }
@@ -302,8 +284,8 @@ void TWerkbank::Open() {
   } else if (!pending_ && !Working()) {
     current_ = ValuesOfProgram();
   }
-  settled_ = current_;
-  seenMade_ = program_.Made;
+  program_.Doc.Rebased(current_);
+  madeElsewhere_ = false;
   ShowValues();
   if (texture == nullptr || texture->Image == nullptr || unmade_) StartJob();
 }
@@ -366,7 +348,7 @@ bool TWerkbank::ReadGadget(gui::Gadget source) {
   if (source == RerollButton) {
     // One step of the generator: a state no texture here was drawn from.
     LeaveLoadedSeed();
-    current_.Seed = program_.Random.Step();
+    current_.Seed = program_.Doc.StepRandom();
     gui.SetNumberValue(SeedField, double(current_.Seed));
     return true;
   }
@@ -381,18 +363,18 @@ void TWerkbank::Changed() {
 void TWerkbank::Settle() {
   pending_ = false;
   LeaveLoadedSeed();
+  const LiveValues& settled = program_.Doc.Present();
   LiveValues waterOnly = current_;
-  waterOnly.Seed = settled_.Seed;
+  waterOnly.Seed = settled.Seed;
   // A water value changed with the seed not held: new random draws, from
   // where the program's random source is now.
-  if (program_.Gui.ButtonState(HoldSeedBox) == 0 && current_.Seed == settled_.Seed &&
-      !waterOnly.SameWaves(settled_)) {
+  if (program_.Gui.ButtonState(HoldSeedBox) == 0 && current_.Seed == settled.Seed &&
+      !waterOnly.SameWaves(settled)) {
     current_.Seed = program_.Random.State();
     program_.Gui.SetNumberValue(SeedField, double(current_.Seed));
   }
-  if (current_ == settled_) return;
-  history_.Push(settled_);
-  settled_ = current_;
+  if (current_ == settled) return;
+  program_.Doc.Settled(current_);
   StartJob();
 }
 
@@ -431,13 +413,13 @@ void TWerkbank::StartJob() {
   // The waves are drawn here, on the GUI thread, where the program's random
   // source lives; it is left after them, as after the water dialog's Weiter.
   // A few draws per wave: no job of its own, hence a fresh context.
-  program_.Random.SetState(v.Seed);
+  program_.Doc.RandomSet(v.Seed);
   auto water = WaterStage::Make(WaterInputsOf(v.Pipeline, v.Seed), ExecutionContext{});
-  if (water) program_.Random.SetState(water.Value()->StateAfter());
+  if (water) program_.Doc.RandomSet(water.Value()->StateAfter());
   if (keepLoadedSeed_) {
     // The loaded file's promise: the dialogs' next Weiter draws from its seed.
     drawnTo_ = program_.Random.State();
-    program_.Random.SetState(v.Seed);
+    program_.Doc.RandomSet(v.Seed);
   }
   if (!water) {
     gui.SetText(StatusLabel, ErrorText(water));
@@ -478,7 +460,7 @@ void TWerkbank::DropShownHeights(const LiveValues& next) {
     return;
   }
   dropWaiting_ = false;
-  TWaterTexture* shown = program_.CurrentTexture.get();
+  const TWaterTexture* shown = program_.CurrentTexture.get();
   // Without an image there is nothing to play meanwhile: a dialog's texture
   // that is not drawn yet stays whole.
   if (shown == nullptr || shown->Image == nullptr) return;
@@ -487,12 +469,7 @@ void TWerkbank::DropShownHeights(const LiveValues& next) {
   const bool filter = !(FilterInputs{next.Pipeline.Blur, next.Pipeline.Radius} ==
                         FilterInputs{made.Pipeline.Blur, made.Pipeline.Radius});
   if (!waves && !filter) return;
-  for (TFrame& f : shown->Frame) {
-    f.Heightmap.reset();
-    f.Certificate.reset();
-    if (waves) f.RawData.reset();
-  }
-  stripped_ = shown;
+  program_.Doc.HeightsReleased(waves);
 }
 
 void TWerkbank::RestoreShown() {
@@ -509,11 +486,8 @@ void TWerkbank::RestoreShown() {
 
 void TWerkbank::TakeResult() {
   gui::Toolkit& gui = program_.Gui;
-  // Called by the program's jobs (never while a save or export reads the
-  // texture: the job manager holds the news back until it has ended), as
-  // the event is handled and before Update: a dialog may have replaced the
-  // texture whose heights were released.
-  if (stripped_ != nullptr && stripped_ != program_.CurrentTexture.get()) stripped_ = nullptr;
+  // Called by the program's jobs, never while a save or export reads the
+  // texture: the job manager holds the news back until it has ended.
   if (std::optional<LiveRecompute::FirstFrame> first = recompute_->TakeFirstFrame();
       first && !program_.DialogOpen() && !unmade_) {
     program_.InterimFrame = std::move(first->Image);
@@ -535,16 +509,7 @@ void TWerkbank::TakeResult() {
     // screen, whose image is what they make. Not another texture: a dialog
     // may be open on it, and loaded values may wait for the panel.
     restoreJob_ = 0;
-    TWaterTexture* shown = program_.CurrentTexture.get();
-    if (HeightsGone() && shown->Frame.size() == result->Texture->Frame.size()) {
-      for (std::size_t i = 0; i < shown->Frame.size(); ++i) {
-        const TFrame& made = result->Texture->Frame[i];
-        shown->Frame[i].RawData = made.RawData;
-        shown->Frame[i].Heightmap = made.Heightmap;
-        shown->Frame[i].Certificate = made.Certificate;
-      }
-      stripped_ = nullptr;
-    }
+    program_.Doc.HeightsRestored(*result->Texture);
     if (!recompute_->Busy()) gui.SetText(StatusLabel, "");
     return;
   }
@@ -555,25 +520,13 @@ void TWerkbank::TakeResult() {
     if (HeightsGone()) RestoreShown();
     return;
   }
-  program_.CurrentTexture = std::move(result->Texture);
+  const LiveValues& v = result->Values;
+  program_.Doc.LiveResult(v, std::move(result->Texture));
   handedOver_ = program_.CurrentTexture.get();
-  stripped_ = nullptr;
   restoreJob_ = 0;
   ++published_;
   lastStage_ = result->From;
-  const LiveValues& v = result->Values;
-  program_.Made.Pipeline = v.Pipeline;
-  program_.Made.Seed = v.Seed;
-  program_.Made.ReferencePath = v.Pipeline.Draw.Mode == DrawMode::kReference ? v.ReferencePath : std::string();
-  program_.HeightsBlur = v.Pipeline.Blur;
-  program_.HeightsRadius = v.Pipeline.Radius;
-  seenMade_ = program_.Made;
-  // The dialogs open with what the preview shows.
-  program_.WaterDialog->SetValues(v.Pipeline.Water);
-  program_.BlurDialog->SetChoice(v.Pipeline.Blur, v.Pipeline.Radius);
-  if (v.Pipeline.Draw.Mode != DrawMode::kReference || program_.ReferenceImage) {
-    program_.DrawDialog->SetChoice(v.Pipeline.Draw);
-  }
+  madeElsewhere_ = false;
   if (!recompute_->Busy()) gui.SetText(StatusLabel, "");
   gui.RequestRedraw(program_.PreviewCanvas);
 }
@@ -604,8 +557,8 @@ void TWerkbank::LoadPicture() {
                                    {path, ErrorText(loaded, path)}));
           return;
         }
-        // The draw dialog gets the picture as well, as if loaded there.
-        program_.DrawDialog->SetReferencePicture(std::move(loaded).Value(), path);
+        // The draw dialog shows it as well, as if loaded there.
+        program_.Doc.PictureLoaded(std::move(loaded).Value(), path);
         current_.ReferencePath = path;
         current_.Pipeline.Draw.Mode = DrawMode::kReference;
         ShowValues();
@@ -626,9 +579,8 @@ void TWerkbank::TakeSettings(const TextureSettings& read) {
   pending_ = false;
   current_ = ValuesOf(read, program_.Random.State());
   ShowValues();
-  if (current_ != settled_) history_.Push(settled_);
-  settled_ = current_;
-  seenMade_ = program_.Made;
+  program_.Doc.Settled(current_);
+  madeElsewhere_ = false;
   keepLoadedSeed_ = true;
   drawnTo_.reset();
   if (shown_) {
@@ -639,7 +591,7 @@ void TWerkbank::TakeSettings(const TextureSettings& read) {
 }
 
 void TWerkbank::LeaveLoadedSeed() {
-  if (drawnTo_) program_.Random.SetState(*drawnTo_);
+  if (drawnTo_) program_.Doc.RandomSet(*drawnTo_);
   drawnTo_.reset();
   keepLoadedSeed_ = false;
 }
@@ -648,27 +600,45 @@ void TWerkbank::Undo() {
   if (pending_) Settle();
   LeaveLoadedSeed();
   unmade_ = false;
-  if (!history_.CanUndo()) return;
-  current_ = settled_ = history_.Undo(settled_);
-  ShowValues();
-  StartJob();
+  // The observer shows the values and recomputes them.
+  program_.Doc.Undo();
 }
 
 void TWerkbank::Redo() {
   if (pending_) Settle();
   LeaveLoadedSeed();
   unmade_ = false;
-  if (!history_.CanRedo()) return;
-  current_ = settled_ = history_.Redo(settled_);
+  program_.Doc.Redo();
+}
+
+void TWerkbank::Observed(Changes changes) {
+  if ((changes & Change::kLoaded) != 0) TakeSettings(program_.Doc.Loaded());
+  // The original dialogs made other pictures: taken once they are left.
+  if ((changes & Change::kMade) != 0 && (changes & Change::kLive) == 0) madeElsewhere_ = true;
+  if ((changes & Change::kValuesMoved) != 0) {
+    current_ = program_.Doc.Present();
+    ShowValues();
+    StartJob();
+  }
+}
+
+void TWerkbank::TakeDialogsTexture() {
+  madeElsewhere_ = false;
+  pending_ = false;
+  // The dialogs drew their own waves and made their own values current.
+  keepLoadedSeed_ = false;
+  drawnTo_.reset();
+  unmade_ = false;
+  program_.InterimFrame.reset();
+  current_ = ValuesOfProgram();
+  program_.Doc.Settled(current_);
   ShowValues();
-  StartJob();
+  if (shown_ && program_.CurrentTexture->Image == nullptr) StartJob();
 }
 
 void TWerkbank::Update() {
   gui::Toolkit& gui = program_.Gui;
   const gui::Gadget source = gui.EventSource();
-  // A dialog replaced the texture whose heights were released.
-  if (stripped_ != nullptr && stripped_ != program_.CurrentTexture.get()) stripped_ = nullptr;
   switch (gui.EventKind()) {
     case gui::EventId::kAction:
       if (ReadGadget(source)) Changed();
@@ -692,22 +662,10 @@ void TWerkbank::Update() {
   }
   if (gui.EventKind() == gui::EventId::kAction && source == LoadPictureButton) LoadPicture();
 
-  // One of the original dialogs finished: the panel shows what it made.
-  if (!program_.DialogOpen() && program_.CurrentTexture != nullptr &&
-      !(ValuesOf(program_.Made, program_.Random.State()) == ValuesOf(seenMade_, program_.Random.State()) && program_.Made.Seed == seenMade_.Seed)) {
-    seenMade_ = program_.Made;
-    pending_ = false;
-    // The dialogs drew their own waves and made their own values current.
-    keepLoadedSeed_ = false;
-    drawnTo_.reset();
-    unmade_ = false;
-    program_.InterimFrame.reset();
-    current_ = ValuesOfProgram();
-    if (!(current_ == settled_)) history_.Push(settled_);
-    settled_ = current_;
-    ShowValues();
-    if (shown_ && program_.CurrentTexture->Image == nullptr) StartJob();
-  }
+  // The original dialogs changed what made the texture (observed): the
+  // panel shows it once the last of them is left, as they hold the texture
+  // until then.
+  if (madeElsewhere_ && !program_.DialogOpen()) TakeDialogsTexture();
 
   const std::int32_t now = gui.Millisecs();
   if (pending_ && !program_.DialogOpen() && std::int32_t(std::uint32_t(now) - std::uint32_t(changedAt_)) >= cSettleMs) {

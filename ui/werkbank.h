@@ -13,30 +13,11 @@
 
 #include "platform/gui.h"
 #include "settings/texture_settings.h"
+#include "ui/document.h"
 #include "ui/live_recompute.h"
 #include "ui/program.h"
 
 namespace vundral::ui {
-
-// Undo and redo over whole sets of values: each step is the set before a
-// settled change. Plain values in ui/ rather than Qt's undo stack: the
-// scripted tests run it, and a step is a value, not a command to replay.
-class ValueHistory {
- public:
-  // Records that current replaced previous.
-  void Push(const LiveValues& previous);
-  bool CanUndo() const { return !past_.empty(); }
-  bool CanRedo() const { return !future_.empty(); }
-  // How many steps can be undone.
-  std::size_t Steps() const { return past_.size(); }
-  // The set to go back to from current; current becomes redoable.
-  LiveValues Undo(const LiveValues& current);
-  LiveValues Redo(const LiveValues& current);
-
- private:
-  std::vector<LiveValues> past_;
-  std::vector<LiveValues> future_;
-};
 
 class TWerkbank {
  public:
@@ -64,10 +45,12 @@ class TWerkbank {
   void TakeSettings(const TextureSettings& read);
   void Undo();
   void Redo();
-  bool CanUndo() const { return history_.CanUndo() || pending_; }
-  bool CanRedo() const { return history_.CanRedo(); }
+  bool CanUndo() const { return program_.Doc.History().CanUndo() || pending_; }
+  bool CanRedo() const { return program_.Doc.History().CanRedo(); }
+  // A change is still settling: it becomes an undo step when settled.
+  bool Settling() const { return pending_; }
   // The settled steps that can be undone.
-  std::size_t UndoSteps() const { return history_.Steps(); }
+  std::size_t UndoSteps() const { return program_.Doc.History().Steps(); }
   // A job is waiting, running, or a change is still settling.
   bool Working() const;
   // The values the panel shows.
@@ -82,7 +65,7 @@ class TWerkbank {
   // new are never held together. Whatever reads the heights (the filter and
   // draw dialogs, the export, the motion blending's vectors) waits until a
   // result is handed over; a failed job has the old heights made again.
-  bool HeightsGone() const { return stripped_ != nullptr && stripped_ == program_.CurrentTexture.get(); }
+  bool HeightsGone() const { return program_.Doc.HeightsGone(); }
 
   gui::Gadget Dock = gui::kNoGadget;
   gui::Gadget WidthField = gui::kNoGadget;
@@ -146,6 +129,12 @@ class TWerkbank {
   void ShowModel();
   // Reads one changed gadget into current_; true when it changed a value.
   bool ReadGadget(gui::Gadget source);
+  // What the document's commands changed: a loaded file's values, undo and
+  // redo, the original dialogs' texture.
+  void Observed(Changes changes);
+  // The original dialogs are left after changing what made the texture:
+  // the panel shows their values, as one undo step.
+  void TakeDialogsTexture();
   // A change starts the settle clock.
   void Changed();
   // The settled values become an undo step and are recomputed.
@@ -179,8 +168,7 @@ class TWerkbank {
   gui::Gadget modePanel_ = gui::kNoGadget;
   bool shown_ = false;
   LiveValues current_;   // what the panel shows
-  LiveValues settled_;   // the last settled set: the undo history's present
-  bool pending_ = false; // current_ differs from settled_, settling
+  bool pending_ = false; // current_ differs from the document's present, settling
   // Values loaded while the panel was hidden: not made yet, made when it opens.
   bool unmade_ = false;
   // A loaded file's seed the dialogs' next Weiter draws from; and where the
@@ -188,9 +176,10 @@ class TWerkbank {
   bool keepLoadedSeed_ = false;
   std::optional<std::int32_t> drawnTo_;
   std::int32_t changedAt_ = 0;
-  ValueHistory history_;
-  // What the program last made, to notice a dialog finishing.
-  TextureSettings seenMade_;
+  // The original dialogs changed the document's Made since the panel last
+  // took it (observed).
+  bool madeElsewhere_ = false;
+  int observing_ = 0;  // the document's observer
   std::shared_ptr<const TImage> reference_;
   std::string referenceLoadedFrom_;
   int published_ = 0;
@@ -198,9 +187,6 @@ class TWerkbank {
   // The texture this panel last handed to the program: any other on screen
   // was made by the dialogs, and the worker goes on from its heights.
   const TWaterTexture* handedOver_ = nullptr;
-  // The texture on screen whose heights DropShownHeights released (compared,
-  // never followed: any other texture on screen has its heights).
-  const TWaterTexture* stripped_ = nullptr;
   // A save or export ran as a job started: its heights are released once it
   // has finished, if that job still runs.
   bool dropWaiting_ = false;

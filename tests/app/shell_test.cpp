@@ -73,7 +73,7 @@ std::unique_ptr<TWaterTexture> HeightmapTexture() {
 }
 
 TEST_F(ShellTest, AnAnimatedTextureIsTiledOverTheCanvasAndMovesOnToOtherFrames) {
-  program.CurrentTexture = HeightmapTexture();
+  program.Doc.Drawn(HeightmapTexture(), DrawSettings{}, "");
   const TImage& image = *program.CurrentTexture->Image;
   ASSERT_EQ(image.Frames(), 8);
   for (int frame = 1; frame < image.Frames(); ++frame) {
@@ -101,7 +101,7 @@ TEST_F(ShellTest, AnAnimatedTextureIsTiledOverTheCanvasAndMovesOnToOtherFrames) 
 }
 
 TEST_F(ShellTest, AnEnlargedWindowIsTiledAllOver) {
-  program.CurrentTexture = HeightmapTexture();
+  program.Doc.Drawn(HeightmapTexture(), DrawSettings{}, "");
   ASSERT_TRUE(RunUntil([this] { return paints >= 1; }));
   MainWindow()->resize(MainWindow()->size() + QSize(200, 150));
   QWidget* canvas = Widget(program.PreviewCanvas);

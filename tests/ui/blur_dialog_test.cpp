@@ -79,8 +79,11 @@ TEST_F(BlurDialogTest, FiltersCallTheChosenMethodWithTheRadius) {
               (std::vector<std::string>{"Weichzeichnen. Bitte warten...", ""}));
     EXPECT_EQ(tk.State(program.MainWindow).ProgressHistory.back(), -1.0);
 
-    // The same filter called directly gives the same heights.
-    TWaterTexture& texture = *program.CurrentTexture;
+    // The same filter called directly (on a copy sharing the fields: the
+    // program's texture is the document's) gives the same heights.
+    auto copy = program.CurrentTexture->SharingFields();
+    ASSERT_TRUE(copy.Ok());
+    TWaterTexture& texture = *copy.Value();
     const std::vector<HeightField> viaDialog = Heights(texture);
     EXPECT_NE(texture.Frame[0].Heightmap.get(), texture.Frame[0].RawData.get());
     ASSERT_TRUE((c.Gauss ? texture.BlurAV(c.EngineRadius, ExecutionContext{})

@@ -324,7 +324,7 @@ std::vector<std::uint8_t> Bytes(const TPixmap& pixmap) {
 TEST_F(ExportDialogTest, ExportWritesTheFilesOfTheChoicesAndLeavesThePreviewAsItIs) {
   TempDir dir;
   // The state the waves are drawn from, away from the start.
-  program.Random.SetState(777);
+  program.Doc.RandomSet(777);
   MakeTextureDrawnWith(&TSettingsDraw::DrawNormalMapRadio);
   const std::vector<std::uint8_t> shownBefore = Bytes(program.CurrentTexture->Image->Frame(1));
   Choose(TMenu::cFileExport);

@@ -286,7 +286,7 @@ TEST_F(SettingsLoadTest, AFileThatCannotBeUsedIsReportedInGermanAndChangesNothin
        "\u201Edepth\u201C 16 gibt es nur im Modus \u201Eheightmap\u201C."},
   };
   MakeDrawnTexture();
-  program.Random.SetState(99);
+  program.Doc.RandomSet(99);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string path = dir / (std::string(c.Name) + ".json");

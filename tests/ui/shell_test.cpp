@@ -89,7 +89,7 @@ TEST_F(ShellTest, TickRepaintsTheCanvasWithTheMessageWhileThereIsNoImage) {
   RandomSource random;
   auto created = TWaterTexture::Create({4, 4, 1, 1, 1, 1, 1.0, 1.0, 0, 0}, random, ExecutionContext{});
   ASSERT_TRUE(created.Ok());
-  program.CurrentTexture = std::move(created).Value();
+  program.Doc.WaterMade(std::move(created).Value(), RandomSource::kInitialState, random);
   tk.ClearCanvasLog();
   tk.PushEvent({gui::EventId::kPaint, program.PreviewCanvas, 0});
   Pump();
@@ -109,7 +109,7 @@ TEST_F(ShellTest, TilesOneMoreRowAndColumnThanFitWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
-    program.CurrentTexture = DrawnTexture(c.Width, c.Height, 1);
+    program.Doc.Drawn(DrawnTexture(c.Width, c.Height, 1), DrawSettings{}, "");
     tk.ClearCanvasLog();
     tk.PushEvent({gui::EventId::kPaint, program.PreviewCanvas, 0});
     Pump();
@@ -128,7 +128,7 @@ TEST_F(ShellTest, TilesOneMoreRowAndColumnThanFitWhole) {
 }
 
 TEST_F(ShellTest, LargerWindowTilesTheLargerCanvas) {
-  program.CurrentTexture = DrawnTexture(128, 128, 1);
+  program.Doc.Drawn(DrawnTexture(128, 128, 1), DrawSettings{}, "");
   tk.ResizeWindow(program.MainWindow, 640, 300);
   tk.PushEvent({gui::EventId::kPaint, program.PreviewCanvas, 0});
   Pump();
@@ -149,7 +149,7 @@ TEST_F(ShellTest, TheMainWindowShrinksNoFurtherThanItsSmallestSize) {
 }
 
 TEST_F(ShellTest, AdvancesOneFrameOnlyAfterEachHundredMilliseconds) {
-  program.CurrentTexture = DrawnTexture(300, 200, 4);
+  program.Doc.Drawn(DrawnTexture(300, 200, 4), DrawSettings{}, "");
   struct Step {
     std::int32_t Clock;
     int Frame;  // the frame drawn on a paint at that clock
@@ -174,14 +174,14 @@ TEST_F(ShellTest, AdvancesOneFrameOnlyAfterEachHundredMilliseconds) {
 }
 
 TEST_F(ShellTest, FewerFramesInANewTextureAreNeverDrawnOutOfRange) {
-  program.CurrentTexture = DrawnTexture(300, 200, 8);
+  program.Doc.Drawn(DrawnTexture(300, 200, 8), DrawSettings{}, "");
   for (std::int32_t clock = 1; shell.Frame != 7; clock += 101) {
     tk.SetClock(clock);
     tk.PushEvent({gui::EventId::kPaint, program.PreviewCanvas, 0});
     Pump();
   }
   // The next paint comes within 100 ms, so Frame does not move on.
-  program.CurrentTexture = DrawnTexture(300, 200, 3);
+  program.Doc.Drawn(DrawnTexture(300, 200, 3), DrawSettings{}, "");
   tk.ClearCanvasLog();
   tk.PushEvent({gui::EventId::kPaint, program.PreviewCanvas, 0});
   Pump();
