@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 
-#include "ui/command_line_text.h"
+#include "messages/command_line_text.h"
 
 namespace vundral::app {
 

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "platform/translation.h"
+#include "messages/translation.h"
 
 namespace vundral::app {
 

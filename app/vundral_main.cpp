@@ -16,7 +16,7 @@
 #include "app/language.h"
 #include "platform/gui.h"
 #include "platform/qt/qt_toolkit.h"
-#include "ui/command_line_text.h"
+#include "messages/command_line_text.h"
 #include "ui/program.h"
 #include "ui/shell.h"
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "engine/export.h"
+#include "export/export.h"
 #include "engine/stages.h"
 
 namespace vundral::bench {

@@ -49,7 +49,7 @@
 #include "engine/pipeline.h"
 #include "literal_pipeline.h"
 #include "literal_reference.h"
-#include "platform/image/image_io.h"
+#include "io/image_io.h"
 
 namespace vundral::bench {
 // bench/live_cases.cpp

@@ -1,8 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # cmake -DTS=<file.ts> -DOUT=<file.cpp> -P TsToTable.cmake
 # Writes the finished translations of a Qt Linguist file as a C++ table
-# (ui/english_texts.h), so that the command-line tool, which has no Qt,
-# speaks the English that ui/translations/vundral_en.ts gives the desktop
+# (messages/english_texts.h), so that the command-line tool, which has no Qt,
+# speaks the English that messages/translations/vundral_en.ts gives the desktop
 # program. Texts never hold a raw '<' (XML writes &lt;), so each element is
 # matched as <tag ...>text</tag>.
 file(READ "${TS}" ts)
@@ -60,8 +60,8 @@ while(TRUE)
   endif()
 endwhile()
 
-file(WRITE "${OUT}.new" "// Made from ui/translations/vundral_en.ts by cmake/TsToTable.cmake at build time.
-#include \"ui/english_texts.h\"
+file(WRITE "${OUT}.new" "// Made from messages/translations/vundral_en.ts by cmake/TsToTable.cmake at build time.
+#include \"messages/english_texts.h\"
 
 namespace vundral::ui {
 

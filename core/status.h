@@ -6,7 +6,7 @@
 // (path, errno, sizes, counts, nested causes). It holds no sentence: the text
 // is made at the edge, once per language, from the code:
 //   English (command-line tool): app/cli/error_text.h, EnglishText()
-//   desktop program (German, English on request): ui/error_text.h, ErrorText()
+//   desktop program (German, English on request): messages/error_text.h, ErrorText()
 // To add a code: add it to ErrorCode and to kAllErrorCodes below, then give
 // it a case in both text functions (their switches have no default, so the
 // compiler names a missing one; tests/ui/error_text_test.cpp walks every code

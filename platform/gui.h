@@ -15,7 +15,7 @@
 #include <string>
 
 #include "core/pixmap.h"
-#include "platform/translation.h"
+#include "messages/translation.h"
 
 namespace vundral::gui {
 

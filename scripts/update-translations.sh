@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Brings ui/translations/vundral_en.ts up to date with the texts in the
-# sources: every gui::Tr("Context", "German text") in ui/ and platform/qt/.
+# Brings messages/translations/vundral_en.ts up to date with the texts in the
+# sources: every gui::Tr("Context", "German text") in messages/, ui/ and platform/qt/.
 # New texts arrive without a translation (type="unfinished"); write the
 # English text into them, and tests/app/translation_test.cpp passes again.
 # Texts no longer in the sources are dropped.
@@ -8,4 +8,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 lupdate=$(command -v lupdate || echo /usr/lib/qt6/bin/lupdate)
 "$lupdate" -silent -locations none -no-obsolete -source-language de -target-language en \
-  -tr-function-alias translate+=Tr -extensions cpp,h ui platform/qt -ts ui/translations/vundral_en.ts
+  -tr-function-alias translate+=Tr -extensions cpp,h messages ui platform/qt -ts messages/translations/vundral_en.ts

@@ -16,7 +16,7 @@
 
 #include "engine/random_source.h"
 #include "engine/water_texture.h"
-#include "settings/texture_settings.h"
+#include "model/texture_settings.h"
 #include "ui/live_recompute.h"
 #include "ui/value_history.h"
 

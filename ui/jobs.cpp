@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/translation.h"
+#include "messages/translation.h"
 #include "ui/program.h"
 
 namespace vundral::ui {

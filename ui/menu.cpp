@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/frame_names.h"
-#include "platform/translation.h"
-#include "ui/error_text.h"
+#include "export/frame_names.h"
+#include "messages/translation.h"
+#include "messages/error_text.h"
 #include "ui/jobs.h"
 #include "ui/feedback.h"
 #include "ui/replace_question.h"

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <variant>
 
-#include "platform/translation.h"
+#include "messages/translation.h"
 
 namespace vundral::ui {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "platform/gui.h"
-#include "settings/parameters.h"
-#include "settings/texture_settings.h"
+#include "model/parameters.h"
+#include "model/texture_settings.h"
 #include "ui/numeric_fields.h"
 
 namespace vundral::ui {

@@ -13,7 +13,7 @@
 #include "core/pixmap.h"
 #include "ui/commands.h"
 #include "ui/document.h"
-#include "settings/texture_settings.h"
+#include "model/texture_settings.h"
 
 namespace vundral::ui {
 

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/translation.h"
+#include "messages/translation.h"
 
 namespace vundral::ui {
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/translation.h"
+#include "messages/translation.h"
 
 namespace vundral::ui {
 namespace {

@@ -4,7 +4,7 @@
 #include "ui/parameter_field.h"
 
 #include "engine/pipeline.h"
-#include "ui/error_text.h"
+#include "messages/error_text.h"
 #include "ui/jobs.h"
 #include "ui/feedback.h"
 #include "ui/settings_draw.h"

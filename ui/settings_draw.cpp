@@ -4,8 +4,8 @@
 #include "ui/parameter_field.h"
 
 #include "engine/pipeline.h"
-#include "platform/image/image_io.h"
-#include "ui/error_text.h"
+#include "io/image_io.h"
+#include "messages/error_text.h"
 #include "ui/feedback.h"
 #include "ui/reading_job.h"
 #include "ui/jobs.h"

@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "platform/translation.h"
-#include "settings/export_run.h"
-#include "settings/stale_frames.h"
-#include "ui/error_text.h"
+#include "messages/translation.h"
+#include "export/export_run.h"
+#include "export/stale_frames.h"
+#include "messages/error_text.h"
 #include <algorithm>
 #include <memory>
 
@@ -16,7 +16,7 @@
 #include "ui/jobs.h"
 #include "ui/feedback.h"
 #include "ui/replace_question.h"
-#include "engine/frame_names.h"
+#include "export/frame_names.h"
 
 namespace vundral::ui {
 
@@ -281,7 +281,7 @@ void TSettingsExport::Export() {
   // One question, before anything is written, about the files that will be
   // replaced; "Nein" leaves the dialog open with its choices.
   std::vector<std::string> existing = ExistingFiles(settings::ExportFiles(wanted, stem));
-  // Old frames the new set no longer has go with it (settings/stale_frames.h).
+  // Old frames the new set no longer has go with it (export/stale_frames.h).
   if (wanted.Export.Layout == ExportLayout::kFrames) {
     for (std::string& old : settings::StaleFrameFiles(stem, settings::ExportFiles(wanted, stem)))
       existing.push_back(std::move(old));

@@ -10,7 +10,7 @@
 
 #include "engine/pipeline.h"
 #include "platform/gui.h"
-#include "settings/texture_settings.h"
+#include "model/texture_settings.h"
 #include "ui/modal_dialog.h"
 #include "ui/numeric_fields.h"
 #include "ui/program.h"

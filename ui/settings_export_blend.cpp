@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "engine/blend_report.h"
-#include "platform/translation.h"
+#include "messages/translation.h"
 #include "ui/settings_export.h"
 
 namespace vundral::ui {

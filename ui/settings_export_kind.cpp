@@ -2,8 +2,8 @@
 // box: fitted (the default) or the circular waves' whole steps. A kind the
 // texture's model cannot have is greyed out; which one that is comes from
 // the one table of such rules, settings::FindConflict.
-#include "platform/translation.h"
-#include "settings/parameters.h"
+#include "messages/translation.h"
+#include "model/parameters.h"
 #include "ui/settings_export.h"
 
 namespace vundral::ui {

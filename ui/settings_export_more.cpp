@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/sheet_layout.h"
-#include "platform/translation.h"
-#include "settings/export_run.h"
-#include "settings/parameters.h"
+#include "messages/translation.h"
+#include "export/export_run.h"
+#include "model/parameters.h"
 #include "ui/dialog_style.h"
 #include "ui/parameter_field.h"
 #include "ui/number_text.h"

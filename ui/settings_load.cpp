@@ -2,11 +2,11 @@
 
 #include <functional>
 
-#include "platform/image/image_io.h"
-#include "platform/translation.h"
-#include "settings/parameters.h"
-#include "settings/settings_file.h"
-#include "ui/error_text.h"
+#include "io/image_io.h"
+#include "messages/translation.h"
+#include "model/parameters.h"
+#include "export/settings_file.h"
+#include "messages/error_text.h"
 #include "ui/feedback.h"
 #include "ui/reading_job.h"
 #include "ui/settings_blur.h"

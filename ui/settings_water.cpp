@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ui/error_text.h"
+#include "messages/error_text.h"
 #include "ui/jobs.h"
 #include "ui/feedback.h"
 #include "ui/settings_blur.h"

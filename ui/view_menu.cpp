@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "engine/blend_report.h"
-#include "platform/translation.h"
+#include "messages/translation.h"
 #include "ui/settings_export.h"
 
 namespace vundral::ui {

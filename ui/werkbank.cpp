@@ -7,9 +7,9 @@
 #include <new>
 
 #include "engine/random_source.h"
-#include "platform/image/image_io.h"
-#include "settings/parameters.h"
-#include "ui/error_text.h"
+#include "io/image_io.h"
+#include "model/parameters.h"
+#include "messages/error_text.h"
 #include "ui/feedback.h"
 #include "ui/jobs.h"
 #include "ui/reading_job.h"

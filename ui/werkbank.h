@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/gui.h"
-#include "settings/texture_settings.h"
+#include "model/texture_settings.h"
 #include "ui/document.h"
 #include "ui/live_recompute.h"
 #include "ui/program.h"

@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 
 #include "app/cli/error_text.h"
-#include "settings/parameters.h"
-#include "settings/settings_file.h"
+#include "model/parameters.h"
+#include "export/settings_file.h"
 
 namespace vundral::cli {
 namespace {

@@ -1,5 +1,5 @@
 // The command line of vundral-cli: options into texture settings. The
-// texture's parameters come from the parameter table (settings/parameters.h);
+// texture's parameters come from the parameter table (model/parameters.h);
 // only the tool's own options (output, threads, quiet, --from) are declared
 // here.
 #pragma once
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/execution_context.h"
-#include "settings/texture_settings.h"
-#include "settings/value_text.h"
+#include "model/texture_settings.h"
+#include "model/value_text.h"
 
 namespace vundral::cli {
 

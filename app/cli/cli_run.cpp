@@ -6,13 +6,13 @@
 
 #include "app/cli/error_text.h"
 #include "engine/blend_report.h"
-#include "engine/frame_names.h"
+#include "export/frame_names.h"
 #include "engine/memory_budget.h"
 #include "engine/motion_vectors.h"
 #include "engine/random_source.h"
 #include "engine/stages.h"
-#include "platform/image/image_io.h"
-#include "settings/export_run.h"
+#include "io/image_io.h"
+#include "export/export_run.h"
 
 namespace vundral::cli {
 namespace {

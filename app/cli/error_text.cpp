@@ -1,9 +1,9 @@
 #include "app/cli/error_text.h"
 
-#include "platform/translation.h"
-#include "ui/english_texts.h"
-#include "ui/error_text.h"
-#include "ui/system_reason.h"
+#include "messages/translation.h"
+#include "messages/english_texts.h"
+#include "messages/error_text.h"
+#include "messages/system_reason.h"
 
 namespace vundral {
 

@@ -1,6 +1,6 @@
 // The English text of an error, for the command-line tool's messages: the
-// desktop program's text function (ui/error_text.h) with the English of
-// ui/translations/vundral_en.ts, so the tool and the program's English
+// desktop program's text function (messages/error_text.h) with the English of
+// messages/translations/vundral_en.ts, so the tool and the program's English
 // interface say the same words.
 #pragma once
 

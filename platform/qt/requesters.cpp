@@ -8,7 +8,7 @@
 
 #include <utility>
 
-#include "platform/translation.h"
+#include "messages/translation.h"
 
 namespace vundral::gui {
 

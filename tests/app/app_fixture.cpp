@@ -23,7 +23,7 @@
 
 #include "app/cli/error_text.h"
 #include "engine/random_source.h"
-#include "platform/image/image_io.h"
+#include "io/image_io.h"
 
 namespace vundral::app {
 

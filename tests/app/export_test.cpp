@@ -14,8 +14,8 @@
 
 #include "app_fixture.h"
 #include "engine/random_source.h"
-#include "settings/export_run.h"
-#include "settings/settings_file.h"
+#include "export/export_run.h"
+#include "export/settings_file.h"
 #include "ui/settings_export.h"
 
 namespace vundral::app {

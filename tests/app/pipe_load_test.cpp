@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "app_fixture.h"
-#include "settings/settings_file.h"
+#include "export/settings_file.h"
 #include "ui/jobs.h"
 
 namespace vundral::app {

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "app_fixture.h"
-#include "platform/image/image_io.h"
+#include "io/image_io.h"
 #include "platform/qt/requesters.h"
 
 namespace vundral::app {

@@ -50,7 +50,7 @@ TsFile ReadTs(const QString& path) {
   return entries;
 }
 
-QString CommittedTs() { return QStringLiteral(VUNDRAL_SOURCE_DIR "/ui/translations/vundral_en.ts"); }
+QString CommittedTs() { return QStringLiteral(VUNDRAL_SOURCE_DIR "/messages/translations/vundral_en.ts"); }
 
 TEST(Translation, EveryTextOfTheSourcesHasAFinishedEnglishTranslation) {
   // lupdate reads the sources afresh, as scripts/update-translations.sh does.
@@ -62,7 +62,7 @@ TEST(Translation, EveryTextOfTheSourcesHasAFinishedEnglishTranslation) {
   lupdate.start(QStringLiteral(VUNDRAL_LUPDATE_PATH),
                 {QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"),
                  QStringLiteral("-tr-function-alias"), QStringLiteral("translate+=Tr"), QStringLiteral("-extensions"),
-                 QStringLiteral("cpp,h"), QStringLiteral("ui"), QStringLiteral("platform/qt"), QStringLiteral("-ts"),
+                 QStringLiteral("cpp,h"), QStringLiteral("messages"), QStringLiteral("ui"), QStringLiteral("platform/qt"), QStringLiteral("-ts"),
                  fresh});
   ASSERT_TRUE(lupdate.waitForFinished(60000));
   ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
@@ -73,7 +73,7 @@ TEST(Translation, EveryTextOfTheSourcesHasAFinishedEnglishTranslation) {
   for (auto it = inSources.cbegin(); it != inSources.cend(); ++it) {
     const std::string where = it.key().first.toStdString() + ": \"" + it.key().second.toStdString() + "\"";
     const auto found = committed.constFind(it.key());
-    ASSERT_NE(found, committed.cend()) << where << " is not in ui/translations/vundral_en.ts; run scripts/update-translations.sh";
+    ASSERT_NE(found, committed.cend()) << where << " is not in messages/translations/vundral_en.ts; run scripts/update-translations.sh";
     EXPECT_TRUE(found->Finished) << where << " is not translated";
     EXPECT_FALSE(found->Translation.trimmed().isEmpty()) << where << " has an empty translation";
     EXPECT_EQ(found->Translation.count(QLatin1Char('%')), it.key().second.count(QLatin1Char('%')))

@@ -21,7 +21,7 @@
 #include "engine/random_source.h"
 #include "engine/water_texture.h"
 #include "literal_reference.h"
-#include "platform/image/image_io.h"
+#include "io/image_io.h"
 
 namespace vundral {
 namespace {

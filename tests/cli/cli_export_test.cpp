@@ -12,7 +12,7 @@
 
 #include "cli_fixture.h"
 #include "decoded_files.h"
-#include "platform/image/image_io.h"
+#include "io/image_io.h"
 
 namespace vundral {
 namespace {

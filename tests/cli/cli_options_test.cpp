@@ -2,8 +2,8 @@
 
 #include "app/cli/cli_options.h"
 #include "app/cli/cli_run.h"
-#include "engine/frame_names.h"
-#include "settings/parameters.h"
+#include "export/frame_names.h"
+#include "model/parameters.h"
 
 namespace vundral::cli {
 namespace {

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "settings/parameters.h"
+#include "model/parameters.h"
 #include "tests/support/error_samples.h"
 
 namespace vundral {

@@ -8,10 +8,10 @@
 
 #include "app/cli/error_text.h"
 #include "decoded_files.h"
-#include "engine/export.h"
+#include "export/export.h"
 #include "engine/random_source.h"
 #include "engine/shading.h"
-#include "platform/image/image_io.h"
+#include "io/image_io.h"
 #include "test_files.h"
 #include "tests/engine/texture_fixture.h"
 

@@ -9,7 +9,7 @@
 
 #include "app/cli/error_text.h"
 #include "decoded_files.h"
-#include "engine/export.h"
+#include "export/export.h"
 #include "engine/preview_frames.h"
 #include "test_files.h"
 #include "tests/engine/texture_fixture.h"

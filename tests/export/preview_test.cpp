@@ -10,7 +10,7 @@
 
 #include "decoded_files.h"
 #include "app/cli/error_text.h"
-#include "platform/image/animation_io.h"
+#include "io/animation_io.h"
 #include "test_files.h"
 
 namespace vundral {

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "app/cli/error_text.h"
-#include "settings/parameters.h"
-#include "settings/settings_file.h"
+#include "model/parameters.h"
+#include "export/settings_file.h"
 #include "test_files.h"
 
 namespace vundral::settings {

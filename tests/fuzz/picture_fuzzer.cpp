@@ -16,7 +16,7 @@
 
 #include "app/cli/error_text.h"
 #include "core/available_memory.h"
-#include "platform/image/image_io.h"
+#include "io/image_io.h"
 
 namespace {
 

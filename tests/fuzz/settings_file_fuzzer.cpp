@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/cli/error_text.h"
-#include "settings/parameters.h"
-#include "settings/settings_file.h"
+#include "model/parameters.h"
+#include "export/settings_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/image/image_io.h"
+#include "io/image_io.h"
 
 namespace vundral {
 namespace {

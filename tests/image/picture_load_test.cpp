@@ -7,7 +7,7 @@
 
 #include "app/cli/error_text.h"
 #include "picture_test_support.h"
-#include "platform/image/picture_decoders.h"
+#include "io/picture_decoders.h"
 #include "test_encoders.h"
 
 namespace vundral {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/cli/error_text.h"
-#include "platform/image/image_io.h"
+#include "io/image_io.h"
 #include "test_files.h"
 
 namespace vundral::test {

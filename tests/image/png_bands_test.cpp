@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "app/cli/error_text.h"
-#include "platform/image/image_io.h"
-#include "platform/image/png_encoder.h"
+#include "io/image_io.h"
+#include "io/png_encoder.h"
 #include "test_encoders.h"
 #include "test_files.h"
 

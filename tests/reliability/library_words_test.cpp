@@ -9,12 +9,12 @@
 #include <optional>
 
 #include "app/cli/error_text.h"
-#include "platform/image/animation_io.h"
-#include "settings/settings_file.h"
+#include "io/animation_io.h"
+#include "export/settings_file.h"
 #include "tests/reliability/allocation_faults.h"
 #include "tests/reliability/scratch_folder.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/error_text.h"
+#include "messages/error_text.h"
 #include "ui/settings_load.h"
 
 namespace vundral {

@@ -20,7 +20,7 @@
 #include "engine/parallel.h"
 #include "engine/random_source.h"
 #include "engine/water_texture.h"
-#include "platform/image/image_io.h"
+#include "io/image_io.h"
 #include "tests/reliability/allocation_faults.h"
 #include "tests/reliability/scratch_folder.h"
 #include "tests/ui/ui_fixture.h"

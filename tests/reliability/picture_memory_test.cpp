@@ -11,7 +11,7 @@
 
 #include "app/cli/error_text.h"
 #include "core/available_memory.h"
-#include "platform/image/image_io.h"
+#include "io/image_io.h"
 #include "tests/image/picture_test_support.h"
 #include "tests/image/test_encoders.h"
 #include "tests/image/test_files.h"

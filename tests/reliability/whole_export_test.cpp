@@ -21,9 +21,9 @@
 
 #include "app/cli/cli_run.h"
 #include "app/cli/error_text.h"
-#include "platform/image/atomic_file.h"
-#include "platform/image/export_transaction.h"
-#include "platform/image/image_io.h"
+#include "io/atomic_file.h"
+#include "io/export_transaction.h"
+#include "io/image_io.h"
 #include "tests/reliability/allocation_faults.h"
 #include "tests/support/sanitizers.h"
 #include "tests/reliability/cli_child.h"

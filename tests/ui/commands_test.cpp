@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/parameters.h"
+#include "model/parameters.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/commands.h"
 #include "ui/parameter_field.h"

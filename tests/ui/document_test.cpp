@@ -12,7 +12,7 @@
 #include "core/execution_context.h"
 #include "engine/pipeline.h"
 #include "engine/stages.h"
-#include "settings/settings_file.h"
+#include "export/settings_file.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/document.h"
 

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "platform/image/image_io.h"
+#include "io/image_io.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace vundral::ui {

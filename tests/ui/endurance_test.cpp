@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "platform/image/image_io.h"
+#include "io/image_io.h"
 #include "tests/support/sanitizers.h"
 #include "tests/ui/ui_fixture.h"
 

@@ -1,11 +1,11 @@
-#include "ui/error_text.h"
+#include "messages/error_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "platform/translation.h"
+#include "messages/translation.h"
 #include "tests/support/error_samples.h"
 
 namespace vundral::ui {

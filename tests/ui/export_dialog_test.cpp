@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "engine/random_source.h"
-#include "settings/export_run.h"
-#include "settings/parameters.h"
-#include "settings/settings_file.h"
+#include "export/export_run.h"
+#include "model/parameters.h"
+#include "export/settings_file.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/settings_export.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 
-#include "platform/image/image_io.h"
+#include "io/image_io.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/settings_export.h"
 

@@ -19,8 +19,8 @@
 
 #include "app/cli/cli_run.h"
 #include "engine/random_source.h"
-#include "platform/image/image_io.h"
-#include "settings/export_run.h"
+#include "io/image_io.h"
+#include "export/export_run.h"
 #include "ui/live_recompute.h"
 
 namespace vundral::ui {

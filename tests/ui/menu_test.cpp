@@ -8,9 +8,9 @@
 #include <map>
 
 #include "app/cli/error_text.h"
-#include "platform/image/image_io.h"
+#include "io/image_io.h"
 #include "tests/ui/ui_fixture.h"
-#include "ui/english_texts.h"
+#include "messages/english_texts.h"
 
 namespace vundral::ui {
 namespace {

@@ -19,8 +19,8 @@
 #include <thread>
 
 #include "engine/random_source.h"
-#include "platform/image/image_io.h"
-#include "settings/settings_file.h"
+#include "io/image_io.h"
+#include "export/settings_file.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/jobs.h"
 #include "ui/settings_export.h"

@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
-#include "settings/settings_file.h"
-#include "ui/error_text.h"
-#include "ui/system_reason.h"
+#include "export/settings_file.h"
+#include "messages/error_text.h"
+#include "messages/system_reason.h"
 
 namespace vundral::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/system_reason.h"
+#include "messages/system_reason.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/cli/error_text.h"
-#include "platform/image/image_io.h"
+#include "io/image_io.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace vundral::ui {

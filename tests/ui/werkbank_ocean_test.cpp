@@ -6,8 +6,8 @@
 
 #include "engine/random_source.h"
 #include "engine/stages.h"
-#include "settings/parameters.h"
-#include "settings/settings_file.h"
+#include "model/parameters.h"
+#include "export/settings_file.h"
 #include "tests/ui/werkbank_fixture.h"
 #include "ui/settings_export.h"
 #include "ui/werkbank.h"

@@ -6,7 +6,7 @@
 
 #include "core/available_memory.h"
 #include "engine/random_source.h"
-#include "settings/settings_file.h"
+#include "export/settings_file.h"
 #include "tests/ui/werkbank_fixture.h"
 #include "ui/settings_export.h"
 
