@@ -1,7 +1,7 @@
 // Export forms, in layers: the frames in the form an export wants (the
 // texture's own image, an image shaded again with other draw settings, or
 // 16-bit heightmap samples), a layout that arranges them (strip, grid,
-// single frames), and the writers of io that encode them (PNG
+// single frames), and the writers of io/ that encode them (PNG
 // 8/16-bit, WebP, GIF). The command-line tool and the desktop program's
 // export both call ExportTexture (or its steps) and write the same files.
 #pragma once
@@ -97,8 +97,8 @@ Status WritePreview(const ExportFrames& frames, const ExportSettings& settings, 
 
 // Prepare, pictures and preview in one: the files, in order (pictures, then
 // the preview). All of them replace their targets together, or none does.
-// The settings file is the settings layer's (export/export_run.h adds it
-// to the same transaction).
+// The settings file is the export run's (export/export_run.h adds it to
+// the same transaction).
 Expected<std::vector<std::string>> ExportTexture(const TWaterTexture& texture, const DrawSettings& drawn,
                                                  const DrawSettings& wanted, const ExportSettings& settings,
                                                  const TImage* reference, const std::string& stem,
