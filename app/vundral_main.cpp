@@ -71,8 +71,9 @@ int main(int argc, char** argv) {
     // Only the building of the windows gets here: the loop reports what
     // escapes a command and goes on.
     try {
-      toolkit.ShowMessage(vundral::gui::kNoGadget, vundral::ui::StartFailureTitle(),
-                          vundral::ui::StartFailureText());
+      const vundral::gui::Translation& words = vundral::gui::ProgramTranslation();
+      toolkit.ShowMessage(vundral::gui::kNoGadget, vundral::ui::StartFailureTitle(words),
+                          vundral::ui::StartFailureText(words));
     } catch (...) {
       std::fputs("vundral: cannot start\n", stderr);
     }

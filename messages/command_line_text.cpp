@@ -6,31 +6,24 @@ namespace vundral::ui {
 namespace {
 
 using gui::Arg;
-using gui::Tr;
 
-// The texts are made under the language asked for, whatever the process has
+// The texts are made in the language asked for, whatever the process has
 // installed (nothing, this early).
-class InLanguage {
- public:
-  explicit InLanguage(gui::Language language)
-      : scope_(language == gui::Language::kEnglish ? EnglishTranslation() : german_) {}
-
- private:
-  const gui::Translation german_{gui::Language::kGerman, {}};
-  gui::ScopedThreadTranslation scope_;
-};
+const gui::Translation& WordsIn(gui::Language language) {
+  return language == gui::Language::kEnglish ? EnglishTranslation() : gui::GermanTranslation();
+}
 
 }  // namespace
 
 std::string ProgramHelpText(gui::Language language) {
-  InLanguage in(language);
-  return Tr("CommandLine", "Aufruf: vundral [--lang de|en]") + "\n\n" +
-         Tr("CommandLine", "Macht nahtlose, nahtlos wiederholbare animierte Wassertexturen für Spiele.") + "\n\n" +
-         Tr("CommandLine", "Optionen:") + "\n" +
-         Tr("CommandLine", "  --lang de|en   Sprache der Oberfläche (Vorgabe: de, oder VUNDRAL_LANG)") + "\n" +
-         Tr("CommandLine", "  -h, --help     diese Hilfe zeigen und beenden") + "\n" +
-         Tr("CommandLine", "  --version      die Version zeigen und beenden") + "\n\n" +
-         Tr("CommandLine", "Das Handbuch: man vundral. Ohne Fenster macht vundral-cli dieselben Texturen "
+  const gui::Translation& words = WordsIn(language);
+  return words.Tr("CommandLine", "Aufruf: vundral [--lang de|en]") + "\n\n" +
+         words.Tr("CommandLine", "Macht nahtlose, nahtlos wiederholbare animierte Wassertexturen für Spiele.") + "\n\n" +
+         words.Tr("CommandLine", "Optionen:") + "\n" +
+         words.Tr("CommandLine", "  --lang de|en   Sprache der Oberfläche (Vorgabe: de, oder VUNDRAL_LANG)") + "\n" +
+         words.Tr("CommandLine", "  -h, --help     diese Hilfe zeigen und beenden") + "\n" +
+         words.Tr("CommandLine", "  --version      die Version zeigen und beenden") + "\n\n" +
+         words.Tr("CommandLine", "Das Handbuch: man vundral. Ohne Fenster macht vundral-cli dieselben Texturen "
                            "(vundral-cli --help, man vundral-cli).") +
          "\n";
 }
@@ -38,15 +31,15 @@ std::string ProgramHelpText(gui::Language language) {
 std::string ProgramVersionText() { return std::string("vundral ") + VUNDRAL_VERSION + "\n"; }
 
 std::string UnknownOptionText(gui::Language language, const std::string& option) {
-  InLanguage in(language);
-  return Arg(Tr("CommandLine", "unbekannte Option „%1“ (vundral --help zeigt die Optionen)"), {option});
+  const gui::Translation& words = WordsIn(language);
+  return Arg(words.Tr("CommandLine", "unbekannte Option „%1“ (vundral --help zeigt die Optionen)"), {option});
 }
 
-std::string StartFailureTitle() { return Tr("CommandLine", "Fehler"); }
+std::string StartFailureTitle(const gui::Translation& words) { return words.Tr("CommandLine", "Fehler"); }
 
-std::string StartFailureText() {
-  return Tr("CommandLine",
-            "Vundral konnte nicht starten: Der Speicher reicht nicht, oder das Fenstersystem hat abgelehnt.");
+std::string StartFailureText(const gui::Translation& words) {
+  return words.Tr("CommandLine",
+                  "Vundral konnte nicht starten: Der Speicher reicht nicht, oder das Fenstersystem hat abgelehnt.");
 }
 
 }  // namespace vundral::ui

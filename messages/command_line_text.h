@@ -19,7 +19,7 @@ std::string UnknownOptionText(gui::Language language, const std::string& option)
 
 // The message box when the windows cannot be built, in the interface's
 // language as installed.
-std::string StartFailureTitle();
-std::string StartFailureText();
+std::string StartFailureTitle(const gui::Translation& words);
+std::string StartFailureText(const gui::Translation& words);
 
 }  // namespace vundral::ui

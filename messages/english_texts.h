@@ -23,7 +23,7 @@ extern const std::size_t kEnglishEntryCount;
 // The English text of a German source text in its context; the German text
 // itself when the file has no finished translation of it.
 std::string EnglishFor(const char* context, const char* german);
-// English through the table, for gui::ScopedThreadTranslation.
+// English through the table: the command-line tool's words.
 const gui::Translation& EnglishTranslation();
 
 }  // namespace vundral::ui

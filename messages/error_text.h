@@ -1,4 +1,4 @@
-// The text of an error in the interface's language: the one text function
+// The text of an error in the language it is asked in: the one text function
 // for the desktop program's messages and the command-line tool's. The
 // German texts are the sources (gui::Tr, context "ErrorText" and
 // "SettingsFile"); English comes from messages/translations/vundral_en.ts, through
@@ -10,35 +10,61 @@
 #include <string>
 
 #include "core/status.h"
+#include "messages/translation.h"
 
 namespace vundral::ui {
 
-// A reason to follow a sentence's colon: lower-case words, numbers in the
-// interface's format, system reasons from the C library's catalogue. A
-// file error about namedPath (the file the sentence already names) gives
-// just its reason. A refused settings file (the kSettings* codes) is a whole
-// sentence naming the file. A library's own words (libpng, libwebp, the
-// JSON reader ...) never appear here: ErrorDetail gives them.
-std::string ErrorText(const Error& error, const std::string& namedPath = {});
+// A reason to follow a sentence's colon, in words' language: lower-case
+// words, numbers in the language's format, system reasons from the C
+// library's catalogue. A file error about namedPath (the file the sentence
+// already names) gives just its reason. A refused settings file (the
+// kSettings* codes) is a whole sentence naming the file. A library's own
+// words (libpng, libwebp, the JSON reader ...) never appear here:
+// ErrorDetail gives them.
+std::string ErrorText(const gui::Translation& words, const Error& error, const std::string& namedPath = {});
 // Empty for a success.
-std::string ErrorText(const Status& status, const std::string& namedPath = {});
+std::string ErrorText(const gui::Translation& words, const Status& status, const std::string& namedPath = {});
 template <class T>
-std::string ErrorText(const Expected<T>& result, const std::string& namedPath = {}) {
-  return ErrorText(result.AsStatus(), namedPath);
+std::string ErrorText(const gui::Translation& words, const Expected<T>& result, const std::string& namedPath = {}) {
+  return ErrorText(words, result.AsStatus(), namedPath);
 }
 
 // A line for below the message with the first library text the error holds
 // ("Meldung der Bibliothek: ..."); empty when it holds none.
-std::string ErrorDetail(const Status& status);
+std::string ErrorDetail(const gui::Translation& words, const Status& status);
 // The sentence, and below it ErrorDetail's line when there is one: the text
 // of a message box.
-std::string WithDetail(const std::string& sentence, const Status& status);
+std::string WithDetail(const gui::Translation& words, const std::string& sentence, const Status& status);
 template <class T>
-std::string WithDetail(const std::string& sentence, const Expected<T>& result) {
-  return WithDetail(sentence, result.AsStatus());
+std::string WithDetail(const gui::Translation& words, const std::string& sentence, const Expected<T>& result) {
+  return WithDetail(words, sentence, result.AsStatus());
 }
 
 // A byte count such as "160,0 GiB" (German) or "160.0 GiB" (English).
-std::string ByteCountText(std::uint64_t bytes);
+std::string ByteCountText(const gui::Translation& words, std::uint64_t bytes);
+
+#ifndef VUNDRAL_NO_PROGRAM_TRANSLATION
+// The same in the desktop program's language (gui::ProgramTranslation), for
+// the interface's own texts.
+inline std::string ErrorText(const Error& error, const std::string& namedPath = {}) {
+  return ErrorText(gui::ProgramTranslation(), error, namedPath);
+}
+inline std::string ErrorText(const Status& status, const std::string& namedPath = {}) {
+  return ErrorText(gui::ProgramTranslation(), status, namedPath);
+}
+template <class T>
+std::string ErrorText(const Expected<T>& result, const std::string& namedPath = {}) {
+  return ErrorText(gui::ProgramTranslation(), result.AsStatus(), namedPath);
+}
+inline std::string ErrorDetail(const Status& status) { return ErrorDetail(gui::ProgramTranslation(), status); }
+inline std::string WithDetail(const std::string& sentence, const Status& status) {
+  return WithDetail(gui::ProgramTranslation(), sentence, status);
+}
+template <class T>
+std::string WithDetail(const std::string& sentence, const Expected<T>& result) {
+  return WithDetail(gui::ProgramTranslation(), sentence, result.AsStatus());
+}
+inline std::string ByteCountText(std::uint64_t bytes) { return ByteCountText(gui::ProgramTranslation(), bytes); }
+#endif
 
 }  // namespace vundral::ui

@@ -42,6 +42,4 @@ std::string SystemReason(int errorNumber, gui::Language language) {
   return "Systemfehler " + std::to_string(errorNumber);
 }
 
-std::string SystemReason(int errorNumber) { return SystemReason(errorNumber, gui::InterfaceLanguage()); }
-
 }  // namespace vundral::ui

@@ -12,7 +12,9 @@
 namespace vundral::ui {
 
 std::string SystemReason(int errorNumber, gui::Language language);
-// In the interface's language.
-std::string SystemReason(int errorNumber);
+#ifndef VUNDRAL_NO_PROGRAM_TRANSLATION
+// In the desktop program's language (gui::ProgramTranslation).
+inline std::string SystemReason(int errorNumber) { return SystemReason(errorNumber, gui::InterfaceLanguage()); }
+#endif
 
 }  // namespace vundral::ui

@@ -1,7 +1,8 @@
-// The language of the user interface, and the one hook through which every
+// A language as a value (Translation), and the one hook through which every
 // text the user reads is translated.
 //
-// How to add a text the user reads (ui/ or platform/qt/):
+// How to add a text the user reads (ui/ or platform/qt/; in messages/ the
+// same with words.Tr of the Translation the text function is given):
 //   1. Write it in German, wrapped as gui::Tr("Context", "Deutscher Text"),
 //      the context being the class (or file) that shows it. Values go in as
 //      %1, %2 ... and are filled in with gui::Arg after translating:
@@ -13,8 +14,8 @@
 //      removing type="unfinished"). The build turns the .ts file into a .qm
 //      resource inside the program; tests/app/translation_test.cpp fails
 //      while a text has no English translation.
-// Numbers shown in a text go through gui::DecimalText, so that German shows
-// 160,0 where English shows 160.0.
+// Numbers shown in a text go through gui::DecimalText (words.Decimal), so
+// that German shows 160,0 where English shows 160.0.
 #pragma once
 
 #include <functional>
@@ -29,51 +30,54 @@ enum class Language { kGerman, kEnglish };
 // Looks up the translation of a German source text in its context.
 using TranslateFunction = std::function<std::string(const char* context, const char* german)>;
 
+// A language and how to put a German source text into it: a value, handed
+// to whoever makes words. The command-line tool makes its English messages
+// with its own; the desktop program installs one for its interface
+// (ProgramTranslation).
 struct Translation {
   Language Current = Language::kGerman;
   // Empty: the German source texts are shown as they are.
   TranslateFunction Translate;
+
+  // The text in this language. The German text must be a literal in the
+  // call (words.Tr("Context", "Deutscher Text")), so that lupdate finds it.
+  std::string Tr(const char* context, const char* german) const {
+    return Translate ? Translate(context, german) : std::string(german);
+  }
+  // A decimal number in this language: "160,0" in German, "160.0" in
+  // English. number is written with a point, as std::to_chars writes it.
+  std::string Decimal(std::string number) const {
+    if (Current == Language::kGerman) {
+      for (char& c : number) {
+        if (c == '.') c = ',';
+      }
+    }
+    return number;
+  }
 };
 
-// The process-wide translation; a toolkit backend installs it at start-up.
-inline Translation& CurrentTranslation() {
+// The German source texts as they are.
+inline const Translation& GermanTranslation() {
+  static const Translation german;
+  return german;
+}
+
+// The desktop program's translation, for the texts of its interface; a
+// toolkit backend installs it at start-up. The words of messages/ take
+// their translation as an argument instead: their own sources are compiled
+// with VUNDRAL_NO_PROGRAM_TRANSLATION, which hides everything below that
+// reads it, so that none of them can fall back on it by mistake.
+#ifndef VUNDRAL_NO_PROGRAM_TRANSLATION
+inline Translation& ProgramTranslation() {
   static Translation translation;
   return translation;
 }
-inline void InstallTranslation(Translation translation) { CurrentTranslation() = std::move(translation); }
-
-// A translation for the calling thread only, in force while the guard lives:
-// the command-line tool makes its English messages with the same text
-// functions as the desktop program, without touching the process-wide one.
-inline const Translation*& ThreadTranslation() {
-  thread_local const Translation* translation = nullptr;
-  return translation;
-}
-class ScopedThreadTranslation {
- public:
-  explicit ScopedThreadTranslation(const Translation& translation) : previous_(ThreadTranslation()) {
-    ThreadTranslation() = &translation;
-  }
-  ~ScopedThreadTranslation() { ThreadTranslation() = previous_; }
-  ScopedThreadTranslation(const ScopedThreadTranslation&) = delete;
-  ScopedThreadTranslation& operator=(const ScopedThreadTranslation&) = delete;
-
- private:
-  const Translation* previous_;
-};
-
-// The translation in force on this thread.
-inline const Translation& ActiveTranslation() {
-  const Translation* own = ThreadTranslation();
-  return own != nullptr ? *own : CurrentTranslation();
-}
-inline Language InterfaceLanguage() { return ActiveTranslation().Current; }
+inline void InstallTranslation(Translation translation) { ProgramTranslation() = std::move(translation); }
+inline Language InterfaceLanguage() { return ProgramTranslation().Current; }
 
 // The text in the interface's language.
-inline std::string Tr(const char* context, const char* german) {
-  const Translation& translation = ActiveTranslation();
-  return translation.Translate ? translation.Translate(context, german) : std::string(german);
-}
+inline std::string Tr(const char* context, const char* german) { return ProgramTranslation().Tr(context, german); }
+#endif
 
 // The text with %1, %2 ... replaced by the values, in one pass (a value that
 // itself holds "%2" stays as it is).
@@ -93,15 +97,9 @@ inline std::string Arg(const std::string& text, std::initializer_list<std::strin
   return out;
 }
 
-// A decimal number in the interface's language: "160,0" in German, "160.0"
-// in English. number is written with a point, as std::to_chars writes it.
-inline std::string DecimalText(std::string number) {
-  if (InterfaceLanguage() == Language::kGerman) {
-    for (char& c : number) {
-      if (c == '.') c = ',';
-    }
-  }
-  return number;
-}
+#ifndef VUNDRAL_NO_PROGRAM_TRANSLATION
+// A decimal number in the interface's language.
+inline std::string DecimalText(std::string number) { return ProgramTranslation().Decimal(std::move(number)); }
+#endif
 
 }  // namespace vundral::gui

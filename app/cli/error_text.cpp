@@ -10,15 +10,13 @@ namespace vundral {
 std::string EnglishSystemReason(int errorNumber) { return ui::SystemReason(errorNumber, gui::Language::kEnglish); }
 
 std::string EnglishText(const Error& e) {
-  gui::ScopedThreadTranslation english(ui::EnglishTranslation());
-  return ui::ErrorText(e);
+  return ui::ErrorText(ui::EnglishTranslation(), e);
 }
 
 std::string EnglishText(const Status& status) { return status.Ok() ? std::string() : EnglishText(status.Details()); }
 
 std::string EnglishDetail(const Status& status) {
-  gui::ScopedThreadTranslation english(ui::EnglishTranslation());
-  return ui::ErrorDetail(status);
+  return ui::ErrorDetail(ui::EnglishTranslation(), status);
 }
 
 }  // namespace vundral

@@ -4,7 +4,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "messages/english_texts.h"
 #include "messages/translation.h"
 #include "tests/support/error_samples.h"
 
@@ -67,6 +71,38 @@ TEST(ErrorText, EnglishWithEnglishNumbersWhenTheInterfaceIsEnglish) {
   EXPECT_EQ(ErrorText(Error(ErrorCode::kCannotWrite).At("/x/w.png").System(ENOENT), "/x/w.png"),
             "No such file or directory");
   gui::InstallTranslation({});
+}
+
+// The words take their language as an argument: two threads making the same
+// texts in German and in English at the same time each get their own
+// language, numbers and system reasons included, and the program's
+// translation (none installed: German) stays as it is.
+TEST(ErrorText, TakesItsLanguageAsAValueSoTwoLanguagesAreMadeAtOnce) {
+  const std::vector<Error> errors = {
+      Error(ErrorCode::kOutOfMemory).For(MemoryUse::kUnnamed).Bytes(3ull << 29, 1ull << 30),
+      Error(ErrorCode::kCannotRead).At("/x/r.png").System(ENOENT),
+  };
+  const std::vector<std::string> german = {"nicht genug Speicher: benötigt 1,5 GiB, verfügbar 1,0 GiB",
+                                           "\"/x/r.png\" ist nicht lesbar: Datei oder Verzeichnis nicht gefunden"};
+  const std::vector<std::string> english = {"not enough memory: needs 1.5 GiB, 1.0 GiB available",
+                                            "cannot read /x/r.png: No such file or directory"};
+  auto make = [&](const gui::Translation& words, const std::vector<std::string>& want, int& wrong) {
+    for (int round = 0; round < 200; ++round) {
+      for (std::size_t i = 0; i < errors.size(); ++i) wrong += ErrorText(words, errors[i]) != want[i];
+    }
+  };
+  int wrongGerman = 0, wrongEnglish = 0;
+  std::thread inGerman([&] { make(gui::GermanTranslation(), german, wrongGerman); });
+  std::thread inEnglish([&] { make(EnglishTranslation(), english, wrongEnglish); });
+  inGerman.join();
+  inEnglish.join();
+  EXPECT_EQ(wrongGerman, 0);
+  EXPECT_EQ(wrongEnglish, 0);
+  for (std::size_t i = 0; i < errors.size(); ++i) {
+    EXPECT_EQ(ErrorText(gui::GermanTranslation(), errors[i]), german[i]);
+    EXPECT_EQ(ErrorText(EnglishTranslation(), errors[i]), english[i]);
+    EXPECT_EQ(ErrorText(errors[i]), german[i]) << "the program's words, none installed";
+  }
 }
 
 }  // namespace

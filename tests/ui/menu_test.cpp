@@ -38,7 +38,7 @@ char Mnemonic(const std::string& text) {
 TEST(MenuMnemonics, AreUniqueWithinEachMenuInBothLanguages) {
   const gui::Translation german{gui::Language::kGerman, {}};
   for (const gui::Translation* language : {&german, &EnglishTranslation()}) {
-    gui::ScopedThreadTranslation in(*language);
+    gui::InstallTranslation(*language);
     SCOPED_TRACE(language == &german ? "German" : "English");
     ScriptedToolkit tk;
     Program program{tk};
@@ -60,6 +60,7 @@ TEST(MenuMnemonics, AreUniqueWithinEachMenuInBothLanguages) {
     EXPECT_EQ(items, 32);  // with the view controls' 18 in the Ansicht menu
     EXPECT_EQ(menus.size(), 4u);  // the menu bar, Datei, Textur, Ansicht
   }
+  gui::InstallTranslation({});
 }
 
 TEST_F(MenuTest, BuildsTheMenuBarWithOnlyExitLoadingAndWaterChoosableAtStart) {
