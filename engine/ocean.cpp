@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -40,7 +41,7 @@ std::uint64_t OceanMix(std::uint64_t z) {
 }
 
 OceanModes::OceanModes(const OceanParameters& p, int width, int height, int frames, std::int32_t seed,
-                       const ExecutionContext& context)
+                       const ExecutionContext& context, OceanModeEntry* table)
     : width_(width),
       height_(height),
       frames_(frames),
@@ -56,36 +57,49 @@ OceanModes::OceanModes(const OceanParameters& p, int width, int height, int fram
       period_(p.Period) {
   // Sigma in the definition's order: blocks of rows have their spectra
   // computed in parallel, then added in order. The bound's sum of square
-  // roots is taken along (any order will do for a bound).
+  // roots is taken along (any order will do for a bound). With a table the
+  // block is the whole table: its rows are written by the threads that
+  // compute them, so its pages are first touched in parallel too.
   const int nMax = NMax(), mMax = MMax();
   const int columns = 2 * nMax + 1;
-  const int rowsPerBlock = std::max(1, (1 << 18) / columns);
+  const int rowsPerBlock = table ? 2 * mMax + 1 : std::max(1, (1 << 18) / columns);
   std::vector<double> q;
   std::vector<double> roots;
   double sigma = 0.0, rootSum = 0.0;
   const ExecutionContext quiet = context.WithProgress({});
   for (int firstRow = -mMax; firstRow <= mMax; firstRow += rowsPerBlock) {
     const int rows = std::min(rowsPerBlock, mMax - firstRow + 1);
-    q.assign(std::size_t(rows) * std::size_t(columns), -1.0);
+    if (!table) q.assign(std::size_t(rows) * std::size_t(columns), -1.0);
     roots.assign(std::size_t(rows), 0.0);
     ParallelFor(rows, [&](std::int64_t r) {
       std::int64_t turns = 0;
-      double* row = q.data() + std::size_t(r) * std::size_t(columns);
+      double* row = table ? nullptr : q.data() + std::size_t(r) * std::size_t(columns);
+      OceanModeEntry* entries = table ? table + std::size_t(r) * std::size_t(columns) : nullptr;
       double root = 0.0;
       for (int n = -nMax; n <= nMax; ++n) {
         double value = 0.0;
-        if (Spectrum(n, firstRow + int(r), turns, value)) {
-          row[n + nMax] = value;
+        const bool kept = Spectrum(n, firstRow + int(r), turns, value);
+        if (entries) entries[n + nMax] = OceanModeEntry{kept ? value : -1.0, 0.0, std::int32_t(kept ? turns : 0), kept};
+        if (kept) {
+          if (row) row[n + nMax] = value;
           root += std::sqrt(value);
         }
       }
       roots[std::size_t(r)] = root;
     }, quiet);
-    for (double value : q)
-      if (value >= 0.0) {
-        sigma = sigma + value;
-        ++kept_;
-      }
+    if (table) {
+      for (std::size_t i = 0, size = TableSize(); i < size; ++i)
+        if (table[i].Kept && table[i].Ar >= 0.0) {
+          sigma = sigma + table[i].Ar;
+          ++kept_;
+        }
+    } else {
+      for (double value : q)
+        if (value >= 0.0) {
+          sigma = sigma + value;
+          ++kept_;
+        }
+    }
     for (double root : roots) rootSum += root;
   }
   sigma_ = kept_ > 0 && sigma > 0.0 ? sigma : 0.0;
@@ -93,6 +107,23 @@ OceanModes::OceanModes(const OceanParameters& p, int width, int height, int fram
   // |ar| + |ai| <= sqrt(2) rho amp, rho at most kLargestRho; the margin
   // covers the roundings of this sum.
   absoluteSum_ = 2.0 * std::sqrt(2.0) * kLargestRho * (hs_ / 8.0) * (rootSum / std::sqrt(sigma_)) * (1.0 + 1e-9);
+}
+
+void OceanModes::FillTable(OceanModeEntry* table, const ExecutionContext& context) const {
+  const int nMax = NMax(), mMax = MMax();
+  const std::size_t columns = std::size_t(2 * nMax + 1);
+  ParallelFor(2 * mMax + 1, [&](std::int64_t r) {
+    OceanModeEntry* row = table + std::size_t(r) * columns;
+    for (int n = -nMax; n <= nMax; ++n) {
+      OceanModeEntry& e = row[n + nMax];
+      if (sigma_ == 0.0) e.Kept = false;
+      if (!e.Kept) {
+        e = OceanModeEntry{0.0, 0.0, 0, false};
+        continue;
+      }
+      Draw(n, int(r) - mMax, e.Ar, e.Ar, e.Ai);
+    }
+  }, context);
 }
 
 bool OceanModes::Spectrum(int n, int m, std::int64_t& turns, double& q) const {
@@ -120,6 +151,11 @@ OceanMode OceanModes::Mode(int n, int m) const {
   double q = 0.0;
   if (sigma_ == 0.0 || !Spectrum(n, m, mode.Turns, q)) return mode;
   mode.Kept = true;
+  Draw(n, m, q, mode.Ar, mode.Ai);
+  return mode;
+}
+
+void OceanModes::Draw(int n, int m, double q, double& ar, double& ai) const {
   const double amp = (hs_ / 8) * std::sqrt(q / sigma_);
   const std::uint64_t key = (std::uint64_t(std::uint32_t(n)) << 32) | std::uint64_t(std::uint32_t(m));
   const std::uint64_t base = seedMix_ ^ key;
@@ -129,9 +165,8 @@ OceanMode OceanModes::Mode(int n, int m) const {
   const double u2 = double(r2 >> 11) * kUnit;
   const double rho = std::sqrt(-2 * std::log(u1));
   const double phi = kTwoPi * u2;
-  mode.Ar = rho * std::cos(phi) * amp;
-  mode.Ai = rho * std::sin(phi) * amp;
-  return mode;
+  ar = rho * std::cos(phi) * amp;
+  ai = rho * std::sin(phi) * amp;
 }
 
 namespace {
@@ -154,41 +189,38 @@ constexpr std::size_t kModesPerItem = 1024;
 // Every mode's M, ar and ai, computed once, for the sums that would
 // otherwise compute each mode again per group of frames and for the
 // settled texels: the same values as OceanModes::Mode, held where the
-// memory allows (TableFits).
+// memory allows (GroupingOf). OceanModes' constructor fills it along with
+// Sigma, Finish draws the modes; its memory is first touched by the threads
+// that fill its rows.
 class ModeTable {
  public:
-  // Throws std::bad_alloc and JobCancelled.
-  ModeTable(const OceanModes& modes, const ExecutionContext& context)
-      : nMax_(modes.NMax()), mMax_(modes.MMax()), columns_(2 * modes.NMax() + 1) {
-    entries_.resize(std::size_t(columns_) * std::size_t(2 * mMax_ + 1));
-    ParallelFor(2 * mMax_ + 1, [&](std::int64_t r) {
-      const int m = int(r) - mMax_;
-      for (int n = -nMax_; n <= nMax_; ++n) {
-        const OceanMode mode = modes.Mode(n, m);
-        entries_[Index(n, m)] = Entry{mode.Ar, mode.Ai, std::int32_t(mode.Turns), mode.Kept};
-      }
-    }, context);
-  }
+  // Throws std::bad_alloc.
+  ModeTable(int width, int height)
+      : nMax_((width - 1) / 2),
+        mMax_((height - 1) / 2),
+        columns_(2 * nMax_ + 1),
+        entries_(std::make_unique_for_overwrite<OceanModeEntry[]>(Size(width, height))) {}
+  // For OceanModes' constructor.
+  OceanModeEntry* Entries() { return entries_.get(); }
+  // Throws JobCancelled.
+  void Finish(const OceanModes& modes, const ExecutionContext& context) { modes.FillTable(entries_.get(), context); }
   OceanMode Mode(int n, int m) const {
-    const Entry& e = entries_[Index(n, m)];
+    const OceanModeEntry& e = entries_[Index(n, m)];
     return OceanMode{e.Kept, std::int64_t(e.Turns), e.Ar, e.Ai};
   }
+  const OceanModeEntry& Entry(int n, int m) const { return entries_[Index(n, m)]; }
   // Its bytes for a texture's modes.
-  static std::size_t Bytes(const OceanModes& modes) {
-    return std::size_t(2 * modes.NMax() + 1) * std::size_t(2 * modes.MMax() + 1) * sizeof(Entry);
-  }
+  static std::size_t Bytes(int width, int height) { return Size(width, height) * sizeof(OceanModeEntry); }
 
  private:
-  struct Entry {
-    double Ar, Ai;
-    std::int32_t Turns;  // M < F / 2
-    bool Kept;
-  };
+  static std::size_t Size(int width, int height) {
+    return std::size_t(2 * ((width - 1) / 2) + 1) * std::size_t(2 * ((height - 1) / 2) + 1);
+  }
   std::size_t Index(int n, int m) const {
     return std::size_t(m + mMax_) * std::size_t(columns_) + std::size_t(n + nMax_);
   }
   int nMax_, mMax_, columns_;
-  std::vector<Entry> entries_;
+  std::unique_ptr<OceanModeEntry[]> entries_;
 };
 
 // Mode (n, m) from the table when there is one.
@@ -238,8 +270,43 @@ std::vector<double> DirectSums(const OceanModes& modes, const std::vector<OceanT
     std::vector<OceanMode> row;
     std::vector<double> terms;
     const ExecutionContext quiet = context.WithProgress({});
+    if (table && fewTexels) {
+      // Straight from the table: the terms of a block of rows in parallel,
+      // a row per item, then each texel's sum over the block in order. A
+      // mode that is not kept adds +0, which leaves every sum as it is (a
+      // sum begun at +0 never is -0).
+      const std::size_t count = texels.size();
+      const int tableRows = std::max<int>(1, int(std::min<std::size_t>(
+                                                std::size_t(2 * mMax + 1), (std::size_t(1) << 20) / (count * std::size_t(columns)))));
+      for (int firstRow = -mMax; firstRow <= mMax; firstRow += tableRows) {
+        ThrowIfCancelled(context);
+        const int rows = std::min(tableRows, mMax - firstRow + 1);
+        const std::size_t blockModes = std::size_t(rows) * std::size_t(columns);
+        terms.resize(blockModes * count);
+        ParallelFor(rows, [&](std::int64_t r) {
+          const int m = firstRow + int(r);
+          const std::size_t first = std::size_t(r) * std::size_t(columns);
+          for (int n = -nMax; n <= nMax; ++n) {
+            const OceanModeEntry& e = table->Entry(n, m);
+            const std::size_t k = first + std::size_t(n + nMax);
+            if (!e.Kept) {
+              for (std::size_t t = 0; t < count; ++t) terms[t * blockModes + k] = 0.0;
+              continue;
+            }
+            const KeptMode mode{n, m, e.Turns, e.Ar, e.Ai};
+            for (std::size_t t = 0; t < count; ++t) terms[t * blockModes + k] = termOf(mode, texels[t]);
+          }
+        }, quiet);
+        ParallelFor(std::int64_t(count), [&](std::int64_t t) {
+          double sum = h[std::size_t(t)];
+          const double* term = terms.data() + std::size_t(t) * blockModes;
+          for (std::size_t k = 0; k < blockModes; ++k) sum = sum + term[k];
+          h[std::size_t(t)] = sum;
+        }, quiet);
+      }
+    }
     const std::int64_t items = std::int64_t((texels.size() + kTexelsPerItem - 1) / kTexelsPerItem);
-    for (int firstRow = -mMax; firstRow <= mMax; firstRow += rowsPerBlock) {
+    for (int firstRow = -mMax; firstRow <= mMax && !(table && fewTexels); firstRow += rowsPerBlock) {
       ThrowIfCancelled(context);
       const int rows = std::min(rowsPerBlock, mMax - firstRow + 1);
       row.assign(std::size_t(rows) * std::size_t(columns), OceanMode{});
@@ -378,6 +445,26 @@ struct PhaseTable {
   }
 };
 
+// Spectrum entry n of a row: mode (n, m)'s a e^(-2 pi i pt / F) plus the
+// conjugate of mode (-n, -m)'s, one of them kept.
+template <class Mode>
+inline void PairValue(const Mode& plus, const Mode& minus, const FrameTime& time, const PhaseTable& phase,
+                      fftw_complex& out) {
+  double re = 0.0, im = 0.0, c = 0.0, sn = 0.0;
+  if (plus.Kept) {
+    phase.Of(plus.Turns, time, c, sn);
+    re += plus.Ar * c + plus.Ai * sn;
+    im += plus.Ai * c - plus.Ar * sn;
+  }
+  if (minus.Kept) {
+    phase.Of(minus.Turns, time, c, sn);
+    re += minus.Ar * c + minus.Ai * sn;
+    im -= minus.Ai * c - minus.Ar * sn;
+  }
+  out[0] = re;
+  out[1] = im;
+}
+
 // Row r of the spectra of the frame indices times[0..count) (one spectrum
 // each): entry (n, r) holds mode (n, m)'s a e^(-2 pi i pt / F) plus the
 // conjugate of mode (-n, -m)'s, m the row's index in -H/2..H/2, so that the
@@ -410,20 +497,29 @@ void FillRow(const OceanModes& modes, const ModeTable* table, int r, const Frame
   }
   for (int i = 0; i < count; ++i) {
     fftw_complex* row = spectra[std::size_t(i)]->Data + std::size_t(r) * cw;
-    for (const Pair& pair : pairs) {
-      double re = 0.0, im = 0.0, c = 0.0, sn = 0.0;
-      if (pair.Plus.Kept) {
-        phase.Of(pair.Plus.Turns, times[i], c, sn);
-        re += pair.Plus.Ar * c + pair.Plus.Ai * sn;
-        im += pair.Plus.Ai * c - pair.Plus.Ar * sn;
-      }
-      if (pair.Minus.Kept) {
-        phase.Of(pair.Minus.Turns, times[i], c, sn);
-        re += pair.Minus.Ar * c + pair.Minus.Ai * sn;
-        im -= pair.Minus.Ai * c - pair.Minus.Ar * sn;
-      }
-      row[pair.N][0] = re;
-      row[pair.N][1] = im;
+    for (const Pair& pair : pairs) PairValue(pair.Plus, pair.Minus, times[i], phase, row[pair.N]);
+  }
+}
+
+// The whole spectrum of one whole frame index from the table, row by row,
+// the values of FillRow.
+void FillFrame(const ModeTable& table, int w, int h, int nMax, int mMax, const FrameTime& time,
+               const PhaseTable& phase, Spectrum& spectrum) {
+  const std::size_t cw = std::size_t(w / 2 + 1);
+  for (int r = 0; r < h; ++r) {
+    fftw_complex* row = spectrum.Data + std::size_t(r) * cw;
+    std::fill_n(&row[0][0], 2 * cw, 0.0);
+    int m = 0;
+    if (r <= mMax)
+      m = r;
+    else if (r >= h - mMax)
+      m = r - h;
+    else
+      continue;
+    for (int n = 0; n <= nMax; ++n) {
+      const OceanModeEntry& plus = table.Entry(n, m);
+      const OceanModeEntry& minus = table.Entry(-n, -m);
+      if (plus.Kept || minus.Kept) PairValue(plus, minus, time, phase, row[n]);
     }
   }
 }
@@ -440,10 +536,9 @@ struct Grouping {
   bool Table = false;
 };
 
-Grouping GroupingOf(const OceanModes& modes, int count, int threads) {
-  const std::size_t spectrumBytes =
-      std::size_t(modes.Height()) * std::size_t(modes.Width() / 2 + 1) * sizeof(fftw_complex);
-  const std::size_t tableBytes = ModeTable::Bytes(modes);
+Grouping GroupingOf(int width, int height, int count, int threads) {
+  const std::size_t spectrumBytes = std::size_t(height) * std::size_t(width / 2 + 1) * sizeof(fftw_complex);
+  const std::size_t tableBytes = ModeTable::Bytes(width, height);
   const std::int64_t tableSpectra = std::int64_t((tableBytes + spectrumBytes - 1) / spectrumBytes);
   Grouping g;
   const std::int64_t withTable = std::min<std::int64_t>(count, std::int64_t(threads) - tableSpectra - 1);
@@ -487,6 +582,44 @@ void TransformedHeights(const OceanModes& modes, const ModeTable* table, int gro
   const double lx = modes.Lx();
   const ExecutionContext quiet = context.WithProgress({});
   const std::size_t turnsRange = std::size_t(frames / 2 + 1);
+  if (table) {
+    // Every frame index a task of its own on at most group threads, each
+    // taking a free spectrum: filled, transformed, scaled and handed to
+    // after on one thread, while other frames are at other steps (no round
+    // waits for its slowest transform).
+    std::vector<Spectrum*> free;
+    for (const auto& spectrum : spectra) free.push_back(spectrum.get());
+    std::mutex freeMutex;
+    ExecutionContext tasks = context.WithThreads(group);
+    tasks.OnProgress = {};
+    if (throttle) tasks.OnProgress = [&](double fraction) { throttle->Report(share * fraction); };
+    ParallelFor(count, [&](std::int64_t i) {
+      Spectrum* spectrum = nullptr;
+      {
+        const std::lock_guard<std::mutex> lock(freeMutex);
+        spectrum = free.back();
+        free.pop_back();
+      }
+      const std::unique_ptr<Spectrum, std::function<void(Spectrum*)>> held(spectrum, [&](Spectrum* s) {
+        const std::lock_guard<std::mutex> lock(freeMutex);
+        free.push_back(s);
+      });
+      FrameTime t = times[std::size_t(i)];
+      std::vector<std::uint32_t> phaseOfTurns;
+      if (t.Whole) {
+        phaseOfTurns.resize(turnsRange);
+        for (std::size_t turns = 0; turns < turnsRange; ++turns)
+          phaseOfTurns[turns] = std::uint32_t((std::int64_t(turns) * t.Index) % frames);
+        t.PhaseOfTurns = phaseOfTurns.data();
+      }
+      FillFrame(*table, width, height, modes.NMax(), modes.MMax(), t, phase, *spectrum);
+      double* o = out[std::size_t(i)];
+      plan.Run(*spectrum, o);
+      for (std::size_t k = 0; k < texels; ++k) o[k] = (o[k] * w) / lx;
+      after(std::size_t(i));
+    }, tasks);
+    return;
+  }
   std::vector<std::uint32_t> phaseOfTurns(std::size_t(group) * turnsRange);
   std::vector<FrameTime> groupTimes(static_cast<std::size_t>(group));
   for (int first = 0; first < count; first += group) {
@@ -565,7 +698,14 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
                                       const ExecutionContext& context, OceanMethod method) {
   const std::size_t texels = std::size_t(width) * std::size_t(height);
   try {
-    const OceanModes modes(p, width, height, frames, seed, context);
+    // Whether the modes are held in a table is known from the size alone;
+    // then the pass that sums Sigma fills it too.
+    const Grouping grouping = method == OceanMethod::kFft && frames >= 3
+                                  ? GroupingOf(width, height, frames, context.ThreadCount())
+                                  : Grouping{};
+    std::unique_ptr<ModeTable> table;
+    if (grouping.Table) table = std::make_unique<ModeTable>(width, height);
+    const OceanModes modes(p, width, height, frames, seed, context, table ? table->Entries() : nullptr);
     OceanResult result;
     if (!modes.AnyKept()) {
       for (double* d : frameData) std::fill_n(d, texels, 0.0);
@@ -594,9 +734,7 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
     ProgressThrottle throttle(context.OnProgress);
     throttle.Report(0.0);
     const ExecutionContext quiet = context.WithProgress({});
-    const Grouping grouping = GroupingOf(modes, frames, context.ThreadCount());
-    std::unique_ptr<const ModeTable> table;
-    if (grouping.Table) table = std::make_unique<const ModeTable>(modes, quiet);
+    if (table) table->Finish(modes, quiet);
     TransformedHeights(modes, table.get(), grouping.Group, times, frameData, context, &throttle, 0.9,
                        [&](std::size_t f) { extremes[f] = ExtremesOf(frameData[f], width, height); });
 
@@ -683,7 +821,13 @@ void OceanRawHeightsAt(const OceanSource& source, int width, int height, int fra
                        const ExecutionContext& context, OceanMethod method) {
   const std::size_t texels = std::size_t(width) * std::size_t(height);
   if (times.empty()) return;
-  const OceanModes modes(source.Parameters, width, height, frames, source.Seed, context);
+  const Grouping grouping = method == OceanMethod::kFft && frames >= 3
+                                ? GroupingOf(width, height, int(times.size()), context.ThreadCount())
+                                : Grouping{};
+  std::unique_ptr<ModeTable> table;
+  if (grouping.Table) table = std::make_unique<ModeTable>(width, height);
+  const OceanModes modes(source.Parameters, width, height, frames, source.Seed, context,
+                         table ? table->Entries() : nullptr);
   if (!modes.AnyKept()) {
     for (double* d : out) std::fill_n(d, texels, 0.0);
     return;
@@ -705,9 +849,7 @@ void OceanRawHeightsAt(const OceanSource& source, int width, int height, int fra
     const bool whole = t == std::floor(t) && t >= 0.0 && t <= double(frames);
     at[i] = FrameTime{t, whole, whole ? std::int64_t(t) : 0};
   }
-  const Grouping grouping = GroupingOf(modes, int(at.size()), context.ThreadCount());
-  std::unique_ptr<const ModeTable> table;
-  if (grouping.Table) table = std::make_unique<const ModeTable>(modes, context.WithProgress({}));
+  if (table) table->Finish(modes, context.WithProgress({}));
   TransformedHeights(modes, table.get(), grouping.Group, at, out, context, nullptr, 1.0, [&](std::size_t i) {
     double* d = out[i];
     for (std::size_t k = 0; k < texels; ++k) d[k] = d[k] - source.Hmin;
