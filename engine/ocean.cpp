@@ -257,8 +257,7 @@ double TermAt(const KeptMode& k, const OceanTexel& t, double time, std::int64_t 
 // modes in order.
 template <class TermOf>
 std::vector<double> DirectSums(const OceanModes& modes, const std::vector<OceanTexel>& texels,
-                               const ExecutionContext& context, const TermOf& termOf,
-                               const ModeTable* table = nullptr) {
+                               const ExecutionContext& context, const TermOf& termOf) {
   std::vector<double> h(texels.size(), 0.0);
   if (modes.AnyKept() && !texels.empty()) {
     const int nMax = modes.NMax(), mMax = modes.MMax();
@@ -270,50 +269,15 @@ std::vector<double> DirectSums(const OceanModes& modes, const std::vector<OceanT
     std::vector<OceanMode> row;
     std::vector<double> terms;
     const ExecutionContext quiet = context.WithProgress({});
-    if (table && fewTexels) {
-      // Straight from the table: the terms of a block of rows in parallel,
-      // a row per item, then each texel's sum over the block in order. A
-      // mode that is not kept adds +0, which leaves every sum as it is (a
-      // sum begun at +0 never is -0).
-      const std::size_t count = texels.size();
-      const int tableRows = std::max<int>(1, int(std::min<std::size_t>(
-                                                std::size_t(2 * mMax + 1), (std::size_t(1) << 20) / (count * std::size_t(columns)))));
-      for (int firstRow = -mMax; firstRow <= mMax; firstRow += tableRows) {
-        ThrowIfCancelled(context);
-        const int rows = std::min(tableRows, mMax - firstRow + 1);
-        const std::size_t blockModes = std::size_t(rows) * std::size_t(columns);
-        terms.resize(blockModes * count);
-        ParallelFor(rows, [&](std::int64_t r) {
-          const int m = firstRow + int(r);
-          const std::size_t first = std::size_t(r) * std::size_t(columns);
-          for (int n = -nMax; n <= nMax; ++n) {
-            const OceanModeEntry& e = table->Entry(n, m);
-            const std::size_t k = first + std::size_t(n + nMax);
-            if (!e.Kept) {
-              for (std::size_t t = 0; t < count; ++t) terms[t * blockModes + k] = 0.0;
-              continue;
-            }
-            const KeptMode mode{n, m, e.Turns, e.Ar, e.Ai};
-            for (std::size_t t = 0; t < count; ++t) terms[t * blockModes + k] = termOf(mode, texels[t]);
-          }
-        }, quiet);
-        ParallelFor(std::int64_t(count), [&](std::int64_t t) {
-          double sum = h[std::size_t(t)];
-          const double* term = terms.data() + std::size_t(t) * blockModes;
-          for (std::size_t k = 0; k < blockModes; ++k) sum = sum + term[k];
-          h[std::size_t(t)] = sum;
-        }, quiet);
-      }
-    }
     const std::int64_t items = std::int64_t((texels.size() + kTexelsPerItem - 1) / kTexelsPerItem);
-    for (int firstRow = -mMax; firstRow <= mMax && !(table && fewTexels); firstRow += rowsPerBlock) {
+    for (int firstRow = -mMax; firstRow <= mMax; firstRow += rowsPerBlock) {
       ThrowIfCancelled(context);
       const int rows = std::min(rowsPerBlock, mMax - firstRow + 1);
       row.assign(std::size_t(rows) * std::size_t(columns), OceanMode{});
       ParallelFor(rows, [&](std::int64_t r) {
         const int m = firstRow + int(r);
         for (int n = -nMax; n <= nMax; ++n)
-          row[std::size_t(r) * std::size_t(columns) + std::size_t(n + nMax)] = ModeOf(modes, table, n, m);
+          row[std::size_t(r) * std::size_t(columns) + std::size_t(n + nMax)] = modes.Mode(n, m);
       }, quiet);
       kept.clear();
       for (int r = 0; r < rows; ++r)
@@ -350,6 +314,77 @@ std::vector<double> DirectSums(const OceanModes& modes, const std::vector<OceanT
         }
       }, quiet);
     }
+  }
+  for (double& v : h) v = (v * double(modes.Width())) / modes.Lx();
+  return h;
+}
+
+// Term(mode, texel) of the modes (n, m), n = -NMax..NMax, of row m into
+// out[n + NMax], 0 for a mode that is not kept. Along a row the phase
+// n X F H mod (F W H) grows by X F H, so q is taken in 0..F*W*H-1 from
+// three parts without a division: the very integer of Term, and then
+// Term's very angle and value.
+void RowTerms(const ModeTable& table, int nMax, int m, const OceanTexel& t, std::int64_t w, std::int64_t h,
+              std::int64_t f, const std::int64_t* phaseOfTurns, double* out) {
+  const std::int64_t period = f * w * h;
+  const std::int64_t step = std::int64_t(t.X) * f * h;  // below the period: X < W
+  std::int64_t b = (std::int64_t(m) * std::int64_t(t.Y) * f * w) % period;
+  if (b < 0) b += period;
+  std::int64_t a = (-std::int64_t(nMax) * step) % period;
+  if (a < 0) a += period;
+  for (int n = -nMax; n <= nMax; ++n, a = a + step >= period ? a + step - period : a + step) {
+    const OceanModeEntry& e = table.Entry(n, m);
+    if (!e.Kept) {
+      out[n + nMax] = 0.0;
+      continue;
+    }
+    std::int64_t q = a + b - phaseOfTurns[e.Turns];
+    if (q >= period) q -= period;
+    if (q < 0) q += period;
+    const double angle = kTwoPi * double(q) / double(period);
+    out[n + nMax] = 2 * (e.Ar * std::cos(angle) - e.Ai * std::sin(angle));
+  }
+}
+
+// The direct sums of a few texels of whole frames from the table, the
+// values of DirectSums with Term: the terms of a block of rows in parallel,
+// a row and texel per item, then each texel's sum over the block in order.
+// A mode that is not kept adds +0, which leaves every sum as it is (a sum
+// begun at +0 is never -0). Throws std::bad_alloc and JobCancelled.
+std::vector<double> SettledHeights(const OceanModes& modes, const ModeTable& table,
+                                   const std::vector<OceanTexel>& texels, const ExecutionContext& context) {
+  const std::size_t count = texels.size();
+  std::vector<double> h(count, 0.0);
+  const int nMax = modes.NMax(), mMax = modes.MMax();
+  const std::int64_t w = modes.Width(), hh = modes.Height(), f = modes.Frames();
+  const std::size_t columns = std::size_t(2 * nMax + 1);
+  // p W H of every M a kept mode can have (2 M < F), per texel.
+  const std::size_t turnsRange = std::size_t(f / 2 + 1);
+  std::vector<std::int64_t> phase(count * turnsRange);
+  for (std::size_t t = 0; t < count; ++t)
+    for (std::size_t turns = 0; turns < turnsRange; ++turns)
+      phase[t * turnsRange + turns] = ((std::int64_t(turns) * std::int64_t(texels[t].F)) % f) * w * hh;
+  if (count == 0 || !modes.AnyKept()) return h;
+  const int blockRows = int(std::max<std::size_t>(
+      1, std::min<std::size_t>(std::size_t(2 * mMax + 1), (std::size_t(1) << 20) / (count * columns))));
+  std::vector<double> terms;
+  const ExecutionContext quiet = context.WithProgress({});
+  for (int firstRow = -mMax; firstRow <= mMax; firstRow += blockRows) {
+    ThrowIfCancelled(context);
+    const int rows = std::min(blockRows, mMax - firstRow + 1);
+    const std::size_t blockModes = std::size_t(rows) * columns;
+    terms.resize(blockModes * count);
+    ParallelFor(std::int64_t(rows) * std::int64_t(count), [&](std::int64_t item) {
+      const std::size_t r = std::size_t(item) / count, t = std::size_t(item) % count;
+      RowTerms(table, nMax, firstRow + int(r), texels[t], w, hh, f, phase.data() + t * turnsRange,
+               terms.data() + t * blockModes + r * columns);
+    }, quiet);
+    ParallelFor(std::int64_t(count), [&](std::int64_t t) {
+      double sum = h[std::size_t(t)];
+      const double* term = terms.data() + std::size_t(t) * blockModes;
+      for (std::size_t k = 0; k < blockModes; ++k) sum = sum + term[k];
+      h[std::size_t(t)] = sum;
+    }, quiet);
   }
   for (double& v : h) v = (v * double(modes.Width())) / modes.Lx();
   return h;
@@ -791,9 +826,10 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
       settle.insert(settle.end(), c.begin(), c.end());
     }
     const std::int64_t w64 = width, h64 = height, f64 = frames;
-    const std::vector<double> exact = DirectSums(
-        modes, settle, quiet, [&](const KeptMode& k, const OceanTexel& t) { return Term(k, t, w64, h64, f64); },
-        table.get());
+    const std::vector<double> exact =
+        table ? SettledHeights(modes, *table, settle, quiet)
+              : DirectSums(modes, settle, quiet,
+                           [&](const KeptMode& k, const OceanTexel& t) { return Term(k, t, w64, h64, f64); });
     table.reset();
     double hmin = std::numeric_limits<double>::infinity();
     const auto stored = [&](const OceanTexel& t) -> double& {
