@@ -41,7 +41,7 @@ std::uint64_t OceanMix(std::uint64_t z) {
 }
 
 OceanModes::OceanModes(const OceanParameters& p, int width, int height, int frames, std::int32_t seed,
-                       const ExecutionContext& context, OceanModeEntry* table)
+                       const ExecutionContext& context, const std::vector<double*>* table)
     : width_(width),
       height_(height),
       frames_(frames),
@@ -74,12 +74,17 @@ OceanModes::OceanModes(const OceanParameters& p, int width, int height, int fram
     ParallelFor(rows, [&](std::int64_t r) {
       std::int64_t turns = 0;
       double* row = table ? nullptr : q.data() + std::size_t(r) * std::size_t(columns);
-      OceanModeEntry* entries = table ? table + std::size_t(r) * std::size_t(columns) : nullptr;
+      double* entries = table ? (*table)[std::size_t(r)] : nullptr;
       double root = 0.0;
       for (int n = -nMax; n <= nMax; ++n) {
         double value = 0.0;
         const bool kept = Spectrum(n, firstRow + int(r), turns, value);
-        if (entries) entries[n + nMax] = OceanModeEntry{kept ? value : -1.0, 0.0, std::int32_t(kept ? turns : 0), kept};
+        if (entries) {
+          double* e = entries + std::size_t(n + nMax) * kTableValues;
+          e[0] = kept ? value : -1.0;
+          e[1] = 0.0;
+          e[2] = kept ? double(turns) : 0.0;
+        }
         if (kept) {
           if (row) row[n + nMax] = value;
           root += std::sqrt(value);
@@ -88,10 +93,13 @@ OceanModes::OceanModes(const OceanParameters& p, int width, int height, int fram
       roots[std::size_t(r)] = root;
     }, quiet);
     if (table) {
-      for (std::size_t i = 0, size = TableSize(); i < size; ++i)
-        if (table[i].Kept && table[i].Ar >= 0.0) {
-          sigma = sigma + table[i].Ar;
-          ++kept_;
+      for (const double* row : *table)
+        for (int i = 0; i < columns; ++i) {
+          const double* e = row + std::size_t(i) * kTableValues;
+          if (e[2] > 0.0 && e[0] >= 0.0) {
+            sigma = sigma + e[0];
+            ++kept_;
+          }
         }
     } else {
       for (double value : q)
@@ -109,19 +117,17 @@ OceanModes::OceanModes(const OceanParameters& p, int width, int height, int fram
   absoluteSum_ = 2.0 * std::sqrt(2.0) * kLargestRho * (hs_ / 8.0) * (rootSum / std::sqrt(sigma_)) * (1.0 + 1e-9);
 }
 
-void OceanModes::FillTable(OceanModeEntry* table, const ExecutionContext& context) const {
+void OceanModes::FillTable(const std::vector<double*>& table, const ExecutionContext& context) const {
   const int nMax = NMax(), mMax = MMax();
-  const std::size_t columns = std::size_t(2 * nMax + 1);
   ParallelFor(2 * mMax + 1, [&](std::int64_t r) {
-    OceanModeEntry* row = table + std::size_t(r) * columns;
+    double* row = table[std::size_t(r)];
     for (int n = -nMax; n <= nMax; ++n) {
-      OceanModeEntry& e = row[n + nMax];
-      if (sigma_ == 0.0) e.Kept = false;
-      if (!e.Kept) {
-        e = OceanModeEntry{0.0, 0.0, 0, false};
+      double* e = row + std::size_t(n + nMax) * kTableValues;
+      if (sigma_ == 0.0 || !(e[2] > 0.0)) {
+        e[0] = e[1] = e[2] = 0.0;
         continue;
       }
-      Draw(n, int(r) - mMax, e.Ar, e.Ar, e.Ai);
+      Draw(n, int(r) - mMax, e[0], e[0], e[1]);
     }
   }, context);
 }
@@ -185,42 +191,74 @@ constexpr std::size_t kTexelsPerItem = 16;
 // Modes per item where few texels are summed: their terms are computed in
 // parallel and then added in order.
 constexpr std::size_t kModesPerItem = 1024;
+// Texels settled by SettledHeights at most (its terms of a row of modes
+// for every texel are held at once).
+constexpr std::size_t kFewSettled = 1024;
+
+// A mode as the table gives it.
+struct TableEntry {
+  double Ar, Ai;
+  std::int32_t Turns;
+  bool Kept;
+};
 
 // Every mode's M, ar and ai, computed once, for the sums that would
 // otherwise compute each mode again per group of frames and for the
-// settled texels: the same values as OceanModes::Mode, held where the
-// memory allows (GroupingOf). OceanModes' constructor fills it along with
-// Sigma, Finish draws the modes; its memory is first touched by the threads
-// that fill its rows.
+// settled texels: the same values as OceanModes::Mode. OceanModes'
+// constructor fills it along with Sigma, Finish draws the modes; its memory
+// is first touched by the threads that fill its rows. It has memory of its
+// own where that fits beside the spectra (GroupingOf), else it is held in
+// the arrays of the frames written last, until their turn comes.
 class ModeTable {
  public:
   // Throws std::bad_alloc.
-  ModeTable(int width, int height)
-      : nMax_((width - 1) / 2),
-        mMax_((height - 1) / 2),
-        columns_(2 * nMax_ + 1),
-        entries_(std::make_unique_for_overwrite<OceanModeEntry[]>(Size(width, height))) {}
+  ModeTable(int width, int height) : ModeTable(width, height, {}) {}
+  // In the given arrays of width x height doubles each, HostFrames of them.
+  ModeTable(int width, int height, const std::vector<double*>& hosts)
+      : nMax_((width - 1) / 2), mMax_((height - 1) / 2), columns_(2 * nMax_ + 1) {
+    const std::size_t rowValues = std::size_t(columns_) * OceanModes::kTableValues;
+    const int rows = 2 * mMax_ + 1;
+    rows_.reserve(std::size_t(rows));
+    if (hosts.empty()) {
+      own_ = std::make_unique_for_overwrite<double[]>(std::size_t(rows) * rowValues);
+      for (int r = 0; r < rows; ++r) rows_.push_back(own_.get() + std::size_t(r) * rowValues);
+      return;
+    }
+    const int perHost = RowsPerHost(width, height);
+    for (int r = 0; r < rows; ++r)
+      rows_.push_back(hosts[std::size_t(r / perHost)] + std::size_t(r % perHost) * rowValues);
+  }
+  // How many frames' arrays hold the table (0: it does not fit one).
+  static int HostFrames(int width, int height) {
+    const int perHost = RowsPerHost(width, height);
+    return perHost > 0 ? (2 * ((height - 1) / 2) + perHost) / perHost : 0;
+  }
   // For OceanModes' constructor.
-  OceanModeEntry* Entries() { return entries_.get(); }
+  const std::vector<double*>& Rows() const { return rows_; }
   // Throws JobCancelled.
-  void Finish(const OceanModes& modes, const ExecutionContext& context) { modes.FillTable(entries_.get(), context); }
+  void Finish(const OceanModes& modes, const ExecutionContext& context) { modes.FillTable(rows_, context); }
+  TableEntry Entry(int n, int m) const {
+    const double* e = rows_[std::size_t(m + mMax_)] + std::size_t(n + nMax_) * OceanModes::kTableValues;
+    return TableEntry{e[0], e[1], std::int32_t(e[2]), e[2] > 0.0};
+  }
   OceanMode Mode(int n, int m) const {
-    const OceanModeEntry& e = entries_[Index(n, m)];
+    const TableEntry e = Entry(n, m);
     return OceanMode{e.Kept, std::int64_t(e.Turns), e.Ar, e.Ai};
   }
-  const OceanModeEntry& Entry(int n, int m) const { return entries_[Index(n, m)]; }
-  // Its bytes for a texture's modes.
-  static std::size_t Bytes(int width, int height) { return Size(width, height) * sizeof(OceanModeEntry); }
+  // Its bytes for a texture's modes, in memory of its own.
+  static std::size_t Bytes(int width, int height) {
+    return std::size_t(2 * ((width - 1) / 2) + 1) * std::size_t(2 * ((height - 1) / 2) + 1) *
+           OceanModes::kTableValues * sizeof(double);
+  }
 
  private:
-  static std::size_t Size(int width, int height) {
-    return std::size_t(2 * ((width - 1) / 2) + 1) * std::size_t(2 * ((height - 1) / 2) + 1);
-  }
-  std::size_t Index(int n, int m) const {
-    return std::size_t(m + mMax_) * std::size_t(columns_) + std::size_t(n + nMax_);
+  static int RowsPerHost(int width, int height) {
+    const std::size_t rowValues = std::size_t(2 * ((width - 1) / 2) + 1) * OceanModes::kTableValues;
+    return int(std::min<std::size_t>(std::size_t(height), std::size_t(width) * std::size_t(height) / rowValues));
   }
   int nMax_, mMax_, columns_;
-  std::unique_ptr<OceanModeEntry[]> entries_;
+  std::unique_ptr<double[]> own_;
+  std::vector<double*> rows_;
 };
 
 // Mode (n, m) from the table when there is one.
@@ -319,39 +357,50 @@ std::vector<double> DirectSums(const OceanModes& modes, const std::vector<OceanT
   return h;
 }
 
-// Term(mode, texel) of the modes (n, m), n = -NMax..NMax, of row m into
-// out[n + NMax], 0 for a mode that is not kept. Along a row the phase
-// n X F H mod (F W H) grows by X F H, so q is taken in 0..F*W*H-1 from
-// three parts without a division: the very integer of Term, and then
-// Term's very angle and value.
-void RowTerms(const ModeTable& table, int nMax, int m, const OceanTexel& t, std::int64_t w, std::int64_t h,
-              std::int64_t f, const std::int64_t* phaseOfTurns, double* out) {
+// Term(mode, texel) of the modes (n, m), n = -NMax..NMax, of row m for
+// every texel t into out[t * stride + n + NMax], 0 for a mode that is not
+// kept; each mode is taken once. Along a row the phase n X F H mod (F W H)
+// grows by X F H, so q is taken in 0..F*W*H-1 from three parts without a
+// division: the very integer of Term, and then Term's very angle and value.
+template <class ModeSource>
+void RowTerms(const ModeSource& source, int nMax, int m, const std::vector<OceanTexel>& texels, std::int64_t w,
+              std::int64_t h, std::int64_t f, const std::vector<std::int64_t>& phaseOfTurns, std::size_t stride,
+              double* out) {
   const std::int64_t period = f * w * h;
-  const std::int64_t step = std::int64_t(t.X) * f * h;  // below the period: X < W
-  std::int64_t b = (std::int64_t(m) * std::int64_t(t.Y) * f * w) % period;
-  if (b < 0) b += period;
-  std::int64_t a = (-std::int64_t(nMax) * step) % period;
-  if (a < 0) a += period;
-  for (int n = -nMax; n <= nMax; ++n, a = a + step >= period ? a + step - period : a + step) {
-    const OceanModeEntry& e = table.Entry(n, m);
-    if (!e.Kept) {
-      out[n + nMax] = 0.0;
-      continue;
+  const std::size_t count = texels.size(), turnsRange = std::size_t(f / 2 + 1);
+  std::vector<std::int64_t> step(count), a(count), b(count);
+  for (std::size_t t = 0; t < count; ++t) {
+    step[t] = std::int64_t(texels[t].X) * f * h;  // below the period: X < W
+    b[t] = (std::int64_t(m) * std::int64_t(texels[t].Y) * f * w) % period;
+    if (b[t] < 0) b[t] += period;
+    a[t] = (-std::int64_t(nMax) * step[t]) % period;
+    if (a[t] < 0) a[t] += period;
+  }
+  for (int n = -nMax; n <= nMax; ++n) {
+    const auto e = source(n, m);
+    for (std::size_t t = 0; t < count; ++t) {
+      double term = 0.0;
+      if (e.Kept) {
+        std::int64_t q = a[t] + b[t] - phaseOfTurns[t * turnsRange + std::size_t(e.Turns)];
+        if (q >= period) q -= period;
+        if (q < 0) q += period;
+        const double angle = kTwoPi * double(q) / double(period);
+        term = 2 * (e.Ar * std::cos(angle) - e.Ai * std::sin(angle));
+      }
+      out[t * stride + std::size_t(n + nMax)] = term;
+      a[t] = a[t] + step[t] >= period ? a[t] + step[t] - period : a[t] + step[t];
     }
-    std::int64_t q = a + b - phaseOfTurns[e.Turns];
-    if (q >= period) q -= period;
-    if (q < 0) q += period;
-    const double angle = kTwoPi * double(q) / double(period);
-    out[n + nMax] = 2 * (e.Ar * std::cos(angle) - e.Ai * std::sin(angle));
   }
 }
 
-// The direct sums of a few texels of whole frames from the table, the
-// values of DirectSums with Term: the terms of a block of rows in parallel,
-// a row and texel per item, then each texel's sum over the block in order.
-// A mode that is not kept adds +0, which leaves every sum as it is (a sum
-// begun at +0 is never -0). Throws std::bad_alloc and JobCancelled.
-std::vector<double> SettledHeights(const OceanModes& modes, const ModeTable& table,
+// The direct sums of a few texels of whole frames, each mode from
+// source(n, m), the values of DirectSums with Term: the terms of a block of
+// rows in parallel, a row per item, then each texel's sum over
+// the block in order. A mode that is not kept adds +0, which leaves every
+// sum as it is (a sum begun at +0 is never -0). Throws std::bad_alloc and
+// JobCancelled.
+template <class ModeSource>
+std::vector<double> SettledHeights(const OceanModes& modes, const ModeSource& source,
                                    const std::vector<OceanTexel>& texels, const ExecutionContext& context) {
   const std::size_t count = texels.size();
   std::vector<double> h(count, 0.0);
@@ -374,10 +423,9 @@ std::vector<double> SettledHeights(const OceanModes& modes, const ModeTable& tab
     const int rows = std::min(blockRows, mMax - firstRow + 1);
     const std::size_t blockModes = std::size_t(rows) * columns;
     terms.resize(blockModes * count);
-    ParallelFor(std::int64_t(rows) * std::int64_t(count), [&](std::int64_t item) {
-      const std::size_t r = std::size_t(item) / count, t = std::size_t(item) % count;
-      RowTerms(table, nMax, firstRow + int(r), texels[t], w, hh, f, phase.data() + t * turnsRange,
-               terms.data() + t * blockModes + r * columns);
+    ParallelFor(rows, [&](std::int64_t r) {
+      RowTerms(source, nMax, firstRow + int(r), texels, w, hh, f, phase, blockModes,
+               terms.data() + std::size_t(r) * columns);
     }, quiet);
     ParallelFor(std::int64_t(count), [&](std::int64_t t) {
       double sum = h[std::size_t(t)];
@@ -552,8 +600,8 @@ void FillFrame(const ModeTable& table, int w, int h, int nMax, int mMax, const F
     else
       continue;
     for (int n = 0; n <= nMax; ++n) {
-      const OceanModeEntry& plus = table.Entry(n, m);
-      const OceanModeEntry& minus = table.Entry(-n, -m);
+      const TableEntry plus = table.Entry(n, m);
+      const TableEntry minus = table.Entry(-n, -m);
       if (plus.Kept || minus.Kept) PairValue(plus, minus, time, phase, row[n]);
     }
   }
@@ -569,9 +617,12 @@ void FillFrame(const ModeTable& table, int w, int h, int nMax, int mMax, const F
 struct Grouping {
   int Group = 1;
   bool Table = false;
+  // When the table has no memory of its own: how many of the last frames
+  // hold it (their arrays are not written before their turn).
+  int Hosts = 0;
 };
 
-Grouping GroupingOf(int width, int height, int count, int threads) {
+Grouping GroupingOf(int width, int height, int count, int threads, bool canHost) {
   const std::size_t spectrumBytes = std::size_t(height) * std::size_t(width / 2 + 1) * sizeof(fftw_complex);
   const std::size_t tableBytes = ModeTable::Bytes(width, height);
   const std::int64_t tableSpectra = std::int64_t((tableBytes + spectrumBytes - 1) / spectrumBytes);
@@ -585,17 +636,36 @@ Grouping GroupingOf(int width, int height, int count, int threads) {
   const int most = g.Table ? int(withTable) : std::max(1, std::min(count, threads));
   const int groups = (count + most - 1) / most;
   g.Group = (count + groups - 1) / groups;
+  if (g.Table || !canHost) return g;
+  // Else the table may live in the frames written last, beside as many
+  // spectra as without it: one pass over the modes, and the frames that
+  // hold it computed again per group unless every one has a spectrum of
+  // its own, pays where that makes fewer passes than a group each.
+  const int hosts = ModeTable::HostFrames(width, height);
+  if (hosts <= 0 || hosts >= count) return g;
+  const int hostPasses = hosts <= g.Group ? 0 : (hosts + g.Group - 1) / g.Group;
+  if (1 + hostPasses < (count + g.Group - 1) / g.Group) {
+    g.Table = true;
+    g.Hosts = hosts;
+  }
   return g;
 }
 
 // The heights in texels, (h * W) / Lx, at every frame index of times into
-// out: group indices at once, each in a spectrum of its own, every mode
-// taken from the table or computed once per group; after(i) runs on the
-// thread that made out[i]. Throws std::bad_alloc and JobCancelled.
+// out; after(i) runs on the thread that made out[i]. With a table every
+// frame index is a task of its own on at most group threads, each taking a
+// free spectrum: filled, transformed, scaled and handed to after on one
+// thread, while other frames are at other steps (no round waits for its
+// slowest transform). The last hosts indices, whose arrays hold the table,
+// come last: filled all before any is written where each has a spectrum,
+// else as without a table. Without a table, group indices at once, each in
+// a spectrum of its own, every mode computed once per group. Throws
+// std::bad_alloc and JobCancelled.
 template <class After>
-void TransformedHeights(const OceanModes& modes, const ModeTable* table, int group, const std::vector<FrameTime>& times,
-                        const std::vector<double*>& out, const ExecutionContext& context, ProgressThrottle* throttle,
-                        double share, const After& after) {
+void TransformedHeights(const OceanModes& modes, const ModeTable* table, int hosts, int group,
+                        const std::vector<FrameTime>& times, const std::vector<double*>& out,
+                        const ExecutionContext& context, ProgressThrottle* throttle, double share,
+                        const After& after) {
   const int width = modes.Width(), height = modes.Height();
   const std::int64_t frames = modes.Frames();
   const std::size_t texels = std::size_t(width) * std::size_t(height);
@@ -617,68 +687,80 @@ void TransformedHeights(const OceanModes& modes, const ModeTable* table, int gro
   const double lx = modes.Lx();
   const ExecutionContext quiet = context.WithProgress({});
   const std::size_t turnsRange = std::size_t(frames / 2 + 1);
-  if (table) {
-    // Every frame index a task of its own on at most group threads, each
-    // taking a free spectrum: filled, transformed, scaled and handed to
-    // after on one thread, while other frames are at other steps (no round
-    // waits for its slowest transform).
-    std::vector<Spectrum*> free;
-    for (const auto& spectrum : spectra) free.push_back(spectrum.get());
-    std::mutex freeMutex;
-    ExecutionContext tasks = context.WithThreads(group);
-    tasks.OnProgress = {};
-    if (throttle) tasks.OnProgress = [&](double fraction) { throttle->Report(share * fraction); };
-    ParallelFor(count, [&](std::int64_t i) {
-      Spectrum* spectrum = nullptr;
-      {
-        const std::lock_guard<std::mutex> lock(freeMutex);
-        spectrum = free.back();
-        free.pop_back();
-      }
-      const std::unique_ptr<Spectrum, std::function<void(Spectrum*)>> held(spectrum, [&](Spectrum* s) {
-        const std::lock_guard<std::mutex> lock(freeMutex);
-        free.push_back(s);
-      });
-      FrameTime t = times[std::size_t(i)];
-      std::vector<std::uint32_t> phaseOfTurns;
-      if (t.Whole) {
-        phaseOfTurns.resize(turnsRange);
-        for (std::size_t turns = 0; turns < turnsRange; ++turns)
-          phaseOfTurns[turns] = std::uint32_t((std::int64_t(turns) * t.Index) % frames);
-        t.PhaseOfTurns = phaseOfTurns.data();
-      }
-      FillFrame(*table, width, height, modes.NMax(), modes.MMax(), t, phase, *spectrum);
-      double* o = out[std::size_t(i)];
-      plan.Run(*spectrum, o);
-      for (std::size_t k = 0; k < texels; ++k) o[k] = (o[k] * w) / lx;
-      after(std::size_t(i));
-    }, tasks);
-    return;
-  }
+  const auto report = [&](double done) {
+    if (throttle) throttle->Report(share * done / double(count));
+  };
+  // (M * t) mod F of every M a kept mode can have (2 M < F), of a whole t.
+  const auto phasesOf = [&](FrameTime& t, std::uint32_t* row) {
+    if (!t.Whole) return;
+    for (std::size_t turns = 0; turns < turnsRange; ++turns)
+      row[turns] = std::uint32_t((std::int64_t(turns) * t.Index) % frames);
+    t.PhaseOfTurns = row;
+  };
+  const auto transform = [&](Spectrum& spectrum, std::size_t i) {
+    double* o = out[i];
+    plan.Run(spectrum, o);
+    for (std::size_t k = 0; k < texels; ++k) o[k] = (o[k] * w) / lx;
+    after(i);
+  };
   std::vector<std::uint32_t> phaseOfTurns(std::size_t(group) * turnsRange);
   std::vector<FrameTime> groupTimes(static_cast<std::size_t>(group));
-  for (int first = 0; first < count; first += group) {
-    const int n = std::min(group, count - first);
-    for (int i = 0; i < n; ++i) {
-      FrameTime& t = groupTimes[std::size_t(i)];
-      t = times[std::size_t(first + i)];
-      if (!t.Whole) continue;
-      std::uint32_t* row = phaseOfTurns.data() + std::size_t(i) * turnsRange;
-      for (std::size_t turns = 0; turns < turnsRange; ++turns)
-        row[turns] = std::uint32_t((std::int64_t(turns) * t.Index) % frames);
-      t.PhaseOfTurns = row;
+  // Indices first..last - 1, group at once, every mode computed per group.
+  const auto rounds = [&](int firstIndex, int lastIndex) {
+    for (int first = firstIndex; first < lastIndex; first += group) {
+      const int n = std::min(group, lastIndex - first);
+      for (int i = 0; i < n; ++i) {
+        groupTimes[std::size_t(i)] = times[std::size_t(first + i)];
+        phasesOf(groupTimes[std::size_t(i)], phaseOfTurns.data() + std::size_t(i) * turnsRange);
+      }
+      ParallelFor(height,
+                  [&](std::int64_t r) { FillRow(modes, nullptr, int(r), groupTimes.data(), spectra, n, phase); },
+                  quiet);
+      ParallelFor(n, [&](std::int64_t i) { transform(*spectra[std::size_t(i)], std::size_t(first + i)); }, quiet);
+      report(double(first + n));
     }
-    ParallelFor(height,
-                [&](std::int64_t r) { FillRow(modes, table, int(r), groupTimes.data(), spectra, n, phase); },
-                quiet);
-    ParallelFor(n, [&](std::int64_t i) {
-      double* o = out[std::size_t(first + i)];
-      plan.Run(*spectra[std::size_t(i)], o);
-      for (std::size_t t = 0; t < texels; ++t) o[t] = (o[t] * w) / lx;
-      after(std::size_t(first + i));
-    }, quiet);
-    if (throttle) throttle->Report(share * double(first + n) / double(count));
+  };
+  if (!table) {
+    rounds(0, count);
+    return;
   }
+  const int tasks = count - hosts;
+  std::vector<Spectrum*> free;
+  for (const auto& spectrum : spectra) free.push_back(spectrum.get());
+  std::mutex freeMutex;
+  ExecutionContext onGroup = context.WithThreads(group);
+  onGroup.OnProgress = {};
+  if (throttle) onGroup.OnProgress = [&](double fraction) { report(fraction * double(tasks)); };
+  ParallelFor(tasks, [&](std::int64_t i) {
+    Spectrum* spectrum = nullptr;
+    {
+      const std::lock_guard<std::mutex> lock(freeMutex);
+      spectrum = free.back();
+      free.pop_back();
+    }
+    const std::unique_ptr<Spectrum, std::function<void(Spectrum*)>> held(spectrum, [&](Spectrum* s) {
+      const std::lock_guard<std::mutex> lock(freeMutex);
+      free.push_back(s);
+    });
+    FrameTime t = times[std::size_t(i)];
+    std::vector<std::uint32_t> row(turnsRange);
+    phasesOf(t, row.data());
+    FillFrame(*table, width, height, modes.NMax(), modes.MMax(), t, phase, *spectrum);
+    transform(*spectrum, std::size_t(i));
+  }, onGroup);
+  if (hosts == 0) return;
+  if (hosts > group) {
+    rounds(tasks, count);
+    return;
+  }
+  ParallelFor(hosts, [&](std::int64_t i) {
+    FrameTime t = times[std::size_t(tasks + i)];
+    phasesOf(t, phaseOfTurns.data() + std::size_t(i) * turnsRange);
+    FillFrame(*table, width, height, modes.NMax(), modes.MMax(), t, phase, *spectra[std::size_t(i)]);
+  }, quiet.WithThreads(group));
+  ParallelFor(hosts, [&](std::int64_t i) { transform(*spectra[std::size_t(i)], std::size_t(tasks + i)); },
+              quiet.WithThreads(group));
+  report(double(count));
 }
 
 // A frame's lowest and highest height and steepest slope (toward the right
@@ -736,11 +818,15 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
     // Whether the modes are held in a table is known from the size alone;
     // then the pass that sums Sigma fills it too.
     const Grouping grouping = method == OceanMethod::kFft && frames >= 3
-                                  ? GroupingOf(width, height, frames, context.ThreadCount())
+                                  ? GroupingOf(width, height, frames, context.ThreadCount(), true)
                                   : Grouping{};
     std::unique_ptr<ModeTable> table;
-    if (grouping.Table) table = std::make_unique<ModeTable>(width, height);
-    const OceanModes modes(p, width, height, frames, seed, context, table ? table->Entries() : nullptr);
+    if (grouping.Table)
+      table = grouping.Hosts > 0
+                  ? std::make_unique<ModeTable>(
+                        width, height, std::vector<double*>(frameData.end() - grouping.Hosts, frameData.end()))
+                  : std::make_unique<ModeTable>(width, height);
+    const OceanModes modes(p, width, height, frames, seed, context, table ? &table->Rows() : nullptr);
     OceanResult result;
     if (!modes.AnyKept()) {
       for (double* d : frameData) std::fill_n(d, texels, 0.0);
@@ -770,7 +856,7 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
     throttle.Report(0.0);
     const ExecutionContext quiet = context.WithProgress({});
     if (table) table->Finish(modes, quiet);
-    TransformedHeights(modes, table.get(), grouping.Group, times, frameData, context, &throttle, 0.9,
+    TransformedHeights(modes, table.get(), grouping.Hosts, grouping.Group, times, frameData, context, &throttle, 0.9,
                        [&](std::size_t f) { extremes[f] = ExtremesOf(frameData[f], width, height); });
 
     // How far a transformed height may lie from the definition's sum, both
@@ -825,11 +911,18 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
       c.erase(std::unique(c.begin(), c.end(), same), c.end());
       settle.insert(settle.end(), c.begin(), c.end());
     }
+    // Where the last frames held the table it is gone: the modes are
+    // computed once more.
+    if (grouping.Hosts > 0) table.reset();
     const std::int64_t w64 = width, h64 = height, f64 = frames;
-    const std::vector<double> exact =
-        table ? SettledHeights(modes, *table, settle, quiet)
-              : DirectSums(modes, settle, quiet,
-                           [&](const KeptMode& k, const OceanTexel& t) { return Term(k, t, w64, h64, f64); });
+    std::vector<double> exact;
+    if (settle.size() > kFewSettled)
+      exact = DirectSums(modes, settle, quiet,
+                         [&](const KeptMode& k, const OceanTexel& t) { return Term(k, t, w64, h64, f64); });
+    else if (table)
+      exact = SettledHeights(modes, [&](int n, int m) { return table->Entry(n, m); }, settle, quiet);
+    else
+      exact = SettledHeights(modes, [&](int n, int m) { return modes.Mode(n, m); }, settle, quiet);
     table.reset();
     double hmin = std::numeric_limits<double>::infinity();
     const auto stored = [&](const OceanTexel& t) -> double& {
@@ -858,12 +951,12 @@ void OceanRawHeightsAt(const OceanSource& source, int width, int height, int fra
   const std::size_t texels = std::size_t(width) * std::size_t(height);
   if (times.empty()) return;
   const Grouping grouping = method == OceanMethod::kFft && frames >= 3
-                                ? GroupingOf(width, height, int(times.size()), context.ThreadCount())
+                                ? GroupingOf(width, height, int(times.size()), context.ThreadCount(), false)
                                 : Grouping{};
   std::unique_ptr<ModeTable> table;
   if (grouping.Table) table = std::make_unique<ModeTable>(width, height);
   const OceanModes modes(source.Parameters, width, height, frames, source.Seed, context,
-                         table ? table->Entries() : nullptr);
+                         table ? &table->Rows() : nullptr);
   if (!modes.AnyKept()) {
     for (double* d : out) std::fill_n(d, texels, 0.0);
     return;
@@ -886,7 +979,7 @@ void OceanRawHeightsAt(const OceanSource& source, int width, int height, int fra
     at[i] = FrameTime{t, whole, whole ? std::int64_t(t) : 0};
   }
   if (table) table->Finish(modes, context.WithProgress({}));
-  TransformedHeights(modes, table.get(), grouping.Group, at, out, context, nullptr, 1.0, [&](std::size_t i) {
+  TransformedHeights(modes, table.get(), 0, grouping.Group, at, out, context, nullptr, 1.0, [&](std::size_t i) {
     double* d = out[i];
     for (std::size_t k = 0; k < texels; ++k) d[k] = d[k] - source.Hmin;
   });

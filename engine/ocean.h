@@ -46,25 +46,18 @@ struct OceanMode {
   double Ai = 0.0;
 };
 
-// One mode as a table of every mode holds it (OceanModes::FillTable).
-struct OceanModeEntry {
-  double Ar, Ai;
-  std::int32_t Turns;  // M < F / 2
-  bool Kept;
-};
-
 // The modes of one texture size and frame count: everything the sums need,
 // made once (the sum of the spectrum over every kept mode); each mode's
 // values are computed where they are needed (the fast path keeps them in a
 // table where that fits its memory).
 class OceanModes {
  public:
-  // Throws std::bad_alloc and JobCancelled. With a table (TableSize()
-  // entries, row m + MMax(), column n + NMax()), the one pass over the modes
-  // that sums Sigma also leaves each mode's Q, M and whether it is kept there,
-  // for FillTable to finish.
+  // Throws std::bad_alloc and JobCancelled. With a table (tableRows: row
+  // m + MMax() of 2 NMax() + 1 modes, kTableValues doubles each, column
+  // n + NMax()), the one pass over the modes that sums Sigma also leaves each
+  // mode's Q and M there (M 0: not kept), for FillTable to finish.
   OceanModes(const OceanParameters& p, int width, int height, int frames, std::int32_t seed,
-             const ExecutionContext& context, OceanModeEntry* table = nullptr);
+             const ExecutionContext& context, const std::vector<double*>* tableRows = nullptr);
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -79,14 +72,11 @@ class OceanModes {
   double Lx() const { return lx_; }
   // Mode (n, m) in full: whether it is kept, M, ar and ai.
   OceanMode Mode(int n, int m) const;
-  // Entries of a table of every mode (rows -MMax()..MMax(), columns
-  // -NMax()..NMax()).
-  std::size_t TableSize() const {
-    return std::size_t(2 * NMax() + 1) * std::size_t(2 * MMax() + 1);
-  }
+  // A table's values per mode: ar, ai and M (0 for a mode not kept).
+  static constexpr int kTableValues = 3;
   // Turns the table the constructor filled into every mode's values, the
   // very bits of Mode(n, m), the rows in parallel. Throws JobCancelled.
-  void FillTable(OceanModeEntry* table, const ExecutionContext& context) const;
+  void FillTable(const std::vector<double*>& tableRows, const ExecutionContext& context) const;
   // The sum over kept modes of 2 (|ar| + |ai|), bounded from above, in
   // metres: what the error bounds of the sums scale with.
   double AbsoluteSum() const { return absoluteSum_; }
