@@ -117,10 +117,12 @@ OceanModes::OceanModes(const OceanParameters& p, int width, int height, int fram
   absoluteSum_ = 2.0 * std::sqrt(2.0) * kLargestRho * (hs_ / 8.0) * (rootSum / std::sqrt(sigma_)) * (1.0 + 1e-9);
 }
 
-void OceanModes::FillTable(const std::vector<double*>& table, const ExecutionContext& context) const {
+double OceanModes::FillTable(const std::vector<double*>& table, const ExecutionContext& context) const {
   const int nMax = NMax(), mMax = MMax();
+  std::vector<double> rowSums(std::size_t(2 * mMax + 1), 0.0);
   ParallelFor(2 * mMax + 1, [&](std::int64_t r) {
     double* row = table[std::size_t(r)];
+    double sum = 0.0;
     for (int n = -nMax; n <= nMax; ++n) {
       double* e = row + std::size_t(n + nMax) * kTableValues;
       if (sigma_ == 0.0 || !(e[2] > 0.0)) {
@@ -128,8 +130,13 @@ void OceanModes::FillTable(const std::vector<double*>& table, const ExecutionCon
         continue;
       }
       Draw(n, int(r) - mMax, e[0], e[0], e[1]);
+      sum = sum + 2 * (std::fabs(e[0]) + std::fabs(e[1]));
     }
+    rowSums[std::size_t(r)] = sum;
   }, context);
+  double sum = 0.0;
+  for (double rowSum : rowSums) sum = sum + rowSum;
+  return sum;
 }
 
 bool OceanModes::Spectrum(int n, int m, std::int64_t& turns, double& q) const {
@@ -236,7 +243,12 @@ class ModeTable {
   // For OceanModes' constructor.
   const std::vector<double*>& Rows() const { return rows_; }
   // Throws JobCancelled.
-  void Finish(const OceanModes& modes, const ExecutionContext& context) { modes.FillTable(rows_, context); }
+  void Finish(const OceanModes& modes, const ExecutionContext& context) {
+    absoluteSum_ = modes.FillTable(rows_, context);
+  }
+  // After Finish: the sum over the kept modes of 2 (|ar| + |ai|), as
+  // FillTable gives it.
+  double AbsoluteSum() const { return absoluteSum_; }
   TableEntry Entry(int n, int m) const {
     const double* e = rows_[std::size_t(m + mMax_)] + std::size_t(n + nMax_) * OceanModes::kTableValues;
     return TableEntry{e[0], e[1], std::int32_t(e[2]), e[2] > 0.0};
@@ -259,6 +271,7 @@ class ModeTable {
   int nMax_, mMax_, columns_;
   std::unique_ptr<double[]> own_;
   std::vector<double*> rows_;
+  double absoluteSum_ = 0.0;
 };
 
 // Mode (n, m) from the table when there is one.

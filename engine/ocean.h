@@ -75,8 +75,10 @@ class OceanModes {
   // A table's values per mode: ar, ai and M (0 for a mode not kept).
   static constexpr int kTableValues = 3;
   // Turns the table the constructor filled into every mode's values, the
-  // very bits of Mode(n, m), the rows in parallel. Throws JobCancelled.
-  void FillTable(const std::vector<double*>& tableRows, const ExecutionContext& context) const;
+  // very bits of Mode(n, m), the rows in parallel. Returns the sum over the
+  // kept modes of 2 (|ar| + |ai|) in metres, each row's in n's order, then
+  // the rows in m's (the actual sum AbsoluteSum bounds). Throws JobCancelled.
+  double FillTable(const std::vector<double*>& tableRows, const ExecutionContext& context) const;
   // The sum over kept modes of 2 (|ar| + |ai|), bounded from above, in
   // metres: what the error bounds of the sums scale with.
   double AbsoluteSum() const { return absoluteSum_; }
