@@ -231,9 +231,10 @@ class ModeTable {
       for (int r = 0; r < rows; ++r) rows_.push_back(own_.get() + std::size_t(r) * rowValues);
       return;
     }
-    const int perHost = RowsPerHost(width, height);
+    perHost_ = RowsPerHost(width, height);
     for (int r = 0; r < rows; ++r)
-      rows_.push_back(hosts[std::size_t(r / perHost)] + std::size_t(r % perHost) * rowValues);
+      rows_.push_back(hosts[std::size_t(r / perHost_)] + std::size_t(r % perHost_) * rowValues);
+    lost_.assign(hosts.size(), 0);
   }
   // How many frames' arrays hold the table (0: it does not fit one).
   static int HostFrames(int width, int height) {
@@ -244,8 +245,12 @@ class ModeTable {
   const std::vector<double*>& Rows() const { return rows_; }
   // Throws JobCancelled.
   void Finish(const OceanModes& modes, const ExecutionContext& context) {
+    modes_ = &modes;
     absoluteSum_ = modes.FillTable(rows_, context);
   }
+  // Host frame i (0 the first) is about to be written: its rows' modes are
+  // computed again from now on, by Mode.
+  void Lose(int host) { lost_[std::size_t(host)] = 1; }
   // After Finish: the sum over the kept modes of 2 (|ar| + |ai|), as
   // FillTable gives it.
   double AbsoluteSum() const { return absoluteSum_; }
@@ -253,7 +258,10 @@ class ModeTable {
     const double* e = rows_[std::size_t(m + mMax_)] + std::size_t(n + nMax_) * OceanModes::kTableValues;
     return TableEntry{e[0], e[1], std::int32_t(e[2]), e[2] > 0.0};
   }
+  // Of a row whose host frame is still unwritten (Entry: of any row before
+  // a Lose).
   OceanMode Mode(int n, int m) const {
+    if (!lost_.empty() && lost_[std::size_t((m + mMax_) / perHost_)]) return modes_->Mode(n, m);
     const TableEntry e = Entry(n, m);
     return OceanMode{e.Kept, std::int64_t(e.Turns), e.Ar, e.Ai};
   }
@@ -271,6 +279,9 @@ class ModeTable {
   int nMax_, mMax_, columns_;
   std::unique_ptr<double[]> own_;
   std::vector<double*> rows_;
+  int perHost_ = 1;
+  std::vector<char> lost_;  // per host frame
+  const OceanModes* modes_ = nullptr;
   double absoluteSum_ = 0.0;
 };
 
@@ -651,12 +662,13 @@ Grouping GroupingOf(int width, int height, int count, int threads, bool canHost)
   g.Group = (count + groups - 1) / groups;
   if (g.Table || !canHost) return g;
   // Else the table may live in the frames written last, beside as many
-  // spectra as without it: one pass over the modes, and the frames that
-  // hold it computed again per group unless every one has a spectrum of
-  // its own, pays where that makes fewer passes than a group each.
+  // spectra as without it: one pass over the modes, and less than one more
+  // for the frames that hold it unless every one has a spectrum of its own
+  // (a group of them computes again the rows of the hosts written before
+  // it), pays where that makes fewer passes than one per group.
   const int hosts = ModeTable::HostFrames(width, height);
   if (hosts <= 0 || hosts >= count) return g;
-  const int hostPasses = hosts <= g.Group ? 0 : (hosts + g.Group - 1) / g.Group;
+  const int hostPasses = hosts <= g.Group ? 0 : 1;
   if (1 + hostPasses < (count + g.Group - 1) / g.Group) {
     g.Table = true;
     g.Hosts = hosts;
@@ -675,7 +687,7 @@ Grouping GroupingOf(int width, int height, int count, int threads, bool canHost)
 // a spectrum of its own, every mode computed once per group. Throws
 // std::bad_alloc and JobCancelled.
 template <class After>
-void TransformedHeights(const OceanModes& modes, const ModeTable* table, int hosts, int group,
+void TransformedHeights(const OceanModes& modes, ModeTable* table, int hosts, int group,
                         const std::vector<FrameTime>& times, const std::vector<double*>& out,
                         const ExecutionContext& context, ProgressThrottle* throttle, double share,
                         const After& after) {
@@ -718,8 +730,10 @@ void TransformedHeights(const OceanModes& modes, const ModeTable* table, int hos
   };
   std::vector<std::uint32_t> phaseOfTurns(std::size_t(group) * turnsRange);
   std::vector<FrameTime> groupTimes(static_cast<std::size_t>(group));
-  // Indices first..last - 1, group at once, every mode computed per group.
-  const auto rounds = [&](int firstIndex, int lastIndex) {
+  // Indices first..last - 1, group at once, every mode computed per group
+  // (or taken from a table); a host's rows are lost once its frame is
+  // written.
+  const auto rounds = [&](int firstIndex, int lastIndex, ModeTable* source) {
     for (int first = firstIndex; first < lastIndex; first += group) {
       const int n = std::min(group, lastIndex - first);
       for (int i = 0; i < n; ++i) {
@@ -727,14 +741,16 @@ void TransformedHeights(const OceanModes& modes, const ModeTable* table, int hos
         phasesOf(groupTimes[std::size_t(i)], phaseOfTurns.data() + std::size_t(i) * turnsRange);
       }
       ParallelFor(height,
-                  [&](std::int64_t r) { FillRow(modes, nullptr, int(r), groupTimes.data(), spectra, n, phase); },
+                  [&](std::int64_t r) { FillRow(modes, source, int(r), groupTimes.data(), spectra, n, phase); },
                   quiet);
+      if (source)
+        for (int i = 0; i < n; ++i) source->Lose(first + i - (count - hosts));
       ParallelFor(n, [&](std::int64_t i) { transform(*spectra[std::size_t(i)], std::size_t(first + i)); }, quiet);
       report(double(first + n));
     }
   };
   if (!table) {
-    rounds(0, count);
+    rounds(0, count, nullptr);
     return;
   }
   const int tasks = count - hosts;
@@ -763,7 +779,7 @@ void TransformedHeights(const OceanModes& modes, const ModeTable* table, int hos
   }, onGroup);
   if (hosts == 0) return;
   if (hosts > group) {
-    rounds(tasks, count);
+    rounds(tasks, count, table);
     return;
   }
   ParallelFor(hosts, [&](std::int64_t i) {
