@@ -246,14 +246,11 @@ class ModeTable {
   // Throws JobCancelled.
   void Finish(const OceanModes& modes, const ExecutionContext& context) {
     modes_ = &modes;
-    absoluteSum_ = modes.FillTable(rows_, context);
+    modes.FillTable(rows_, context);
   }
   // Host frame i (0 the first) is about to be written: its rows' modes are
   // computed again from now on, by Mode.
   void Lose(int host) { lost_[std::size_t(host)] = 1; }
-  // After Finish: the sum over the kept modes of 2 (|ar| + |ai|), as
-  // FillTable gives it.
-  double AbsoluteSum() const { return absoluteSum_; }
   TableEntry Entry(int n, int m) const {
     const double* e = rows_[std::size_t(m + mMax_)] + std::size_t(n + nMax_) * OceanModes::kTableValues;
     return TableEntry{e[0], e[1], std::int32_t(e[2]), e[2] > 0.0};
@@ -282,7 +279,6 @@ class ModeTable {
   int perHost_ = 1;
   std::vector<char> lost_;  // per host frame
   const OceanModes* modes_ = nullptr;
-  double absoluteSum_ = 0.0;
 };
 
 // Mode (n, m) from the table when there is one.
@@ -419,8 +415,8 @@ void RowTerms(const ModeSource& source, int nMax, int m, const std::vector<Ocean
 
 // The direct sums of a few texels of whole frames, each mode from
 // source(n, m), the values of DirectSums with Term: the terms of a block of
-// rows in parallel, a row per item, then each texel's sum over
-// the block in order. A mode that is not kept adds +0, which leaves every
+// rows in parallel, a row per item, then each texel's sum over the block in
+// order. A mode that is not kept adds +0, which leaves every
 // sum as it is (a sum begun at +0 is never -0). Throws std::bad_alloc and
 // JobCancelled.
 template <class ModeSource>
