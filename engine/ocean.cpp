@@ -672,8 +672,9 @@ Grouping GroupingOf(int width, int height, int count, int threads, bool canHost)
   return g;
 }
 
-// The heights in texels, (h * W) / Lx, at every frame index of times into
-// out; after(i) runs on the thread that made out[i]. With a table every
+// The heights at every frame index of times into out, as the transform
+// gives them; after(i) runs on the thread that made out[i] and scales them
+// to texels, (h * W) / Lx. With a table every
 // frame index is a task of its own on at most group threads, each taking a
 // free spectrum: filled, transformed, scaled and handed to after on one
 // thread, while other frames are at other steps (no round waits for its
@@ -689,7 +690,6 @@ void TransformedHeights(const OceanModes& modes, ModeTable* table, int hosts, in
                         const After& after) {
   const int width = modes.Width(), height = modes.Height();
   const std::int64_t frames = modes.Frames();
-  const std::size_t texels = std::size_t(width) * std::size_t(height);
   PhaseTable phase;
   phase.F = frames;
   phase.Cos.resize(std::size_t(frames));
@@ -704,8 +704,6 @@ void TransformedHeights(const OceanModes& modes, ModeTable* table, int hosts, in
   std::vector<std::unique_ptr<Spectrum>> spectra;
   for (int i = 0; i < group; ++i) spectra.push_back(std::make_unique<Spectrum>(spectrumSize));
   const InversePlan plan(width, height, *spectra[0], out);
-  const double w = double(width);
-  const double lx = modes.Lx();
   const ExecutionContext quiet = context.WithProgress({});
   const std::size_t turnsRange = std::size_t(frames / 2 + 1);
   const auto report = [&](double done) {
@@ -719,9 +717,7 @@ void TransformedHeights(const OceanModes& modes, ModeTable* table, int hosts, in
     t.PhaseOfTurns = row;
   };
   const auto transform = [&](Spectrum& spectrum, std::size_t i) {
-    double* o = out[i];
-    plan.Run(spectrum, o);
-    for (std::size_t k = 0; k < texels; ++k) o[k] = (o[k] * w) / lx;
+    plan.Run(spectrum, out[i]);
     after(i);
   };
   std::vector<std::uint32_t> phaseOfTurns(std::size_t(group) * turnsRange);
@@ -794,9 +790,18 @@ struct Extremes {
   double Lowest = 0.0, Highest = 0.0, Steepest = 0.0;
 };
 
-Extremes ExtremesOf(const double* d, int w, int h) {
+// Scales a transformed frame to texels, (h * W) / Lx, and measures its
+// extremes in the same pass: each row is scaled just before it is first
+// read.
+Extremes ScaledExtremesOf(double* d, int w, int h, double width, double lx) {
+  const auto scale = [&](int y) {
+    double* row = d + std::size_t(y) * std::size_t(w);
+    for (int x = 0; x < w; ++x) row[x] = (row[x] * width) / lx;
+  };
+  scale(0);
   Extremes e{d[0], d[0], 0.0};
   for (int y = 0; y < h; ++y) {
+    if (y + 1 < h) scale(y + 1);
     const double* row = d + std::size_t(y) * std::size_t(w);
     const double* below = d + std::size_t((y + 1) % h) * std::size_t(w);
     for (int x = 0; x < w; ++x) {
@@ -882,7 +887,9 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
     const ExecutionContext quiet = context.WithProgress({});
     if (table) table->Finish(modes, quiet);
     TransformedHeights(modes, table.get(), grouping.Hosts, grouping.Group, times, frameData, context, &throttle, 0.9,
-                       [&](std::size_t f) { extremes[f] = ExtremesOf(frameData[f], width, height); });
+                       [&](std::size_t f) {
+                         extremes[f] = ScaledExtremesOf(frameData[f], width, height, w, modes.Lx());
+                       });
 
     // How far a transformed height may lie from the definition's sum, both
     // against the exact sum of the same terms: the definition's sum rounds
@@ -1004,9 +1011,10 @@ void OceanRawHeightsAt(const OceanSource& source, int width, int height, int fra
     at[i] = FrameTime{t, whole, whole ? std::int64_t(t) : 0};
   }
   if (table) table->Finish(modes, context.WithProgress({}));
+  const double w = double(width), lx = modes.Lx();
   TransformedHeights(modes, table.get(), 0, grouping.Group, at, out, context, nullptr, 1.0, [&](std::size_t i) {
     double* d = out[i];
-    for (std::size_t k = 0; k < texels; ++k) d[k] = d[k] - source.Hmin;
+    for (std::size_t k = 0; k < texels; ++k) d[k] = (d[k] * w) / lx - source.Hmin;
   });
 }
 
