@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -40,7 +41,7 @@ std::uint64_t OceanMix(std::uint64_t z) {
 }
 
 OceanModes::OceanModes(const OceanParameters& p, int width, int height, int frames, std::int32_t seed,
-                       const ExecutionContext& context)
+                       const ExecutionContext& context, const std::vector<double*>* table)
     : width_(width),
       height_(height),
       frames_(frames),
@@ -56,36 +57,57 @@ OceanModes::OceanModes(const OceanParameters& p, int width, int height, int fram
       period_(p.Period) {
   // Sigma in the definition's order: blocks of rows have their spectra
   // computed in parallel, then added in order. The bound's sum of square
-  // roots is taken along (any order will do for a bound).
+  // roots is taken along (any order will do for a bound). With a table the
+  // block is the whole table: its rows are written by the threads that
+  // compute them, so its pages are first touched in parallel too.
   const int nMax = NMax(), mMax = MMax();
   const int columns = 2 * nMax + 1;
-  const int rowsPerBlock = std::max(1, (1 << 18) / columns);
+  const int rowsPerBlock = table ? 2 * mMax + 1 : std::max(1, (1 << 18) / columns);
   std::vector<double> q;
   std::vector<double> roots;
   double sigma = 0.0, rootSum = 0.0;
   const ExecutionContext quiet = context.WithProgress({});
   for (int firstRow = -mMax; firstRow <= mMax; firstRow += rowsPerBlock) {
     const int rows = std::min(rowsPerBlock, mMax - firstRow + 1);
-    q.assign(std::size_t(rows) * std::size_t(columns), -1.0);
+    if (!table) q.assign(std::size_t(rows) * std::size_t(columns), -1.0);
     roots.assign(std::size_t(rows), 0.0);
     ParallelFor(rows, [&](std::int64_t r) {
       std::int64_t turns = 0;
-      double* row = q.data() + std::size_t(r) * std::size_t(columns);
+      double* row = table ? nullptr : q.data() + std::size_t(r) * std::size_t(columns);
+      double* entries = table ? (*table)[std::size_t(r)] : nullptr;
       double root = 0.0;
       for (int n = -nMax; n <= nMax; ++n) {
         double value = 0.0;
-        if (Spectrum(n, firstRow + int(r), turns, value)) {
-          row[n + nMax] = value;
+        const bool kept = Spectrum(n, firstRow + int(r), turns, value);
+        if (entries) {
+          double* e = entries + std::size_t(n + nMax) * kTableValues;
+          e[0] = kept ? value : -1.0;
+          e[1] = 0.0;
+          e[2] = kept ? double(turns) : 0.0;
+        }
+        if (kept) {
+          if (row) row[n + nMax] = value;
           root += std::sqrt(value);
         }
       }
       roots[std::size_t(r)] = root;
     }, quiet);
-    for (double value : q)
-      if (value >= 0.0) {
-        sigma = sigma + value;
-        ++kept_;
-      }
+    if (table) {
+      for (const double* row : *table)
+        for (int i = 0; i < columns; ++i) {
+          const double* e = row + std::size_t(i) * kTableValues;
+          if (e[2] > 0.0 && e[0] >= 0.0) {
+            sigma = sigma + e[0];
+            ++kept_;
+          }
+        }
+    } else {
+      for (double value : q)
+        if (value >= 0.0) {
+          sigma = sigma + value;
+          ++kept_;
+        }
+    }
     for (double root : roots) rootSum += root;
   }
   sigma_ = kept_ > 0 && sigma > 0.0 ? sigma : 0.0;
@@ -93,6 +115,28 @@ OceanModes::OceanModes(const OceanParameters& p, int width, int height, int fram
   // |ar| + |ai| <= sqrt(2) rho amp, rho at most kLargestRho; the margin
   // covers the roundings of this sum.
   absoluteSum_ = 2.0 * std::sqrt(2.0) * kLargestRho * (hs_ / 8.0) * (rootSum / std::sqrt(sigma_)) * (1.0 + 1e-9);
+}
+
+double OceanModes::FillTable(const std::vector<double*>& table, const ExecutionContext& context) const {
+  const int nMax = NMax(), mMax = MMax();
+  std::vector<double> rowSums(std::size_t(2 * mMax + 1), 0.0);
+  ParallelFor(2 * mMax + 1, [&](std::int64_t r) {
+    double* row = table[std::size_t(r)];
+    double sum = 0.0;
+    for (int n = -nMax; n <= nMax; ++n) {
+      double* e = row + std::size_t(n + nMax) * kTableValues;
+      if (sigma_ == 0.0 || !(e[2] > 0.0)) {
+        e[0] = e[1] = e[2] = 0.0;
+        continue;
+      }
+      Draw(n, int(r) - mMax, e[0], e[0], e[1]);
+      sum = sum + 2 * (std::fabs(e[0]) + std::fabs(e[1]));
+    }
+    rowSums[std::size_t(r)] = sum;
+  }, context);
+  double sum = 0.0;
+  for (double rowSum : rowSums) sum = sum + rowSum;
+  return sum;
 }
 
 bool OceanModes::Spectrum(int n, int m, std::int64_t& turns, double& q) const {
@@ -120,6 +164,11 @@ OceanMode OceanModes::Mode(int n, int m) const {
   double q = 0.0;
   if (sigma_ == 0.0 || !Spectrum(n, m, mode.Turns, q)) return mode;
   mode.Kept = true;
+  Draw(n, m, q, mode.Ar, mode.Ai);
+  return mode;
+}
+
+void OceanModes::Draw(int n, int m, double q, double& ar, double& ai) const {
   const double amp = (hs_ / 8) * std::sqrt(q / sigma_);
   const std::uint64_t key = (std::uint64_t(std::uint32_t(n)) << 32) | std::uint64_t(std::uint32_t(m));
   const std::uint64_t base = seedMix_ ^ key;
@@ -129,9 +178,8 @@ OceanMode OceanModes::Mode(int n, int m) const {
   const double u2 = double(r2 >> 11) * kUnit;
   const double rho = std::sqrt(-2 * std::log(u1));
   const double phi = kTwoPi * u2;
-  mode.Ar = rho * std::cos(phi) * amp;
-  mode.Ai = rho * std::sin(phi) * amp;
-  return mode;
+  ar = rho * std::cos(phi) * amp;
+  ai = rho * std::sin(phi) * amp;
 }
 
 namespace {
@@ -150,45 +198,87 @@ constexpr std::size_t kTexelsPerItem = 16;
 // Modes per item where few texels are summed: their terms are computed in
 // parallel and then added in order.
 constexpr std::size_t kModesPerItem = 1024;
+// Texels settled by SettledHeights at most (its terms of a row of modes
+// for every texel are held at once).
+constexpr std::size_t kFewSettled = 1024;
+
+// A mode as the table gives it.
+struct TableEntry {
+  double Ar, Ai;
+  std::int32_t Turns;
+  bool Kept;
+};
 
 // Every mode's M, ar and ai, computed once, for the sums that would
 // otherwise compute each mode again per group of frames and for the
-// settled texels: the same values as OceanModes::Mode, held where the
-// memory allows (TableFits).
+// settled texels: the same values as OceanModes::Mode. OceanModes'
+// constructor fills it along with Sigma, Finish draws the modes; its memory
+// is first touched by the threads that fill its rows. It has memory of its
+// own where that fits beside the spectra (GroupingOf), else it is held in
+// the arrays of the frames written last, until their turn comes.
 class ModeTable {
  public:
-  // Throws std::bad_alloc and JobCancelled.
-  ModeTable(const OceanModes& modes, const ExecutionContext& context)
-      : nMax_(modes.NMax()), mMax_(modes.MMax()), columns_(2 * modes.NMax() + 1) {
-    entries_.resize(std::size_t(columns_) * std::size_t(2 * mMax_ + 1));
-    ParallelFor(2 * mMax_ + 1, [&](std::int64_t r) {
-      const int m = int(r) - mMax_;
-      for (int n = -nMax_; n <= nMax_; ++n) {
-        const OceanMode mode = modes.Mode(n, m);
-        entries_[Index(n, m)] = Entry{mode.Ar, mode.Ai, std::int32_t(mode.Turns), mode.Kept};
-      }
-    }, context);
+  // Throws std::bad_alloc.
+  ModeTable(int width, int height) : ModeTable(width, height, {}) {}
+  // In the given arrays of width x height doubles each, HostFrames of them.
+  ModeTable(int width, int height, const std::vector<double*>& hosts)
+      : nMax_((width - 1) / 2), mMax_((height - 1) / 2), columns_(2 * nMax_ + 1) {
+    const std::size_t rowValues = std::size_t(columns_) * OceanModes::kTableValues;
+    const int rows = 2 * mMax_ + 1;
+    rows_.reserve(std::size_t(rows));
+    if (hosts.empty()) {
+      own_ = std::make_unique_for_overwrite<double[]>(std::size_t(rows) * rowValues);
+      for (int r = 0; r < rows; ++r) rows_.push_back(own_.get() + std::size_t(r) * rowValues);
+      return;
+    }
+    perHost_ = RowsPerHost(width, height);
+    for (int r = 0; r < rows; ++r)
+      rows_.push_back(hosts[std::size_t(r / perHost_)] + std::size_t(r % perHost_) * rowValues);
+    lost_.assign(hosts.size(), 0);
   }
+  // How many frames' arrays hold the table (0: it does not fit one).
+  static int HostFrames(int width, int height) {
+    const int perHost = RowsPerHost(width, height);
+    return perHost > 0 ? (2 * ((height - 1) / 2) + perHost) / perHost : 0;
+  }
+  // For OceanModes' constructor.
+  const std::vector<double*>& Rows() const { return rows_; }
+  // Throws JobCancelled.
+  void Finish(const OceanModes& modes, const ExecutionContext& context) {
+    modes_ = &modes;
+    modes.FillTable(rows_, context);
+  }
+  // Host frame i (0 the first) is about to be written: its rows' modes are
+  // computed again from now on, by Mode.
+  void Lose(int host) { lost_[std::size_t(host)] = 1; }
+  TableEntry Entry(int n, int m) const {
+    const double* e = rows_[std::size_t(m + mMax_)] + std::size_t(n + nMax_) * OceanModes::kTableValues;
+    return TableEntry{e[0], e[1], std::int32_t(e[2]), e[2] > 0.0};
+  }
+  // Of a row whose host frame is still unwritten (Entry: of any row before
+  // a Lose).
   OceanMode Mode(int n, int m) const {
-    const Entry& e = entries_[Index(n, m)];
+    if (!lost_.empty() && lost_[std::size_t((m + mMax_) / perHost_)]) return modes_->Mode(n, m);
+    const TableEntry e = Entry(n, m);
     return OceanMode{e.Kept, std::int64_t(e.Turns), e.Ar, e.Ai};
   }
-  // Its bytes for a texture's modes.
-  static std::size_t Bytes(const OceanModes& modes) {
-    return std::size_t(2 * modes.NMax() + 1) * std::size_t(2 * modes.MMax() + 1) * sizeof(Entry);
+  // Its bytes for a texture's modes, in memory of its own.
+  static std::size_t Bytes(int width, int height) {
+    return std::size_t(2 * ((width - 1) / 2) + 1) * std::size_t(2 * ((height - 1) / 2) + 1) *
+           OceanModes::kTableValues * sizeof(double);
   }
 
  private:
-  struct Entry {
-    double Ar, Ai;
-    std::int32_t Turns;  // M < F / 2
-    bool Kept;
-  };
-  std::size_t Index(int n, int m) const {
-    return std::size_t(m + mMax_) * std::size_t(columns_) + std::size_t(n + nMax_);
+  static int RowsPerHost(int width, int height) {
+    const std::size_t rowValues = std::size_t(2 * ((width - 1) / 2) + 1) * OceanModes::kTableValues;
+    return int(std::min<std::size_t>(std::size_t(height), std::size_t(width) * std::size_t(height) / rowValues));
   }
   int nMax_, mMax_, columns_;
-  std::vector<Entry> entries_;
+  std::unique_ptr<double[]> own_;
+  std::vector<double*> rows_;
+  int perHost_ = 1;
+  std::vector<char> lost_;  // per host frame
+  const OceanModes* modes_ = nullptr;
 };
 
 // Mode (n, m) from the table when there is one.
@@ -225,8 +315,7 @@ double TermAt(const KeptMode& k, const OceanTexel& t, double time, std::int64_t 
 // modes in order.
 template <class TermOf>
 std::vector<double> DirectSums(const OceanModes& modes, const std::vector<OceanTexel>& texels,
-                               const ExecutionContext& context, const TermOf& termOf,
-                               const ModeTable* table = nullptr) {
+                               const ExecutionContext& context, const TermOf& termOf) {
   std::vector<double> h(texels.size(), 0.0);
   if (modes.AnyKept() && !texels.empty()) {
     const int nMax = modes.NMax(), mMax = modes.MMax();
@@ -246,7 +335,7 @@ std::vector<double> DirectSums(const OceanModes& modes, const std::vector<OceanT
       ParallelFor(rows, [&](std::int64_t r) {
         const int m = firstRow + int(r);
         for (int n = -nMax; n <= nMax; ++n)
-          row[std::size_t(r) * std::size_t(columns) + std::size_t(n + nMax)] = ModeOf(modes, table, n, m);
+          row[std::size_t(r) * std::size_t(columns) + std::size_t(n + nMax)] = modes.Mode(n, m);
       }, quiet);
       kept.clear();
       for (int r = 0; r < rows; ++r)
@@ -283,6 +372,87 @@ std::vector<double> DirectSums(const OceanModes& modes, const std::vector<OceanT
         }
       }, quiet);
     }
+  }
+  for (double& v : h) v = (v * double(modes.Width())) / modes.Lx();
+  return h;
+}
+
+// Term(mode, texel) of the modes (n, m), n = -NMax..NMax, of row m for
+// every texel t into out[t * stride + n + NMax], 0 for a mode that is not
+// kept; each mode is taken once. Along a row the phase n X F H mod (F W H)
+// grows by X F H, so q is taken in 0..F*W*H-1 from three parts without a
+// division: the very integer of Term, and then Term's very angle and value.
+template <class ModeSource>
+void RowTerms(const ModeSource& source, int nMax, int m, const std::vector<OceanTexel>& texels, std::int64_t w,
+              std::int64_t h, std::int64_t f, const std::vector<std::int64_t>& phaseOfTurns, std::size_t stride,
+              double* out) {
+  const std::int64_t period = f * w * h;
+  const std::size_t count = texels.size(), turnsRange = std::size_t(f / 2 + 1);
+  std::vector<std::int64_t> step(count), a(count), b(count);
+  for (std::size_t t = 0; t < count; ++t) {
+    step[t] = std::int64_t(texels[t].X) * f * h;  // below the period: X < W
+    b[t] = (std::int64_t(m) * std::int64_t(texels[t].Y) * f * w) % period;
+    if (b[t] < 0) b[t] += period;
+    a[t] = (-std::int64_t(nMax) * step[t]) % period;
+    if (a[t] < 0) a[t] += period;
+  }
+  for (int n = -nMax; n <= nMax; ++n) {
+    const auto e = source(n, m);
+    for (std::size_t t = 0; t < count; ++t) {
+      double term = 0.0;
+      if (e.Kept) {
+        std::int64_t q = a[t] + b[t] - phaseOfTurns[t * turnsRange + std::size_t(e.Turns)];
+        if (q >= period) q -= period;
+        if (q < 0) q += period;
+        const double angle = kTwoPi * double(q) / double(period);
+        term = 2 * (e.Ar * std::cos(angle) - e.Ai * std::sin(angle));
+      }
+      out[t * stride + std::size_t(n + nMax)] = term;
+      a[t] = a[t] + step[t] >= period ? a[t] + step[t] - period : a[t] + step[t];
+    }
+  }
+}
+
+// The direct sums of a few texels of whole frames, each mode from
+// source(n, m), the values of DirectSums with Term: the terms of a block of
+// rows in parallel, a row per item, then each texel's sum over the block in
+// order. A mode that is not kept adds +0, which leaves every
+// sum as it is (a sum begun at +0 is never -0). Throws std::bad_alloc and
+// JobCancelled.
+template <class ModeSource>
+std::vector<double> SettledHeights(const OceanModes& modes, const ModeSource& source,
+                                   const std::vector<OceanTexel>& texels, const ExecutionContext& context) {
+  const std::size_t count = texels.size();
+  std::vector<double> h(count, 0.0);
+  const int nMax = modes.NMax(), mMax = modes.MMax();
+  const std::int64_t w = modes.Width(), hh = modes.Height(), f = modes.Frames();
+  const std::size_t columns = std::size_t(2 * nMax + 1);
+  // p W H of every M a kept mode can have (2 M < F), per texel.
+  const std::size_t turnsRange = std::size_t(f / 2 + 1);
+  std::vector<std::int64_t> phase(count * turnsRange);
+  for (std::size_t t = 0; t < count; ++t)
+    for (std::size_t turns = 0; turns < turnsRange; ++turns)
+      phase[t * turnsRange + turns] = ((std::int64_t(turns) * std::int64_t(texels[t].F)) % f) * w * hh;
+  if (count == 0 || !modes.AnyKept()) return h;
+  const int blockRows = int(std::max<std::size_t>(
+      1, std::min<std::size_t>(std::size_t(2 * mMax + 1), (std::size_t(1) << 20) / (count * columns))));
+  std::vector<double> terms;
+  const ExecutionContext quiet = context.WithProgress({});
+  for (int firstRow = -mMax; firstRow <= mMax; firstRow += blockRows) {
+    ThrowIfCancelled(context);
+    const int rows = std::min(blockRows, mMax - firstRow + 1);
+    const std::size_t blockModes = std::size_t(rows) * columns;
+    terms.resize(blockModes * count);
+    ParallelFor(rows, [&](std::int64_t r) {
+      RowTerms(source, nMax, firstRow + int(r), texels, w, hh, f, phase, blockModes,
+               terms.data() + std::size_t(r) * columns);
+    }, quiet);
+    ParallelFor(std::int64_t(count), [&](std::int64_t t) {
+      double sum = h[std::size_t(t)];
+      const double* term = terms.data() + std::size_t(t) * blockModes;
+      for (std::size_t k = 0; k < blockModes; ++k) sum = sum + term[k];
+      h[std::size_t(t)] = sum;
+    }, quiet);
   }
   for (double& v : h) v = (v * double(modes.Width())) / modes.Lx();
   return h;
@@ -378,6 +548,26 @@ struct PhaseTable {
   }
 };
 
+// Spectrum entry n of a row: mode (n, m)'s a e^(-2 pi i pt / F) plus the
+// conjugate of mode (-n, -m)'s, one of them kept.
+template <class Mode>
+inline void PairValue(const Mode& plus, const Mode& minus, const FrameTime& time, const PhaseTable& phase,
+                      fftw_complex& out) {
+  double re = 0.0, im = 0.0, c = 0.0, sn = 0.0;
+  if (plus.Kept) {
+    phase.Of(plus.Turns, time, c, sn);
+    re += plus.Ar * c + plus.Ai * sn;
+    im += plus.Ai * c - plus.Ar * sn;
+  }
+  if (minus.Kept) {
+    phase.Of(minus.Turns, time, c, sn);
+    re += minus.Ar * c + minus.Ai * sn;
+    im -= minus.Ai * c - minus.Ar * sn;
+  }
+  out[0] = re;
+  out[1] = im;
+}
+
 // Row r of the spectra of the frame indices times[0..count) (one spectrum
 // each): entry (n, r) holds mode (n, m)'s a e^(-2 pi i pt / F) plus the
 // conjugate of mode (-n, -m)'s, m the row's index in -H/2..H/2, so that the
@@ -410,20 +600,29 @@ void FillRow(const OceanModes& modes, const ModeTable* table, int r, const Frame
   }
   for (int i = 0; i < count; ++i) {
     fftw_complex* row = spectra[std::size_t(i)]->Data + std::size_t(r) * cw;
-    for (const Pair& pair : pairs) {
-      double re = 0.0, im = 0.0, c = 0.0, sn = 0.0;
-      if (pair.Plus.Kept) {
-        phase.Of(pair.Plus.Turns, times[i], c, sn);
-        re += pair.Plus.Ar * c + pair.Plus.Ai * sn;
-        im += pair.Plus.Ai * c - pair.Plus.Ar * sn;
-      }
-      if (pair.Minus.Kept) {
-        phase.Of(pair.Minus.Turns, times[i], c, sn);
-        re += pair.Minus.Ar * c + pair.Minus.Ai * sn;
-        im -= pair.Minus.Ai * c - pair.Minus.Ar * sn;
-      }
-      row[pair.N][0] = re;
-      row[pair.N][1] = im;
+    for (const Pair& pair : pairs) PairValue(pair.Plus, pair.Minus, times[i], phase, row[pair.N]);
+  }
+}
+
+// The whole spectrum of one whole frame index from the table, row by row,
+// the values of FillRow.
+void FillFrame(const ModeTable& table, int w, int h, int nMax, int mMax, const FrameTime& time,
+               const PhaseTable& phase, Spectrum& spectrum) {
+  const std::size_t cw = std::size_t(w / 2 + 1);
+  for (int r = 0; r < h; ++r) {
+    fftw_complex* row = spectrum.Data + std::size_t(r) * cw;
+    std::fill_n(&row[0][0], 2 * cw, 0.0);
+    int m = 0;
+    if (r <= mMax)
+      m = r;
+    else if (r >= h - mMax)
+      m = r - h;
+    else
+      continue;
+    for (int n = 0; n <= nMax; ++n) {
+      const TableEntry plus = table.Entry(n, m);
+      const TableEntry minus = table.Entry(-n, -m);
+      if (plus.Kept || minus.Kept) PairValue(plus, minus, time, phase, row[n]);
     }
   }
 }
@@ -438,12 +637,14 @@ void FillRow(const OceanModes& modes, const ModeTable* table, int r, const Frame
 struct Grouping {
   int Group = 1;
   bool Table = false;
+  // When the table has no memory of its own: how many of the last frames
+  // hold it (their arrays are not written before their turn).
+  int Hosts = 0;
 };
 
-Grouping GroupingOf(const OceanModes& modes, int count, int threads) {
-  const std::size_t spectrumBytes =
-      std::size_t(modes.Height()) * std::size_t(modes.Width() / 2 + 1) * sizeof(fftw_complex);
-  const std::size_t tableBytes = ModeTable::Bytes(modes);
+Grouping GroupingOf(int width, int height, int count, int threads, bool canHost) {
+  const std::size_t spectrumBytes = std::size_t(height) * std::size_t(width / 2 + 1) * sizeof(fftw_complex);
+  const std::size_t tableBytes = ModeTable::Bytes(width, height);
   const std::int64_t tableSpectra = std::int64_t((tableBytes + spectrumBytes - 1) / spectrumBytes);
   Grouping g;
   const std::int64_t withTable = std::min<std::int64_t>(count, std::int64_t(threads) - tableSpectra - 1);
@@ -455,20 +656,40 @@ Grouping GroupingOf(const OceanModes& modes, int count, int threads) {
   const int most = g.Table ? int(withTable) : std::max(1, std::min(count, threads));
   const int groups = (count + most - 1) / most;
   g.Group = (count + groups - 1) / groups;
+  if (g.Table || !canHost) return g;
+  // Else the table may live in the frames written last, beside as many
+  // spectra as without it: one pass over the modes, and less than one more
+  // for the frames that hold it unless every one has a spectrum of its own
+  // (a group of them computes again the rows of the hosts written before
+  // it), pays where that makes fewer passes than one per group.
+  const int hosts = ModeTable::HostFrames(width, height);
+  if (hosts <= 0 || hosts >= count) return g;
+  const int hostPasses = hosts <= g.Group ? 0 : 1;
+  if (1 + hostPasses < (count + g.Group - 1) / g.Group) {
+    g.Table = true;
+    g.Hosts = hosts;
+  }
   return g;
 }
 
-// The heights in texels, (h * W) / Lx, at every frame index of times into
-// out: group indices at once, each in a spectrum of its own, every mode
-// taken from the table or computed once per group; after(i) runs on the
-// thread that made out[i]. Throws std::bad_alloc and JobCancelled.
+// The heights at every frame index of times into out, as the transform
+// gives them; after(i) runs on the thread that made out[i] and scales them
+// to texels, (h * W) / Lx. With a table every
+// frame index is a task of its own on at most group threads, each taking a
+// free spectrum: filled, transformed, scaled and handed to after on one
+// thread, while other frames are at other steps (no round waits for its
+// slowest transform). The last hosts indices, whose arrays hold the table,
+// come last: filled all before any is written where each has a spectrum,
+// else as without a table. Without a table, group indices at once, each in
+// a spectrum of its own, every mode computed once per group. Throws
+// std::bad_alloc and JobCancelled.
 template <class After>
-void TransformedHeights(const OceanModes& modes, const ModeTable* table, int group, const std::vector<FrameTime>& times,
-                        const std::vector<double*>& out, const ExecutionContext& context, ProgressThrottle* throttle,
-                        double share, const After& after) {
+void TransformedHeights(const OceanModes& modes, ModeTable* table, int hosts, int group,
+                        const std::vector<FrameTime>& times, const std::vector<double*>& out,
+                        const ExecutionContext& context, ProgressThrottle* throttle, double share,
+                        const After& after) {
   const int width = modes.Width(), height = modes.Height();
   const std::int64_t frames = modes.Frames();
-  const std::size_t texels = std::size_t(width) * std::size_t(height);
   PhaseTable phase;
   phase.F = frames;
   phase.Cos.resize(std::size_t(frames));
@@ -483,34 +704,84 @@ void TransformedHeights(const OceanModes& modes, const ModeTable* table, int gro
   std::vector<std::unique_ptr<Spectrum>> spectra;
   for (int i = 0; i < group; ++i) spectra.push_back(std::make_unique<Spectrum>(spectrumSize));
   const InversePlan plan(width, height, *spectra[0], out);
-  const double w = double(width);
-  const double lx = modes.Lx();
   const ExecutionContext quiet = context.WithProgress({});
   const std::size_t turnsRange = std::size_t(frames / 2 + 1);
+  const auto report = [&](double done) {
+    if (throttle) throttle->Report(share * done / double(count));
+  };
+  // (M * t) mod F of every M a kept mode can have (2 M < F), of a whole t.
+  const auto phasesOf = [&](FrameTime& t, std::uint32_t* row) {
+    if (!t.Whole) return;
+    for (std::size_t turns = 0; turns < turnsRange; ++turns)
+      row[turns] = std::uint32_t((std::int64_t(turns) * t.Index) % frames);
+    t.PhaseOfTurns = row;
+  };
+  const auto transform = [&](Spectrum& spectrum, std::size_t i) {
+    plan.Run(spectrum, out[i]);
+    after(i);
+  };
   std::vector<std::uint32_t> phaseOfTurns(std::size_t(group) * turnsRange);
   std::vector<FrameTime> groupTimes(static_cast<std::size_t>(group));
-  for (int first = 0; first < count; first += group) {
-    const int n = std::min(group, count - first);
-    for (int i = 0; i < n; ++i) {
-      FrameTime& t = groupTimes[std::size_t(i)];
-      t = times[std::size_t(first + i)];
-      if (!t.Whole) continue;
-      std::uint32_t* row = phaseOfTurns.data() + std::size_t(i) * turnsRange;
-      for (std::size_t turns = 0; turns < turnsRange; ++turns)
-        row[turns] = std::uint32_t((std::int64_t(turns) * t.Index) % frames);
-      t.PhaseOfTurns = row;
+  // Indices first..last - 1, group at once, every mode computed per group
+  // (or taken from a table); a host's rows are lost once its frame is
+  // written.
+  const auto rounds = [&](int firstIndex, int lastIndex, ModeTable* source) {
+    for (int first = firstIndex; first < lastIndex; first += group) {
+      const int n = std::min(group, lastIndex - first);
+      for (int i = 0; i < n; ++i) {
+        groupTimes[std::size_t(i)] = times[std::size_t(first + i)];
+        phasesOf(groupTimes[std::size_t(i)], phaseOfTurns.data() + std::size_t(i) * turnsRange);
+      }
+      ParallelFor(height,
+                  [&](std::int64_t r) { FillRow(modes, source, int(r), groupTimes.data(), spectra, n, phase); },
+                  quiet);
+      if (source)
+        for (int i = 0; i < n; ++i) source->Lose(first + i - (count - hosts));
+      ParallelFor(n, [&](std::int64_t i) { transform(*spectra[std::size_t(i)], std::size_t(first + i)); }, quiet);
+      report(double(first + n));
     }
-    ParallelFor(height,
-                [&](std::int64_t r) { FillRow(modes, table, int(r), groupTimes.data(), spectra, n, phase); },
-                quiet);
-    ParallelFor(n, [&](std::int64_t i) {
-      double* o = out[std::size_t(first + i)];
-      plan.Run(*spectra[std::size_t(i)], o);
-      for (std::size_t t = 0; t < texels; ++t) o[t] = (o[t] * w) / lx;
-      after(std::size_t(first + i));
-    }, quiet);
-    if (throttle) throttle->Report(share * double(first + n) / double(count));
+  };
+  if (!table) {
+    rounds(0, count, nullptr);
+    return;
   }
+  const int tasks = count - hosts;
+  std::vector<Spectrum*> free;
+  for (const auto& spectrum : spectra) free.push_back(spectrum.get());
+  std::mutex freeMutex;
+  ExecutionContext onGroup = context.WithThreads(group);
+  onGroup.OnProgress = {};
+  if (throttle) onGroup.OnProgress = [&](double fraction) { report(fraction * double(tasks)); };
+  ParallelFor(tasks, [&](std::int64_t i) {
+    Spectrum* spectrum = nullptr;
+    {
+      const std::lock_guard<std::mutex> lock(freeMutex);
+      spectrum = free.back();
+      free.pop_back();
+    }
+    const std::unique_ptr<Spectrum, std::function<void(Spectrum*)>> held(spectrum, [&](Spectrum* s) {
+      const std::lock_guard<std::mutex> lock(freeMutex);
+      free.push_back(s);
+    });
+    FrameTime t = times[std::size_t(i)];
+    std::vector<std::uint32_t> row(turnsRange);
+    phasesOf(t, row.data());
+    FillFrame(*table, width, height, modes.NMax(), modes.MMax(), t, phase, *spectrum);
+    transform(*spectrum, std::size_t(i));
+  }, onGroup);
+  if (hosts == 0) return;
+  if (hosts > group) {
+    rounds(tasks, count, table);
+    return;
+  }
+  ParallelFor(hosts, [&](std::int64_t i) {
+    FrameTime t = times[std::size_t(tasks + i)];
+    phasesOf(t, phaseOfTurns.data() + std::size_t(i) * turnsRange);
+    FillFrame(*table, width, height, modes.NMax(), modes.MMax(), t, phase, *spectra[std::size_t(i)]);
+  }, quiet.WithThreads(group));
+  ParallelFor(hosts, [&](std::int64_t i) { transform(*spectra[std::size_t(i)], std::size_t(tasks + i)); },
+              quiet.WithThreads(group));
+  report(double(count));
 }
 
 // A frame's lowest and highest height and steepest slope (toward the right
@@ -519,9 +790,18 @@ struct Extremes {
   double Lowest = 0.0, Highest = 0.0, Steepest = 0.0;
 };
 
-Extremes ExtremesOf(const double* d, int w, int h) {
+// Scales a transformed frame to texels, (h * W) / Lx, and measures its
+// extremes in the same pass: each row is scaled just before it is first
+// read.
+Extremes ScaledExtremesOf(double* d, int w, int h, double width, double lx) {
+  const auto scale = [&](int y) {
+    double* row = d + std::size_t(y) * std::size_t(w);
+    for (int x = 0; x < w; ++x) row[x] = (row[x] * width) / lx;
+  };
+  scale(0);
   Extremes e{d[0], d[0], 0.0};
   for (int y = 0; y < h; ++y) {
+    if (y + 1 < h) scale(y + 1);
     const double* row = d + std::size_t(y) * std::size_t(w);
     const double* below = d + std::size_t((y + 1) % h) * std::size_t(w);
     for (int x = 0; x < w; ++x) {
@@ -565,7 +845,18 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
                                       const ExecutionContext& context, OceanMethod method) {
   const std::size_t texels = std::size_t(width) * std::size_t(height);
   try {
-    const OceanModes modes(p, width, height, frames, seed, context);
+    // Whether the modes are held in a table is known from the size alone;
+    // then the pass that sums Sigma fills it too.
+    const Grouping grouping = method == OceanMethod::kFft && frames >= 3
+                                  ? GroupingOf(width, height, frames, context.ThreadCount(), true)
+                                  : Grouping{};
+    std::unique_ptr<ModeTable> table;
+    if (grouping.Table)
+      table = grouping.Hosts > 0
+                  ? std::make_unique<ModeTable>(
+                        width, height, std::vector<double*>(frameData.end() - grouping.Hosts, frameData.end()))
+                  : std::make_unique<ModeTable>(width, height);
+    const OceanModes modes(p, width, height, frames, seed, context, table ? &table->Rows() : nullptr);
     OceanResult result;
     if (!modes.AnyKept()) {
       for (double* d : frameData) std::fill_n(d, texels, 0.0);
@@ -594,11 +885,11 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
     ProgressThrottle throttle(context.OnProgress);
     throttle.Report(0.0);
     const ExecutionContext quiet = context.WithProgress({});
-    const Grouping grouping = GroupingOf(modes, frames, context.ThreadCount());
-    std::unique_ptr<const ModeTable> table;
-    if (grouping.Table) table = std::make_unique<const ModeTable>(modes, quiet);
-    TransformedHeights(modes, table.get(), grouping.Group, times, frameData, context, &throttle, 0.9,
-                       [&](std::size_t f) { extremes[f] = ExtremesOf(frameData[f], width, height); });
+    if (table) table->Finish(modes, quiet);
+    TransformedHeights(modes, table.get(), grouping.Hosts, grouping.Group, times, frameData, context, &throttle, 0.9,
+                       [&](std::size_t f) {
+                         extremes[f] = ScaledExtremesOf(frameData[f], width, height, w, modes.Lx());
+                       });
 
     // How far a transformed height may lie from the definition's sum, both
     // against the exact sum of the same terms: the definition's sum rounds
@@ -652,10 +943,18 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
       c.erase(std::unique(c.begin(), c.end(), same), c.end());
       settle.insert(settle.end(), c.begin(), c.end());
     }
+    // Where the last frames held the table it is gone: the modes are
+    // computed once more.
+    if (grouping.Hosts > 0) table.reset();
     const std::int64_t w64 = width, h64 = height, f64 = frames;
-    const std::vector<double> exact = DirectSums(
-        modes, settle, quiet, [&](const KeptMode& k, const OceanTexel& t) { return Term(k, t, w64, h64, f64); },
-        table.get());
+    std::vector<double> exact;
+    if (settle.size() > kFewSettled)
+      exact = DirectSums(modes, settle, quiet,
+                         [&](const KeptMode& k, const OceanTexel& t) { return Term(k, t, w64, h64, f64); });
+    else if (table)
+      exact = SettledHeights(modes, [&](int n, int m) { return table->Entry(n, m); }, settle, quiet);
+    else
+      exact = SettledHeights(modes, [&](int n, int m) { return modes.Mode(n, m); }, settle, quiet);
     table.reset();
     double hmin = std::numeric_limits<double>::infinity();
     const auto stored = [&](const OceanTexel& t) -> double& {
@@ -683,7 +982,13 @@ void OceanRawHeightsAt(const OceanSource& source, int width, int height, int fra
                        const ExecutionContext& context, OceanMethod method) {
   const std::size_t texels = std::size_t(width) * std::size_t(height);
   if (times.empty()) return;
-  const OceanModes modes(source.Parameters, width, height, frames, source.Seed, context);
+  const Grouping grouping = method == OceanMethod::kFft && frames >= 3
+                                ? GroupingOf(width, height, int(times.size()), context.ThreadCount(), false)
+                                : Grouping{};
+  std::unique_ptr<ModeTable> table;
+  if (grouping.Table) table = std::make_unique<ModeTable>(width, height);
+  const OceanModes modes(source.Parameters, width, height, frames, source.Seed, context,
+                         table ? &table->Rows() : nullptr);
   if (!modes.AnyKept()) {
     for (double* d : out) std::fill_n(d, texels, 0.0);
     return;
@@ -705,12 +1010,11 @@ void OceanRawHeightsAt(const OceanSource& source, int width, int height, int fra
     const bool whole = t == std::floor(t) && t >= 0.0 && t <= double(frames);
     at[i] = FrameTime{t, whole, whole ? std::int64_t(t) : 0};
   }
-  const Grouping grouping = GroupingOf(modes, int(at.size()), context.ThreadCount());
-  std::unique_ptr<const ModeTable> table;
-  if (grouping.Table) table = std::make_unique<const ModeTable>(modes, context.WithProgress({}));
-  TransformedHeights(modes, table.get(), grouping.Group, at, out, context, nullptr, 1.0, [&](std::size_t i) {
+  if (table) table->Finish(modes, context.WithProgress({}));
+  const double w = double(width), lx = modes.Lx();
+  TransformedHeights(modes, table.get(), 0, grouping.Group, at, out, context, nullptr, 1.0, [&](std::size_t i) {
     double* d = out[i];
-    for (std::size_t k = 0; k < texels; ++k) d[k] = d[k] - source.Hmin;
+    for (std::size_t k = 0; k < texels; ++k) d[k] = (d[k] * w) / lx - source.Hmin;
   });
 }
 

@@ -9,6 +9,7 @@
 // settles the lowest trough from the direct sum (OceanRawHeights).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -51,9 +52,12 @@ struct OceanMode {
 // table where that fits its memory).
 class OceanModes {
  public:
-  // Throws std::bad_alloc and JobCancelled.
+  // Throws std::bad_alloc and JobCancelled. With a table (tableRows: row
+  // m + MMax() of 2 NMax() + 1 modes, kTableValues doubles each, column
+  // n + NMax()), the one pass over the modes that sums Sigma also leaves each
+  // mode's Q and M there (M 0: not kept), for FillTable to finish.
   OceanModes(const OceanParameters& p, int width, int height, int frames, std::int32_t seed,
-             const ExecutionContext& context);
+             const ExecutionContext& context, const std::vector<double*>* tableRows = nullptr);
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -68,6 +72,13 @@ class OceanModes {
   double Lx() const { return lx_; }
   // Mode (n, m) in full: whether it is kept, M, ar and ai.
   OceanMode Mode(int n, int m) const;
+  // A table's values per mode: ar, ai and M (0 for a mode not kept).
+  static constexpr int kTableValues = 3;
+  // Turns the table the constructor filled into every mode's values, the
+  // very bits of Mode(n, m), the rows in parallel. Returns the sum over the
+  // kept modes of 2 (|ar| + |ai|) in metres, each row's in n's order, then
+  // the rows in m's (the actual sum AbsoluteSum bounds). Throws JobCancelled.
+  double FillTable(const std::vector<double*>& tableRows, const ExecutionContext& context) const;
   // The sum over kept modes of 2 (|ar| + |ai|), bounded from above, in
   // metres: what the error bounds of the sums scale with.
   double AbsoluteSum() const { return absoluteSum_; }
@@ -76,6 +87,8 @@ class OceanModes {
  private:
   // Whether (n, m) is kept, its M and its spectrum Q.
   bool Spectrum(int n, int m, std::int64_t& turns, double& q) const;
+  // A kept mode's draw scaled by its amplitude, from its spectrum Q.
+  void Draw(int n, int m, double q, double& ar, double& ai) const;
 
   int width_, height_, frames_;
   std::uint64_t seedMix_;

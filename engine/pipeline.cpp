@@ -9,8 +9,7 @@ CausticsParameters CausticsOf(const DrawSettings& draw) {
 Status ApplyBlur(TWaterTexture& texture, BlurKind kind, int radius, const ExecutionContext& context) {
   switch (kind) {
     case BlurKind::kNone:
-      if (context.Cancelled()) return Cancelled();
-      return texture.BlurNone();
+      return texture.BlurNone(context);
     case BlurKind::kAverage:
       return texture.BlurAV(radius, context);
     case BlurKind::kGauss:

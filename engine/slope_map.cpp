@@ -1,6 +1,7 @@
 // The slopes: forward differences of the filtered heights toward the right
 // and the lower neighbour, with wrap-around. Only their largest magnitude is
 // kept; the shadings make the differences again where they use them.
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -9,20 +10,26 @@
 
 namespace vundral {
 
-double TFrame::LargestSlope() const {
+double TFrame::LargestSlope() const { return LargestSlope(0, Texture->Height); }
+
+double TFrame::LargestSlope(int firstRow, int lastRow) const {
   const TWaterTexture& t = *Texture;
   const std::size_t w = std::size_t(t.Width);
   const std::size_t h = std::size_t(t.Height);
   const HeightField& heights = *Heightmap;
   double largest = 0.0;
-  for (std::size_t y = 0; y < h; ++y) {
+  for (std::size_t y = std::size_t(firstRow); y < std::size_t(lastRow); ++y) {
     const double* row = heights.data() + y * w;
-    const double* below = heights.data() + ((y + 1) % h) * w;
-    for (std::size_t x = 0; x < w; ++x) {
+    const double* below = heights.data() + (y + 1 < h ? y + 1 : 0) * w;
+    // The right neighbour wraps only at the row's end.
+    for (std::size_t x = 0; x + 1 < w; ++x) {
       const double here = row[x];
-      const double m = std::fmax(std::fabs(here - row[(x + 1) % w]), std::fabs(here - below[x]));
+      const double m = std::fmax(std::fabs(here - row[x + 1]), std::fabs(here - below[x]));
       if (m > largest) largest = m;
     }
+    const double here = row[w - 1];
+    const double m = std::fmax(std::fabs(here - row[0]), std::fabs(here - below[w - 1]));
+    if (m > largest) largest = m;
   }
   return largest;
 }
@@ -44,11 +51,21 @@ void TFrame::RenderDeviationmap() {
 }
 
 Status TWaterTexture::RenderDeviationmap(const ExecutionContext& context) {
+  // Bands of rows of every frame in parallel, so that a few frames keep
+  // every thread busy too. The largest of non-negative magnitudes (NaN never
+  // wins) does not depend on the order the bands are taken in.
+  const int bands = std::max(1, std::min(Height, 8));
   std::vector<double> largest;
   try {
-    largest.assign(Frame.size(), 0.0);
+    largest.assign(Frame.size() * std::size_t(bands), 0.0);
     ParallelFor(
-        Frames, [&](std::int64_t i) { largest[std::size_t(i)] = Frame[std::size_t(i)].LargestSlope(); },
+        std::int64_t(Frames) * bands,
+        [&](std::int64_t i) {
+          const int band = int(i % bands);
+          const int first = int(std::int64_t(Height) * band / bands);
+          const int last = int(std::int64_t(Height) * (band + 1) / bands);
+          largest[std::size_t(i)] = Frame[std::size_t(i / bands)].LargestSlope(first, last);
+        },
         context);
   } catch (const std::bad_alloc&) {
     return OutOfMemory(MemoryUse::kSlopeMap);

@@ -117,6 +117,56 @@ Status TWaterTexture::BlurNone() {
   return Status::Success();
 }
 
+Status TWaterTexture::BlurNone(const ExecutionContext& context) {
+  if (context.Cancelled()) return Cancelled();
+  for (TFrame& f : Frame) f.BlurNone();
+  FilterRadius = 0;
+  // GetMinMaxHeight's fold, frames in parallel: where every height is at
+  // least 0 its MinHeight is the first smallest height and its MaxHeight the
+  // first largest above 0, the same whether folded at once or frame by
+  // frame and then in frame order. Other heights (below 0, NaN) fold as
+  // GetMinMaxHeight does, one after another. Neither allocation nor cancel
+  // may stop it half way.
+  struct Range {
+    double Min = -1.0, Max = 0.0;
+    bool NonNegative = true;
+  };
+  std::vector<Range> ranges;
+  bool parallel = Frames > 1;
+  if (parallel) {
+    try {
+      ranges.resize(Frame.size());
+      ExecutionContext threads;
+      threads.Threads = context.ThreadCount();
+      ParallelFor(Frames, [&](std::int64_t i) {
+        Range& r = ranges[std::size_t(i)];
+        for (double h : *Frame[std::size_t(i)].Heightmap) {
+          if (!(h >= 0.0)) {
+            r.NonNegative = false;
+            return;
+          }
+          if (h < r.Min || r.Min < 0) r.Min = h;
+          if (h > r.Max) r.Max = h;
+        }
+      }, threads);
+    } catch (...) {
+      parallel = false;
+    }
+  }
+  for (const Range& r : ranges) parallel = parallel && r.NonNegative;
+  MinHeight = -1.0;
+  MaxHeight = 0.0;
+  if (!parallel) {
+    for (TFrame& f : Frame) f.GetMinMaxHeight();
+    return Status::Success();
+  }
+  for (const Range& r : ranges) {
+    if (r.Min < MinHeight || MinHeight < 0) MinHeight = r.Min;
+    if (r.Max > MaxHeight) MaxHeight = r.Max;
+  }
+  return Status::Success();
+}
+
 // Filters every frame into new arrays first and only then replaces the
 // heightmaps, so that a failure leaves the previous ones in place. The filter
 // is prepared once for all frames (for the FFT method: plans and spectrum).

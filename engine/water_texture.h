@@ -105,6 +105,9 @@ struct TFrame {
   void RenderDeviationmap();
   // The largest absolute slope component of the frame, from the heights.
   double LargestSlope() const;
+  // The same over the slopes of rows firstRow..lastRow - 1 only (the
+  // largest of these over bands of rows is the frame's).
+  double LargestSlope(int firstRow, int lastRow) const;
   // The slopes of row y, Width values each: dX[x] = h[x, y] - h[x + 1, y],
   // dY[x] = h[x, y] - h[x, y + 1], neighbours wrapping around.
   void SlopesOfRow(int y, double* dX, double* dY) const;
@@ -197,6 +200,9 @@ class TWaterTexture : public TextureFields {
   // a texture is to be discarded.
   Status RenderHeightmap(const ExecutionContext& context);
   Status BlurNone();
+  // The same, the heights' range measured on the context's threads (the
+  // very MinHeight and MaxHeight of BlurNone()).
+  Status BlurNone(const ExecutionContext& context);
   Status BlurGauss(int radius, const ExecutionContext& context);
   Status BlurAV(int radius, const ExecutionContext& context);
   // BlurGauss or BlurAV by the method given instead of the one the cost

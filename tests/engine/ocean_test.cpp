@@ -198,8 +198,12 @@ TEST(OceanHeights, ACancelledJobReturnsCancelled) {
   }
 }
 
-// (8 threads hold every mode in a table beside the spectra; fewer compute
-// the modes again for every group of frames.)
+// Every way of holding the modes: 8 threads hold them in a table beside
+// the spectra; 1 thread (and 2 at 33 x 17 x 7) in the arrays of the frames
+// written last, which then are made a group at a time, the rows of the
+// hosts already written computed again; 3 threads at 32 x 24 x 5 likewise,
+// but fill all of those frames' spectra before writing any; 3 threads at
+// 33 x 17 x 7 compute the modes again for every group of frames.
 TEST(OceanHeights, ThreadCountDoesNotChangeABit) {
   for (const Size& s : {Size{33, 17, 7}, Size{32, 24, 5}}) {
     auto one = OceanTexture(s, OceanMethod::kFft, 1);
