@@ -2,6 +2,7 @@
 
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "core/available_memory.h"
 #include "engine/height_certificate.h"
@@ -21,6 +22,35 @@ bool HeightsKept(const TWaterTexture& t) {
 
 std::uint64_t SamplesOf(const TWaterTexture& t) {
   return std::uint64_t(t.Width) * std::uint64_t(t.Height) * std::uint64_t(t.Frames);
+}
+
+// write(k, h) for every texel k of a certified frame: h its stored height
+// where settled(h, e) holds for its error e, else its exact height. The
+// texels in doubt are made in batches, since the ocean's direct sums share
+// the modes of a batch; a batch is bounded so that a frame mostly in doubt
+// (a plateau after a filter) costs no frame-sized lists.
+template <class Settled, class Write>
+void ExactWhereInDoubt(const HeightCertificate& c, const HeightField& heights, const Settled& settled,
+                       const Write& write) {
+  constexpr std::size_t kBatch = 4096;
+  std::vector<std::size_t> doubt;
+  std::vector<double> exact;
+  const auto flush = [&] {
+    exact.resize(doubt.size());
+    c.Exact(doubt.data(), doubt.size(), exact.data());
+    for (std::size_t j = 0; j < doubt.size(); ++j) write(doubt[j], exact[j]);
+    doubt.clear();
+  };
+  for (std::size_t k = 0; k < heights.size(); ++k) {
+    const double h = heights[k];
+    if (settled(h, c.ErrorOf(k, h))) {
+      write(k, h);
+      continue;
+    }
+    doubt.push_back(k);
+    if (doubt.size() == kBatch) flush();
+  }
+  if (!doubt.empty()) flush();
 }
 
 }  // namespace
@@ -72,14 +102,15 @@ Expected<Grey16Frames> HeightSamples16(const TWaterTexture& t, double s, const E
             for (std::size_t k = 0; k < texels; ++k) out[k] = HeightSample16(heights[k], t.MinHeight, t.MaxHeight, s);
             return;
           }
-          // After the FFT method: a sample that some height within the
-          // bound would change comes from the direct method's height.
-          for (std::size_t k = 0; k < texels; ++k) {
-            double h = heights[k];
-            if (!certain::HeightSampleSettled(h, c->ErrorOf(k, h), t.MinHeight, t.MaxHeight, s, 65535.0))
-              h = c->Exact(k, h);
-            out[k] = HeightSample16(h, t.MinHeight, t.MaxHeight, s);
-          }
+          // After the FFT method or the ocean's transform: a sample that
+          // some height within the bound would change comes from the exact
+          // height.
+          ExactWhereInDoubt(
+              *c, heights,
+              [&](double h, double e) {
+                return certain::HeightSampleSettled(h, e, t.MinHeight, t.MaxHeight, s, 65535.0);
+              },
+              [&](std::size_t k, double h) { out[k] = HeightSample16(h, t.MinHeight, t.MaxHeight, s); });
         },
         context);
     return Status::Success();
@@ -105,13 +136,12 @@ Expected<FloatFrames> HeightFloats(const TWaterTexture& t, const ExecutionContex
             for (std::size_t k = 0; k < texels; ++k) out[k] = float(heights[k]);
             return;
           }
-          // After the FFT method: a float that some height within the bound
-          // would round otherwise comes from the direct method's height.
-          for (std::size_t k = 0; k < texels; ++k) {
-            const double h = heights[k];
-            const double e = c->ErrorOf(k, h);
-            out[k] = float(h - e) == float(h + e) ? float(h) : float(c->Exact(k, h));
-          }
+          // After the FFT method or the ocean's transform: a float that some
+          // height within the bound would round otherwise comes from the
+          // exact height.
+          ExactWhereInDoubt(
+              *c, heights, [](double h, double e) { return float(h - e) == float(h + e); },
+              [&](std::size_t k, double h) { out[k] = float(h); });
         },
         context);
     return Status::Success();

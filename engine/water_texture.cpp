@@ -9,6 +9,7 @@
 
 #include "engine/disc_filter.h"
 #include "engine/height_certificate.h"
+#include "engine/ocean.h"
 #include "engine/memory_budget.h"
 #include "engine/parallel.h"
 
@@ -196,7 +197,14 @@ Status TWaterTexture::BlurAV(int radius, const ExecutionContext& context) {
 
 const HeightCertificate* TFrame::CertificateOfHeights() const {
   const HeightCertificate* c = Certificate.get();
-  return c != nullptr && Heightmap && c->Covers(Heightmap.get()) ? c : nullptr;
+  if (c != nullptr && Heightmap && c->Covers(Heightmap.get())) return c;
+  // Unfiltered ocean heights: the ocean's own certificate of the frame.
+  if (Texture != nullptr && Texture->Ocean && Heightmap) {
+    const auto& ocean = Texture->Ocean->Certificates;
+    if (std::size_t(Index) < ocean.size() && ocean[std::size_t(Index)]->Covers(Heightmap.get()))
+      return ocean[std::size_t(Index)].get();
+  }
+  return nullptr;
 }
 
 void TFrame::BlurNone() {
