@@ -100,6 +100,7 @@ class HeightCertificate {
     return heights == heights_ && bound_ > 0.0 && (!watched_ || !alive_.expired());
   }
   double Bound() const { return bound_; }
+  const ExactHeightSource& Source() const { return *source_; }
   // Whether texel i's stored height is known to be the exact one: a 0, or
   // one summed directly after it was made.
   bool Known(std::size_t i, double stored) const {

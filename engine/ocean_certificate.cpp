@@ -16,6 +16,8 @@ void OceanExactHeights::Exact(const std::size_t* texels, std::size_t count, doub
   const std::vector<double> ht = OceanDirectHeights(*modes_, at, one);
   // As OceanRawHeights stores a settled texel: ht - Hmin.
   for (std::size_t k = 0; k < count; ++k) heights[k] = ht[k] - hmin_;
+  summed_.fetch_add(std::int64_t(count), std::memory_order_relaxed);
+  calls_.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::vector<std::shared_ptr<const HeightCertificate>> OceanCertificates(const OceanResult& made,

@@ -11,7 +11,9 @@
 // make the ones in doubt from the direct sum.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -30,11 +32,16 @@ class OceanExactHeights final : public ExactHeightSource {
   OceanExactHeights(std::shared_ptr<const OceanModes> modes, int frame, double hmin)
       : modes_(std::move(modes)), frame_(frame), hmin_(hmin) {}
   void Exact(const std::size_t* texels, std::size_t count, double* heights) const override;
+  // How many texels have been summed so far, and in how many calls: what
+  // the certificate cost (the benchmark reports it).
+  std::int64_t Summed() const { return summed_.load(std::memory_order_relaxed); }
+  std::int64_t Calls() const { return calls_.load(std::memory_order_relaxed); }
 
  private:
   std::shared_ptr<const OceanModes> modes_;
   int frame_;
   double hmin_;
+  mutable std::atomic<std::int64_t> summed_{0}, calls_{0};
 };
 
 // The certificates of the frames' raw heights as OceanRawHeights made them
