@@ -182,9 +182,12 @@ inline bool HeightSampleSettled(double h, double e, double minHeight, double max
 // lower neighbour could be the steepest, so that the ranges taken from the
 // heights afterwards are the direct path's. fields[i] was filtered from
 // raw[i] with a plan whose taps are sums; a field with bound 0 is exact and
-// stays as it is. Throws std::bad_alloc when memory does not suffice and
-// JobCancelled once the context is cancelled.
+// stays as it is. With sources (one per field), the exact heights come from
+// those instead of the disc's sums over raw (the ocean's, after a filter).
+// Throws std::bad_alloc when memory does not suffice and JobCancelled once
+// the context is cancelled.
 void SettleRanges(std::vector<BoundedField>& fields, const std::vector<const HeightField*>& raw,
-                  const DiscSums& sums, const ExecutionContext& context);
+                  const DiscSums& sums, const ExecutionContext& context,
+                  const std::vector<std::shared_ptr<const ExactHeightSource>>& sources = {});
 
 }  // namespace vundral

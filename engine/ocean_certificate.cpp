@@ -1,6 +1,14 @@
 #include "engine/ocean_certificate.h"
 
+#include <fftw3.h>
+
 #include <algorithm>
+#include <cmath>
+#include <complex>
+#include <mutex>
+#include <new>
+
+#include "engine/fft_correlation.h"
 
 namespace vundral {
 
@@ -20,6 +28,131 @@ void OceanExactHeights::Exact(const std::size_t* texels, std::size_t count, doub
   calls_.fetch_add(1, std::memory_order_relaxed);
 }
 
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kUnit = 1.0 / 9007199254740992.0;  // 2^-53
+
+// The disc's transfer at every (n, m) of the grid, conj of the forward
+// transform of its weights (FFTW's forward sign is e^-), divided by the
+// weight sum; n in 0..W/2 (the other half is the conjugate, the weights
+// being real).
+class Transfer {
+ public:
+  Transfer(const DiscSums& sums) : w_(sums.Width()), h_(sums.Height()), cw_(std::size_t(w_ / 2 + 1)) {
+    const std::size_t texels = std::size_t(w_) * std::size_t(h_);
+    double* kernel = static_cast<double*>(fftw_malloc(texels * sizeof(double)));
+    fftw_complex* spectrum = static_cast<fftw_complex*>(fftw_malloc(std::size_t(h_) * cw_ * sizeof(fftw_complex)));
+    if (kernel == nullptr || spectrum == nullptr) {
+      fftw_free(kernel);
+      fftw_free(spectrum);
+      throw std::bad_alloc();
+    }
+    fftw_plan plan = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(FftwPlannerMutex());
+      plan = fftw_plan_dft_r2c_2d(h_, w_, kernel, spectrum, FFTW_ESTIMATE);
+    }
+    std::fill_n(kernel, texels, 0.0);
+    for (const DiscSums::TapRow& row : sums.Rows())
+      for (const DiscSums::Tap& tap : row.Taps)
+        kernel[std::size_t(row.WrappedDy) * std::size_t(w_) + std::size_t(tap.WrappedDx)] += tap.Weight;
+    if (plan != nullptr) fftw_execute(plan);
+    {
+      std::lock_guard<std::mutex> lock(FftwPlannerMutex());
+      if (plan != nullptr) fftw_destroy_plan(plan);
+    }
+    const double sum = double(sums.WeightSum());
+    try {
+      values_.resize(std::size_t(h_) * cw_);
+    } catch (...) {
+      fftw_free(kernel);
+      fftw_free(spectrum);
+      throw;
+    }
+    for (std::size_t i = 0; i < values_.size(); ++i)
+      values_[i] = std::complex<double>(spectrum[i][0], -spectrum[i][1]) / sum;
+    fftw_free(kernel);
+    fftw_free(spectrum);
+    if (plan == nullptr) throw std::bad_alloc();
+  }
+  std::complex<double> At(int n, int m) const {
+    if (n < 0) return std::conj(At(-n, -m));
+    const int row = ((m % h_) + h_) % h_;
+    return values_[std::size_t(row) * cw_ + std::size_t(n)];
+  }
+
+ private:
+  int w_, h_;
+  std::size_t cw_;
+  std::vector<std::complex<double>> values_;
+};
+
+}  // namespace
+
+void OceanFilteredExactHeights::Exact(const std::size_t* texels, std::size_t count, double* heights) const {
+  if (count == 0) return;
+  const OceanModes& modes = *modes_;
+  const std::int64_t w = modes.Width(), h = modes.Height(), f = modes.Frames();
+  const std::int64_t period = f * w * h;
+  // A radius below 1 filters nothing: the transfer is 1.
+  std::unique_ptr<const Transfer> transfer;
+  if (sums_->WeightSum() > 0) transfer = std::make_unique<const Transfer>(*sums_);
+  std::vector<double> sum(count, 0.0);
+  for (int m = -modes.MMax(); m <= modes.MMax(); ++m)
+    for (int n = -modes.NMax(); n <= modes.NMax(); ++n) {
+      const OceanMode mode = modes.Mode(n, m);
+      if (!mode.Kept) continue;
+      const std::complex<double> a =
+          transfer ? std::complex<double>(mode.Ar, mode.Ai) * transfer->At(n, m) : std::complex<double>(mode.Ar, mode.Ai);
+      const std::int64_t p = (mode.Turns * std::int64_t(frame_)) % f;
+      for (std::size_t k = 0; k < count; ++k) {
+        const std::int64_t x = std::int64_t(texels[k] % std::size_t(w)), y = std::int64_t(texels[k] / std::size_t(w));
+        std::int64_t q = (std::int64_t(n) * x * f * h + std::int64_t(m) * y * f * w - p * w * h) % period;
+        if (q < 0) q += period;
+        const double angle = kTwoPi * double(q) / double(period);
+        sum[k] = sum[k] + 2 * (a.real() * std::cos(angle) - a.imag() * std::sin(angle));
+      }
+    }
+  for (std::size_t k = 0; k < count; ++k) heights[k] = (sum[k] * double(w)) / modes.Lx() - hmin_;
+  summed_.fetch_add(std::int64_t(count), std::memory_order_relaxed);
+}
+
+std::vector<std::shared_ptr<const ExactHeightSource>> OceanFilteredSources(const TWaterTexture& texture,
+                                                                           const std::shared_ptr<const DiscSums>& sums,
+                                                                           std::vector<BoundedField>& fields) {
+  std::vector<std::shared_ptr<const ExactHeightSource>> sources;
+  if (!texture.Ocean || !sums || sums->WeightSum() <= 0) return sources;
+  const auto& raw = texture.Ocean->Certificates;
+  if (raw.size() != texture.Frame.size() || fields.size() != raw.size()) return sources;
+  for (std::size_t i = 0; i < raw.size(); ++i)
+    if (!raw[i]->Covers(texture.Frame[i].RawData.get())) return sources;
+  // A settled raw height is the direct sum's, which lies within its own
+  // (larger) bound of the exact sum; it reaches a filtered height with at
+  // most the largest weight's share.
+  double heaviest = 0.0;
+  for (const DiscSums::TapRow& row : sums->Rows())
+    for (const DiscSums::Tap& tap : row.Taps) heaviest = std::max(heaviest, tap.Weight);
+  const double share = heaviest / double(sums->WeightSum());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const auto* ocean = dynamic_cast<const OceanExactHeights*>(&raw[i]->Source());
+    if (ocean == nullptr) return {};
+    double largest = 0.0;
+    for (double v : *texture.Frame[i].RawData) largest = std::max(largest, std::fabs(v));
+    // The direct method adds T products from 0.0 and divides once: within
+    // (1.01 T + 2) u of the weighted sum of |raw| over the weight sum, which
+    // the largest raw height bounds.
+    const double direct = (1.01 * double(sums->TapCount()) + 2.0) * kUnit * largest;
+    const double settled = double(ocean->Settled()) * share * ocean->SettledBound();
+    fields[i].Bound = (std::max(fields[i].Bound, direct) + raw[i]->Bound() + settled) * (1.0 + 4.0 * kUnit);
+    // The filter's settled texels were its sums of the transformed
+    // heights; the ranges are settled again from the ocean's.
+    fields[i].Exact.clear();
+    sources.push_back(std::make_shared<const OceanFilteredExactHeights>(ocean->Modes(), ocean->Frame(), ocean->Hmin(), sums));
+  }
+  return sources;
+}
+
 std::vector<std::shared_ptr<const HeightCertificate>> OceanCertificates(const OceanResult& made,
                                                                         const std::vector<std::shared_ptr<const HeightField>>& frames,
                                                                         double leastBound) {
@@ -31,7 +164,9 @@ std::vector<std::shared_ptr<const HeightCertificate>> OceanCertificates(const Oc
   // The settled texels hold the direct sum's raw heights; a frame without
   // any keeps no bits.
   std::vector<std::vector<std::uint64_t>> known(frames.size());
+  std::vector<std::size_t> settled(frames.size(), 0);
   for (const OceanTexel& t : made.Settled) {
+    ++settled[std::size_t(t.F)];
     std::vector<std::uint64_t>& bits = known[std::size_t(t.F)];
     if (bits.empty()) bits.assign((texels + 63) / 64, 0);
     const std::size_t i = std::size_t(t.Y) * w + std::size_t(t.X);
@@ -40,7 +175,8 @@ std::vector<std::shared_ptr<const HeightCertificate>> OceanCertificates(const Oc
   certificates.reserve(frames.size());
   for (std::size_t f = 0; f < frames.size(); ++f)
     certificates.push_back(std::make_shared<const HeightCertificate>(
-        std::make_shared<const OceanExactHeights>(made.Modes, int(f), made.Hmin), frames[f], bound,
+        std::make_shared<const OceanExactHeights>(made.Modes, int(f), made.Hmin, settled[f], made.Bound), frames[f],
+        bound,
         std::move(known[f])));
   return certificates;
 }

@@ -19,6 +19,7 @@
 
 #include "engine/height_certificate.h"
 #include "engine/ocean.h"
+#include "engine/water_texture.h"
 
 namespace vundral {
 
@@ -29,20 +30,70 @@ namespace vundral {
 // 0.1 s of one thread for the modes, plus a pass over them per texel).
 class OceanExactHeights final : public ExactHeightSource {
  public:
-  OceanExactHeights(std::shared_ptr<const OceanModes> modes, int frame, double hmin)
-      : modes_(std::move(modes)), frame_(frame), hmin_(hmin) {}
+  // settled: how many of the frame's texels hold the direct sum's raw
+  // heights, which lie within settledBound (OceanResult::Bound) of the
+  // exact sum less Hmin, not within the certificate's bound.
+  OceanExactHeights(std::shared_ptr<const OceanModes> modes, int frame, double hmin, std::size_t settled = 0,
+                    double settledBound = 0.0)
+      : modes_(std::move(modes)), frame_(frame), hmin_(hmin), settled_(settled), settledBound_(settledBound) {}
   void Exact(const std::size_t* texels, std::size_t count, double* heights) const override;
   // How many texels have been summed so far, and in how many calls: what
   // the certificate cost (the benchmark reports it).
   std::int64_t Summed() const { return summed_.load(std::memory_order_relaxed); }
   std::int64_t Calls() const { return calls_.load(std::memory_order_relaxed); }
+  const std::shared_ptr<const OceanModes>& Modes() const { return modes_; }
+  int Frame() const { return frame_; }
+  double Hmin() const { return hmin_; }
+  std::size_t Settled() const { return settled_; }
+  double SettledBound() const { return settledBound_; }
 
  private:
   std::shared_ptr<const OceanModes> modes_;
   int frame_;
   double hmin_;
+  std::size_t settled_;
+  double settledBound_;
   mutable std::atomic<std::int64_t> summed_{0}, calls_{0};
 };
+
+// The heights of one frame of the ocean filtered by a disc: each kept mode's
+// coefficients times the disc's transfer G(n, m) = sum over taps of weight
+// e^(2 pi i (n dx / W + m dy / H)) / weight sum, summed over the modes in
+// the definition's order, less Hmin. The filter of the definition's heights
+// is the same real value (the weights are a correlation, each mode a plane
+// wave): this is one more correct summation order of it, one pass over the
+// modes per texel instead of one per tap. G comes from a forward transform
+// of the disc's weights, made per call (nothing is kept between calls).
+class OceanFilteredExactHeights final : public ExactHeightSource {
+ public:
+  OceanFilteredExactHeights(std::shared_ptr<const OceanModes> modes, int frame, double hmin,
+                            std::shared_ptr<const DiscSums> sums)
+      : modes_(std::move(modes)), frame_(frame), hmin_(hmin), sums_(std::move(sums)) {}
+  void Exact(const std::size_t* texels, std::size_t count, double* heights) const override;
+  std::int64_t Summed() const { return summed_.load(std::memory_order_relaxed); }
+
+ private:
+  std::shared_ptr<const OceanModes> modes_;
+  int frame_;
+  double hmin_;
+  std::shared_ptr<const DiscSums> sums_;
+  mutable std::atomic<std::int64_t> summed_{0};
+};
+
+// For a filter (by either method) of ocean raw heights that the texture's
+// ocean certifies: each frame's source of exact filtered heights
+// (OceanFilteredExactHeights), and in fields[i].Bound the bound of its
+// filtered heights: the filter's own distance from the real filter of the
+// raw heights it read (fields[i].Bound as the FFT method leaves it, which
+// covers the direct method's rounding; (1.01 T + 2) u of the largest raw
+// height for the direct method, T its taps) + the raw heights' bound (the
+// weights are positive and sum to 1, so the filtered heights of the exact
+// sum lie no further from the stored ones' filter) + for each settled texel
+// of the frame the largest weight's share of its own bound. Empty when the
+// raw heights are not the ocean's certified ones. Throws std::bad_alloc.
+std::vector<std::shared_ptr<const ExactHeightSource>> OceanFilteredSources(const TWaterTexture& texture,
+                                                                           const std::shared_ptr<const DiscSums>& sums,
+                                                                           std::vector<BoundedField>& fields);
 
 // The certificates of the frames' raw heights as OceanRawHeights made them
 // (frames[f] the heights of frame f), one per frame; none (an empty list)

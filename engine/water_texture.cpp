@@ -10,6 +10,7 @@
 #include "engine/disc_filter.h"
 #include "engine/height_certificate.h"
 #include "engine/ocean.h"
+#include "engine/ocean_certificate.h"
 #include "engine/memory_budget.h"
 #include "engine/parallel.h"
 
@@ -154,10 +155,18 @@ static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel, D
         context.WithProgress(frameProgress));
     std::vector<const HeightField*> raw;
     for (const TFrame& f : t.Frame) raw.push_back(f.RawData.get());
-    SettleRanges(filtered, raw, *plan.Sums(), context);
+    // Ocean heights are certified against the ocean's exact sum through the
+    // filter (engine/ocean_certificate.h): its bounds and exact heights
+    // take the filter's place, also where the ranges are settled.
+    const auto ocean = OceanFilteredSources(t, plan.Sums(), filtered);
+    SettleRanges(filtered, raw, *plan.Sums(), context, ocean);
     for (std::size_t i = 0; i < filtered.size(); ++i) {
       TFrame& f = t.Frame[i];
       auto heights = std::make_shared<const HeightField>(std::move(filtered[i].Heights));
+      if (!ocean.empty())
+        f.Certificate = std::make_shared<const HeightCertificate>(ocean[i], heights.get(), filtered[i].Bound,
+                                                                  std::move(filtered[i].Exact));
+      else
       f.Certificate = filtered[i].Bound > 0.0 ? std::make_shared<const HeightCertificate>(
                                                     plan.Sums(), f.RawData, heights.get(), filtered[i].Bound,
                                                     std::move(filtered[i].Exact))

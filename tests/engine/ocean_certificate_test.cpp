@@ -26,21 +26,40 @@ struct Size {
   int W, H, F;
 };
 
-std::unique_ptr<TWaterTexture> Ocean(const Size& s, OceanMethod method, double leastBound = 0.0) {
+struct Filter {
+  BlurKind Kind;
+  int Radius;
+  DiscFilterMethod Method;
+};
+constexpr Filter kNoFilter{BlurKind::kNone, 0, DiscFilterMethod::kDirect};
+
+std::unique_ptr<TWaterTexture> Ocean(const Size& s, OceanMethod method, double leastBound = 0.0,
+                                     const Filter& filter = kNoFilter) {
   RandomSource random;
   auto created = TWaterTexture::Create({s.W, s.H, s.F, 1, 1, 1, 0.0, 0.0, 0, 0}, random, ExecutionContext{});
   EXPECT_TRUE(created.Ok());
   auto t = std::move(created).Value();
   EXPECT_TRUE(RenderOcean(*t, OceanParameters{}, kSeed, ExecutionContext{}, method, leastBound));
-  EXPECT_TRUE(t->BlurNone());
+  if (filter.Kind == BlurKind::kNone)
+    EXPECT_TRUE(t->BlurNone());
+  else
+    EXPECT_TRUE(t->BlurWithMethod(filter.Kind == BlurKind::kGauss ? DiscKernel::kGauss : DiscKernel::kAverage,
+                                  filter.Radius, filter.Method, ExecutionContext{}));
   EXPECT_TRUE(t->RenderDeviationmap(ExecutionContext{}));
   return t;
 }
 
+// Texels summed directly so far by the frames' certificates: the raw
+// heights' or, after a filter, the filtered ones'.
 std::int64_t SummedDirectly(const TWaterTexture& t) {
   std::int64_t summed = 0;
-  for (const auto& c : t.Ocean->Certificates)
-    summed += dynamic_cast<const OceanExactHeights&>(c->Source()).Summed();
+  for (const TFrame& f : t.Frame) {
+    const HeightCertificate* c = f.CertificateOfHeights();
+    if (c == nullptr) continue;
+    if (const auto* raw = dynamic_cast<const OceanExactHeights*>(&c->Source())) summed += raw->Summed();
+    if (const auto* filtered = dynamic_cast<const OceanFilteredExactHeights*>(&c->Source()))
+      summed += filtered->Summed();
+  }
   return summed;
 }
 
@@ -110,9 +129,10 @@ TEST(OceanCertificate, TransformStaysWithinItsBoundOfTheExactSum) {
 
 // With the certificates' bound raised far above the transform's error, many
 // outputs are in doubt: every channel of every shading, every 16-bit sample
-// and every float then equals the direct sum's, and the texels in doubt were
-// summed directly (a certificate that is not consulted, or that makes its
-// texels wrongly, fails here).
+// and every float then equals the direct sum's, without a filter and after
+// either filter method, and the texels in doubt were summed directly (a
+// certificate that is not consulted, or that makes its texels wrongly,
+// fails here).
 TEST(OceanCertificate, OutputsInDoubtComeFromTheDirectSum) {
   const TImage picture = testing::ReferencePicture();
   std::vector<DrawSettings> draws;
@@ -123,19 +143,29 @@ TEST(OceanCertificate, OutputsInDoubtComeFromTheDirectSum) {
     draws.push_back(d);
   }
   draws[1].Normals = NormalConvention::kDirectX;
-  for (const Size& s : {Size{24, 20, 3}, Size{17, 13, 7}, Size{15, 28, 9}}) {
-    const std::string what = std::to_string(s.W) + "x" + std::to_string(s.H) + "x" + std::to_string(s.F);
-    auto direct = Ocean(s, OceanMethod::kDirect);
+  const Filter filters[] = {kNoFilter, {BlurKind::kGauss, 2, DiscFilterMethod::kDirect},
+                            {BlurKind::kAverage, 3, DiscFilterMethod::kFft}};
+  // Every size without a filter, one size with each filter (each texel in
+  // doubt there costs a pass over the modes for each call).
+  for (const Size& s : {Size{24, 20, 3}, Size{17, 13, 7}, Size{15, 28, 9}})
+    for (const Filter& filter : filters) {
+    if (filter.Kind != BlurKind::kNone && s.F != 7) continue;
+    const std::string what = std::to_string(s.W) + "x" + std::to_string(s.H) + "x" + std::to_string(s.F) +
+                             " filter " + std::to_string(int(filter.Kind));
+    auto direct = Ocean(s, OceanMethod::kDirect, 0.0, filter);
     ASSERT_GT(direct->MaxHeight, 0.0) << what;
-    // A thousandth of the range: a few per cent of the 8-bit steps and
+    // A ten-thousandth of the range: some of the 8-bit steps and
     // nearly every 16-bit sample and float in doubt.
-    auto fast = Ocean(s, OceanMethod::kFft, 1e-3 * direct->MaxHeight);
+    auto fast = Ocean(s, OceanMethod::kFft, 1e-4 * direct->MaxHeight, filter);
     ASSERT_EQ(fast->Ocean->Certificates.size(), std::size_t(s.F)) << what;
     ASSERT_NE(fast->Frame[0].CertificateOfHeights(), nullptr) << what;
-    EXPECT_EQ(direct->Frame[0].CertificateOfHeights(), nullptr) << what;
-    EXPECT_EQ(fast->MinHeight, direct->MinHeight) << what;
-    EXPECT_EQ(fast->MaxHeight, direct->MaxHeight) << what;
-    EXPECT_EQ(fast->MaxDeviation, direct->MaxDeviation) << what;
+    EXPECT_EQ(direct->Frame[0].CertificateOfHeights() == nullptr, filter.Method == DiscFilterMethod::kDirect)
+        << what;
+    if (filter.Kind == BlurKind::kNone) {
+      EXPECT_EQ(fast->MinHeight, direct->MinHeight) << what;
+      EXPECT_EQ(fast->MaxHeight, direct->MaxHeight) << what;
+      EXPECT_EQ(fast->MaxDeviation, direct->MaxDeviation) << what;
+    }
     const std::int64_t texels = std::int64_t(s.W) * s.H * s.F;
     for (const DrawSettings& d : draws) {
       const std::int64_t before = SummedDirectly(*fast);
@@ -169,13 +199,16 @@ TEST(OceanCertificate, OutputsInDoubtComeFromTheDirectSum) {
 }
 
 // A certificate covers the very heights it was made for while they live: a
-// frame whose heights were filtered no longer takes the raw heights' one.
+// frame whose heights were filtered takes the filtered heights' one, and the
+// raw heights' again once they are its heights.
 TEST(OceanCertificate, CoversOnlyTheRawHeights) {
   auto t = Ocean({24, 20, 3}, OceanMethod::kFft);
   ASSERT_NE(t->Frame[1].CertificateOfHeights(), nullptr);
   EXPECT_EQ(t->Frame[1].CertificateOfHeights(), t->Ocean->Certificates[1].get());
   ASSERT_TRUE(t->BlurWithMethod(DiscKernel::kGauss, 2, DiscFilterMethod::kDirect, ExecutionContext{}));
-  EXPECT_EQ(t->Frame[1].CertificateOfHeights(), nullptr);
+  ASSERT_NE(t->Frame[1].CertificateOfHeights(), nullptr);
+  EXPECT_NE(t->Frame[1].CertificateOfHeights(), t->Ocean->Certificates[1].get());
+  EXPECT_NE(dynamic_cast<const OceanFilteredExactHeights*>(&t->Frame[1].CertificateOfHeights()->Source()), nullptr);
   ASSERT_TRUE(t->BlurNone());
   EXPECT_EQ(t->Frame[1].CertificateOfHeights(), t->Ocean->Certificates[1].get());
 }
