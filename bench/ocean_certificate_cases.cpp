@@ -56,7 +56,6 @@ void OceanCertificateCases() {
   auto created = TWaterTexture::Create(p, random, ExecutionContext{});
   if (!created) std::exit(1);
   auto certified = std::move(created).Value();
-  OceanResult made;
   if (!RenderOcean(*certified, OceanParameters{}, 4660, ExecutionContext{})) std::exit(1);
   if (!certified->BlurNone() || !certified->RenderDeviationmap(ExecutionContext{})) std::exit(1);
   auto copy = certified->SharingFields();
@@ -67,10 +66,14 @@ void OceanCertificateCases() {
   source.Certificates.clear();
   plain->Ocean = std::make_shared<const OceanSource>(std::move(source));
   const double bound = certified->Ocean->Certificates.empty() ? 0.0 : certified->Ocean->Certificates[0]->Bound();
-  PrintNote("certificate bound " + std::to_string(bound) + " texels on heights 0.." +
-            std::to_string(certified->MaxHeight));
+  char note[160];
+  std::snprintf(note, sizeof note, "certificate bound %.3g texels, on raw heights 0 .. %.3f texels", bound,
+                certified->MaxHeight);
+  PrintNote(note);
 
   const DrawSettings litRamp;  // the default: the lit-colour ramp
+  DrawSettings heightmap;
+  heightmap.Mode = DrawMode::kHeightmap;
   struct Case {
     const char* name;
     std::function<void(const TWaterTexture&)> run;
@@ -79,6 +82,10 @@ void OceanCertificateCases() {
       {"lit ramp (8-bit)",
        [&](const TWaterTexture& t) {
          if (!ShadeNewImage(t, litRamp, nullptr, ExecutionContext{})) std::exit(1);
+       }},
+      {"heightmap (8-bit)",
+       [&](const TWaterTexture& t) {
+         if (!ShadeNewImage(t, heightmap, nullptr, ExecutionContext{})) std::exit(1);
        }},
       {"heightmap, 16-bit samples",
        [](const TWaterTexture& t) {

@@ -1,4 +1,7 @@
-// How the pixels after an FFT filter are made those of the direct filter.
+// How the pixels after an FFT filter are made those of the direct filter,
+// and the ocean's transformed heights those of its direct sum
+// (engine/ocean_certificate.h: the same certificate with another source of
+// exact heights, ExactHeightSource).
 //
 // The FFT method's heights lie within a proven bound B of the direct
 // method's (DiscFilterPlan::ErrorBound); a height of exactly 0 is exact. A
