@@ -37,27 +37,35 @@ struct Summed {
 };
 Summed SummedOf(const TWaterTexture& t) {
   Summed s;
-  if (!t.Ocean) return s;
-  for (const auto& c : t.Ocean->Certificates) {
-    const auto* source = dynamic_cast<const OceanExactHeights*>(&c->Source());
-    if (source == nullptr) continue;
-    s.Texels += source->Summed();
-    s.Calls += source->Calls();
+  for (const TFrame& f : t.Frame) {
+    const HeightCertificate* c = f.CertificateOfHeights();
+    if (c == nullptr) continue;
+    if (const auto* raw = dynamic_cast<const OceanExactHeights*>(&c->Source())) {
+      s.Texels += raw->Summed();
+      s.Calls += raw->Calls();
+    }
+    if (const auto* filtered = dynamic_cast<const OceanFilteredExactHeights*>(&c->Source())) {
+      s.Texels += filtered->Summed();
+      s.Calls += filtered->Calls();
+    }
   }
   return s;
 }
 
 }  // namespace
 
-void OceanCertificateCases() {
-  PrintHeader("15. The ocean's certificate, 1024 x 1024 x 32, defaults, no filter");
+namespace {
+
+void CertificateTable(int radius) {
   const WaterParameters p{1024, 1024, 32, 1, 1, 1, 0.0, 0.0, 0, 0};
   RandomSource random;
   auto created = TWaterTexture::Create(p, random, ExecutionContext{});
   if (!created) std::exit(1);
   auto certified = std::move(created).Value();
   if (!RenderOcean(*certified, OceanParameters{}, 4660, ExecutionContext{})) std::exit(1);
-  if (!certified->BlurNone() || !certified->RenderDeviationmap(ExecutionContext{})) std::exit(1);
+  if (!(radius == 0 ? certified->BlurNone() : certified->BlurGauss(radius, ExecutionContext{})) ||
+      !certified->RenderDeviationmap(ExecutionContext{}))
+    std::exit(1);
   auto copy = certified->SharingFields();
   if (!copy) std::exit(1);
   auto plain = std::move(copy).Value();
@@ -65,12 +73,13 @@ void OceanCertificateCases() {
   OceanSource source = *certified->Ocean;
   source.Certificates.clear();
   plain->Ocean = std::make_shared<const OceanSource>(std::move(source));
-  const double bound = certified->Ocean->Certificates.empty() ? 0.0 : certified->Ocean->Certificates[0]->Bound();
-  char note[160];
-  std::snprintf(note, sizeof note, "certificate bound %.3g texels, on raw heights 0 .. %.3f texels", bound,
-                certified->MaxHeight);
+  for (TFrame& f : plain->Frame) f.Certificate.reset();
+  const HeightCertificate* first = certified->Frame[0].CertificateOfHeights();
+  char note[200];
+  std::snprintf(note, sizeof note, "%s: certificate bound %.3g texels, on heights %.3f .. %.3f texels",
+                radius == 0 ? "no filter" : ("BlurGauss(" + std::to_string(radius) + ")").c_str(),
+                first ? first->Bound() : 0.0, certified->MinHeight, certified->MaxHeight);
   PrintNote(note);
-
   const DrawSettings litRamp;  // the default: the lit-colour ramp
   DrawSettings heightmap;
   heightmap.Mode = DrawMode::kHeightmap;
@@ -117,6 +126,14 @@ void OceanCertificateCases() {
                std::to_string((after.Calls - before.Calls) / 3) + " calls, per run";
     Print(row);
   }
+}
+
+}  // namespace
+
+void OceanCertificateCases() {
+  PrintHeader("15. The ocean's certificate, 1024 x 1024 x 32, defaults");
+  CertificateTable(0);
+  CertificateTable(4);
 }
 
 }  // namespace vundral::bench

@@ -45,6 +45,14 @@ class ExactHeightSource {
   // heights. Sources that share work between texels (the ocean's modes)
   // are much cheaper asked for many texels at once. Throws std::bad_alloc.
   virtual void Exact(const std::size_t* texels, std::size_t count, double* heights) const = 0;
+  // The same on the context's threads, for a caller outside a parallel loop
+  // (inside one, nested loops run on the calling thread alone); may also
+  // throw JobCancelled.
+  virtual void ExactOn(const std::size_t* texels, std::size_t count, double* heights,
+                       const ExecutionContext& context) const {
+    (void)context;
+    Exact(texels, count, heights);
+  }
 };
 
 // The direct filter's heights: the disc's taps summed over the raw heights
@@ -122,6 +130,9 @@ class HeightCertificate {
   // their stored height comes back).
   void Exact(const std::size_t* texels, std::size_t count, double* heights) const {
     source_->Exact(texels, count, heights);
+  }
+  void ExactOn(const std::size_t* texels, std::size_t count, double* heights, const ExecutionContext& context) const {
+    source_->ExactOn(texels, count, heights, context);
   }
 
  private:

@@ -635,8 +635,8 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
     const double realBound = absolute * kUnit * (48.0 + 16.0 * depth);
     const double bound = realBound + absolute * kUnit * 1.01 * double(modes.KeptCount());
     // The raw heights (ht - Hmin) round once more; every stored raw height
-    // then lies within rawBound of the definition's, within rawRealBound of
-    // X less Hmin.
+    // then lies within rawBound of the definition's, and within RealBound
+    // of X less Hmin.
     const double rawBound = bound * (1.0 + 4.0 * kUnit) + 8.0 * kUnit * absolute;
     result.Bound = rawBound;
     result.RealBound = realBound * (1.0 + 4.0 * kUnit) + 8.0 * kUnit * absolute;

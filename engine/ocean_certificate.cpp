@@ -13,15 +13,19 @@
 namespace vundral {
 
 void OceanExactHeights::Exact(const std::size_t* texels, std::size_t count, double* heights) const {
+  // On the calling thread: the callers run on the frames' or rows' threads.
+  ExecutionContext one;
+  one.Threads = 1;
+  ExactOn(texels, count, heights, one);
+}
+
+void OceanExactHeights::ExactOn(const std::size_t* texels, std::size_t count, double* heights,
+                                const ExecutionContext& context) const {
   if (count == 0) return;
   const std::size_t w = std::size_t(modes_->Width());
   std::vector<OceanTexel> at(count);
   for (std::size_t k = 0; k < count; ++k) at[k] = OceanTexel{int(texels[k] % w), int(texels[k] / w), frame_};
-  // On the calling thread: the callers run on the frames' or rows' threads
-  // already. Nothing cancels it; it is short next to the pass it serves.
-  ExecutionContext one;
-  one.Threads = 1;
-  const std::vector<double> ht = OceanDirectHeights(*modes_, at, one);
+  const std::vector<double> ht = OceanDirectHeights(*modes_, at, context.WithProgress({}));
   // As OceanRawHeights stores a settled texel: ht - Hmin.
   for (std::size_t k = 0; k < count; ++k) heights[k] = ht[k] - hmin_;
   summed_.fetch_add(std::int64_t(count), std::memory_order_relaxed);
@@ -116,6 +120,7 @@ void OceanFilteredExactHeights::Exact(const std::size_t* texels, std::size_t cou
     }
   for (std::size_t k = 0; k < count; ++k) heights[k] = (sum[k] * double(w)) / modes.Lx() - hmin_;
   summed_.fetch_add(std::int64_t(count), std::memory_order_relaxed);
+  calls_.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::vector<std::shared_ptr<const ExactHeightSource>> OceanFilteredSources(const TWaterTexture& texture,

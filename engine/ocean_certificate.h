@@ -26,8 +26,9 @@ namespace vundral {
 // The raw heights of one frame as the definition gives them: the direct sum
 // over the kept modes less Hmin. The modes are computed once per call and
 // shared by its texels, so a caller asks for many texels at once where it
-// can; nothing is kept between calls (a call at 1024 x 1024 costs about
-// 0.1 s of one thread for the modes, plus a pass over them per texel).
+// can, and from outside a parallel loop where it can (ExactOn: then the
+// sums run on the context's threads); nothing is kept between calls (a call at 1024 x 1024 costs
+// about 0.15 s of one thread for the modes, plus about 25 ms per texel).
 class OceanExactHeights final : public ExactHeightSource {
  public:
   // settled: how many of the frame's texels hold the direct sum's raw
@@ -37,6 +38,8 @@ class OceanExactHeights final : public ExactHeightSource {
                     double settledBound = 0.0)
       : modes_(std::move(modes)), frame_(frame), hmin_(hmin), settled_(settled), settledBound_(settledBound) {}
   void Exact(const std::size_t* texels, std::size_t count, double* heights) const override;
+  void ExactOn(const std::size_t* texels, std::size_t count, double* heights,
+               const ExecutionContext& context) const override;
   // How many texels have been summed so far, and in how many calls: what
   // the certificate cost (the benchmark reports it).
   std::int64_t Summed() const { return summed_.load(std::memory_order_relaxed); }
@@ -71,13 +74,14 @@ class OceanFilteredExactHeights final : public ExactHeightSource {
       : modes_(std::move(modes)), frame_(frame), hmin_(hmin), sums_(std::move(sums)) {}
   void Exact(const std::size_t* texels, std::size_t count, double* heights) const override;
   std::int64_t Summed() const { return summed_.load(std::memory_order_relaxed); }
+  std::int64_t Calls() const { return calls_.load(std::memory_order_relaxed); }
 
  private:
   std::shared_ptr<const OceanModes> modes_;
   int frame_;
   double hmin_;
   std::shared_ptr<const DiscSums> sums_;
-  mutable std::atomic<std::int64_t> summed_{0};
+  mutable std::atomic<std::int64_t> summed_{0}, calls_{0};
 };
 
 // For a filter (by either method) of ocean raw heights that the texture's
