@@ -9,6 +9,7 @@
 #include <new>
 
 #include "engine/fft_correlation.h"
+#include "engine/parallel.h"
 
 namespace vundral {
 
@@ -95,29 +96,62 @@ class Transfer {
 }  // namespace
 
 void OceanFilteredExactHeights::Exact(const std::size_t* texels, std::size_t count, double* heights) const {
+  ExecutionContext one;
+  one.Threads = 1;
+  ExactOn(texels, count, heights, one);
+}
+
+void OceanFilteredExactHeights::ExactOn(const std::size_t* texels, std::size_t count, double* heights,
+                                        const ExecutionContext& context) const {
   if (count == 0) return;
   const OceanModes& modes = *modes_;
   const std::int64_t w = modes.Width(), h = modes.Height(), f = modes.Frames();
   const std::int64_t period = f * w * h;
+  const ExecutionContext quiet = context.WithProgress({});
   // A radius below 1 filters nothing: the transfer is 1.
   std::unique_ptr<const Transfer> transfer;
   if (sums_->WeightSum() > 0) transfer = std::make_unique<const Transfer>(*sums_);
+  // Rows of modes in blocks: a block's filtered coefficients are made in
+  // parallel, then every texel adds the block's terms in order (the texels
+  // in parallel), so the sums are the same on any thread count.
+  struct Filtered {
+    int N, M;
+    std::int64_t Turns;
+    std::complex<double> A;
+  };
+  const int columns = 2 * modes.NMax() + 1;
+  const int rowsPerBlock = std::max(1, (1 << 16) / columns);
+  std::vector<std::vector<Filtered>> rows;
+  std::vector<Filtered> block;
   std::vector<double> sum(count, 0.0);
-  for (int m = -modes.MMax(); m <= modes.MMax(); ++m)
-    for (int n = -modes.NMax(); n <= modes.NMax(); ++n) {
-      const OceanMode mode = modes.Mode(n, m);
-      if (!mode.Kept) continue;
-      const std::complex<double> a =
-          transfer ? std::complex<double>(mode.Ar, mode.Ai) * transfer->At(n, m) : std::complex<double>(mode.Ar, mode.Ai);
-      const std::int64_t p = (mode.Turns * std::int64_t(frame_)) % f;
-      for (std::size_t k = 0; k < count; ++k) {
-        const std::int64_t x = std::int64_t(texels[k] % std::size_t(w)), y = std::int64_t(texels[k] / std::size_t(w));
-        std::int64_t q = (std::int64_t(n) * x * f * h + std::int64_t(m) * y * f * w - p * w * h) % period;
+  for (int firstRow = -modes.MMax(); firstRow <= modes.MMax(); firstRow += rowsPerBlock) {
+    ThrowIfCancelled(context);
+    const int n = std::min(rowsPerBlock, modes.MMax() - firstRow + 1);
+    rows.assign(std::size_t(n), {});
+    ParallelFor(n, [&](std::int64_t r) {
+      const int m = firstRow + int(r);
+      for (int nn = -modes.NMax(); nn <= modes.NMax(); ++nn) {
+        const OceanMode mode = modes.Mode(nn, m);
+        if (!mode.Kept) continue;
+        const std::complex<double> a(mode.Ar, mode.Ai);
+        rows[std::size_t(r)].push_back(Filtered{nn, m, mode.Turns, transfer ? a * transfer->At(nn, m) : a});
+      }
+    }, quiet);
+    block.clear();
+    for (const auto& row : rows) block.insert(block.end(), row.begin(), row.end());
+    ParallelFor(std::int64_t(count), [&](std::int64_t k) {
+      const std::int64_t x = std::int64_t(texels[k] % std::size_t(w)), y = std::int64_t(texels[k] / std::size_t(w));
+      double total = sum[std::size_t(k)];
+      for (const Filtered& mode : block) {
+        const std::int64_t p = (mode.Turns * std::int64_t(frame_)) % f;
+        std::int64_t q = (std::int64_t(mode.N) * x * f * h + std::int64_t(mode.M) * y * f * w - p * w * h) % period;
         if (q < 0) q += period;
         const double angle = kTwoPi * double(q) / double(period);
-        sum[k] = sum[k] + 2 * (a.real() * std::cos(angle) - a.imag() * std::sin(angle));
+        total = total + 2 * (mode.A.real() * std::cos(angle) - mode.A.imag() * std::sin(angle));
       }
-    }
+      sum[std::size_t(k)] = total;
+    }, quiet);
+  }
   for (std::size_t k = 0; k < count; ++k) heights[k] = (sum[k] * double(w)) / modes.Lx() - hmin_;
   summed_.fetch_add(std::int64_t(count), std::memory_order_relaxed);
   calls_.fetch_add(1, std::memory_order_relaxed);

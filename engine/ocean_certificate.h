@@ -73,6 +73,8 @@ class OceanFilteredExactHeights final : public ExactHeightSource {
                             std::shared_ptr<const DiscSums> sums)
       : modes_(std::move(modes)), frame_(frame), hmin_(hmin), sums_(std::move(sums)) {}
   void Exact(const std::size_t* texels, std::size_t count, double* heights) const override;
+  void ExactOn(const std::size_t* texels, std::size_t count, double* heights,
+               const ExecutionContext& context) const override;
   std::int64_t Summed() const { return summed_.load(std::memory_order_relaxed); }
   std::int64_t Calls() const { return calls_.load(std::memory_order_relaxed); }
 

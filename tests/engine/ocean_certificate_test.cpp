@@ -195,6 +195,16 @@ TEST(OceanCertificate, OutputsInDoubtComeFromTheDirectSum) {
                           af.Value().Samples.size() * sizeof(float)),
               0)
         << what << ", floats";
+    // The texels in doubt are summed on the job's threads: one thread gives
+    // the same floats.
+    ExecutionContext one;
+    one.Threads = 1;
+    auto single = HeightFloats(*fast, one);
+    ASSERT_TRUE(single.Ok()) << what;
+    EXPECT_EQ(std::memcmp(af.Value().Samples.data(), single.Value().Samples.data(),
+                          af.Value().Samples.size() * sizeof(float)),
+              0)
+        << what << ", floats on one thread";
   }
 }
 
