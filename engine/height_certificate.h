@@ -110,15 +110,26 @@ class HeightCertificate {
   bool Covers(const HeightField* heights) const {
     return heights == heights_ && bound_ > 0.0 && (!watched_ || !alive_.expired());
   }
-  double Bound() const { return bound_; }
+  // The largest distance of any texel's stored height from the exact one.
+  double Bound() const { return std::max(bound_, wideBound_); }
   const ExactHeightSource& Source() const { return *source_; }
+  // Texels whose stored height may lie further, within wideBound (one bit
+  // each, none Known): after a filter of the ocean's heights, those whose
+  // disc covers a raw height summed directly (engine/ocean_certificate.h).
+  void SetWide(std::vector<std::uint64_t> wide, double wideBound) {
+    wide_ = std::move(wide);
+    wideBound_ = wide_.empty() ? 0.0 : wideBound;
+  }
   // Whether texel i's stored height is known to be the exact one: a 0, or
   // one summed directly after it was made.
   bool Known(std::size_t i, double stored) const {
     return stored == 0.0 || (!exact_.empty() && (exact_[i / 64] >> (i % 64) & 1u) != 0);
   }
   // How far texel i's stored height may lie from the exact one.
-  double ErrorOf(std::size_t i, double stored) const { return Known(i, stored) ? 0.0 : bound_; }
+  double ErrorOf(std::size_t i, double stored) const {
+    if (Known(i, stored)) return 0.0;
+    return !wide_.empty() && (wide_[i / 64] >> (i % 64) & 1u) != 0 ? wideBound_ : bound_;
+  }
   // Texel i's exact height; stored is its height.
   double Exact(std::size_t i, double stored) const {
     if (Known(i, stored)) return stored;
@@ -142,6 +153,8 @@ class HeightCertificate {
   bool watched_ = false;
   double bound_;
   std::vector<std::uint64_t> exact_;
+  std::vector<std::uint64_t> wide_;
+  double wideBound_ = 0.0;
 };
 
 namespace certain {

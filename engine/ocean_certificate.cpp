@@ -157,18 +157,16 @@ void OceanFilteredExactHeights::ExactOn(const std::size_t* texels, std::size_t c
   calls_.fetch_add(1, std::memory_order_relaxed);
 }
 
-std::vector<std::shared_ptr<const ExactHeightSource>> OceanFilteredSources(const TWaterTexture& texture,
-                                                                           const std::shared_ptr<const DiscSums>& sums,
-                                                                           std::vector<BoundedField>& fields) {
-  std::vector<std::shared_ptr<const ExactHeightSource>> sources;
-  if (!texture.Ocean || !sums || sums->WeightSum() <= 0) return sources;
+std::vector<OceanFiltered> OceanFilteredSources(const TWaterTexture& texture,
+                                                const std::shared_ptr<const DiscSums>& sums,
+                                                std::vector<BoundedField>& fields) {
+  std::vector<OceanFiltered> out;
+  if (!texture.Ocean || !sums || sums->WeightSum() <= 0) return out;
   const auto& raw = texture.Ocean->Certificates;
-  if (raw.size() != texture.Frame.size() || fields.size() != raw.size()) return sources;
+  if (raw.size() != texture.Frame.size() || fields.size() != raw.size()) return out;
   for (std::size_t i = 0; i < raw.size(); ++i)
-    if (!raw[i]->Covers(texture.Frame[i].RawData.get())) return sources;
-  // A settled raw height is the direct sum's, which lies within its own
-  // (larger) bound of the exact sum; it reaches a filtered height with at
-  // most the largest weight's share.
+    if (!raw[i]->Covers(texture.Frame[i].RawData.get())) return out;
+  const std::size_t w = std::size_t(sums->Width()), h = std::size_t(sums->Height());
   double heaviest = 0.0;
   for (const DiscSums::TapRow& row : sums->Rows())
     for (const DiscSums::Tap& tap : row.Taps) heaviest = std::max(heaviest, tap.Weight);
@@ -182,14 +180,35 @@ std::vector<std::shared_ptr<const ExactHeightSource>> OceanFilteredSources(const
     // (1.01 T + 2) u of the weighted sum of |raw| over the weight sum, which
     // the largest raw height bounds.
     const double direct = (1.01 * double(sums->TapCount()) + 2.0) * kUnit * largest;
-    const double settled = double(ocean->Settled()) * share * ocean->SettledBound();
-    fields[i].Bound = (std::max(fields[i].Bound, direct) + raw[i]->Bound() + settled) * (1.0 + 4.0 * kUnit);
+    OceanFiltered f;
+    f.Bound = (std::max(fields[i].Bound, direct) + raw[i]->Bound()) * (1.0 + 4.0 * kUnit);
+    const std::vector<std::size_t>& settled = ocean->Settled();
+    if (!settled.empty()) {
+      // A settled raw height reaches a filtered height with at most the
+      // largest weight's share; the texels whose disc covers one are those
+      // at minus the taps' offsets from it.
+      f.WideBound =
+          f.Bound + double(settled.size()) * share * ocean->SettledBound() * (1.0 + 4.0 * kUnit);
+      f.Wide.assign((w * h + 63) / 64, 0);
+      for (std::size_t t : settled) {
+        const std::size_t x0 = t % w, y0 = t / w;
+        for (const DiscSums::TapRow& row : sums->Rows())
+          for (const DiscSums::Tap& tap : row.Taps) {
+            const std::size_t x = (x0 + w - std::size_t(tap.WrappedDx) % w) % w;
+            const std::size_t y = (y0 + h - std::size_t(row.WrappedDy) % h) % h;
+            const std::size_t k = y * w + x;
+            f.Wide[k / 64] |= std::uint64_t(1) << (k % 64);
+          }
+      }
+    }
+    fields[i].Bound = std::max(f.Bound, f.WideBound);
     // The filter's settled texels were its sums of the transformed
     // heights; the ranges are settled again from the ocean's.
     fields[i].Exact.clear();
-    sources.push_back(std::make_shared<const OceanFilteredExactHeights>(ocean->Modes(), ocean->Frame(), ocean->Hmin(), sums));
+    f.Source = std::make_shared<const OceanFilteredExactHeights>(ocean->Modes(), ocean->Frame(), ocean->Hmin(), sums);
+    out.push_back(std::move(f));
   }
-  return sources;
+  return out;
 }
 
 std::vector<std::shared_ptr<const HeightCertificate>> OceanCertificates(const OceanResult& made,
@@ -203,9 +222,9 @@ std::vector<std::shared_ptr<const HeightCertificate>> OceanCertificates(const Oc
   // The settled texels hold the direct sum's raw heights; a frame without
   // any keeps no bits.
   std::vector<std::vector<std::uint64_t>> known(frames.size());
-  std::vector<std::size_t> settled(frames.size(), 0);
+  std::vector<std::vector<std::size_t>> settled(frames.size());
   for (const OceanTexel& t : made.Settled) {
-    ++settled[std::size_t(t.F)];
+    settled[std::size_t(t.F)].push_back(std::size_t(t.Y) * w + std::size_t(t.X));
     std::vector<std::uint64_t>& bits = known[std::size_t(t.F)];
     if (bits.empty()) bits.assign((texels + 63) / 64, 0);
     const std::size_t i = std::size_t(t.Y) * w + std::size_t(t.X);
@@ -214,7 +233,8 @@ std::vector<std::shared_ptr<const HeightCertificate>> OceanCertificates(const Oc
   certificates.reserve(frames.size());
   for (std::size_t f = 0; f < frames.size(); ++f)
     certificates.push_back(std::make_shared<const HeightCertificate>(
-        std::make_shared<const OceanExactHeights>(made.Modes, int(f), made.Hmin, settled[f], made.Bound), frames[f],
+        std::make_shared<const OceanExactHeights>(made.Modes, int(f), made.Hmin, std::move(settled[f]), made.Bound),
+        frames[f],
         bound,
         std::move(known[f])));
   return certificates;

@@ -31,12 +31,16 @@ namespace vundral {
 // about 0.15 s of one thread for the modes, plus about 25 ms per texel).
 class OceanExactHeights final : public ExactHeightSource {
  public:
-  // settled: how many of the frame's texels hold the direct sum's raw
-  // heights, which lie within settledBound (OceanResult::Bound) of the
-  // exact sum less Hmin, not within the certificate's bound.
-  OceanExactHeights(std::shared_ptr<const OceanModes> modes, int frame, double hmin, std::size_t settled = 0,
-                    double settledBound = 0.0)
-      : modes_(std::move(modes)), frame_(frame), hmin_(hmin), settled_(settled), settledBound_(settledBound) {}
+  // settled: the frame's texels that hold the direct sum's raw heights,
+  // which lie within settledBound (OceanResult::Bound) of the exact sum
+  // less Hmin, not within the certificate's bound.
+  OceanExactHeights(std::shared_ptr<const OceanModes> modes, int frame, double hmin,
+                    std::vector<std::size_t> settled = {}, double settledBound = 0.0)
+      : modes_(std::move(modes)),
+        frame_(frame),
+        hmin_(hmin),
+        settled_(std::move(settled)),
+        settledBound_(settledBound) {}
   void Exact(const std::size_t* texels, std::size_t count, double* heights) const override;
   void ExactOn(const std::size_t* texels, std::size_t count, double* heights,
                const ExecutionContext& context) const override;
@@ -47,14 +51,14 @@ class OceanExactHeights final : public ExactHeightSource {
   const std::shared_ptr<const OceanModes>& Modes() const { return modes_; }
   int Frame() const { return frame_; }
   double Hmin() const { return hmin_; }
-  std::size_t Settled() const { return settled_; }
+  const std::vector<std::size_t>& Settled() const { return settled_; }
   double SettledBound() const { return settledBound_; }
 
  private:
   std::shared_ptr<const OceanModes> modes_;
   int frame_;
   double hmin_;
-  std::size_t settled_;
+  std::vector<std::size_t> settled_;
   double settledBound_;
   mutable std::atomic<std::int64_t> summed_{0}, calls_{0};
 };
@@ -87,19 +91,29 @@ class OceanFilteredExactHeights final : public ExactHeightSource {
 };
 
 // For a filter (by either method) of ocean raw heights that the texture's
-// ocean certifies: each frame's source of exact filtered heights
-// (OceanFilteredExactHeights), and in fields[i].Bound the bound of its
-// filtered heights: the filter's own distance from the real filter of the
-// raw heights it read (fields[i].Bound as the FFT method leaves it, which
-// covers the direct method's rounding; (1.01 T + 2) u of the largest raw
-// height for the direct method, T its taps) + the raw heights' bound (the
-// weights are positive and sum to 1, so the filtered heights of the exact
-// sum lie no further from the stored ones' filter) + for each settled texel
-// of the frame the largest weight's share of its own bound. Empty when the
-// raw heights are not the ocean's certified ones. Throws std::bad_alloc.
-std::vector<std::shared_ptr<const ExactHeightSource>> OceanFilteredSources(const TWaterTexture& texture,
-                                                                           const std::shared_ptr<const DiscSums>& sums,
-                                                                           std::vector<BoundedField>& fields);
+// ocean certifies, per frame: the source of exact filtered heights
+// (OceanFilteredExactHeights) and the bound of the filtered heights: the
+// filter's own distance from the real filter of the raw heights it read
+// (fields[i].Bound as the FFT method leaves it, which covers the direct
+// method's rounding; (1.01 T + 2) u of the largest raw height for the
+// direct method, T its taps) + the raw heights' bound (the weights are
+// positive and sum to 1, so the filtered heights of the exact sum lie no
+// further from the stored ones' filter). A texel whose disc covers a
+// settled raw height (the direct sum's, within its own larger bound of the
+// exact sum) is wide: its bound adds, per settled texel of the frame, the
+// largest weight's share of that bound. fields[i].Bound becomes the wide
+// bound where there are wide texels (the ranges are settled with the
+// largest). Empty when the raw heights are not the ocean's certified ones.
+// Throws std::bad_alloc.
+struct OceanFiltered {
+  std::shared_ptr<const ExactHeightSource> Source;
+  double Bound = 0.0;
+  std::vector<std::uint64_t> Wide;
+  double WideBound = 0.0;
+};
+std::vector<OceanFiltered> OceanFilteredSources(const TWaterTexture& texture,
+                                                const std::shared_ptr<const DiscSums>& sums,
+                                                std::vector<BoundedField>& fields);
 
 // The certificates of the frames' raw heights as OceanRawHeights made them
 // (frames[f] the heights of frame f), one per frame; none (an empty list)

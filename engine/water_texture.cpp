@@ -158,15 +158,19 @@ static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel, D
     // Ocean heights are certified against the ocean's exact sum through the
     // filter (engine/ocean_certificate.h): its bounds and exact heights
     // take the filter's place, also where the ranges are settled.
-    const auto ocean = OceanFilteredSources(t, plan.Sums(), filtered);
-    SettleRanges(filtered, raw, *plan.Sums(), context, ocean);
+    std::vector<OceanFiltered> ocean = OceanFilteredSources(t, plan.Sums(), filtered);
+    std::vector<std::shared_ptr<const ExactHeightSource>> oceanSources;
+    for (const OceanFiltered& o : ocean) oceanSources.push_back(o.Source);
+    SettleRanges(filtered, raw, *plan.Sums(), context, oceanSources);
     for (std::size_t i = 0; i < filtered.size(); ++i) {
       TFrame& f = t.Frame[i];
       auto heights = std::make_shared<const HeightField>(std::move(filtered[i].Heights));
-      if (!ocean.empty())
-        f.Certificate = std::make_shared<const HeightCertificate>(ocean[i], heights.get(), filtered[i].Bound,
-                                                                  std::move(filtered[i].Exact));
-      else
+      if (!ocean.empty()) {
+        auto c = std::make_shared<HeightCertificate>(ocean[i].Source, heights.get(), ocean[i].Bound,
+                                                     std::move(filtered[i].Exact));
+        c->SetWide(std::move(ocean[i].Wide), ocean[i].WideBound);
+        f.Certificate = std::move(c);
+      } else
       f.Certificate = filtered[i].Bound > 0.0 ? std::make_shared<const HeightCertificate>(
                                                     plan.Sums(), f.RawData, heights.get(), filtered[i].Bound,
                                                     std::move(filtered[i].Exact))
