@@ -7,6 +7,7 @@
 
 #include "core/available_memory.h"
 #include "engine/height_certificate.h"
+#include "engine/ocean_certificate.h"
 #include "engine/parallel.h"
 
 namespace vundral {
@@ -78,6 +79,16 @@ void WriteSettled(const HeightCertificate& c, const HeightField& heights, const 
 template <class Write>
 void WriteLater(const TWaterTexture& t, const std::vector<std::vector<std::size_t>>& later, const Write& write,
                 const ExecutionContext& context) {
+  // The ocean's raw heights: every frame's texels in one pass over the
+  // modes.
+  std::vector<const HeightCertificate*> certificates;
+  for (const TFrame& f : t.Frame) certificates.push_back(f.CertificateOfHeights());
+  std::vector<std::vector<double>> exact;
+  if (OceanExactAcrossFrames(certificates, later, exact, context)) {
+    for (std::size_t i = 0; i < later.size(); ++i)
+      for (std::size_t k = 0; k < later[i].size(); ++k) write(i, later[i][k], exact[i][k]);
+    return;
+  }
   for (std::size_t i = 0; i < later.size(); ++i) {
     if (later[i].empty()) continue;
     ThrowIfCancelled(context);

@@ -33,6 +33,44 @@ void OceanExactHeights::ExactOn(const std::size_t* texels, std::size_t count, do
   calls_.fetch_add(1, std::memory_order_relaxed);
 }
 
+bool OceanExactAcrossFrames(const std::vector<const HeightCertificate*>& certificates,
+                            const std::vector<std::vector<std::size_t>>& texels,
+                            std::vector<std::vector<double>>& heights, const ExecutionContext& context) {
+  std::vector<const OceanExactHeights*> sources;
+  for (std::size_t i = 0; i < certificates.size(); ++i) {
+    if (texels[i].empty()) {
+      sources.push_back(nullptr);
+      continue;
+    }
+    const auto* o = certificates[i] ? dynamic_cast<const OceanExactHeights*>(&certificates[i]->Source()) : nullptr;
+    if (o == nullptr || (!sources.empty() && sources.front() && o->Modes() != sources.front()->Modes()))
+      return false;
+    sources.push_back(o);
+  }
+  const OceanExactHeights* first = nullptr;
+  for (const auto* o : sources) first = first ? first : o;
+  heights.assign(certificates.size(), {});
+  if (first == nullptr) return true;
+  const OceanModes& modes = *first->Modes();
+  const std::size_t w = std::size_t(modes.Width());
+  std::vector<OceanTexel> at;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (sources[i] == nullptr) continue;
+    if (sources[i]->Modes() != first->Modes()) return false;
+    for (std::size_t t : texels[i]) at.push_back(OceanTexel{int(t % w), int(t / w), sources[i]->Frame()});
+  }
+  const std::vector<double> ht = OceanDirectHeights(modes, at, context.WithProgress({}));
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (sources[i] == nullptr) continue;
+    heights[i].resize(texels[i].size());
+    // As OceanRawHeights stores a settled texel: ht - Hmin.
+    for (double& h : heights[i]) h = ht[next++] - sources[i]->Hmin();
+    sources[i]->Count(texels[i].size());
+  }
+  return true;
+}
+
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;

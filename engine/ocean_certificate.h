@@ -52,6 +52,11 @@ class OceanExactHeights final : public ExactHeightSource {
   int Frame() const { return frame_; }
   double Hmin() const { return hmin_; }
   const std::vector<std::size_t>& Settled() const { return settled_; }
+  // Counts texels summed for it elsewhere (OceanExactAcrossFrames) as one call.
+  void Count(std::size_t texels) const {
+    summed_.fetch_add(std::int64_t(texels), std::memory_order_relaxed);
+    calls_.fetch_add(1, std::memory_order_relaxed);
+  }
   double SettledBound() const { return settledBound_; }
 
  private:
@@ -62,6 +67,16 @@ class OceanExactHeights final : public ExactHeightSource {
   double settledBound_;
   mutable std::atomic<std::int64_t> summed_{0}, calls_{0};
 };
+
+// The exact heights of texels of several frames at once (texels[i] of frame
+// certificates[i], into heights[i]) when every certificate's source is the
+// ocean's raw heights' with the same modes: one pass over the modes for all
+// of them, on the context's threads (call it from outside a parallel loop).
+// False, and nothing made, otherwise. Throws std::bad_alloc and
+// JobCancelled.
+bool OceanExactAcrossFrames(const std::vector<const HeightCertificate*>& certificates,
+                            const std::vector<std::vector<std::size_t>>& texels,
+                            std::vector<std::vector<double>>& heights, const ExecutionContext& context);
 
 // The heights of one frame of the ocean filtered by a disc: each kept mode's
 // coefficients times the disc's transfer G(n, m) = sum over taps of weight
