@@ -249,9 +249,9 @@ std::vector<OceanFiltered> OceanFilteredSources(const TWaterTexture& texture,
   return out;
 }
 
-std::vector<std::shared_ptr<const HeightCertificate>> OceanCertificates(const OceanResult& made,
-                                                                        const std::vector<std::shared_ptr<const HeightField>>& frames,
-                                                                        double leastBound) {
+std::vector<std::shared_ptr<const HeightCertificate>> OceanCertificates(
+    const OceanResult& made, const std::vector<std::shared_ptr<const HeightField>>& frames,
+    double leastBound) {
   std::vector<std::shared_ptr<const HeightCertificate>> certificates;
   const double bound = std::max(made.RealBound, leastBound);
   if (!(made.Bound > 0.0) || !made.Modes || frames.empty()) return certificates;

@@ -135,8 +135,8 @@ std::vector<OceanFiltered> OceanFilteredSources(const TWaterTexture& texture,
 // when made has no bound (the direct method, flat water). The bound is
 // made.RealBound raised to leastBound where that is larger: the tests raise
 // it to put many texels in doubt. Throws std::bad_alloc.
-std::vector<std::shared_ptr<const HeightCertificate>> OceanCertificates(const OceanResult& made,
-                                                                        const std::vector<std::shared_ptr<const HeightField>>& frames,
-                                                                        double leastBound = 0.0);
+std::vector<std::shared_ptr<const HeightCertificate>> OceanCertificates(
+    const OceanResult& made, const std::vector<std::shared_ptr<const HeightField>>& frames,
+    double leastBound = 0.0);
 
 }  // namespace vundral

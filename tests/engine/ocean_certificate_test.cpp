@@ -149,63 +149,63 @@ TEST(OceanCertificate, OutputsInDoubtComeFromTheDirectSum) {
   // doubt there costs a pass over the modes for each call).
   for (const Size& s : {Size{24, 20, 3}, Size{17, 13, 7}, Size{15, 28, 9}})
     for (const Filter& filter : filters) {
-    if (filter.Kind != BlurKind::kNone && s.F != 7) continue;
-    const std::string what = std::to_string(s.W) + "x" + std::to_string(s.H) + "x" + std::to_string(s.F) +
-                             " filter " + std::to_string(int(filter.Kind));
-    auto direct = Ocean(s, OceanMethod::kDirect, 0.0, filter);
-    ASSERT_GT(direct->MaxHeight, 0.0) << what;
-    // A ten-thousandth of the range: some of the 8-bit steps and
-    // nearly every 16-bit sample and float in doubt.
-    auto fast = Ocean(s, OceanMethod::kFft, 1e-4 * direct->MaxHeight, filter);
-    ASSERT_EQ(fast->Ocean->Certificates.size(), std::size_t(s.F)) << what;
-    ASSERT_NE(fast->Frame[0].CertificateOfHeights(), nullptr) << what;
-    EXPECT_EQ(direct->Frame[0].CertificateOfHeights() == nullptr, filter.Method == DiscFilterMethod::kDirect)
-        << what;
-    if (filter.Kind == BlurKind::kNone) {
-      EXPECT_EQ(fast->MinHeight, direct->MinHeight) << what;
-      EXPECT_EQ(fast->MaxHeight, direct->MaxHeight) << what;
-      EXPECT_EQ(fast->MaxDeviation, direct->MaxDeviation) << what;
+      if (filter.Kind != BlurKind::kNone && s.F != 7) continue;
+      const std::string what = std::to_string(s.W) + "x" + std::to_string(s.H) + "x" + std::to_string(s.F) +
+                               " filter " + std::to_string(int(filter.Kind));
+      auto direct = Ocean(s, OceanMethod::kDirect, 0.0, filter);
+      ASSERT_GT(direct->MaxHeight, 0.0) << what;
+      // A ten-thousandth of the range: some of the 8-bit steps and
+      // nearly every 16-bit sample and float in doubt.
+      auto fast = Ocean(s, OceanMethod::kFft, 1e-4 * direct->MaxHeight, filter);
+      ASSERT_EQ(fast->Ocean->Certificates.size(), std::size_t(s.F)) << what;
+      ASSERT_NE(fast->Frame[0].CertificateOfHeights(), nullptr) << what;
+      EXPECT_EQ(direct->Frame[0].CertificateOfHeights() == nullptr, filter.Method == DiscFilterMethod::kDirect)
+          << what;
+      if (filter.Kind == BlurKind::kNone) {
+        EXPECT_EQ(fast->MinHeight, direct->MinHeight) << what;
+        EXPECT_EQ(fast->MaxHeight, direct->MaxHeight) << what;
+        EXPECT_EQ(fast->MaxDeviation, direct->MaxDeviation) << what;
+      }
+      const std::int64_t texels = std::int64_t(s.W) * s.H * s.F;
+      for (const DrawSettings& d : draws) {
+        const std::int64_t before = SummedDirectly(*fast);
+        auto a = ShadeNewImage(*fast, d, &picture, ExecutionContext{});
+        auto b = ShadeNewImage(*direct, d, &picture, ExecutionContext{});
+        ASSERT_TRUE(a.Ok() && b.Ok()) << what;
+        EXPECT_GT(SummedDirectly(*fast), before) << what << ", mode " << int(d.Mode) << ": nothing in doubt";
+        for (int f = 0; f < s.F; ++f)
+          for (int y = 0; y < s.H; ++y)
+            for (int x = 0; x < s.W; ++x)
+              ASSERT_EQ(a.Value()->Frame(f).ReadPixel(x, y), b.Value()->Frame(f).ReadPixel(x, y))
+                  << what << ", mode " << int(d.Mode) << ", frame " << f << ", texel " << x << ", " << y;
+      }
+      std::int64_t before = SummedDirectly(*fast);
+      auto a16 = HeightSamples16(*fast, 1.0, ExecutionContext{});
+      auto b16 = HeightSamples16(*direct, 1.0, ExecutionContext{});
+      ASSERT_TRUE(a16.Ok() && b16.Ok()) << what;
+      EXPECT_GT(SummedDirectly(*fast) - before, texels / 2) << what << ", 16-bit";
+      EXPECT_EQ(a16.Value().Samples, b16.Value().Samples) << what << ", 16-bit";
+      before = SummedDirectly(*fast);
+      auto af = HeightFloats(*fast, ExecutionContext{});
+      auto bf = HeightFloats(*direct, ExecutionContext{});
+      ASSERT_TRUE(af.Ok() && bf.Ok()) << what;
+      EXPECT_GT(SummedDirectly(*fast) - before, texels / 2) << what << ", floats";
+      ASSERT_EQ(af.Value().Samples.size(), bf.Value().Samples.size());
+      EXPECT_EQ(std::memcmp(af.Value().Samples.data(), bf.Value().Samples.data(),
+                            af.Value().Samples.size() * sizeof(float)),
+                0)
+          << what << ", floats";
+      // The texels in doubt are summed on the job's threads: one thread gives
+      // the same floats.
+      ExecutionContext one;
+      one.Threads = 1;
+      auto single = HeightFloats(*fast, one);
+      ASSERT_TRUE(single.Ok()) << what;
+      EXPECT_EQ(std::memcmp(af.Value().Samples.data(), single.Value().Samples.data(),
+                            af.Value().Samples.size() * sizeof(float)),
+                0)
+          << what << ", floats on one thread";
     }
-    const std::int64_t texels = std::int64_t(s.W) * s.H * s.F;
-    for (const DrawSettings& d : draws) {
-      const std::int64_t before = SummedDirectly(*fast);
-      auto a = ShadeNewImage(*fast, d, &picture, ExecutionContext{});
-      auto b = ShadeNewImage(*direct, d, &picture, ExecutionContext{});
-      ASSERT_TRUE(a.Ok() && b.Ok()) << what;
-      EXPECT_GT(SummedDirectly(*fast), before) << what << ", mode " << int(d.Mode) << ": nothing in doubt";
-      for (int f = 0; f < s.F; ++f)
-        for (int y = 0; y < s.H; ++y)
-          for (int x = 0; x < s.W; ++x)
-            ASSERT_EQ(a.Value()->Frame(f).ReadPixel(x, y), b.Value()->Frame(f).ReadPixel(x, y))
-                << what << ", mode " << int(d.Mode) << ", frame " << f << ", texel " << x << ", " << y;
-    }
-    std::int64_t before = SummedDirectly(*fast);
-    auto a16 = HeightSamples16(*fast, 1.0, ExecutionContext{});
-    auto b16 = HeightSamples16(*direct, 1.0, ExecutionContext{});
-    ASSERT_TRUE(a16.Ok() && b16.Ok()) << what;
-    EXPECT_GT(SummedDirectly(*fast) - before, texels / 2) << what << ", 16-bit";
-    EXPECT_EQ(a16.Value().Samples, b16.Value().Samples) << what << ", 16-bit";
-    before = SummedDirectly(*fast);
-    auto af = HeightFloats(*fast, ExecutionContext{});
-    auto bf = HeightFloats(*direct, ExecutionContext{});
-    ASSERT_TRUE(af.Ok() && bf.Ok()) << what;
-    EXPECT_GT(SummedDirectly(*fast) - before, texels / 2) << what << ", floats";
-    ASSERT_EQ(af.Value().Samples.size(), bf.Value().Samples.size());
-    EXPECT_EQ(std::memcmp(af.Value().Samples.data(), bf.Value().Samples.data(),
-                          af.Value().Samples.size() * sizeof(float)),
-              0)
-        << what << ", floats";
-    // The texels in doubt are summed on the job's threads: one thread gives
-    // the same floats.
-    ExecutionContext one;
-    one.Threads = 1;
-    auto single = HeightFloats(*fast, one);
-    ASSERT_TRUE(single.Ok()) << what;
-    EXPECT_EQ(std::memcmp(af.Value().Samples.data(), single.Value().Samples.data(),
-                          af.Value().Samples.size() * sizeof(float)),
-              0)
-        << what << ", floats on one thread";
-  }
 }
 
 // A certificate covers the very heights it was made for while they live: a
