@@ -27,8 +27,9 @@ namespace vundral {
 // over the kept modes less Hmin. The modes are computed once per call and
 // shared by its texels, so a caller asks for many texels at once where it
 // can, and from outside a parallel loop where it can (ExactOn: then the
-// sums run on the context's threads); nothing is kept between calls (a call at 1024 x 1024 costs
-// about 0.15 s of one thread for the modes, plus about 25 ms per texel).
+// sums run on the context's threads); nothing is kept between calls. A call
+// at 1024 x 1024 costs about 0.15 s of one thread for the modes, plus about
+// 25 ms per texel.
 class OceanExactHeights final : public ExactHeightSource {
  public:
   // settled: the frame's texels that hold the direct sum's raw heights,
