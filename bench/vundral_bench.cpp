@@ -8,7 +8,7 @@
 //   vundral_bench --only NAME          one table (synthesis, filters,
 //                                      calibration, certified, shading, memory, progress,
 //                                      touch, compression, end-to-end, live,
-//                                      cancel, motion, ocean)
+//                                      cancel, motion, ocean, ocean-certificate)
 //   vundral_bench --baseline-cli PATH ...  also times the tool at PATH (an
 //                                      earlier build) in the end-to-end table
 //   vundral_bench --pipeline-memory R  one 1024 x 1024 x 32 pipeline with a
@@ -60,6 +60,7 @@ void CancelCases();
 void TwoJobsCases();
 // bench/ocean_cases.cpp
 void OceanCases(const std::string& self);
+void OceanCertificateCases();
 namespace {
 
 constexpr Argb kAmbient = 0xFF0088FF;
@@ -924,5 +925,6 @@ int main(int argc, char** argv) {
   if (wanted("two-jobs")) TwoJobsCases();
   if (wanted("motion")) MotionCases();
   if (wanted("ocean")) OceanCases(self);
+  if (wanted("ocean-certificate")) OceanCertificateCases();
   return 0;
 }

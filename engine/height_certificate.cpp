@@ -57,7 +57,8 @@ bool RowHasCandidates(const double* row, const double* below, std::size_t w, dou
 }  // namespace
 
 void SettleRanges(std::vector<BoundedField>& fields, const std::vector<const HeightField*>& raw,
-                  const DiscSums& sums, const ExecutionContext& context) {
+                  const DiscSums& sums, const ExecutionContext& context,
+                  const std::vector<std::shared_ptr<const ExactHeightSource>>& sources) {
   const std::size_t w = std::size_t(sums.Width());
   const std::size_t h = std::size_t(sums.Height());
   const std::size_t texels = w * h;
@@ -119,6 +120,27 @@ void SettleRanges(std::vector<BoundedField>& fields, const std::vector<const Hei
     }
     std::sort(settle.begin(), settle.end());
     settle.erase(std::unique(settle.begin(), settle.end()), settle.end());
+    if (!sources.empty()) {
+      // The source's exact heights, in batches (the ocean's direct sums
+      // share their modes).
+      if (settle.empty()) return;
+      constexpr std::size_t kBatch = 4096;
+      std::vector<std::size_t> batch;
+      std::vector<double> exact;
+      field.Exact.assign((texels + 63) / 64, 0);
+      for (std::size_t first = 0; first < settle.size(); first += kBatch) {
+        ThrowIfCancelled(context);
+        const std::size_t count = std::min(kBatch, settle.size() - first);
+        batch.assign(settle.begin() + std::ptrdiff_t(first), settle.begin() + std::ptrdiff_t(first + count));
+        exact.resize(count);
+        sources[std::size_t(index)]->Exact(batch.data(), count, exact.data());
+        for (std::size_t k = 0; k < count; ++k) {
+          f[batch[k]] = exact[k];
+          field.Exact[batch[k] / 64] |= std::uint64_t(1) << (batch[k] % 64);
+        }
+      }
+      return;
+    }
     // Where most of the field is in doubt (a nearly constant field), the
     // direct method over the whole field is cheaper than texel by texel.
     // (A plateau of sparse waves can be a large part of the field, but its

@@ -1,4 +1,7 @@
-// How the pixels after an FFT filter are made those of the direct filter.
+// How the pixels after an FFT filter are made those of the direct filter,
+// and the ocean's transformed heights those of its direct sum
+// (engine/ocean_certificate.h: the same certificate with another source of
+// exact heights, ExactHeightSource).
 //
 // The FFT method's heights lie within a proven bound B of the direct
 // method's (DiscFilterPlan::ErrorBound); a height of exactly 0 is exact. A
@@ -19,6 +22,7 @@
 // summed directly before the ranges are taken (SettleRanges).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -30,58 +34,127 @@
 
 namespace vundral {
 
-// What an FFT filter leaves with a frame's heights: the raw heights and the
-// disc's taps to sum any texel exactly, and the bound of the others.
-class HeightCertificate {
+// Where the exact heights of the texels in doubt come from: for a filter,
+// the disc's sums over the raw heights (DiscExactHeights); for the ocean,
+// the definition's direct sum over its modes (engine/ocean_certificate.h).
+// A source may be asked from several threads at once.
+class ExactHeightSource {
  public:
-  // exact: BoundedField::Exact of the heights.
-  HeightCertificate(std::shared_ptr<const DiscSums> sums, std::shared_ptr<const HeightField> raw,
-                    const HeightField* heights, double bound, std::vector<std::uint64_t> exact)
-      : sums_(std::move(sums)),
-        raw_(std::move(raw)),
-        columns_(raw_->data(), sums_->Width(), sums_->Height()),
-        heights_(heights),
-        bound_(bound),
-        exact_(std::move(exact)) {}
+  virtual ~ExactHeightSource() = default;
+  // The exact heights of `count` texels (indices x + y * width) into
+  // heights. Sources that share work between texels (the ocean's modes)
+  // are much cheaper asked for many texels at once. Throws std::bad_alloc.
+  virtual void Exact(const std::size_t* texels, std::size_t count, double* heights) const = 0;
+  // The same on the context's threads, for a caller outside a parallel loop
+  // (inside one, nested loops run on the calling thread alone); may also
+  // throw JobCancelled.
+  virtual void ExactOn(const std::size_t* texels, std::size_t count, double* heights,
+                       const ExecutionContext& context) const {
+    (void)context;
+    Exact(texels, count, heights);
+  }
+};
 
-  // Whether it certifies these heights (a frame's heights may have been
-  // replaced since the filter).
-  bool Covers(const HeightField* heights) const { return heights == heights_ && bound_ > 0.0; }
-  double Bound() const { return bound_; }
-  // Whether texel i's stored height is known to be the direct one: a 0, or
-  // one summed directly after the filter.
-  bool Known(std::size_t i, double stored) const {
-    return stored == 0.0 || (!exact_.empty() && (exact_[i / 64] >> (i % 64) & 1u) != 0);
-  }
-  // How far texel i's stored height may lie from the direct one.
-  double ErrorOf(std::size_t i, double stored) const { return Known(i, stored) ? 0.0 : bound_; }
-  // Texel i's height as the direct filter gives it; stored is its height.
-  double Exact(std::size_t i, double stored) const {
-    if (Known(i, stored)) return stored;
+// The direct filter's heights: the disc's taps summed over the raw heights
+// in the direct method's order, up to DiscSums::kMaxMeans texels at a time.
+class DiscExactHeights final : public ExactHeightSource {
+ public:
+  DiscExactHeights(std::shared_ptr<const DiscSums> sums, std::shared_ptr<const HeightField> raw)
+      : sums_(std::move(sums)), raw_(std::move(raw)), columns_(raw_->data(), sums_->Width(), sums_->Height()) {}
+  void Exact(const std::size_t* texels, std::size_t count, double* heights) const override {
     const std::size_t w = std::size_t(sums_->Width());
-    const int x = int(i % w), y = int(i / w);
-    double mean = 0.0;
-    sums_->Means(raw_->data(), &x, &y, 1, &mean, &columns_);
-    return mean;
-  }
-  // Exact for up to DiscSums::kMaxMeans texels at once.
-  void Exact(const std::size_t* texels, int count, double* heights) const {
-    const std::size_t w = std::size_t(sums_->Width());
-    int xs[DiscSums::kMaxMeans], ys[DiscSums::kMaxMeans];
-    for (int k = 0; k < count; ++k) {
-      xs[k] = int(texels[k] % w);
-      ys[k] = int(texels[k] / w);
+    for (std::size_t first = 0; first < count; first += DiscSums::kMaxMeans) {
+      const int n = int(std::min<std::size_t>(DiscSums::kMaxMeans, count - first));
+      int xs[DiscSums::kMaxMeans], ys[DiscSums::kMaxMeans];
+      for (int k = 0; k < n; ++k) {
+        xs[k] = int(texels[first + std::size_t(k)] % w);
+        ys[k] = int(texels[first + std::size_t(k)] / w);
+      }
+      sums_->Means(raw_->data(), xs, ys, n, heights + first, &columns_);
     }
-    sums_->Means(raw_->data(), xs, ys, count, heights, &columns_);
   }
 
  private:
   std::shared_ptr<const DiscSums> sums_;
   std::shared_ptr<const HeightField> raw_;
   NonZeroColumns columns_;
+};
+
+// What makes a frame's heights certain: the bound of the stored heights,
+// the texels known to hold their exact height, and the source of the exact
+// height of any other.
+class HeightCertificate {
+ public:
+  // exact: one bit per texel known to hold its exact height
+  // (BoundedField::Exact); empty when there are none besides the 0s.
+  HeightCertificate(std::shared_ptr<const ExactHeightSource> source, const HeightField* heights, double bound,
+                    std::vector<std::uint64_t> exact)
+      : source_(std::move(source)), heights_(heights), bound_(bound), exact_(std::move(exact)) {}
+  // After an FFT filter: the direct filter's heights from the disc's sums.
+  HeightCertificate(std::shared_ptr<const DiscSums> sums, std::shared_ptr<const HeightField> raw,
+                    const HeightField* heights, double bound, std::vector<std::uint64_t> exact)
+      : HeightCertificate(std::make_shared<const DiscExactHeights>(std::move(sums), std::move(raw)), heights,
+                          bound, std::move(exact)) {}
+  // For heights that others own and may free (the ocean's raw heights): it
+  // covers them only while they live, so an array made later at the same
+  // address is not taken for them.
+  HeightCertificate(std::shared_ptr<const ExactHeightSource> source, const std::shared_ptr<const HeightField>& heights,
+                    double bound, std::vector<std::uint64_t> exact)
+      : HeightCertificate(std::move(source), heights.get(), bound, std::move(exact)) {
+    alive_ = heights;
+    watched_ = true;
+  }
+
+  // Whether it certifies these heights (a frame's heights may have been
+  // replaced since the filter).
+  bool Covers(const HeightField* heights) const {
+    return heights == heights_ && bound_ > 0.0 && (!watched_ || !alive_.expired());
+  }
+  // The largest distance of any texel's stored height from the exact one.
+  double Bound() const { return std::max(bound_, wideBound_); }
+  const ExactHeightSource& Source() const { return *source_; }
+  // Texels whose stored height may lie further, within wideBound (one bit
+  // each, none Known): after a filter of the ocean's heights, those whose
+  // disc covers a raw height summed directly (engine/ocean_certificate.h).
+  void SetWide(std::vector<std::uint64_t> wide, double wideBound) {
+    wide_ = std::move(wide);
+    wideBound_ = wide_.empty() ? 0.0 : wideBound;
+  }
+  // Whether texel i's stored height is known to be the exact one: a 0, or
+  // one summed directly after it was made.
+  bool Known(std::size_t i, double stored) const {
+    return stored == 0.0 || (!exact_.empty() && (exact_[i / 64] >> (i % 64) & 1u) != 0);
+  }
+  // How far texel i's stored height may lie from the exact one.
+  double ErrorOf(std::size_t i, double stored) const {
+    if (Known(i, stored)) return 0.0;
+    return !wide_.empty() && (wide_[i / 64] >> (i % 64) & 1u) != 0 ? wideBound_ : bound_;
+  }
+  // Texel i's exact height; stored is its height.
+  double Exact(std::size_t i, double stored) const {
+    if (Known(i, stored)) return stored;
+    double exact = 0.0;
+    source_->Exact(&i, 1, &exact);
+    return exact;
+  }
+  // The exact heights of count texels at once (none of them Known, or
+  // their stored height comes back).
+  void Exact(const std::size_t* texels, std::size_t count, double* heights) const {
+    source_->Exact(texels, count, heights);
+  }
+  void ExactOn(const std::size_t* texels, std::size_t count, double* heights, const ExecutionContext& context) const {
+    source_->ExactOn(texels, count, heights, context);
+  }
+
+ private:
+  std::shared_ptr<const ExactHeightSource> source_;
   const HeightField* heights_;
+  std::weak_ptr<const HeightField> alive_;
+  bool watched_ = false;
   double bound_;
   std::vector<std::uint64_t> exact_;
+  std::vector<std::uint64_t> wide_;
+  double wideBound_ = 0.0;
 };
 
 namespace certain {
@@ -136,9 +209,12 @@ inline bool HeightSampleSettled(double h, double e, double minHeight, double max
 // lower neighbour could be the steepest, so that the ranges taken from the
 // heights afterwards are the direct path's. fields[i] was filtered from
 // raw[i] with a plan whose taps are sums; a field with bound 0 is exact and
-// stays as it is. Throws std::bad_alloc when memory does not suffice and
-// JobCancelled once the context is cancelled.
+// stays as it is. With sources (one per field), the exact heights come from
+// those instead of the disc's sums over raw (the ocean's, after a filter).
+// Throws std::bad_alloc when memory does not suffice and JobCancelled once
+// the context is cancelled.
 void SettleRanges(std::vector<BoundedField>& fields, const std::vector<const HeightField*>& raw,
-                  const DiscSums& sums, const ExecutionContext& context);
+                  const DiscSums& sums, const ExecutionContext& context,
+                  const std::vector<std::shared_ptr<const ExactHeightSource>>& sources = {});
 
 }  // namespace vundral

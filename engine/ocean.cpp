@@ -28,9 +28,6 @@ constexpr double kUnit = 1.0 / kTwoPow53;  // 2^-53, the unit roundoff
 double CosDeg(double degrees) { return std::cos(degrees * kDegree); }
 double SinDeg(double degrees) { return std::sin(degrees * kDegree); }
 
-// The largest rho a draw can give: u1 >= 2^-53.
-const double kLargestRho = std::sqrt(-2.0 * std::log(kUnit));
-
 }  // namespace
 
 std::uint64_t OceanMix(std::uint64_t z) {
@@ -56,10 +53,12 @@ OceanModes::OceanModes(const OceanParameters& p, int width, int height, int fram
       hs_(p.Height),
       period_(p.Period) {
   // Sigma in the definition's order: blocks of rows have their spectra
-  // computed in parallel, then added in order. The bound's sum of square
-  // roots is taken along (any order will do for a bound). With a table the
-  // block is the whole table: its rows are written by the threads that
-  // compute them, so its pages are first touched in parallel too.
+  // computed in parallel, then added in order. The bound's sum of 2 rho
+  // (|cos phi| + |sin phi|) sqrt(Q) over the draws is taken along, per row,
+  // the rows added in order (any order will do for a bound; this one gives
+  // the same bits on any thread count). With a table the block is the whole
+  // table: its rows are written by the threads that compute them, so its
+  // pages are first touched in parallel too.
   const int nMax = NMax(), mMax = MMax();
   const int columns = 2 * nMax + 1;
   const int rowsPerBlock = table ? 2 * mMax + 1 : std::max(1, (1 << 18) / columns);
@@ -87,7 +86,9 @@ OceanModes::OceanModes(const OceanParameters& p, int width, int height, int fram
         }
         if (kept) {
           if (row) row[n + nMax] = value;
-          root += std::sqrt(value);
+          double rho = 0.0, phi = 0.0;
+          RhoPhi(n, firstRow + int(r), rho, phi);
+          root += 2.0 * rho * (std::fabs(std::cos(phi)) + std::fabs(std::sin(phi))) * std::sqrt(value);
         }
       }
       roots[std::size_t(r)] = root;
@@ -112,9 +113,10 @@ OceanModes::OceanModes(const OceanParameters& p, int width, int height, int fram
   }
   sigma_ = kept_ > 0 && sigma > 0.0 ? sigma : 0.0;
   if (sigma_ == 0.0) return;
-  // |ar| + |ai| <= sqrt(2) rho amp, rho at most kLargestRho; the margin
-  // covers the roundings of this sum.
-  absoluteSum_ = 2.0 * std::sqrt(2.0) * kLargestRho * (hs_ / 8.0) * (rootSum / std::sqrt(sigma_)) * (1.0 + 1e-9);
+  // 2 (|ar| + |ai|) = 2 rho (|cos phi| + |sin phi|) amp, amp = (Hs / 8)
+  // sqrt(Q / Sigma), each side within a few roundings of the other; the
+  // margin covers those and the sum's own (1.01 K u of it, K below 2^30).
+  absoluteSum_ = (hs_ / 8.0) * (rootSum / std::sqrt(sigma_)) * (1.0 + 1e-6);
 }
 
 double OceanModes::FillTable(const std::vector<double*>& table, const ExecutionContext& context) const {
@@ -170,16 +172,21 @@ OceanMode OceanModes::Mode(int n, int m) const {
 
 void OceanModes::Draw(int n, int m, double q, double& ar, double& ai) const {
   const double amp = (hs_ / 8) * std::sqrt(q / sigma_);
+  double rho = 0.0, phi = 0.0;
+  RhoPhi(n, m, rho, phi);
+  ar = rho * std::cos(phi) * amp;
+  ai = rho * std::sin(phi) * amp;
+}
+
+void OceanModes::RhoPhi(int n, int m, double& rho, double& phi) const {
   const std::uint64_t key = (std::uint64_t(std::uint32_t(n)) << 32) | std::uint64_t(std::uint32_t(m));
   const std::uint64_t base = seedMix_ ^ key;
   const std::uint64_t r1 = OceanMix(base);
   const std::uint64_t r2 = OceanMix(r1);
   const double u1 = double((r1 >> 11) + 1) * kUnit;
   const double u2 = double(r2 >> 11) * kUnit;
-  const double rho = std::sqrt(-2 * std::log(u1));
-  const double phi = kTwoPi * u2;
-  ar = rho * std::cos(phi) * amp;
-  ai = rho * std::sin(phi) * amp;
+  rho = std::sqrt(-2 * std::log(u1));
+  phi = kTwoPi * u2;
 }
 
 namespace {
@@ -891,22 +898,39 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
                          extremes[f] = ScaledExtremesOf(frameData[f], width, height, w, modes.Lx());
                        });
 
-    // How far a transformed height may lie from the definition's sum, both
-    // against the exact sum of the same terms: the definition's sum rounds
-    // each of its K additions (at most K u of the terms' absolute sum),
-    // each term by a few u (the angle's two roundings and TWO_PI's own
-    // error, cosine and sine, the products); the transform rounds about
-    // log2(W H) butterflies deep with accurate twiddles (FFTW's error grows
-    // as log2 of the size), and the spectrum's products a few u more. All of
-    // it scales with the terms' absolute sum.
+    // Both sums are compared with X, the exact (real-number) sum of the
+    // definition's terms 2 (ar cos(angle) - ai sin(angle)), the angle the
+    // real 2 pi q / (F W H), which every correct summation order rounds
+    // toward. Every error below scales with the terms' absolute sum, which
+    // the actual draws' sum over kept modes of 2 (|ar| + |ai|) bounds
+    // (every term is at most that mode's share). The transform's distance
+    // from X: the spectrum's entries are each mode's a times a tabled phase
+    // factor (TWO_PI's own error, the angle's two roundings, cosine and
+    // sine, two products and a sum: a few u of the mode's share, 48 u
+    // allowed for these and the scaling (h * W) / Lx); the inverse transform
+    // then rounds about log2(W H) butterflies deep with accurate twiddles,
+    // and at every depth the magnitudes it combines for one output add up to
+    // at most the spectrum's absolute sum, so each level adds a few u of it
+    // (16 u allowed per level, 4 levels more for the real transform's pre-
+    // and post-processing). That is realBound. The definition's sum rounds
+    // each of its K additions too (at most 1.01 K u of the absolute sum)
+    // and its terms by the same few u; it lies within realBound + 1.01 K u
+    // of the transform (bound). The definition excuses exactly that
+    // difference between two correct summation orders, so the outputs are
+    // certified against X (realBound); Hmin and the ranges, which the
+    // definition gives to the bit, are settled against the direct sum
+    // itself (bound).
     const double scale = w / modes.Lx();
     const double absolute = modes.AbsoluteSum() * scale;
     const double depth = std::log2(double(width)) + std::log2(double(height)) + 4.0;
-    const double bound = absolute * kUnit * (1.01 * double(modes.KeptCount()) + 48.0 + 16.0 * depth);
+    const double realBound = absolute * kUnit * (48.0 + 16.0 * depth);
+    const double bound = realBound + absolute * kUnit * 1.01 * double(modes.KeptCount());
     // The raw heights (ht - Hmin) round once more; every stored raw height
-    // then lies within rawBound of the definition's.
+    // then lies within rawBound of the definition's, and within RealBound
+    // of X less Hmin.
     const double rawBound = bound * (1.0 + 4.0 * kUnit) + 8.0 * kUnit * absolute;
     result.Bound = rawBound;
+    result.RealBound = realBound * (1.0 + 4.0 * kUnit) + 8.0 * kUnit * absolute;
 
     // The texels that settle the ranges are summed directly: the
     // definition's lowest height lies within twice the bound of the stored
@@ -968,6 +992,8 @@ Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int h
     }, quiet);
     for (std::size_t c = 0; c < settle.size(); ++c) stored(settle[c]) = exact[c] - hmin;
     result.Hmin = hmin;
+    result.Settled = std::move(settle);
+    result.Modes = std::make_shared<const OceanModes>(modes);
     throttle.Finish();
     return result;
   } catch (const std::bad_alloc&) {

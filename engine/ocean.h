@@ -11,12 +11,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/execution_context.h"
 #include "core/status.h"
 
 namespace vundral {
+
+class HeightCertificate;
 
 // Which model makes the raw heights.
 enum class WaterModel { kWaves, kOcean };
@@ -79,8 +82,9 @@ class OceanModes {
   // kept modes of 2 (|ar| + |ai|) in metres, each row's in n's order, then
   // the rows in m's (the actual sum AbsoluteSum bounds). Throws JobCancelled.
   double FillTable(const std::vector<double*>& tableRows, const ExecutionContext& context) const;
-  // The sum over kept modes of 2 (|ar| + |ai|), bounded from above, in
-  // metres: what the error bounds of the sums scale with.
+  // The sum over kept modes of 2 (|ar| + |ai|) of their draws, bounded
+  // from above (a relative margin for its own rounding), in metres: what
+  // the error bounds of the sums scale with.
   double AbsoluteSum() const { return absoluteSum_; }
   std::int64_t KeptCount() const { return kept_; }
 
@@ -89,6 +93,8 @@ class OceanModes {
   bool Spectrum(int n, int m, std::int64_t& turns, double& q) const;
   // A kept mode's draw scaled by its amplitude, from its spectrum Q.
   void Draw(int n, int m, double q, double& ar, double& ai) const;
+  // The draw of (n, m): rho and phi.
+  void RhoPhi(int n, int m, double& rho, double& phi) const;
 
   int width_, height_, frames_;
   std::uint64_t seedMix_;
@@ -122,11 +128,20 @@ enum class OceanMethod { kFft, kDirect };
 // (ht - Hmin), written into frameData[f] (width x height values each, row
 // by row). Fewer than 3 frames, or no kept mode, give 0 everywhere. Bound:
 // how far any raw height may lie from the definition's (0 for the direct
-// method); Hmin is the definition's, exactly. Out of memory and a cancel
-// come back as a Status.
+// method); Hmin is the definition's, exactly. RealBound: how far any raw
+// height may lie from the exact (real-number) sum of the definition's terms,
+// less Hmin: what the frames' certificates check against
+// (engine/ocean_certificate.h); the definition's own sum lies as far from
+// that sum as its summation order rounds, which the definition excuses.
+// Settled: the texels whose raw heights were summed directly (they hold the
+// definition's). Modes: the sums' modes, for the certificates. Out of
+// memory and a cancel come back as a Status.
 struct OceanResult {
   double Bound = 0.0;
+  double RealBound = 0.0;
   double Hmin = 0.0;
+  std::vector<OceanTexel> Settled;
+  std::shared_ptr<const OceanModes> Modes;
 };
 Expected<OceanResult> OceanRawHeights(const OceanParameters& p, int width, int height, int frames,
                                       std::int32_t seed, const std::vector<double*>& frameData,
@@ -139,6 +154,10 @@ struct OceanSource {
   OceanParameters Parameters;
   std::int32_t Seed = 0;
   double Hmin = 0.0;  // the frames' Hmin, which the in-between frames subtract too
+  // Of the fast path: frame f's raw heights' certificate
+  // (engine/ocean_certificate.h), which the frame's shadings consult while
+  // its heights are the raw ones; empty otherwise.
+  std::vector<std::shared_ptr<const HeightCertificate>> Certificates;
 };
 
 // The definition's heights in texels at the real frame index t (0 <= t <=
@@ -179,8 +198,13 @@ double OceanMotionScale(const OceanParameters& p, int width, int frames);
 class TWaterTexture;
 
 // The texture's frames get the ocean's raw heights, in place of the circular
-// waves' (RenderHeightmap): the model switch of the pipeline.
+// waves' (RenderHeightmap): the model switch of the pipeline. The fast
+// path's frames get their certificates with the texture's Ocean.
 Status RenderOcean(TWaterTexture& texture, const OceanParameters& p, std::int32_t seed,
                    const ExecutionContext& context);
+// The same by the given method, the certificates' bound raised to at least
+// leastBound: for the tests, which put many texels in doubt that way.
+Status RenderOcean(TWaterTexture& texture, const OceanParameters& p, std::int32_t seed,
+                   const ExecutionContext& context, OceanMethod method, double leastBound);
 
 }  // namespace vundral

@@ -9,6 +9,8 @@
 
 #include "engine/disc_filter.h"
 #include "engine/height_certificate.h"
+#include "engine/ocean.h"
+#include "engine/ocean_certificate.h"
 #include "engine/memory_budget.h"
 #include "engine/parallel.h"
 
@@ -203,10 +205,22 @@ static Status FilterAllFrames(TWaterTexture& t, int radius, DiscKernel kernel, D
         context.WithProgress(frameProgress));
     std::vector<const HeightField*> raw;
     for (const TFrame& f : t.Frame) raw.push_back(f.RawData.get());
-    SettleRanges(filtered, raw, *plan.Sums(), context);
+    // Ocean heights are certified against the ocean's exact sum through the
+    // filter (engine/ocean_certificate.h): its bounds and exact heights
+    // take the filter's place, also where the ranges are settled.
+    std::vector<OceanFiltered> ocean = OceanFilteredSources(t, plan.Sums(), filtered);
+    std::vector<std::shared_ptr<const ExactHeightSource>> oceanSources;
+    for (const OceanFiltered& o : ocean) oceanSources.push_back(o.Source);
+    SettleRanges(filtered, raw, *plan.Sums(), context, oceanSources);
     for (std::size_t i = 0; i < filtered.size(); ++i) {
       TFrame& f = t.Frame[i];
       auto heights = std::make_shared<const HeightField>(std::move(filtered[i].Heights));
+      if (!ocean.empty()) {
+        auto c = std::make_shared<HeightCertificate>(ocean[i].Source, heights.get(), ocean[i].Bound,
+                                                     std::move(filtered[i].Exact));
+        c->SetWide(std::move(ocean[i].Wide), ocean[i].WideBound);
+        f.Certificate = std::move(c);
+      } else
       f.Certificate = filtered[i].Bound > 0.0 ? std::make_shared<const HeightCertificate>(
                                                     plan.Sums(), f.RawData, heights.get(), filtered[i].Bound,
                                                     std::move(filtered[i].Exact))
@@ -246,7 +260,14 @@ Status TWaterTexture::BlurAV(int radius, const ExecutionContext& context) {
 
 const HeightCertificate* TFrame::CertificateOfHeights() const {
   const HeightCertificate* c = Certificate.get();
-  return c != nullptr && Heightmap && c->Covers(Heightmap.get()) ? c : nullptr;
+  if (c != nullptr && Heightmap && c->Covers(Heightmap.get())) return c;
+  // Unfiltered ocean heights: the ocean's own certificate of the frame.
+  if (Texture != nullptr && Texture->Ocean && Heightmap) {
+    const auto& ocean = Texture->Ocean->Certificates;
+    if (std::size_t(Index) < ocean.size() && ocean[std::size_t(Index)]->Covers(Heightmap.get()))
+      return ocean[std::size_t(Index)].get();
+  }
+  return nullptr;
 }
 
 void TFrame::BlurNone() {

@@ -44,7 +44,7 @@ Frames MadeFrames(const Size& s, OceanMethod method, const OceanParameters& p = 
   for (auto& d : out.Data) frames.push_back(d.data());
   auto made = OceanRawHeights(p, s.W, s.H, s.F, kSeed, frames, ExecutionContext{}, method);
   EXPECT_TRUE(made.Ok());
-  out.Source = OceanSource{p, kSeed, made.Ok() ? made.Value().Hmin : 0.0};
+  out.Source = OceanSource{p, kSeed, made.Ok() ? made.Value().Hmin : 0.0, {}};
   out.Bound = made.Ok() ? made.Value().Bound : 0.0;
   return out;
 }

@@ -1,0 +1,227 @@
+// The ocean's certificate: the transform's heights lie within the bound of
+// the exact sum of the definition's terms, and every output written from a
+// texel in doubt comes from the direct sum.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "engine/height_certificate.h"
+#include "engine/height_samples.h"
+#include "engine/ocean.h"
+#include "engine/ocean_certificate.h"
+#include "engine/pipeline.h"
+#include "engine/random_source.h"
+#include "engine/shading.h"
+#include "engine/water_texture.h"
+#include "texture_fixture.h"
+
+namespace vundral {
+namespace {
+
+constexpr std::int32_t kSeed = 4660;
+
+struct Size {
+  int W, H, F;
+};
+
+struct Filter {
+  BlurKind Kind;
+  int Radius;
+  DiscFilterMethod Method;
+};
+constexpr Filter kNoFilter{BlurKind::kNone, 0, DiscFilterMethod::kDirect};
+
+std::unique_ptr<TWaterTexture> Ocean(const Size& s, OceanMethod method, double leastBound = 0.0,
+                                     const Filter& filter = kNoFilter) {
+  RandomSource random;
+  auto created = TWaterTexture::Create({s.W, s.H, s.F, 1, 1, 1, 0.0, 0.0, 0, 0}, random, ExecutionContext{});
+  EXPECT_TRUE(created.Ok());
+  auto t = std::move(created).Value();
+  EXPECT_TRUE(RenderOcean(*t, OceanParameters{}, kSeed, ExecutionContext{}, method, leastBound));
+  if (filter.Kind == BlurKind::kNone)
+    EXPECT_TRUE(t->BlurNone());
+  else
+    EXPECT_TRUE(t->BlurWithMethod(filter.Kind == BlurKind::kGauss ? DiscKernel::kGauss : DiscKernel::kAverage,
+                                  filter.Radius, filter.Method, ExecutionContext{}));
+  EXPECT_TRUE(t->RenderDeviationmap(ExecutionContext{}));
+  return t;
+}
+
+// Texels summed directly so far by the frames' certificates: the raw
+// heights' or, after a filter, the filtered ones'.
+std::int64_t SummedDirectly(const TWaterTexture& t) {
+  std::int64_t summed = 0;
+  for (const TFrame& f : t.Frame) {
+    const HeightCertificate* c = f.CertificateOfHeights();
+    if (c == nullptr) continue;
+    if (const auto* raw = dynamic_cast<const OceanExactHeights*>(&c->Source())) summed += raw->Summed();
+    if (const auto* filtered = dynamic_cast<const OceanFilteredExactHeights*>(&c->Source()))
+      summed += filtered->Summed();
+  }
+  return summed;
+}
+
+// The exact sum of the definition's terms in long double (64-bit mantissa,
+// the angle from the long double pi), in texels: what the transform's
+// RealBound is measured against, far closer to the real sum than either
+// double path.
+struct Kept {
+  int N, M;
+  OceanMode Mode;
+};
+
+std::vector<Kept> KeptModes(const OceanModes& modes) {
+  std::vector<Kept> kept;
+  for (int m = -modes.MMax(); m <= modes.MMax(); ++m)
+    for (int n = -modes.NMax(); n <= modes.NMax(); ++n)
+      if (const OceanMode mode = modes.Mode(n, m); mode.Kept) kept.push_back(Kept{n, m, mode});
+  return kept;
+}
+
+long double RealSum(const OceanModes& modes, const std::vector<Kept>& kept, int x, int y, int f) {
+  const std::int64_t w = modes.Width(), h = modes.Height(), frames = modes.Frames();
+  const std::int64_t period = frames * w * h;
+  long double sum = 0.0L;
+  for (const Kept& k : kept) {
+    const std::int64_t p = (k.Mode.Turns * f) % frames;
+    std::int64_t q = (k.N * x * frames * h + k.M * y * frames * w - p * w * h) % period;
+    if (q < 0) q += period;
+    const long double angle = 2.0L * std::numbers::pi_v<long double> * (long double)q / (long double)period;
+    sum += 2.0L * ((long double)k.Mode.Ar * std::cos(angle) - (long double)k.Mode.Ai * std::sin(angle));
+  }
+  return sum * (long double)w / (long double)modes.Lx();
+}
+
+// Every transformed raw height, settled or not, lies within RealBound of the
+// exact sum less Hmin, over square, odd, prime and one-column sizes; and
+// RealBound is far below the bound against the direct sum, which carries
+// the direct sum's own rounding (1.01 K u).
+TEST(OceanCertificate, TransformStaysWithinItsBoundOfTheExactSum) {
+  for (const Size& s : {Size{16, 16, 6}, Size{17, 13, 5}, Size{31, 29, 3}, Size{1, 9, 5}}) {
+    const std::string what = std::to_string(s.W) + "x" + std::to_string(s.H) + "x" + std::to_string(s.F);
+    RandomSource random;
+    auto t = std::move(TWaterTexture::Create({s.W, s.H, s.F, 1, 1, 1, 0.0, 0.0, 0, 0}, random, ExecutionContext{}))
+                 .Value();
+    std::vector<double*> frames;
+    for (TFrame& f : t->Frame) frames.push_back(f.RawData->data());
+    auto made = OceanRawHeights(OceanParameters{}, s.W, s.H, s.F, kSeed, frames, ExecutionContext{});
+    ASSERT_TRUE(made.Ok()) << what;
+    const OceanResult& r = made.Value();
+    ASSERT_TRUE(r.Modes) << what;
+    ASSERT_GT(r.RealBound, 0.0) << what;
+    EXPECT_LT(r.RealBound, r.Bound) << what;
+    const std::vector<Kept> kept = KeptModes(*r.Modes);
+    long double worst = 0.0L;
+    for (int f = 0; f < s.F; ++f)
+      for (int y = 0; y < s.H; ++y)
+        for (int x = 0; x < s.W; ++x) {
+          const double stored = frames[std::size_t(f)][std::size_t(y) * std::size_t(s.W) + std::size_t(x)];
+          const long double exact = RealSum(*r.Modes, kept, x, y, f) - (long double)r.Hmin;
+          worst = std::max(worst, std::fabs((long double)stored - exact));
+        }
+    EXPECT_LE(worst, (long double)r.RealBound) << what;
+    // It is a bound, not a figure picked to pass: the heights do round.
+    EXPECT_GT(worst, 0.0L) << what;
+  }
+}
+
+// With the certificates' bound raised far above the transform's error, many
+// outputs are in doubt: every channel of every shading, every 16-bit sample
+// and every float then equals the direct sum's, without a filter and after
+// either filter method, and the texels in doubt were summed directly (a
+// certificate that is not consulted, or that makes its texels wrongly,
+// fails here).
+TEST(OceanCertificate, OutputsInDoubtComeFromTheDirectSum) {
+  const TImage picture = testing::ReferencePicture();
+  std::vector<DrawSettings> draws;
+  for (DrawMode mode : {DrawMode::kHeightmap, DrawMode::kNormalMap, DrawMode::kTexture, DrawMode::kReference,
+                        DrawMode::kCaustics}) {
+    DrawSettings d;
+    d.Mode = mode;
+    draws.push_back(d);
+  }
+  draws[1].Normals = NormalConvention::kDirectX;
+  const Filter filters[] = {kNoFilter, {BlurKind::kGauss, 2, DiscFilterMethod::kDirect},
+                            {BlurKind::kAverage, 3, DiscFilterMethod::kFft}};
+  // Every size without a filter, one size with each filter (each texel in
+  // doubt there costs a pass over the modes for each call).
+  for (const Size& s : {Size{24, 20, 3}, Size{17, 13, 7}, Size{15, 28, 9}})
+    for (const Filter& filter : filters) {
+      if (filter.Kind != BlurKind::kNone && s.F != 7) continue;
+      const std::string what = std::to_string(s.W) + "x" + std::to_string(s.H) + "x" + std::to_string(s.F) +
+                               " filter " + std::to_string(int(filter.Kind));
+      auto direct = Ocean(s, OceanMethod::kDirect, 0.0, filter);
+      ASSERT_GT(direct->MaxHeight, 0.0) << what;
+      // A ten-thousandth of the range: some of the 8-bit steps and
+      // nearly every 16-bit sample and float in doubt.
+      auto fast = Ocean(s, OceanMethod::kFft, 1e-4 * direct->MaxHeight, filter);
+      ASSERT_EQ(fast->Ocean->Certificates.size(), std::size_t(s.F)) << what;
+      ASSERT_NE(fast->Frame[0].CertificateOfHeights(), nullptr) << what;
+      EXPECT_EQ(direct->Frame[0].CertificateOfHeights() == nullptr, filter.Method == DiscFilterMethod::kDirect)
+          << what;
+      if (filter.Kind == BlurKind::kNone) {
+        EXPECT_EQ(fast->MinHeight, direct->MinHeight) << what;
+        EXPECT_EQ(fast->MaxHeight, direct->MaxHeight) << what;
+        EXPECT_EQ(fast->MaxDeviation, direct->MaxDeviation) << what;
+      }
+      const std::int64_t texels = std::int64_t(s.W) * s.H * s.F;
+      for (const DrawSettings& d : draws) {
+        const std::int64_t before = SummedDirectly(*fast);
+        auto a = ShadeNewImage(*fast, d, &picture, ExecutionContext{});
+        auto b = ShadeNewImage(*direct, d, &picture, ExecutionContext{});
+        ASSERT_TRUE(a.Ok() && b.Ok()) << what;
+        EXPECT_GT(SummedDirectly(*fast), before) << what << ", mode " << int(d.Mode) << ": nothing in doubt";
+        for (int f = 0; f < s.F; ++f)
+          for (int y = 0; y < s.H; ++y)
+            for (int x = 0; x < s.W; ++x)
+              ASSERT_EQ(a.Value()->Frame(f).ReadPixel(x, y), b.Value()->Frame(f).ReadPixel(x, y))
+                  << what << ", mode " << int(d.Mode) << ", frame " << f << ", texel " << x << ", " << y;
+      }
+      std::int64_t before = SummedDirectly(*fast);
+      auto a16 = HeightSamples16(*fast, 1.0, ExecutionContext{});
+      auto b16 = HeightSamples16(*direct, 1.0, ExecutionContext{});
+      ASSERT_TRUE(a16.Ok() && b16.Ok()) << what;
+      EXPECT_GT(SummedDirectly(*fast) - before, texels / 2) << what << ", 16-bit";
+      EXPECT_EQ(a16.Value().Samples, b16.Value().Samples) << what << ", 16-bit";
+      before = SummedDirectly(*fast);
+      auto af = HeightFloats(*fast, ExecutionContext{});
+      auto bf = HeightFloats(*direct, ExecutionContext{});
+      ASSERT_TRUE(af.Ok() && bf.Ok()) << what;
+      EXPECT_GT(SummedDirectly(*fast) - before, texels / 2) << what << ", floats";
+      ASSERT_EQ(af.Value().Samples.size(), bf.Value().Samples.size());
+      EXPECT_EQ(std::memcmp(af.Value().Samples.data(), bf.Value().Samples.data(),
+                            af.Value().Samples.size() * sizeof(float)),
+                0)
+          << what << ", floats";
+      // The texels in doubt are summed on the job's threads: one thread gives
+      // the same floats.
+      ExecutionContext one;
+      one.Threads = 1;
+      auto single = HeightFloats(*fast, one);
+      ASSERT_TRUE(single.Ok()) << what;
+      EXPECT_EQ(std::memcmp(af.Value().Samples.data(), single.Value().Samples.data(),
+                            af.Value().Samples.size() * sizeof(float)),
+                0)
+          << what << ", floats on one thread";
+    }
+}
+
+// A certificate covers the very heights it was made for while they live: a
+// frame whose heights were filtered takes the filtered heights' one, and the
+// raw heights' again once they are its heights.
+TEST(OceanCertificate, CoversOnlyTheRawHeights) {
+  auto t = Ocean({24, 20, 3}, OceanMethod::kFft);
+  ASSERT_NE(t->Frame[1].CertificateOfHeights(), nullptr);
+  EXPECT_EQ(t->Frame[1].CertificateOfHeights(), t->Ocean->Certificates[1].get());
+  ASSERT_TRUE(t->BlurWithMethod(DiscKernel::kGauss, 2, DiscFilterMethod::kDirect, ExecutionContext{}));
+  ASSERT_NE(t->Frame[1].CertificateOfHeights(), nullptr);
+  EXPECT_NE(t->Frame[1].CertificateOfHeights(), t->Ocean->Certificates[1].get());
+  EXPECT_NE(dynamic_cast<const OceanFilteredExactHeights*>(&t->Frame[1].CertificateOfHeights()->Source()), nullptr);
+  ASSERT_TRUE(t->BlurNone());
+  EXPECT_EQ(t->Frame[1].CertificateOfHeights(), t->Ocean->Certificates[1].get());
+}
+
+}  // namespace
+}  // namespace vundral
