@@ -43,28 +43,4 @@ std::string WithDetail(const gui::Translation& words, const std::string& sentenc
 // A byte count such as "160,0 GiB" (German) or "160.0 GiB" (English).
 std::string ByteCountText(const gui::Translation& words, std::uint64_t bytes);
 
-#ifndef VUNDRAL_NO_PROGRAM_TRANSLATION
-// The same in the desktop program's language (gui::ProgramTranslation), for
-// the interface's own texts.
-inline std::string ErrorText(const Error& error, const std::string& namedPath = {}) {
-  return ErrorText(gui::ProgramTranslation(), error, namedPath);
-}
-inline std::string ErrorText(const Status& status, const std::string& namedPath = {}) {
-  return ErrorText(gui::ProgramTranslation(), status, namedPath);
-}
-template <class T>
-std::string ErrorText(const Expected<T>& result, const std::string& namedPath = {}) {
-  return ErrorText(gui::ProgramTranslation(), result.AsStatus(), namedPath);
-}
-inline std::string ErrorDetail(const Status& status) { return ErrorDetail(gui::ProgramTranslation(), status); }
-inline std::string WithDetail(const std::string& sentence, const Status& status) {
-  return WithDetail(gui::ProgramTranslation(), sentence, status);
-}
-template <class T>
-std::string WithDetail(const std::string& sentence, const Expected<T>& result) {
-  return WithDetail(gui::ProgramTranslation(), sentence, result.AsStatus());
-}
-inline std::string ByteCountText(std::uint64_t bytes) { return ByteCountText(gui::ProgramTranslation(), bytes); }
-#endif
-
 }  // namespace vundral::ui

@@ -19,8 +19,6 @@
 
 namespace vundral::ui {
 
-using gui::Tr;
-
 TMenu::TMenu(Program& program) : program_(program) {
   gui::Toolkit& gui = program.Gui;
   const gui::Gadget window = program.MainWindow;
@@ -29,7 +27,7 @@ TMenu::TMenu(Program& program) : program_(program) {
   // A dialog holds the two original menus until it is left; a save or
   // export in the background reads the texture and the reference picture,
   // so what would write or replace them waits until it has finished.
-  program.MenuFile = commands.AddMenu(gui, window, Tr("TMenu", "&Datei"), [](const State& s) { return !s.DialogOpen; });
+  program.MenuFile = commands.AddMenu(gui, window, program_.Words.Tr("TMenu", "&Datei"), [](const State& s) { return !s.DialogOpen; });
   const gui::Gadget file = program.MenuFile;
   auto drawnAndIdle = [](const State& s) { return s.Drawn && !s.JobRunning; };
   // The strip and the frames are the image alone, which stays on screen
@@ -37,35 +35,35 @@ TMenu::TMenu(Program& program) : program_(program) {
   auto heightsAndIdle = [](const State& s) { return s.Drawn && !s.JobRunning && !s.HeightsGone; };
   program.MenuItemSaveFrames = commands.Add(
       gui, file,
-      Command(cFileSaveFrames, Tr("TMenu", "&Frames Speichern..."), [this] { SaveFrames(); }).When(drawnAndIdle));
+      Command(cFileSaveFrames, program_.Words.Tr("TMenu", "&Frames Speichern..."), [this] { SaveFrames(); }).When(drawnAndIdle));
   program.MenuItemSaveStrip = commands.Add(
       gui, file,
-      Command(cFileSaveStrip, Tr("TMenu", "&Strip Speichern..."), [this] { SaveStrip(); }).When(drawnAndIdle));
+      Command(cFileSaveStrip, program_.Words.Tr("TMenu", "&Strip Speichern..."), [this] { SaveStrip(); }).When(drawnAndIdle));
   program.MenuItemExport = commands.Add(
       gui, file,
-      Command(cFileExport, Tr("TMenu", "E&xportieren..."), [this] { program_.ExportDialog->PopUp(); })
+      Command(cFileExport, program_.Words.Tr("TMenu", "E&xportieren..."), [this] { program_.ExportDialog->PopUp(); })
           .When(heightsAndIdle));
   program.MenuItemLoadSettings = commands.Add(
       gui, file,
-      Command(cFileLoadSettings, Tr("TMenu", "Einstellungen &laden..."), [this] { LoadSettings(program_); })
+      Command(cFileLoadSettings, program_.Words.Tr("TMenu", "Einstellungen &laden..."), [this] { LoadSettings(program_); })
           .When([](const State& s) { return !s.JobRunning; }));
   commands.AddSeparator(gui, file);
   commands.Add(gui, file,
                // Ends the program at once, without asking.
-               Command(cFileExit, Tr("TMenu", "Be&enden"), [this] { program_.Gui.Exit(0); }));
+               Command(cFileExit, program_.Words.Tr("TMenu", "Be&enden"), [this] { program_.Gui.Exit(0); }));
 
-  program.MenuTexture = commands.AddMenu(gui, window, Tr("TMenu", "&Textur"),
+  program.MenuTexture = commands.AddMenu(gui, window, program_.Words.Tr("TMenu", "&Textur"),
                                          [](const State& s) { return !s.DialogOpen && !s.JobRunning; });
   const gui::Gadget texture = program.MenuTexture;
   commands.Add(gui, texture,
-               Command(cSettingsWater, Tr("TMenu", "&Wasser"), [this] { program_.WaterDialog->PopUp(); }));
+               Command(cSettingsWater, program_.Words.Tr("TMenu", "&Wasser"), [this] { program_.WaterDialog->PopUp(); }));
   program.MenuItemBlur = commands.Add(
       gui, texture,
-      Command(cSettingsBlur, Tr("TMenu", "&Weichzeichner"), [this] { program_.BlurDialog->PopUp(); })
+      Command(cSettingsBlur, program_.Words.Tr("TMenu", "&Weichzeichner"), [this] { program_.BlurDialog->PopUp(); })
           .When([](const State& s) { return s.Made && !s.HeightsGone; }));
   program.MenuItemDraw = commands.Add(
       gui, texture,
-      Command(cSettingsDraw, Tr("TMenu", "&Zeichnen"), [this] { program_.DrawDialog->PopUp(); })
+      Command(cSettingsDraw, program_.Words.Tr("TMenu", "&Zeichnen"), [this] { program_.DrawDialog->PopUp(); })
           .When([](const State& s) { return s.Filtered && !s.HeightsGone; }));
 
   BuildViewMenu();
@@ -79,13 +77,13 @@ void TMenu::BuildViewMenu() {
   gui::Toolkit& gui = program_.Gui;
   CommandTable& commands = program_.Commands;
   using State = CommandState;
-  program_.MenuView = commands.AddMenu(gui, program_.MainWindow, Tr("TMenu", "&Ansicht"));
+  program_.MenuView = commands.AddMenu(gui, program_.MainWindow, program_.Words.Tr("TMenu", "&Ansicht"));
   const gui::Gadget view = program_.MenuView;
   // The history is the program's, not the panel's: it works with the
   // Werkbank hidden as well.
   program_.MenuItemWerkbank = commands.Add(
       gui, view,
-      Command(cViewWerkbank, Tr("TMenu", "&Werkbank"),
+      Command(cViewWerkbank, program_.Words.Tr("TMenu", "&Werkbank"),
               [this] {
                 if (program_.Werkbank) program_.Werkbank->Toggle();
               })
@@ -95,7 +93,7 @@ void TMenu::BuildViewMenu() {
   commands.AddSeparator(gui, view);
   program_.MenuItemUndo = commands.Add(
       gui, view,
-      Command(cViewUndo, Tr("TMenu", "&Rückgängig"),
+      Command(cViewUndo, program_.Words.Tr("TMenu", "&Rückgängig"),
               [this] {
                 if (program_.Werkbank) program_.Werkbank->Undo();
               })
@@ -103,7 +101,7 @@ void TMenu::BuildViewMenu() {
           .When([](const State& s) { return !s.DialogOpen && s.CanUndo; }));
   program_.MenuItemRedo = commands.Add(
       gui, view,
-      Command(cViewRedo, Tr("TMenu", "Wieder&herstellen"),
+      Command(cViewRedo, program_.Words.Tr("TMenu", "Wieder&herstellen"),
               [this] {
                 if (program_.Werkbank) program_.Werkbank->Redo();
               })
@@ -126,11 +124,11 @@ std::string TMenu::AskSavePath(const std::string& title) {
 bool TMenu::MayWrite(const std::string& title, const std::vector<std::string>& files) {
   const std::vector<std::string> existing = ExistingFiles(files);
   if (existing.empty()) return true;
-  return program_.Gui.AskYesNo(program_.MainWindow, title, ReplaceQuestion(existing));
+  return program_.Gui.AskYesNo(program_.MainWindow, title, ReplaceQuestion(program_.Words, existing));
 }
 
 void TMenu::SaveFrames() {
-  const std::string title = Tr("TMenu", "Frames speichern");
+  const std::string title = program_.Words.Tr("TMenu", "Frames speichern");
   const std::string path = AskSavePath(title);
   if (path.empty()) return;
   // The save requester appends ".png" when no extension was typed, so the
@@ -151,8 +149,8 @@ void TMenu::SaveFrames() {
         if (!*saved && saved->Code() == ErrorCode::kCancelled) {
           NoteCancelled(program_);
         } else if (!*saved) {
-          ReportSaveFailure(WithDetail(gui::Arg(Tr("TMenu", "Die Frames zu \"%1\" konnten nicht gespeichert werden: %2."),
-                                     {path, ErrorText(*saved)}),
+          ReportSaveFailure(WithDetail(program_.Words, gui::Arg(program_.Words.Tr("TMenu", "Die Frames zu \"%1\" konnten nicht gespeichert werden: %2."),
+                                     {path, ErrorText(program_.Words, *saved)}),
                                     *saved));
         } else {
           NoteWritten(program_, files);
@@ -161,7 +159,7 @@ void TMenu::SaveFrames() {
 }
 
 void TMenu::SaveStrip() {
-  const std::string title = Tr("TMenu", "Strip speichern");
+  const std::string title = program_.Words.Tr("TMenu", "Strip speichern");
   const std::string path = AskSavePath(title);
   if (path.empty()) return;
   const std::string name = WithoutExtension(path);
@@ -178,8 +176,8 @@ void TMenu::SaveStrip() {
         if (!*saved && saved->Code() == ErrorCode::kCancelled) {
           NoteCancelled(program_);
         } else if (!*saved) {
-          ReportSaveFailure(WithDetail(gui::Arg(Tr("TMenu", "Die Datei \"%1\" konnte nicht gespeichert werden: %2."),
-                                     {name + ".png", ErrorText(*saved, name + ".png")}),
+          ReportSaveFailure(WithDetail(program_.Words, gui::Arg(program_.Words.Tr("TMenu", "Die Datei \"%1\" konnte nicht gespeichert werden: %2."),
+                                     {name + ".png", ErrorText(program_.Words, *saved, name + ".png")}),
                                     *saved));
         } else {
           NoteWritten(program_, {name + ".png"});
@@ -192,13 +190,13 @@ bool TMenu::MayWriteWide(const std::string& title, long long width) {
   if (width <= TSettingsExport::cLargestSide) return true;
   return program_.Gui.AskYesNo(
       program_.MainWindow, title,
-      gui::Arg(Tr("TMenu", "Der Strip wird %1 px breit. Über 16384 px: viele Engines lehnen das ab. Trotzdem "
+      gui::Arg(program_.Words.Tr("TMenu", "Der Strip wird %1 px breit. Über 16384 px: viele Engines lehnen das ab. Trotzdem "
                            "speichern?"),
                {std::to_string(width)}));
 }
 
 void TMenu::ReportSaveFailure(const std::string& text) {
-  program_.Gui.ShowMessage(program_.MainWindow, Tr("TMenu", "Fehler beim Speichern"), text);
+  program_.Gui.ShowMessage(program_.MainWindow, program_.Words.Tr("TMenu", "Fehler beim Speichern"), text);
 }
 
 }  // namespace vundral::ui

@@ -12,7 +12,6 @@
 
 namespace vundral::ui {
 
-using gui::Tr;
 namespace {
 
 constexpr Argb kStartAmbientColor = 0xFF0088FF;
@@ -28,52 +27,52 @@ TSettingsDraw::TSettingsDraw(Program& program) : ModalDialog(program) {
   program.DrawAmbientColor = kStartAmbientColor;
   program.DrawLightColor = kStartLightColor;
 
-  DrawWindow = gui.CreateWindow(Tr("TSettingsDraw", "Zeichnen"), 0, 0, 210, 490, program.MainWindow, kDialogStyle);
+  DrawWindow = gui.CreateWindow(program_.Words.Tr("TSettingsDraw", "Zeichnen"), 0, 0, 210, 490, program.MainWindow, kDialogStyle);
   const int cw = gui.ClientSize(DrawWindow).Width;
 
   // Each radio heads its panel, overlapping the panel's top edge.
-  DrawHeightmapRadio = gui.CreateButton(Tr("TSettingsDraw", "Heightmap"), 5, 5, cw, 20, DrawWindow, radio);
+  DrawHeightmapRadio = gui.CreateButton(program_.Words.Tr("TSettingsDraw", "Heightmap"), 5, 5, cw, 20, DrawWindow, radio);
   DrawHeightmapPanel = gui.CreatePanel("", 5, 20, cw - 10, 45, DrawWindow, group);
-  gui.CreateLabel(Tr("TSettingsDraw", "Max. Höhe:"), 0, 5, 80, 22, DrawHeightmapPanel, 0);
-  DrawMaxHeightField = ParameterField<double>(gui, "strength", {150, 0, 40, 22, DrawHeightmapPanel});
+  gui.CreateLabel(program_.Words.Tr("TSettingsDraw", "Max. Höhe:"), 0, 5, 80, 22, DrawHeightmapPanel, 0);
+  DrawMaxHeightField = ParameterField<double>(gui, program_.Words, "strength", {150, 0, 40, 22, DrawHeightmapPanel});
 
-  DrawNormalMapRadio = gui.CreateButton(Tr("TSettingsDraw", "Normalmap"), 5, 80, cw, 20, DrawWindow, radio);
+  DrawNormalMapRadio = gui.CreateButton(program_.Words.Tr("TSettingsDraw", "Normalmap"), 5, 80, cw, 20, DrawWindow, radio);
   DrawNormalMapPanel = gui.CreatePanel("", 5, 95, cw - 10, 45, DrawWindow, group);
-  gui.CreateLabel(Tr("TSettingsDraw", "Max. Ablenkung:"), 0, 5, 100, 22, DrawNormalMapPanel, 0);
-  DrawNormalDeviationField = ParameterField<double>(gui, "strength", {150, 0, 40, 22, DrawNormalMapPanel});
+  gui.CreateLabel(program_.Words.Tr("TSettingsDraw", "Max. Ablenkung:"), 0, 5, 100, 22, DrawNormalMapPanel, 0);
+  DrawNormalDeviationField = ParameterField<double>(gui, program_.Words, "strength", {150, 0, 40, 22, DrawNormalMapPanel});
 
-  DrawTextureRadio = gui.CreateButton(Tr("TSettingsDraw", "Textur"), 5, 155, cw, 20, DrawWindow, radio);
+  DrawTextureRadio = gui.CreateButton(program_.Words.Tr("TSettingsDraw", "Textur"), 5, 155, cw, 20, DrawWindow, radio);
   gui.SetButtonState(DrawTextureRadio, 1);
   DrawTexturePanel = gui.CreatePanel("", 5, 170, cw - 10, 135, DrawWindow, group);
-  gui.CreateLabel(Tr("TSettingsDraw", "Max. Ablenkung:"), 0, 5, 100, 22, DrawTexturePanel, 0);
-  DrawTextureDeviationField = ParameterField<double>(gui, "strength", {150, 0, 40, 22, DrawTexturePanel});
-  gui.CreateLabel(Tr("TSettingsDraw", "Lichtposition:"), 0, 35, 80, 22, DrawTexturePanel, 0);
+  gui.CreateLabel(program_.Words.Tr("TSettingsDraw", "Max. Ablenkung:"), 0, 5, 100, 22, DrawTexturePanel, 0);
+  DrawTextureDeviationField = ParameterField<double>(gui, program_.Words, "strength", {150, 0, 40, 22, DrawTexturePanel});
+  gui.CreateLabel(program_.Words.Tr("TSettingsDraw", "Lichtposition:"), 0, 35, 80, 22, DrawTexturePanel, 0);
   gui.CreateLabel(",", 140, 35, 10, 22, DrawTexturePanel, 0);
-  DrawLightXField = ParameterField<double>(gui, "light_x", {95, 30, 40, 22, DrawTexturePanel});
-  DrawLightYField = ParameterField<double>(gui, "light_y", {150, 30, 40, 22, DrawTexturePanel});
-  gui.CreateLabel(Tr("TSettingsDraw", "Invertierte Lichtstärke:"), 0, 65, 130, 22, DrawTexturePanel, 0);
-  DrawLightIntensityField = ParameterField<double>(gui, "intensity", {150, 60, 40, 22, DrawTexturePanel});
-  gui.CreateLabel(Tr("TSettingsDraw", "Farben:"), 0, 95, 80, 22, DrawTexturePanel, 0);
+  DrawLightXField = ParameterField<double>(gui, program_.Words, "light_x", {95, 30, 40, 22, DrawTexturePanel});
+  DrawLightYField = ParameterField<double>(gui, program_.Words, "light_y", {150, 30, 40, 22, DrawTexturePanel});
+  gui.CreateLabel(program_.Words.Tr("TSettingsDraw", "Invertierte Lichtstärke:"), 0, 65, 130, 22, DrawTexturePanel, 0);
+  DrawLightIntensityField = ParameterField<double>(gui, program_.Words, "intensity", {150, 60, 40, 22, DrawTexturePanel});
+  gui.CreateLabel(program_.Words.Tr("TSettingsDraw", "Farben:"), 0, 95, 80, 22, DrawTexturePanel, 0);
   DrawAmbientSwatch =
       gui.CreatePanel("", 95, 90, 40, 22, DrawTexturePanel, gui::PanelStyle::kSwatch);
   DrawLightSwatch =
       gui.CreatePanel("", 150, 90, 40, 22, DrawTexturePanel, gui::PanelStyle::kSwatch);
 
-  DrawReferenceRadio = gui.CreateButton(Tr("TSettingsDraw", "Referenztextur"), 5, 320, cw, 20, DrawWindow, radio);
+  DrawReferenceRadio = gui.CreateButton(program_.Words.Tr("TSettingsDraw", "Referenztextur"), 5, 320, cw, 20, DrawWindow, radio);
   // Enabled by the first picture that loads, so that the mode always has one.
   gui.Disable(DrawReferenceRadio);
   DrawReferencePanel = gui.CreatePanel("", 5, 335, cw - 10, 115, DrawWindow, group);
-  gui.CreateLabel(Tr("TSettingsDraw", "Max. Ablenkung:"), 0, 5, 100, 22, DrawReferencePanel, 0);
-  DrawReferenceDeviationField = ParameterField<double>(gui, "strength", {150, 0, 40, 22, DrawReferencePanel});
+  gui.CreateLabel(program_.Words.Tr("TSettingsDraw", "Max. Ablenkung:"), 0, 5, 100, 22, DrawReferencePanel, 0);
+  DrawReferenceDeviationField = ParameterField<double>(gui, program_.Words, "strength", {150, 0, 40, 22, DrawReferencePanel});
   DrawReferencePreview =
       gui.CreatePanel("", 5, 30, 60, 60, DrawReferencePanel, gui::PanelStyle::kSunken);
   DrawLoadButton =
-      gui.CreateButton(Tr("TSettingsDraw", "Laden"), 70, 30, 120, 22, DrawReferencePanel, gui::ButtonStyle::kPlain);
+      gui.CreateButton(program_.Words.Tr("TSettingsDraw", "Laden"), 70, 30, 120, 22, DrawReferencePanel, gui::ButtonStyle::kPlain);
 
   DrawCancelButton =
-      gui.CreateButton(Tr("TSettingsDraw", "Abbrechen"), 5, 460, 100, 22, DrawWindow, gui::ButtonStyle::kCancel);
+      gui.CreateButton(program_.Words.Tr("TSettingsDraw", "Abbrechen"), 5, 460, 100, 22, DrawWindow, gui::ButtonStyle::kCancel);
   DrawFinishButton =
-      gui.CreateButton(Tr("TSettingsDraw", "Fertig"), 105, 460, 100, 22, DrawWindow, gui::ButtonStyle::kOk);
+      gui.CreateButton(program_.Words.Tr("TSettingsDraw", "Fertig"), 105, 460, 100, 22, DrawWindow, gui::ButtonStyle::kOk);
   // A picture loaded anywhere (here, in the Werkbank, with a settings file)
   // is shown here.
   observing_ = program.Doc.Observe([this](Changes changes) {
@@ -100,15 +99,15 @@ void TSettingsDraw::Draw() {
   // The radio buttons are tested in this order and the first selected one
   // decides; its fields are passed by their current values.
   DrawSettings settings;
-  std::string message = Tr("TSettingsDraw", "Zeichne Textur. Bitte warten...");
+  std::string message = program_.Words.Tr("TSettingsDraw", "Zeichne Textur. Bitte warten...");
   if (gui.ButtonState(DrawHeightmapRadio) != 0) {
     settings.Mode = DrawMode::kHeightmap;
     settings.Strength = DrawMaxHeightField.Value;
-    message = Tr("TSettingsDraw", "Zeichne Heightmap. Bitte warten...");
+    message = program_.Words.Tr("TSettingsDraw", "Zeichne Heightmap. Bitte warten...");
   } else if (gui.ButtonState(DrawNormalMapRadio) != 0) {
     settings.Mode = DrawMode::kNormalMap;
     settings.Strength = DrawNormalDeviationField.Value;
-    message = Tr("TSettingsDraw", "Zeichne Normalmap. Bitte warten...");
+    message = program_.Words.Tr("TSettingsDraw", "Zeichne Normalmap. Bitte warten...");
   } else if (gui.ButtonState(DrawTextureRadio) != 0) {
     settings = DrawSettings{DrawMode::kTexture,          DrawTextureDeviationField.Value,
                             DrawLightXField.Value,       DrawLightYField.Value,
@@ -171,9 +170,9 @@ void TSettingsDraw::TakeDrawing(const Status& drawn, const DrawSettings& setting
 
 void TSettingsDraw::ReportDrawFailure(const Status& status) {
   program_.Gui.Show(DrawWindow);
-  program_.Gui.ShowMessage(program_.MainWindow, Tr("TSettingsDraw", "Fehler beim Zeichnen"),
-                           WithDetail(gui::Arg(Tr("TSettingsDraw", "Die Textur konnte nicht gezeichnet werden: %1."),
-                                               {ErrorText(status)}),
+  program_.Gui.ShowMessage(program_.MainWindow, program_.Words.Tr("TSettingsDraw", "Fehler beim Zeichnen"),
+                           WithDetail(program_.Words, gui::Arg(program_.Words.Tr("TSettingsDraw", "Die Textur konnte nicht gezeichnet werden: %1."),
+                                               {ErrorText(program_.Words, status)}),
                                       status));
 }
 
@@ -212,7 +211,7 @@ void TSettingsDraw::ChooseColor(gui::Gadget swatch, Argb& color) {
 void TSettingsDraw::LoadReferencePicture() {
   gui::Toolkit& gui = program_.Gui;
   const std::string path = gui.RequestFile(
-      gui::FileRequest{.Title = Tr("TSettingsDraw", "Laden"), .Extensions = "bmp,png,jpg,jpeg", .Save = false, .StartPath = ""});
+      gui::FileRequest{.Title = program_.Words.Tr("TSettingsDraw", "Laden"), .Extensions = "bmp,png,jpg,jpeg", .Save = false, .StartPath = ""});
   if (path.empty()) return;
   using Loaded = Expected<std::unique_ptr<TImage>>;
   ReadThen<Loaded>(
@@ -222,9 +221,9 @@ void TSettingsDraw::LoadReferencePicture() {
         if (!loaded && loaded.AsStatus().Code() == ErrorCode::kCancelled) return NoteCancelled(program_);
         if (!loaded) {
           // The earlier picture, its preview and the radio buttons stay as they were.
-          gui.ShowMessage(DrawWindow, Tr("TSettingsDraw", "Fehler beim Laden"),
-                          WithDetail(gui::Arg(Tr("TSettingsDraw", "Das Bild \"%1\" konnte nicht geladen werden: %2."),
-                                              {path, ErrorText(loaded, path)}),
+          gui.ShowMessage(DrawWindow, program_.Words.Tr("TSettingsDraw", "Fehler beim Laden"),
+                          WithDetail(program_.Words, gui::Arg(program_.Words.Tr("TSettingsDraw", "Das Bild \"%1\" konnte nicht geladen werden: %2."),
+                                              {path, ErrorText(program_.Words, loaded, path)}),
                                      loaded));
           return;
         }

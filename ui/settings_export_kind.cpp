@@ -8,25 +8,23 @@
 
 namespace vundral::ui {
 
-using gui::Tr;
-
 void TSettingsExport::AddMotionKind() {
   gui::Toolkit& gui = program_.Gui;
   const int radio = gui::ButtonStyle::kRadio;
   // A panel of its own: its radios choose among themselves.
   ExportMotionKindPanel = gui.CreatePanel("", 0, 60, 230, 22, ExportMotionPanel, 0);
-  gui.CreateLabel(Tr("TSettingsExport", "Art:"), 0, 0, 40, 22, ExportMotionKindPanel, 0);
+  gui.CreateLabel(program_.Words.Tr("TSettingsExport", "Art:"), 0, 0, 40, 22, ExportMotionKindPanel, 0);
   ExportMotionFitRadio =
-      gui.CreateButton(Tr("TSettingsExport", "Angepasst"), 40, 0, 95, 22, ExportMotionKindPanel, radio);
+      gui.CreateButton(program_.Words.Tr("TSettingsExport", "Angepasst"), 40, 0, 95, 22, ExportMotionKindPanel, radio);
   gui.SetButtonState(ExportMotionFitRadio, 1);
   ExportMotionStepsRadio =
-      gui.CreateButton(Tr("TSettingsExport", "Schritte"), 140, 0, 90, 22, ExportMotionKindPanel, radio);
+      gui.CreateButton(program_.Words.Tr("TSettingsExport", "Schritte"), 140, 0, 90, 22, ExportMotionKindPanel, radio);
   gui.SetToolTip(ExportMotionFitRadio,
-                 Tr("TSettingsExport",
+                 program_.Words.Tr("TSettingsExport",
                     "So angepasst, dass die Überblendung entlang der Vektoren den wahren Zwischenbildern am "
                     "nächsten kommt"));
   gui.SetToolTip(ExportMotionStepsRadio,
-                 Tr("TSettingsExport", "Die ganzen Schritte der Kreiswellen, nach ihren Höhen gewichtet"));
+                 program_.Words.Tr("TSettingsExport", "Die ganzen Schritte der Kreiswellen, nach ihren Höhen gewichtet"));
 }
 
 bool TSettingsExport::MotionOffered(MotionKind kind) const {

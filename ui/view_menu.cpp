@@ -10,11 +10,9 @@
 
 namespace vundral::ui {
 
-using gui::Tr;
-
 gui::Gadget EnsureViewMenu(Program& program) {
   if (program.MenuView == gui::kNoGadget) {
-    program.MenuView = program.Gui.CreateMenuItem(Tr("TMenu", "&Ansicht"), 0, program.MainWindow);
+    program.MenuView = program.Gui.CreateMenuItem(program.Words.Tr("TMenu", "&Ansicht"), 0, program.MainWindow);
   }
   return program.MenuView;
 }
@@ -31,50 +29,50 @@ TViewMenu::TViewMenu(Program& program) : program_(program) {
                : View.Zoom;
   };
   commands.AddSeparator(gui, menu_);
-  Item(Tr("TViewMenu", "Ver&größern"), cViewZoomIn, "Ctrl++", false,
+  Item(program_.Words.Tr("TViewMenu", "Ver&größern"), cViewZoomIn, "Ctrl++", false,
        [this, shownZoom] { SetZoom(ZoomStep(shownZoom(), 1)); });
-  Item(Tr("TViewMenu", "Ver&kleinern"), cViewZoomOut, "Ctrl+-", false,
+  Item(program_.Words.Tr("TViewMenu", "Ver&kleinern"), cViewZoomOut, "Ctrl+-", false,
        [this, shownZoom] { SetZoom(ZoomStep(shownZoom(), -1)); });
-  Item(Tr("TViewMenu", "&Einpassen"), cViewFit, "Ctrl+0", false, [this] {
+  Item(program_.Words.Tr("TViewMenu", "&Einpassen"), cViewFit, "Ctrl+0", false, [this] {
     View.Fit = true;
     Redraw();
   });
-  Item(Tr("TViewMenu", "&Originalgröße (1:1)"), cViewActualSize, "Ctrl+1", false, [this] { SetZoom(1.0); });
+  Item(program_.Words.Tr("TViewMenu", "&Originalgröße (1:1)"), cViewActualSize, "Ctrl+1", false, [this] { SetZoom(1.0); });
   commands.AddSeparator(gui, menu_);
   ItemTilesOne =
-      Item(Tr("TViewMenu", "Kacheln &1 × 1"), cViewTilesOne, nullptr, true, [this] { SetTiles(Tiling::kOne); });
+      Item(program_.Words.Tr("TViewMenu", "Kacheln &1 × 1"), cViewTilesOne, nullptr, true, [this] { SetTiles(Tiling::kOne); });
   ItemTilesTwo =
-      Item(Tr("TViewMenu", "Kacheln &2 × 2"), cViewTilesTwo, nullptr, true, [this] { SetTiles(Tiling::kTwo); });
+      Item(program_.Words.Tr("TViewMenu", "Kacheln &2 × 2"), cViewTilesTwo, nullptr, true, [this] { SetTiles(Tiling::kTwo); });
   ItemTilesThree =
-      Item(Tr("TViewMenu", "Kacheln &3 × 3"), cViewTilesThree, nullptr, true, [this] { SetTiles(Tiling::kThree); });
-  ItemTilesFill = Item(Tr("TViewMenu", "Kacheln &füllen das Fenster"), cViewTilesFill, nullptr, true,
+      Item(program_.Words.Tr("TViewMenu", "Kacheln &3 × 3"), cViewTilesThree, nullptr, true, [this] { SetTiles(Tiling::kThree); });
+  ItemTilesFill = Item(program_.Words.Tr("TViewMenu", "Kacheln &füllen das Fenster"), cViewTilesFill, nullptr, true,
                        [this] { SetTiles(Tiling::kFill); });
   commands.AddSeparator(gui, menu_);
-  ItemPause = Item(Tr("TViewMenu", "&Pause"), cViewPause, "Space", true, [this] { SetPaused(!View.Paused); });
+  ItemPause = Item(program_.Words.Tr("TViewMenu", "&Pause"), cViewPause, "Space", true, [this] { SetPaused(!View.Paused); });
   // Single frames only while paused: playing, the keys would be lost anyway.
   const EnabledRule paused = [](const CommandState& s) { return s.Paused; };
   ItemPreviousFrame =
-      Item(Tr("TViewMenu", "&Voriges Bild"), cViewPreviousFrame, "Left", false, [this] { StepFrame(-1); }, paused);
+      Item(program_.Words.Tr("TViewMenu", "&Voriges Bild"), cViewPreviousFrame, "Left", false, [this] { StepFrame(-1); }, paused);
   ItemNextFrame =
-      Item(Tr("TViewMenu", "&Nächstes Bild"), cViewNextFrame, "Right", false, [this] { StepFrame(1); }, paused);
-  Item(Tr("TViewMenu", "&Schneller abspielen"), cViewFaster, "Up", false,
+      Item(program_.Words.Tr("TViewMenu", "&Nächstes Bild"), cViewNextFrame, "Right", false, [this] { StepFrame(1); }, paused);
+  Item(program_.Words.Tr("TViewMenu", "&Schneller abspielen"), cViewFaster, "Up", false,
        [this] { View.FramesPerSecond = SpeedStep(View.FramesPerSecond, 1); });
-  Item(Tr("TViewMenu", "&Langsamer abspielen"), cViewSlower, "Down", false,
+  Item(program_.Words.Tr("TViewMenu", "&Langsamer abspielen"), cViewSlower, "Down", false,
        [this] { View.FramesPerSecond = SpeedStep(View.FramesPerSecond, -1); });
   commands.AddSeparator(gui, menu_);
-  ItemLit = Item(Tr("TViewMenu", "&Beleuchtet (Normalmap)"), cViewLit, "L", true, [this] {
+  ItemLit = Item(program_.Words.Tr("TViewMenu", "&Beleuchtet (Normalmap)"), cViewLit, "L", true, [this] {
     View.Lit = program_.Gui.ButtonState(ItemLit) != 0;
     Redraw();
   });
-  Item(Tr("TViewMenu", "Grun&dfarbe der Beleuchtung..."), cViewLitColor, nullptr, false, [this] { ChooseLitColor(); });
+  Item(program_.Words.Tr("TViewMenu", "Grun&dfarbe der Beleuchtung..."), cViewLitColor, nullptr, false, [this] { ChooseLitColor(); });
   commands.AddSeparator(gui, menu_);
   // How an engine plays the flipbook between its frames; the playback
   // speed above is the flipbook's rate.
-  ItemBlendNone = Item(Tr("TViewMenu", "&Zwischenbilder: ohne"), cViewBlendNone, nullptr, true,
+  ItemBlendNone = Item(program_.Words.Tr("TViewMenu", "&Zwischenbilder: ohne"), cViewBlendNone, nullptr, true,
                        [this] { SetBlending(BlendMode::kNone); });
-  ItemBlendCrossfade = Item(Tr("TViewMenu", "Zwischenbilder: &überblendet"), cViewBlendCrossfade, nullptr, true,
+  ItemBlendCrossfade = Item(program_.Words.Tr("TViewMenu", "Zwischenbilder: &überblendet"), cViewBlendCrossfade, nullptr, true,
                             [this] { SetBlending(BlendMode::kCrossfade); });
-  ItemBlendMotion = Item(Tr("TViewMenu", "Zwischenbilder: &mit Bewegungsvektoren"), cViewBlendMotion, nullptr, true,
+  ItemBlendMotion = Item(program_.Words.Tr("TViewMenu", "Zwischenbilder: &mit Bewegungsvektoren"), cViewBlendMotion, nullptr, true,
                          [this] { SetBlending(BlendMode::kMotion); });
   SetTiles(Tiling::kFill);
   SetPaused(false);
@@ -158,11 +156,11 @@ void TViewMenu::ShowInfo(int frame, int frames, int width, int height, double zo
   // b with two decimals, the decimal sign as the zoom writes it.
   char digits[16];
   std::snprintf(digits, sizeof digits, "%.2f", blend);
-  const std::string shown = gui::DecimalText(digits);
-  std::string info = gui::Arg(Tr("TViewMenu", "Frame %1 / %2   b = %3   %4 × %5   %6"),
+  const std::string shown = program_.Words.Decimal(digits);
+  std::string info = gui::Arg(program_.Words.Tr("TViewMenu", "Frame %1 / %2   b = %3   %4 × %5   %6"),
                               {std::to_string(frame + 1), std::to_string(frames), shown, std::to_string(width),
-                               std::to_string(height), ZoomText(zoom)});
-  info += "   " + gui::Arg(Tr("TViewMenu", "%1 Bilder/s"), {std::to_string(View.FramesPerSecond)});
+                               std::to_string(height), ZoomText(program_.Words, zoom)});
+  info += "   " + gui::Arg(program_.Words.Tr("TViewMenu", "%1 Bilder/s"), {std::to_string(View.FramesPerSecond)});
   if (info == info_) return;
   info_ = info;
   program_.Gui.SetStatusInfo(program_.MainWindow, info);
@@ -238,12 +236,12 @@ const TImage& TViewMenu::ShownImage(const TImage& image, int frame) {
 }
 
 void TViewMenu::ShowInfo(int frame, int frames, int width, int height, double zoom) {
-  std::string info = gui::Arg(Tr("TViewMenu", "Frame %1 / %2   %3 × %4   %5"),
+  std::string info = gui::Arg(program_.Words.Tr("TViewMenu", "Frame %1 / %2   %3 × %4   %5"),
                               {std::to_string(frame + 1), std::to_string(frames), std::to_string(width),
-                               std::to_string(height), ZoomText(zoom)});
-  if (View.Paused) info += "   " + Tr("TViewMenu", "angehalten");
+                               std::to_string(height), ZoomText(program_.Words, zoom)});
+  if (View.Paused) info += "   " + program_.Words.Tr("TViewMenu", "angehalten");
   if (View.FramesPerSecond != 10 && !View.Paused) {
-    info += "   " + gui::Arg(Tr("TViewMenu", "%1 Bilder/s"), {std::to_string(View.FramesPerSecond)});
+    info += "   " + gui::Arg(program_.Words.Tr("TViewMenu", "%1 Bilder/s"), {std::to_string(View.FramesPerSecond)});
   }
   if (info == info_) return;
   info_ = info;

@@ -38,10 +38,9 @@ char Mnemonic(const std::string& text) {
 TEST(MenuMnemonics, AreUniqueWithinEachMenuInBothLanguages) {
   const gui::Translation german{gui::Language::kGerman, {}};
   for (const gui::Translation* language : {&german, &EnglishTranslation()}) {
-    gui::InstallTranslation(*language);
     SCOPED_TRACE(language == &german ? "German" : "English");
     ScriptedToolkit tk;
-    Program program{tk};
+    Program program{tk, *language};
     TMain shell{program};
     std::map<gui::Gadget, std::map<char, std::string>> menus;  // parent -> mnemonic -> item
     int items = 0;
@@ -60,7 +59,6 @@ TEST(MenuMnemonics, AreUniqueWithinEachMenuInBothLanguages) {
     EXPECT_EQ(items, 32);  // with the view controls' 18 in the Ansicht menu
     EXPECT_EQ(menus.size(), 4u);  // the menu bar, Datei, Textur, Ansicht
   }
-  gui::InstallTranslation({});
 }
 
 TEST_F(MenuTest, BuildsTheMenuBarWithOnlyExitLoadingAndWaterChoosableAtStart) {
