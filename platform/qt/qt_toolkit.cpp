@@ -456,6 +456,7 @@ void QtToolkit::SetDockShown(const Record& record, bool shown) {
   }
 }
 
+
 void QtToolkit::SetShown(Gadget gadget, bool shown) {
   const Record* record = Find(gadget);
   if (record == nullptr) return;
