@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
-
 #include <memory>
 #include <string>
 #include <utility>
@@ -73,7 +72,7 @@ InterfaceLanguage::InterfaceLanguage(gui::Language language) {
   auto program = std::make_shared<QTranslator>();
   if (!program->load(QStringLiteral(":/i18n/vundral_en.qm"))) return;
   words_.Translate = [program = std::shared_ptr<const QTranslator>(std::move(program))](const char* context,
-                                                                                         const char* german) {
+                                                                                        const char* german) {
     const QString english = program->translate(context, german);
     // A text the file does not translate stays German, as Qt shows it.
     return english.isNull() ? std::string(german) : english.toStdString();

@@ -24,18 +24,19 @@ void NoteWritten(Program& program, const std::vector<std::string>& files) {
 }
 
 void NoteCancelled(Program& program) {
-  program.Gui.ShowStatusNote(program.MainWindow, program.Words.Tr("Feedback", "Abgebrochen: keine Datei geschrieben oder geändert"),
+  program.Gui.ShowStatusNote(program.MainWindow,
+                             program.Words.Tr("Feedback", "Abgebrochen: keine Datei geschrieben oder geändert"),
                              cFeedbackMs);
 }
 
 void NoteStepCancelled(Program& program) {
-  program.Gui.ShowStatusNote(program.MainWindow, program.Words.Tr("Feedback", "Abgebrochen: die Textur ist unverändert"),
-                             cFeedbackMs);
+  program.Gui.ShowStatusNote(program.MainWindow,
+                             program.Words.Tr("Feedback", "Abgebrochen: die Textur ist unverändert"), cFeedbackMs);
 }
 
 void NoteLoaded(Program& program, const std::string& path) {
-  program.Gui.ShowStatusNote(program.MainWindow, gui::Arg(program.Words.Tr("Feedback", "Einstellungen geladen: %1"), {path}),
-                             cFeedbackMs);
+  program.Gui.ShowStatusNote(program.MainWindow,
+                             gui::Arg(program.Words.Tr("Feedback", "Einstellungen geladen: %1"), {path}), cFeedbackMs);
 }
 
 }  // namespace vundral::ui

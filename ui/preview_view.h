@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/blend.h"
-#include "platform/gui.h"
 #include "messages/translation.h"
+#include "platform/gui.h"
 #include "ui/lit_view.h"
 
 namespace vundral::ui {

@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/water_texture.h"
-#include "platform/gui.h"
 #include "core/pixmap.h"
-#include "ui/commands.h"
-#include "ui/document.h"
+#include "engine/water_texture.h"
 #include "messages/translation.h"
 #include "model/texture_settings.h"
+#include "platform/gui.h"
+#include "ui/commands.h"
+#include "ui/document.h"
 
 namespace vundral::ui {
 

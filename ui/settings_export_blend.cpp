@@ -19,18 +19,20 @@ std::string Figure(const gui::Translation& words, double v) {
 }  // namespace
 
 void TSettingsExport::AddBlendFigures() {
+  const gui::Translation& words = program_.Words;
   gui::Toolkit& gui = program_.Gui;
-  ExportBlendPanel = gui.CreatePanel(program_.Words.Tr("TSettingsExport", "Überblendung: Fehler bei b = ½"), cSecondColumn,
+  ExportBlendPanel = gui.CreatePanel(words.Tr("TSettingsExport", "Überblendung: Fehler bei b = ½"), cSecondColumn,
                                      cBlendTop, cSecondWidth, cBlendHeight, ExportWindow, gui::PanelStyle::kGroup);
   const int pw = gui.ClientSize(ExportBlendPanel).Width;
   ExportBlendMeasureButton =
-      gui.CreateButton(program_.Words.Tr("TSettingsExport", "Messen"), 0, 0, 80, 22, ExportBlendPanel, gui::ButtonStyle::kPush);
+      gui.CreateButton(words.Tr("TSettingsExport", "Messen"), 0, 0, 80, 22, ExportBlendPanel, gui::ButtonStyle::kPush);
   ExportBlendNoneLabel = gui.CreateLabel("", 85, 0, pw - 85, 22, ExportBlendPanel, 0);
   ExportBlendCrossfadeLabel = gui.CreateLabel("", 0, 20, pw, 22, ExportBlendPanel, 0);
   ExportBlendMotionLabel = gui.CreateLabel("", 0, 40, pw, 22, ExportBlendPanel, 0);
-  gui.SetToolTip(ExportBlendMeasureButton,
-                 program_.Words.Tr("TSettingsExport",
-                    "Mittlerer Fehler jeder Überblendung gegen das wahre Zwischenbild, als Teil der größten Höhe"));
+  gui.SetToolTip(
+      ExportBlendMeasureButton,
+      words.Tr("TSettingsExport",
+               "Mittlerer Fehler jeder Überblendung gegen das wahre Zwischenbild, als Teil der größten Höhe"));
 }
 
 void TSettingsExport::ClearBlendFigures() {
@@ -41,6 +43,7 @@ void TSettingsExport::ClearBlendFigures() {
 }
 
 void TSettingsExport::MeasureBlends() {
+  const gui::Translation& words = program_.Words;
   gui::Toolkit& gui = program_.Gui;
   ClearBlendFigures();
   const TWaterTexture* texture = program_.CurrentTexture.get();
@@ -49,14 +52,15 @@ void TSettingsExport::MeasureBlends() {
   wanted.MotionVectors = true;
   auto figures = vundral::MeasureBlends(*texture, wanted, ExecutionContext{});
   if (!figures) {
-    gui.SetText(ExportBlendNoneLabel, program_.Words.Tr("TSettingsExport", "nicht messbar"));
+    gui.SetText(ExportBlendNoneLabel, words.Tr("TSettingsExport", "nicht messbar"));
     return;
   }
   const BlendFigures& f = figures.Value();
-  gui.SetText(ExportBlendNoneLabel, gui::Arg(program_.Words.Tr("TSettingsExport", "ohne: %1"), {Figure(program_.Words, f.None)}));
-  gui.SetText(ExportBlendCrossfadeLabel, gui::Arg(program_.Words.Tr("TSettingsExport", "überblendet: %1"), {Figure(program_.Words, f.Crossfade)}));
+  gui.SetText(ExportBlendNoneLabel, gui::Arg(words.Tr("TSettingsExport", "ohne: %1"), {Figure(words, f.None)}));
+  gui.SetText(ExportBlendCrossfadeLabel,
+              gui::Arg(words.Tr("TSettingsExport", "überblendet: %1"), {Figure(words, f.Crossfade)}));
   gui.SetText(ExportBlendMotionLabel,
-              gui::Arg(program_.Words.Tr("TSettingsExport", "mit Bewegungsvektoren: %1"), {Figure(program_.Words, f.Motion)}));
+              gui::Arg(words.Tr("TSettingsExport", "mit Bewegungsvektoren: %1"), {Figure(words, f.Motion)}));
 }
 
 }  // namespace vundral::ui

@@ -97,9 +97,11 @@ void TMain::RunOnce() {
   } catch (const gui::ExitRequest&) {
     throw;
   } catch (const std::bad_alloc&) {
-    ReportEscaped(program_.Words.Tr("TMain", "Für den letzten Befehl reicht der Speicher nicht; er wurde abgebrochen."), {});
+    ReportEscaped(program_.Words.Tr("TMain", "Für den letzten Befehl reicht der Speicher nicht; er wurde abgebrochen."),
+                  {});
   } catch (const std::exception& e) {
-    ReportEscaped(program_.Words.Tr("TMain", "Der letzte Befehl ist an einem unerwarteten Fehler gescheitert."), e.what());
+    ReportEscaped(program_.Words.Tr("TMain", "Der letzte Befehl ist an einem unerwarteten Fehler gescheitert."),
+                  e.what());
   } catch (...) {
     ReportEscaped(program_.Words.Tr("TMain", "Der letzte Befehl ist an einem unerwarteten Fehler gescheitert."), {});
   }

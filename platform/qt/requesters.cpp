@@ -91,8 +91,9 @@ FileRequester QtFileRequester(std::function<QWidget*()> parentOf, const Translat
 
 ColorRequester QtColorRequester(std::function<QWidget*()> parentOf, const Translation& words) {
   return [parentOf = std::move(parentOf), &words](const Rgb& start) -> std::optional<Rgb> {
-    const QColor chosen = QColorDialog::getColor(QColor(start.Red, start.Green, start.Blue),
-                                                 parentOf ? parentOf() : nullptr, QString::fromStdString(words.Tr("Requesters", "Farbe wählen")));
+    const QColor chosen =
+        QColorDialog::getColor(QColor(start.Red, start.Green, start.Blue), parentOf ? parentOf() : nullptr,
+                               QString::fromStdString(words.Tr("Requesters", "Farbe wählen")));
     if (!chosen.isValid()) return std::nullopt;
     return Rgb{chosen.red(), chosen.green(), chosen.blue()};
   };

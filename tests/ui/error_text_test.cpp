@@ -58,8 +58,9 @@ TEST(ErrorText, NamesTheFactsInGermanWordsAndNumbersAndKeepsPathsAsTheyAre) {
   for (const auto& c : cases) EXPECT_EQ(ErrorText(gui::GermanTranslation(), c.error), c.german);
   EXPECT_EQ(ErrorText(gui::GermanTranslation(), Status::Success()), "");
   // A file error about the file the sentence names gives just its reason.
-  EXPECT_EQ(ErrorText(gui::GermanTranslation(), Error(ErrorCode::kCannotWrite).At("/x/w.png").System(ENOENT), "/x/w.png"),
-            "Datei oder Verzeichnis nicht gefunden");
+  EXPECT_EQ(
+      ErrorText(gui::GermanTranslation(), Error(ErrorCode::kCannotWrite).At("/x/w.png").System(ENOENT), "/x/w.png"),
+      "Datei oder Verzeichnis nicht gefunden");
 }
 
 TEST(ErrorText, EnglishWithEnglishNumbersWhenTheInterfaceIsEnglish) {

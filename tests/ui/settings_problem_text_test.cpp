@@ -60,12 +60,14 @@ TEST(SettingsErrorText, BrokenAndMissingFilesInOurOwnWords) {
             "Die Einstellungsdatei \u201Eb.json\u201C ist keine gültige JSON-Datei: Sie bricht in Zeile 1, Spalte "
             "11 ab.");
   EXPECT_EQ(ErrorText(gui::GermanTranslation(), broken).find("parse"), std::string::npos);
-  EXPECT_EQ(ErrorDetail(gui::GermanTranslation(), broken).rfind("Meldung der Bibliothek: ", 0), 0u) << ErrorDetail(gui::GermanTranslation(), broken);
+  EXPECT_EQ(ErrorDetail(gui::GermanTranslation(), broken).rfind("Meldung der Bibliothek: ", 0), 0u)
+      << ErrorDetail(gui::GermanTranslation(), broken);
 
   const Status missing = settings::ReadSettingsFile("/nonexistent-vundral-dir/c.json", settings);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(ErrorText(gui::GermanTranslation(), missing), "Die Einstellungsdatei \u201E/nonexistent-vundral-dir/c.json\u201C ist nicht lesbar: " +
-                                    SystemReason(ENOENT, gui::Language::kGerman) + ".");
+  EXPECT_EQ(ErrorText(gui::GermanTranslation(), missing),
+            "Die Einstellungsdatei \u201E/nonexistent-vundral-dir/c.json\u201C ist nicht lesbar: " +
+                SystemReason(ENOENT, gui::Language::kGerman) + ".");
 }
 
 }  // namespace
