@@ -1,9 +1,10 @@
 // The text of an error in the language it is asked in: the one text function
 // for the desktop program's messages and the command-line tool's. The
-// German texts are the sources (gui::Tr, context "ErrorText" and
+// German texts are the sources (words.Tr, context "ErrorText" and
 // "SettingsFile"); English comes from messages/translations/vundral_en.ts, through
-// Qt's translator in the program and through a table made from the same file
-// at build time in the tool (app/cli/error_text.h). Covers every code of
+// the program's translation (app/language.h, from the .qm file) and through a
+// table made from the same file at build time in the tool
+// (app/cli/error_text.h). Covers every code of
 // core/status.h.
 #pragma once
 
