@@ -71,6 +71,9 @@ InterfaceLanguage::InterfaceLanguage(gui::Language language) {
   if (!english) return;
   auto program = std::make_shared<QTranslator>();
   if (!program->load(QStringLiteral(":/i18n/vundral_en.qm"))) return;
+  // translate only reads the loaded file: Qt itself calls it from several
+  // threads at once (QCoreApplication::translate takes a read lock only), so
+  // a job's thread may make words while the GUI thread does.
   words_.Translate = [program = std::shared_ptr<const QTranslator>(std::move(program))](const char* context,
                                                                                         const char* german) {
     const QString english = program->translate(context, german);

@@ -16,6 +16,11 @@ namespace vundral::ui {
 namespace {
 
 using MenuTest = UiTest;
+// The interface in English.
+class EnglishMenuTest : public UiTest {
+ protected:
+  EnglishMenuTest() : UiTest(EnglishTranslation()) {}
+};
 
 // The letter after "&" (lower case), or 0 when the text has none; "&&" is a
 // literal ampersand.
@@ -61,13 +66,13 @@ TEST(MenuMnemonics, AreUniqueWithinEachMenuInBothLanguages) {
   }
 }
 
-// The language is the Program's own value: a German and an English program
-// side by side each show their own words and numbers, the menus as the
-// tool tips the parameter table's ranges make.
-TEST_F(MenuTest, AProgramInEnglishBesideOneInGermanKeepsItsOwnWords) {
-  ScriptedToolkit englishKit;
-  Program english{englishKit, EnglishTranslation()};
-  TMain englishShell{english};
+// The language is the Program's own value: a German program made while an
+// English one runs, and the English one, each show their own words and
+// numbers, the menus as the tool tips the parameter table's ranges make.
+TEST_F(EnglishMenuTest, AProgramInEnglishBesideOneInGermanKeepsItsOwnWords) {
+  ScriptedToolkit germanKit;
+  Program inGerman{germanKit, gui::GermanTranslation()};
+  TMain germanShell{inGerman};
   struct Shown {
     std::string File, Texture, IntensityRange;
   };
@@ -75,20 +80,14 @@ TEST_F(MenuTest, AProgramInEnglishBesideOneInGermanKeepsItsOwnWords) {
     return Shown{kit.State(p.MenuFile).Text, kit.State(p.MenuTexture).Text,
                  kit.State(p.DrawDialog->DrawLightIntensityField.Gadget).ToolTip};
   };
-  const Shown german = shown(tk, program);
-  const Shown inEnglish = shown(englishKit, english);
+  const Shown german = shown(germanKit, inGerman);
+  const Shown inEnglish = shown(tk, program);
   EXPECT_EQ(german.File, "&Datei");
   EXPECT_EQ(german.Texture, "&Textur");
   EXPECT_EQ(german.IntensityRange, "0,1 bis 20");
   EXPECT_EQ(inEnglish.File, "&File");
   EXPECT_EQ(inEnglish.Texture, "&Texture");
   EXPECT_EQ(inEnglish.IntensityRange, "0.1 to 20");
-  // A program made after the English one is German again: nothing of the
-  // English one stayed behind.
-  ScriptedToolkit laterKit;
-  Program later{laterKit, gui::GermanTranslation()};
-  TMain laterShell{later};
-  EXPECT_EQ(laterKit.State(later.MenuFile).Text, "&Datei");
 }
 
 TEST_F(MenuTest, BuildsTheMenuBarWithOnlyExitLoadingAndWaterChoosableAtStart) {
