@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+
 #include <memory>
 #include <string>
 #include <utility>

@@ -9,10 +9,10 @@
 #include <functional>
 #include <string>
 
+#include "platform/gui.h"
 #include "messages/translation.h"
 #include "model/parameters.h"
 #include "model/texture_settings.h"
-#include "platform/gui.h"
 #include "ui/numeric_fields.h"
 
 namespace vundral::ui {

@@ -8,8 +8,8 @@
 #include "ui/settings_draw.h"
 #include "ui/settings_export.h"
 #include "ui/settings_water.h"
-#include "ui/view_menu.h"
 #include "ui/werkbank.h"
+#include "ui/view_menu.h"
 
 namespace vundral::ui {
 

@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "core/pixmap.h"
 #include "engine/water_texture.h"
-#include "messages/translation.h"
-#include "model/texture_settings.h"
 #include "platform/gui.h"
+#include "core/pixmap.h"
 #include "ui/commands.h"
 #include "ui/document.h"
+#include "messages/translation.h"
+#include "model/texture_settings.h"
 
 namespace vundral::ui {
 
