@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 
+#include <memory>
+#include <string>
+#include <utility>
+
 #include "messages/command_line_text.h"
 
 namespace vundral::app {
@@ -62,20 +66,24 @@ InterfaceLanguage::InterfaceLanguage(gui::Language language) {
   qtLoaded_ = qt_.load(english ? QStringLiteral("qtbase_en") : QStringLiteral("qtbase_de"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath));
   if (qtLoaded_) QCoreApplication::installTranslator(&qt_);
-  // German is the language of the sources: it needs no file of its own.
-  if (english) {
-    programLoaded_ = program_.load(QStringLiteral(":/i18n/vundral_en.qm"));
-    if (programLoaded_) QCoreApplication::installTranslator(&program_);
-  }
-  gui::InstallTranslation(gui::Translation{
-      language, [](const char* context, const char* german) {
-        return QCoreApplication::translate(context, german).toStdString();
-      }});
+  words_.Current = language;
+  // German is the language of the sources: it needs no file of its own, and
+  // its texts are shown as they are.
+  if (!english) return;
+  auto program = std::make_shared<QTranslator>();
+  if (!program->load(QStringLiteral(":/i18n/vundral_en.qm"))) return;
+  // translate only reads the loaded file: Qt itself calls it from several
+  // threads at once (QCoreApplication::translate takes a read lock only), so
+  // a job's thread may make words while the GUI thread does.
+  words_.Translate = [program = std::shared_ptr<const QTranslator>(std::move(program))](const char* context,
+                                                                                        const char* german) {
+    const QString english = program->translate(context, german);
+    // A text the file does not translate stays German, as Qt shows it.
+    return english.isNull() ? std::string(german) : english.toStdString();
+  };
 }
 
 InterfaceLanguage::~InterfaceLanguage() {
-  gui::InstallTranslation({});
-  if (programLoaded_) QCoreApplication::removeTranslator(&program_);
   if (qtLoaded_) QCoreApplication::removeTranslator(&qt_);
 }
 

@@ -30,11 +30,15 @@ struct LanguageChoice {
 // unknown argument makes Language nullopt, with Error in MessageLanguage.
 LanguageChoice ChooseLanguage(const QStringList& arguments, const QString& environment);
 
-// Puts the language in place for the QApplication that exists: Qt's own
-// texts (qtbase_de.qm or qtbase_en.qm from Qt's translations folder), the
-// program's texts (vundral_en.qm, built into the program) and the toolkit's
-// translation hook. Made before the first widget, so that every widget and
-// Qt dialog gets the texts; undone when destroyed.
+// The interface's language. Words() is the program's translation, a value
+// that main hands to the toolkit and to the Program: the program's texts
+// from vundral_en.qm (built into the program), read through a translator of
+// its own that is never installed. Qt's own texts (the buttons and labels
+// of its standard dialogs: qtbase_de.qm or qtbase_en.qm from Qt's
+// translations folder) are Qt's business: they come only through a
+// translator installed in the QApplication, so that one is installed while
+// this lives. Made before the first widget, so that every Qt dialog gets
+// them; removed when destroyed.
 class InterfaceLanguage {
  public:
   explicit InterfaceLanguage(gui::Language language);
@@ -42,15 +46,17 @@ class InterfaceLanguage {
   InterfaceLanguage(const InterfaceLanguage&) = delete;
   InterfaceLanguage& operator=(const InterfaceLanguage&) = delete;
 
+  // The program's texts in this language; the value holds what it reads and
+  // stays valid after this is gone.
+  const gui::Translation& Words() const { return words_; }
   // Whether Qt's own translation was found (Debian: qt6-translations-l10n);
   // without it Qt's dialogs speak English.
   bool QtTextsLoaded() const { return qtLoaded_; }
 
  private:
   QTranslator qt_;
-  QTranslator program_;
   bool qtLoaded_ = false;
-  bool programLoaded_ = false;
+  gui::Translation words_;
 };
 
 }  // namespace vundral::app

@@ -60,9 +60,11 @@ int main(int argc, char** argv) {
       vundral::app::ChooseLanguage(QCoreApplication::arguments(), environment);
   if (!choice.Language) return Answered(choice);
   // Before the first widget, so that every window and Qt dialog gets its texts.
-  vundral::app::InterfaceLanguage language(*choice.Language);
+  const vundral::app::InterfaceLanguage language(*choice.Language);
+  const vundral::gui::Translation& words = language.Words();
+  toolkit.SetWords(words);
   try {
-    vundral::ui::Program program(toolkit);
+    vundral::ui::Program program(toolkit, words);
     vundral::ui::TMain shell(program);
     shell.Run();
   } catch (const vundral::gui::ExitRequest& exit) {
@@ -71,7 +73,6 @@ int main(int argc, char** argv) {
     // Only the building of the windows gets here: the loop reports what
     // escapes a command and goes on.
     try {
-      const vundral::gui::Translation& words = vundral::gui::ProgramTranslation();
       toolkit.ShowMessage(vundral::gui::kNoGadget, vundral::ui::StartFailureTitle(words),
                           vundral::ui::StartFailureText(words));
     } catch (...) {

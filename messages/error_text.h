@@ -1,9 +1,10 @@
 // The text of an error in the language it is asked in: the one text function
 // for the desktop program's messages and the command-line tool's. The
-// German texts are the sources (gui::Tr, context "ErrorText" and
+// German texts are the sources (words.Tr, context "ErrorText" and
 // "SettingsFile"); English comes from messages/translations/vundral_en.ts, through
-// Qt's translator in the program and through a table made from the same file
-// at build time in the tool (app/cli/error_text.h). Covers every code of
+// the program's translation (app/language.h, from the .qm file) and through a
+// table made from the same file at build time in the tool
+// (app/cli/error_text.h). Covers every code of
 // core/status.h.
 #pragma once
 
@@ -42,29 +43,5 @@ std::string WithDetail(const gui::Translation& words, const std::string& sentenc
 
 // A byte count such as "160,0 GiB" (German) or "160.0 GiB" (English).
 std::string ByteCountText(const gui::Translation& words, std::uint64_t bytes);
-
-#ifndef VUNDRAL_NO_PROGRAM_TRANSLATION
-// The same in the desktop program's language (gui::ProgramTranslation), for
-// the interface's own texts.
-inline std::string ErrorText(const Error& error, const std::string& namedPath = {}) {
-  return ErrorText(gui::ProgramTranslation(), error, namedPath);
-}
-inline std::string ErrorText(const Status& status, const std::string& namedPath = {}) {
-  return ErrorText(gui::ProgramTranslation(), status, namedPath);
-}
-template <class T>
-std::string ErrorText(const Expected<T>& result, const std::string& namedPath = {}) {
-  return ErrorText(gui::ProgramTranslation(), result.AsStatus(), namedPath);
-}
-inline std::string ErrorDetail(const Status& status) { return ErrorDetail(gui::ProgramTranslation(), status); }
-inline std::string WithDetail(const std::string& sentence, const Status& status) {
-  return WithDetail(gui::ProgramTranslation(), sentence, status);
-}
-template <class T>
-std::string WithDetail(const std::string& sentence, const Expected<T>& result) {
-  return WithDetail(gui::ProgramTranslation(), sentence, result.AsStatus());
-}
-inline std::string ByteCountText(std::uint64_t bytes) { return ByteCountText(gui::ProgramTranslation(), bytes); }
-#endif
 
 }  // namespace vundral::ui

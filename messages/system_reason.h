@@ -12,9 +12,5 @@
 namespace vundral::ui {
 
 std::string SystemReason(int errorNumber, gui::Language language);
-#ifndef VUNDRAL_NO_PROGRAM_TRANSLATION
-// In the desktop program's language (gui::ProgramTranslation).
-inline std::string SystemReason(int errorNumber) { return SystemReason(errorNumber, gui::InterfaceLanguage()); }
-#endif
 
 }  // namespace vundral::ui

@@ -1,12 +1,14 @@
-// A language as a value (Translation), and the one hook through which every
-// text the user reads is translated.
+// A language as a value (Translation), through which every text the user
+// reads is translated. There is no process-wide language: whoever makes
+// words is handed the Translation to make them in (ui/: the Program's
+// Words; platform/qt: the toolkit's Words(); messages/: a parameter).
 //
-// How to add a text the user reads (ui/ or platform/qt/; in messages/ the
-// same with words.Tr of the Translation the text function is given):
-//   1. Write it in German, wrapped as gui::Tr("Context", "Deutscher Text"),
-//      the context being the class (or file) that shows it. Values go in as
-//      %1, %2 ... and are filled in with gui::Arg after translating:
-//        gui::Arg(gui::Tr("TMenu", "Die Datei \"%1\" ..."), {path})
+// How to add a text the user reads (ui/, platform/qt/ or messages/):
+//   1. Write it in German, wrapped as words.Tr("Context", "Deutscher Text")
+//      (in ui/ program_.Words.Tr(...)), the context being the class (or
+//      file) that shows it. Values go in as %1, %2 ... and are filled in
+//      with gui::Arg after translating:
+//        gui::Arg(program_.Words.Tr("TMenu", "Die Datei \"%1\" ..."), {path})
 //      The text must be a literal in the call, so that lupdate finds it.
 //   2. Run scripts/update-translations.sh: lupdate adds the text to
 //      messages/translations/vundral_en.ts (it knows Tr as an alias of translate).
@@ -14,8 +16,8 @@
 //      removing type="unfinished"). The build turns the .ts file into a .qm
 //      resource inside the program; tests/app/translation_test.cpp fails
 //      while a text has no English translation.
-// Numbers shown in a text go through gui::DecimalText (words.Decimal), so
-// that German shows 160,0 where English shows 160.0.
+// Numbers shown in a text go through words.Decimal, so that German shows
+// 160,0 where English shows 160.0.
 #pragma once
 
 #include <functional>
@@ -32,8 +34,9 @@ using TranslateFunction = std::function<std::string(const char* context, const c
 
 // A language and how to put a German source text into it: a value, handed
 // to whoever makes words. The command-line tool makes its English messages
-// with its own; the desktop program installs one for its interface
-// (ProgramTranslation).
+// with its own (ui::EnglishTranslation); the desktop program makes one at
+// start-up from --lang (app/language.h) and hands it to the toolkit and to
+// the Program.
 struct Translation {
   Language Current = Language::kGerman;
   // Empty: the German source texts are shown as they are.
@@ -62,23 +65,6 @@ inline const Translation& GermanTranslation() {
   return german;
 }
 
-// The desktop program's translation, for the texts of its interface; a
-// toolkit backend installs it at start-up. The words of messages/ take
-// their translation as an argument instead: their own sources are compiled
-// with VUNDRAL_NO_PROGRAM_TRANSLATION, which hides everything below that
-// reads it, so that none of them can fall back on it by mistake.
-#ifndef VUNDRAL_NO_PROGRAM_TRANSLATION
-inline Translation& ProgramTranslation() {
-  static Translation translation;
-  return translation;
-}
-inline void InstallTranslation(Translation translation) { ProgramTranslation() = std::move(translation); }
-inline Language InterfaceLanguage() { return ProgramTranslation().Current; }
-
-// The text in the interface's language.
-inline std::string Tr(const char* context, const char* german) { return ProgramTranslation().Tr(context, german); }
-#endif
-
 // The text with %1, %2 ... replaced by the values, in one pass (a value that
 // itself holds "%2" stays as it is).
 inline std::string Arg(const std::string& text, std::initializer_list<std::string> values) {
@@ -96,10 +82,5 @@ inline std::string Arg(const std::string& text, std::initializer_list<std::strin
   }
   return out;
 }
-
-#ifndef VUNDRAL_NO_PROGRAM_TRANSLATION
-// A decimal number in the interface's language.
-inline std::string DecimalText(std::string number) { return ProgramTranslation().Decimal(std::move(number)); }
-#endif
 
 }  // namespace vundral::gui

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Brings messages/translations/vundral_en.ts up to date with the texts in the
-# sources: every gui::Tr("Context", "German text") in messages/, ui/ and platform/qt/.
+# sources: every words.Tr("Context", "German text") (program_.Words.Tr in ui/)
+# in messages/, ui/ and platform/qt/.
 # New texts arrive without a translation (type="unfinished"); write the
 # English text into them, and tests/app/translation_test.cpp passes again.
 # Texts no longer in the sources are dropped.

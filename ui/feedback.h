@@ -13,7 +13,7 @@ constexpr int cFeedbackMs = 5000;
 
 // "3 Dateien geschrieben: a.png, b.png, c.png" (the names without their
 // folder; after three of them "…").
-std::string WrittenText(const std::vector<std::string>& files);
+std::string WrittenText(const gui::Translation& words, const std::vector<std::string>& files);
 void NoteWritten(Program& program, const std::vector<std::string>& files);
 // The save or export was stopped: nothing new was written.
 void NoteCancelled(Program& program);

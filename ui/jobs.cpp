@@ -8,10 +8,8 @@
 
 namespace vundral::ui {
 
-using gui::Tr;
-
 JobManager::JobManager(Program& program) : program_(program) {
-  CancelButton = program.Gui.CreateStatusButton(program.MainWindow, Tr("JobManager", "Abbrechen"));
+  CancelButton = program.Gui.CreateStatusButton(program.MainWindow, program_.Words.Tr("JobManager", "Abbrechen"));
 }
 
 JobManager::~JobManager() {

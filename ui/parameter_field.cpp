@@ -26,11 +26,11 @@ double Stored(const settings::Parameter& p, double v) {
 
 double Lowest(const settings::Parameter& p) { return p.FileTakesZero ? 0.0 : p.Min; }
 
-std::string Number(double v) {
+std::string Number(const gui::Translation& words, double v) {
   if (v == std::trunc(v) && std::fabs(v) < 1e15) return std::to_string((long long)v);
   char text[32];
   const auto end = std::to_chars(text, text + sizeof text, v).ptr;
-  return gui::DecimalText(std::string(text, end));
+  return words.Decimal(std::string(text, end));
 }
 
 }  // namespace
@@ -52,12 +52,13 @@ double FieldMax<double>(const settings::Parameter& p) {
   return Stored(p, p.Max);
 }
 
-std::string RangeText(const settings::Parameter& p) {
-  return gui::Arg(gui::Tr("ParameterField", "%1 bis %2"), {Number(Lowest(p)), Number(p.Max)});
+std::string RangeText(const gui::Translation& words, const settings::Parameter& p) {
+  return gui::Arg(words.Tr("ParameterField", "%1 bis %2"), {Number(words, Lowest(p)), Number(words, p.Max)});
 }
 
 template <class T>
-TNumberField<T> ParameterField(gui::Toolkit& gui, const char* key, const FieldPlace& place) {
+TNumberField<T> ParameterField(gui::Toolkit& gui, const gui::Translation& words, const char* key,
+                               const FieldPlace& place) {
   const settings::Parameter& p = Find(key);
   TNumberField<T> field = TNumberField<T>::Create(gui, FieldMin<T>(p), FieldMax<T>(p), place.X, place.Y,
                                                   place.Width, place.Height, place.Parent, 0);
@@ -69,12 +70,14 @@ TNumberField<T> ParameterField(gui::Toolkit& gui, const char* key, const FieldPl
   } else {
     field.Set(std::int32_t(std::get<long long>(start)));
   }
-  gui.SetToolTip(field.Gadget, RangeText(p));
+  gui.SetToolTip(field.Gadget, RangeText(words, p));
   return field;
 }
 
-template TNumberField<std::int32_t> ParameterField<std::int32_t>(gui::Toolkit&, const char*, const FieldPlace&);
-template TNumberField<double> ParameterField<double>(gui::Toolkit&, const char*, const FieldPlace&);
+template TNumberField<std::int32_t> ParameterField<std::int32_t>(gui::Toolkit&, const gui::Translation&, const char*,
+                                                                 const FieldPlace&);
+template TNumberField<double> ParameterField<double>(gui::Toolkit&, const gui::Translation&, const char*,
+                                                     const FieldPlace&);
 
 bool Takes(TextureSettings settings, const std::function<void(TextureSettings&)>& change, const char* key) {
   change(settings);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/gui.h"
+#include "messages/translation.h"
 #include "model/parameters.h"
 #include "model/texture_settings.h"
 #include "ui/numeric_fields.h"
@@ -23,9 +24,11 @@ struct FieldPlace {
 };
 
 // The field for the parameter with this settings-file key, showing the
-// default. T is std::int32_t for integer parameters, double for reals.
+// default, its tool tip in words' language. T is std::int32_t for integer
+// parameters, double for reals.
 template <class T>
-TNumberField<T> ParameterField(gui::Toolkit& gui, const char* key, const FieldPlace& place);
+TNumberField<T> ParameterField(gui::Toolkit& gui, const gui::Translation& words, const char* key,
+                               const FieldPlace& place);
 
 // The range the table accepts for the key as the field holds it: a real's
 // bounds as the table stores them (a bound the table raises, raised).
@@ -33,8 +36,8 @@ template <class T>
 T FieldMin(const settings::Parameter& p);
 template <class T>
 T FieldMax(const settings::Parameter& p);
-// "1 bis 4096", in the interface's number format.
-std::string RangeText(const settings::Parameter& p);
+// "1 bis 4096", in words' language and number format.
+std::string RangeText(const gui::Translation& words, const settings::Parameter& p);
 
 // Whether the settings, changed as change says, pass FindConflict as far as
 // the parameter with this key goes: the export dialog offers a choice only

@@ -82,7 +82,7 @@ int SpeedStep(int framesPerSecond, int steps) {
   return std::clamp(framesPerSecond, PreviewView::cMinFramesPerSecond, PreviewView::cMaxFramesPerSecond);
 }
 
-std::string ZoomText(double zoom) {
+std::string ZoomText(const gui::Translation& words, double zoom) {
   const double percent = zoom * 100.0;
   const double tenths = std::round(percent * 10.0) / 10.0;
   std::string text;
@@ -91,8 +91,7 @@ std::string ZoomText(double zoom) {
   } else {
     const long whole = long(std::floor(tenths));
     const long tenth = std::lround((tenths - double(whole)) * 10.0);
-    text = std::to_string(whole) + (gui::InterfaceLanguage() == gui::Language::kGerman ? "," : ".") +
-           std::to_string(tenth);
+    text = words.Decimal(std::to_string(whole) + "." + std::to_string(tenth));
   }
   return text + " %";
 }

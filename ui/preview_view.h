@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/blend.h"
+#include "messages/translation.h"
 #include "platform/gui.h"
 #include "ui/lit_view.h"
 
@@ -65,7 +66,7 @@ TileGrid LayTiles(gui::Size canvas, int textureWidth, int textureHeight, double 
 double ZoomStep(double zoom, int steps);
 // The next playback speed of the steps 1 .. 60 frames per second.
 int SpeedStep(int framesPerSecond, int steps);
-// "100 %", "33,3 %" (German) / "33.3 %" (English).
-std::string ZoomText(double zoom);
+// "100 %", "33,3 %" (German) / "33.3 %" (English), in words' language.
+std::string ZoomText(const gui::Translation& words, double zoom);
 
 }  // namespace vundral::ui

@@ -1,5 +1,7 @@
 #include "ui/program.h"
 
+#include <utility>
+
 #include "ui/jobs.h"
 #include "ui/menu.h"
 #include "ui/settings_blur.h"
@@ -11,7 +13,7 @@
 
 namespace vundral::ui {
 
-Program::Program(gui::Toolkit& gui) : Gui(gui) {}
+Program::Program(gui::Toolkit& gui, gui::Translation words) : Gui(gui), Words(std::move(words)) {}
 
 // Out of line: the dialogs are complete types only here. The jobs go
 // first, cancelled and waited for, while everything they read is still

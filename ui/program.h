@@ -13,6 +13,7 @@
 #include "core/pixmap.h"
 #include "ui/commands.h"
 #include "ui/document.h"
+#include "messages/translation.h"
 #include "model/texture_settings.h"
 
 namespace vundral::ui {
@@ -27,12 +28,17 @@ class TViewMenu;
 class JobManager;
 
 struct Program {
-  explicit Program(gui::Toolkit& gui);
+  // words: the language of every text the interface shows.
+  Program(gui::Toolkit& gui, gui::Translation words);
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
   gui::Toolkit& Gui;
+  // The interface's language, made once by the program's start (--lang, or
+  // the test that builds it): every text of ui/ is Words.Tr("Context",
+  // "Deutscher Text"), every number in a text Words.Decimal.
+  const gui::Translation Words;
 
   // The project's state: the texture, what made it, the random source and
   // the value history. Only its commands change it (ui/document.h). Before

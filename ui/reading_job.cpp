@@ -11,8 +11,8 @@ bool MayKeepReaderWaiting(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
 }
 
-std::string ReadingMessage(const std::string& path) {
-  return gui::Arg(gui::Tr("ReadingJob", "Lese „%1“ …"), {path});
+std::string ReadingMessage(const gui::Translation& words, const std::string& path) {
+  return gui::Arg(words.Tr("ReadingJob", "Lese „%1“ …"), {path});
 }
 
 }  // namespace vundral::ui

@@ -21,7 +21,7 @@ namespace vundral::ui {
 // Whether path is there and neither a regular file nor a folder.
 bool MayKeepReaderWaiting(const std::string& path);
 // "Lese „path“ …", the status text while such a file is read.
-std::string ReadingMessage(const std::string& path);
+std::string ReadingMessage(const gui::Translation& words, const std::string& path);
 
 // read(cancel) on the background job when path may keep it waiting (and no
 // other job runs), at once otherwise; done(result) on the GUI thread either
@@ -35,7 +35,7 @@ void ReadThen(Program& program, const std::string& path, std::function<Result(co
   }
   auto result = std::make_shared<std::optional<Result>>();
   program.Job->Start(
-      ReadingMessage(path),
+      ReadingMessage(program.Words, path),
       [read = std::move(read), result](const ExecutionContext& context) { result->emplace(read(context.Cancel)); },
       [done = std::move(done), result](bool /*cancelled*/) { done(std::move(**result)); });
 }

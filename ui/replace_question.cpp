@@ -27,20 +27,19 @@ std::vector<std::string> ExistingFiles(const std::vector<std::string>& paths) {
   return existing;
 }
 
-std::string ReplaceQuestion(const std::vector<std::string>& existing) {
+std::string ReplaceQuestion(const gui::Translation& words, const std::vector<std::string>& existing) {
   using gui::Arg;
-  using gui::Tr;
   if (existing.size() == 1) {
-    return Arg(Tr("ReplaceQuestion", "Die Datei \"%1\" gibt es bereits.\nSoll sie ersetzt werden?"),
+    return Arg(words.Tr("ReplaceQuestion", "Die Datei \"%1\" gibt es bereits.\nSoll sie ersetzt werden?"),
                {NameOf(existing[0])});
   }
   const std::size_t listed = existing.size() <= kListed + 1 ? existing.size() : kListed;
   std::string names;
   for (std::size_t i = 0; i < listed; ++i) names += NameOf(existing[i]) + "\n";
   if (listed < existing.size()) {
-    names += Arg(Tr("ReplaceQuestion", "und %1 weitere"), {std::to_string(existing.size() - listed)}) + "\n";
+    names += Arg(words.Tr("ReplaceQuestion", "und %1 weitere"), {std::to_string(existing.size() - listed)}) + "\n";
   }
-  return Arg(Tr("ReplaceQuestion", "Diese %1 Dateien gibt es bereits:\n%2Sollen sie ersetzt werden?"),
+  return Arg(words.Tr("ReplaceQuestion", "Diese %1 Dateien gibt es bereits:\n%2Sollen sie ersetzt werden?"),
              {std::to_string(existing.size()), names});
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "messages/translation.h"
+
 namespace vundral::ui {
 
 // The paths, in their order, that name an existing file (or anything else
@@ -12,7 +14,7 @@ namespace vundral::ui {
 std::vector<std::string> ExistingFiles(const std::vector<std::string>& paths);
 
 // The question about the existing files: their names, the first few of
-// them and how many more when there are many.
-std::string ReplaceQuestion(const std::vector<std::string>& existing);
+// them and how many more when there are many; in words' language.
+std::string ReplaceQuestion(const gui::Translation& words, const std::vector<std::string>& existing);
 
 }  // namespace vundral::ui

@@ -11,34 +11,36 @@
 
 namespace vundral::ui {
 
-using gui::Tr;
 namespace {
 
-std::string WaitMessage() { return gui::Tr("TSettingsBlur", "Weichzeichnen. Bitte warten..."); }
+std::string WaitMessage(const gui::Translation& words) {
+  return words.Tr("TSettingsBlur", "Weichzeichnen. Bitte warten...");
+}
 
 }  // namespace
 
 TSettingsBlur::TSettingsBlur(Program& program) : ModalDialog(program) {
+  const gui::Translation& words = program_.Words;
   gui::Toolkit& gui = program.Gui;
   const int radio = gui::ButtonStyle::kRadio;
 
   BlurWindow =
-      gui.CreateWindow(Tr("TSettingsBlur", "Weichzeichner"), 0, 0, 210, 155, program.MainWindow, kDialogStyle);
+      gui.CreateWindow(words.Tr("TSettingsBlur", "Weichzeichner"), 0, 0, 210, 155, program.MainWindow, kDialogStyle);
   const int cw = gui.ClientSize(BlurWindow).Width;
-  BlurPanel = gui.CreatePanel(Tr("TSettingsBlur", "Weichzeichner"), 5, 5, cw - 10, 110, BlurWindow,
+  BlurPanel = gui.CreatePanel(words.Tr("TSettingsBlur", "Weichzeichner"), 5, 5, cw - 10, 110, BlurWindow,
                               gui::PanelStyle::kGroup);
   const int pw = gui.ClientSize(BlurPanel).Width;
   // 22 pixels high, 20 apart: the rows overlap a little, as laid out.
-  BlurNoneRadio = gui.CreateButton(Tr("TSettingsBlur", "Kein Weichzeichner"), 0, 0, pw, 22, BlurPanel, radio);
+  BlurNoneRadio = gui.CreateButton(words.Tr("TSettingsBlur", "Kein Weichzeichner"), 0, 0, pw, 22, BlurPanel, radio);
   gui.SetButtonState(BlurNoneRadio, 1);
-  BlurAverageRadio = gui.CreateButton(Tr("TSettingsBlur", "Durchschnitt"), 0, 20, pw, 22, BlurPanel, radio);
-  BlurGaussRadio = gui.CreateButton(Tr("TSettingsBlur", "Gaussisch"), 0, 40, pw, 22, BlurPanel, radio);
-  gui.CreateLabel(Tr("TSettingsBlur", "Radius:"), 0, 70, 80, 22, BlurPanel, 0);
-  BlurRadiusField = ParameterField<std::int32_t>(gui, "radius", {150, 65, 40, 22, BlurPanel});
+  BlurAverageRadio = gui.CreateButton(words.Tr("TSettingsBlur", "Durchschnitt"), 0, 20, pw, 22, BlurPanel, radio);
+  BlurGaussRadio = gui.CreateButton(words.Tr("TSettingsBlur", "Gaussisch"), 0, 40, pw, 22, BlurPanel, radio);
+  gui.CreateLabel(words.Tr("TSettingsBlur", "Radius:"), 0, 70, 80, 22, BlurPanel, 0);
+  BlurRadiusField = ParameterField<std::int32_t>(gui, words, "radius", {150, 65, 40, 22, BlurPanel});
   BlurCancelButton =
-      gui.CreateButton(Tr("TSettingsBlur", "Abbrechen"), 5, 125, 100, 22, BlurWindow, gui::ButtonStyle::kCancel);
+      gui.CreateButton(words.Tr("TSettingsBlur", "Abbrechen"), 5, 125, 100, 22, BlurWindow, gui::ButtonStyle::kCancel);
   BlurNextButton =
-      gui.CreateButton(Tr("TSettingsBlur", "Weiter"), 105, 125, 100, 22, BlurWindow, gui::ButtonStyle::kOk);
+      gui.CreateButton(words.Tr("TSettingsBlur", "Weiter"), 105, 125, 100, 22, BlurWindow, gui::ButtonStyle::kOk);
 }
 
 void TSettingsBlur::BlurWater() {
@@ -77,7 +79,7 @@ void TSettingsBlur::BlurWater() {
   step->Texture = std::move(copy).Value();
   const int radius = BlurRadiusField.Value;
   program_.Job->StartStep(
-      WaitMessage(),
+      WaitMessage(program_.Words),
       [step, kind, radius](const ExecutionContext& context) {
         step->Outcome = kind == BlurKind::kGauss ? step->Texture->BlurGauss(radius, context)
                                                  : step->Texture->BlurAV(radius, context);
@@ -90,6 +92,7 @@ void TSettingsBlur::BlurWater() {
 
 void TSettingsBlur::TakeBlur(const Status& filtered, BlurKind kind, std::unique_ptr<TWaterTexture> texture,
                              bool replace) {
+  const gui::Translation& words = program_.Words;
   gui::Toolkit& gui = program_.Gui;
   if (!filtered && filtered.Code() == ErrorCode::kCancelled) {
     gui.Show(BlurWindow);
@@ -98,9 +101,9 @@ void TSettingsBlur::TakeBlur(const Status& filtered, BlurKind kind, std::unique_
   }
   if (!filtered) {
     gui.Show(BlurWindow);
-    gui.ShowMessage(program_.MainWindow, Tr("TSettingsBlur", "Fehler beim Weichzeichnen"),
-                    gui::Arg(Tr("TSettingsBlur", "Die Textur konnte nicht weichgezeichnet werden: %1."),
-                             {ErrorText(filtered)}));
+    gui.ShowMessage(program_.MainWindow, words.Tr("TSettingsBlur", "Fehler beim Weichzeichnen"),
+                    gui::Arg(words.Tr("TSettingsBlur", "Die Textur konnte nicht weichgezeichnet werden: %1."),
+                             {ErrorText(words, filtered)}));
     return;
   }
   // Without a filtered copy the texture's own raw heights are kept; that

@@ -12,7 +12,6 @@
 
 namespace vundral::ui {
 
-using gui::Tr;
 namespace {
 
 constexpr Argb kStartAmbientColor = 0xFF0088FF;
@@ -21,6 +20,7 @@ constexpr Argb kStartLightColor = 0xFFFFFFFF;
 }  // namespace
 
 TSettingsDraw::TSettingsDraw(Program& program) : ModalDialog(program) {
+  const gui::Translation& words = program_.Words;
   gui::Toolkit& gui = program.Gui;
   const int radio = gui::ButtonStyle::kRadio;
   const int group = gui::PanelStyle::kGroup;
@@ -28,52 +28,53 @@ TSettingsDraw::TSettingsDraw(Program& program) : ModalDialog(program) {
   program.DrawAmbientColor = kStartAmbientColor;
   program.DrawLightColor = kStartLightColor;
 
-  DrawWindow = gui.CreateWindow(Tr("TSettingsDraw", "Zeichnen"), 0, 0, 210, 490, program.MainWindow, kDialogStyle);
+  DrawWindow =
+      gui.CreateWindow(words.Tr("TSettingsDraw", "Zeichnen"), 0, 0, 210, 490, program.MainWindow, kDialogStyle);
   const int cw = gui.ClientSize(DrawWindow).Width;
 
   // Each radio heads its panel, overlapping the panel's top edge.
-  DrawHeightmapRadio = gui.CreateButton(Tr("TSettingsDraw", "Heightmap"), 5, 5, cw, 20, DrawWindow, radio);
+  DrawHeightmapRadio = gui.CreateButton(words.Tr("TSettingsDraw", "Heightmap"), 5, 5, cw, 20, DrawWindow, radio);
   DrawHeightmapPanel = gui.CreatePanel("", 5, 20, cw - 10, 45, DrawWindow, group);
-  gui.CreateLabel(Tr("TSettingsDraw", "Max. Höhe:"), 0, 5, 80, 22, DrawHeightmapPanel, 0);
-  DrawMaxHeightField = ParameterField<double>(gui, "strength", {150, 0, 40, 22, DrawHeightmapPanel});
+  gui.CreateLabel(words.Tr("TSettingsDraw", "Max. Höhe:"), 0, 5, 80, 22, DrawHeightmapPanel, 0);
+  DrawMaxHeightField = ParameterField<double>(gui, words, "strength", {150, 0, 40, 22, DrawHeightmapPanel});
 
-  DrawNormalMapRadio = gui.CreateButton(Tr("TSettingsDraw", "Normalmap"), 5, 80, cw, 20, DrawWindow, radio);
+  DrawNormalMapRadio = gui.CreateButton(words.Tr("TSettingsDraw", "Normalmap"), 5, 80, cw, 20, DrawWindow, radio);
   DrawNormalMapPanel = gui.CreatePanel("", 5, 95, cw - 10, 45, DrawWindow, group);
-  gui.CreateLabel(Tr("TSettingsDraw", "Max. Ablenkung:"), 0, 5, 100, 22, DrawNormalMapPanel, 0);
-  DrawNormalDeviationField = ParameterField<double>(gui, "strength", {150, 0, 40, 22, DrawNormalMapPanel});
+  gui.CreateLabel(words.Tr("TSettingsDraw", "Max. Ablenkung:"), 0, 5, 100, 22, DrawNormalMapPanel, 0);
+  DrawNormalDeviationField = ParameterField<double>(gui, words, "strength", {150, 0, 40, 22, DrawNormalMapPanel});
 
-  DrawTextureRadio = gui.CreateButton(Tr("TSettingsDraw", "Textur"), 5, 155, cw, 20, DrawWindow, radio);
+  DrawTextureRadio = gui.CreateButton(words.Tr("TSettingsDraw", "Textur"), 5, 155, cw, 20, DrawWindow, radio);
   gui.SetButtonState(DrawTextureRadio, 1);
   DrawTexturePanel = gui.CreatePanel("", 5, 170, cw - 10, 135, DrawWindow, group);
-  gui.CreateLabel(Tr("TSettingsDraw", "Max. Ablenkung:"), 0, 5, 100, 22, DrawTexturePanel, 0);
-  DrawTextureDeviationField = ParameterField<double>(gui, "strength", {150, 0, 40, 22, DrawTexturePanel});
-  gui.CreateLabel(Tr("TSettingsDraw", "Lichtposition:"), 0, 35, 80, 22, DrawTexturePanel, 0);
+  gui.CreateLabel(words.Tr("TSettingsDraw", "Max. Ablenkung:"), 0, 5, 100, 22, DrawTexturePanel, 0);
+  DrawTextureDeviationField = ParameterField<double>(gui, words, "strength", {150, 0, 40, 22, DrawTexturePanel});
+  gui.CreateLabel(words.Tr("TSettingsDraw", "Lichtposition:"), 0, 35, 80, 22, DrawTexturePanel, 0);
   gui.CreateLabel(",", 140, 35, 10, 22, DrawTexturePanel, 0);
-  DrawLightXField = ParameterField<double>(gui, "light_x", {95, 30, 40, 22, DrawTexturePanel});
-  DrawLightYField = ParameterField<double>(gui, "light_y", {150, 30, 40, 22, DrawTexturePanel});
-  gui.CreateLabel(Tr("TSettingsDraw", "Invertierte Lichtstärke:"), 0, 65, 130, 22, DrawTexturePanel, 0);
-  DrawLightIntensityField = ParameterField<double>(gui, "intensity", {150, 60, 40, 22, DrawTexturePanel});
-  gui.CreateLabel(Tr("TSettingsDraw", "Farben:"), 0, 95, 80, 22, DrawTexturePanel, 0);
+  DrawLightXField = ParameterField<double>(gui, words, "light_x", {95, 30, 40, 22, DrawTexturePanel});
+  DrawLightYField = ParameterField<double>(gui, words, "light_y", {150, 30, 40, 22, DrawTexturePanel});
+  gui.CreateLabel(words.Tr("TSettingsDraw", "Invertierte Lichtstärke:"), 0, 65, 130, 22, DrawTexturePanel, 0);
+  DrawLightIntensityField = ParameterField<double>(gui, words, "intensity", {150, 60, 40, 22, DrawTexturePanel});
+  gui.CreateLabel(words.Tr("TSettingsDraw", "Farben:"), 0, 95, 80, 22, DrawTexturePanel, 0);
   DrawAmbientSwatch =
       gui.CreatePanel("", 95, 90, 40, 22, DrawTexturePanel, gui::PanelStyle::kSwatch);
   DrawLightSwatch =
       gui.CreatePanel("", 150, 90, 40, 22, DrawTexturePanel, gui::PanelStyle::kSwatch);
 
-  DrawReferenceRadio = gui.CreateButton(Tr("TSettingsDraw", "Referenztextur"), 5, 320, cw, 20, DrawWindow, radio);
+  DrawReferenceRadio = gui.CreateButton(words.Tr("TSettingsDraw", "Referenztextur"), 5, 320, cw, 20, DrawWindow, radio);
   // Enabled by the first picture that loads, so that the mode always has one.
   gui.Disable(DrawReferenceRadio);
   DrawReferencePanel = gui.CreatePanel("", 5, 335, cw - 10, 115, DrawWindow, group);
-  gui.CreateLabel(Tr("TSettingsDraw", "Max. Ablenkung:"), 0, 5, 100, 22, DrawReferencePanel, 0);
-  DrawReferenceDeviationField = ParameterField<double>(gui, "strength", {150, 0, 40, 22, DrawReferencePanel});
+  gui.CreateLabel(words.Tr("TSettingsDraw", "Max. Ablenkung:"), 0, 5, 100, 22, DrawReferencePanel, 0);
+  DrawReferenceDeviationField = ParameterField<double>(gui, words, "strength", {150, 0, 40, 22, DrawReferencePanel});
   DrawReferencePreview =
       gui.CreatePanel("", 5, 30, 60, 60, DrawReferencePanel, gui::PanelStyle::kSunken);
-  DrawLoadButton =
-      gui.CreateButton(Tr("TSettingsDraw", "Laden"), 70, 30, 120, 22, DrawReferencePanel, gui::ButtonStyle::kPlain);
+  DrawLoadButton = gui.CreateButton(words.Tr("TSettingsDraw", "Laden"), 70, 30, 120, 22, DrawReferencePanel,
+                                    gui::ButtonStyle::kPlain);
 
   DrawCancelButton =
-      gui.CreateButton(Tr("TSettingsDraw", "Abbrechen"), 5, 460, 100, 22, DrawWindow, gui::ButtonStyle::kCancel);
+      gui.CreateButton(words.Tr("TSettingsDraw", "Abbrechen"), 5, 460, 100, 22, DrawWindow, gui::ButtonStyle::kCancel);
   DrawFinishButton =
-      gui.CreateButton(Tr("TSettingsDraw", "Fertig"), 105, 460, 100, 22, DrawWindow, gui::ButtonStyle::kOk);
+      gui.CreateButton(words.Tr("TSettingsDraw", "Fertig"), 105, 460, 100, 22, DrawWindow, gui::ButtonStyle::kOk);
   // A picture loaded anywhere (here, in the Werkbank, with a settings file)
   // is shown here.
   observing_ = program.Doc.Observe([this](Changes changes) {
@@ -93,6 +94,7 @@ void TSettingsDraw::SetValues() {
 }
 
 void TSettingsDraw::Draw() {
+  const gui::Translation& words = program_.Words;
   gui::Toolkit& gui = program_.Gui;
   const TWaterTexture& texture = *program_.CurrentTexture;
   gui.Hide(DrawWindow);
@@ -100,15 +102,15 @@ void TSettingsDraw::Draw() {
   // The radio buttons are tested in this order and the first selected one
   // decides; its fields are passed by their current values.
   DrawSettings settings;
-  std::string message = Tr("TSettingsDraw", "Zeichne Textur. Bitte warten...");
+  std::string message = words.Tr("TSettingsDraw", "Zeichne Textur. Bitte warten...");
   if (gui.ButtonState(DrawHeightmapRadio) != 0) {
     settings.Mode = DrawMode::kHeightmap;
     settings.Strength = DrawMaxHeightField.Value;
-    message = Tr("TSettingsDraw", "Zeichne Heightmap. Bitte warten...");
+    message = words.Tr("TSettingsDraw", "Zeichne Heightmap. Bitte warten...");
   } else if (gui.ButtonState(DrawNormalMapRadio) != 0) {
     settings.Mode = DrawMode::kNormalMap;
     settings.Strength = DrawNormalDeviationField.Value;
-    message = Tr("TSettingsDraw", "Zeichne Normalmap. Bitte warten...");
+    message = words.Tr("TSettingsDraw", "Zeichne Normalmap. Bitte warten...");
   } else if (gui.ButtonState(DrawTextureRadio) != 0) {
     settings = DrawSettings{DrawMode::kTexture,          DrawTextureDeviationField.Value,
                             DrawLightXField.Value,       DrawLightYField.Value,
@@ -170,11 +172,14 @@ void TSettingsDraw::TakeDrawing(const Status& drawn, const DrawSettings& setting
 }
 
 void TSettingsDraw::ReportDrawFailure(const Status& status) {
+  const gui::Translation& words = program_.Words;
   program_.Gui.Show(DrawWindow);
-  program_.Gui.ShowMessage(program_.MainWindow, Tr("TSettingsDraw", "Fehler beim Zeichnen"),
-                           WithDetail(gui::Arg(Tr("TSettingsDraw", "Die Textur konnte nicht gezeichnet werden: %1."),
-                                               {ErrorText(status)}),
-                                      status));
+  program_.Gui.ShowMessage(
+      program_.MainWindow, words.Tr("TSettingsDraw", "Fehler beim Zeichnen"),
+      WithDetail(words,
+                 gui::Arg(words.Tr("TSettingsDraw", "Die Textur konnte nicht gezeichnet werden: %1."),
+                          {ErrorText(words, status)}),
+                 status));
 }
 
 void TSettingsDraw::HandleEvent() {
@@ -211,8 +216,10 @@ void TSettingsDraw::ChooseColor(gui::Gadget swatch, Argb& color) {
 
 void TSettingsDraw::LoadReferencePicture() {
   gui::Toolkit& gui = program_.Gui;
-  const std::string path = gui.RequestFile(
-      gui::FileRequest{.Title = Tr("TSettingsDraw", "Laden"), .Extensions = "bmp,png,jpg,jpeg", .Save = false, .StartPath = ""});
+  const std::string path = gui.RequestFile(gui::FileRequest{.Title = program_.Words.Tr("TSettingsDraw", "Laden"),
+                                                            .Extensions = "bmp,png,jpg,jpeg",
+                                                            .Save = false,
+                                                            .StartPath = ""});
   if (path.empty()) return;
   using Loaded = Expected<std::unique_ptr<TImage>>;
   ReadThen<Loaded>(
@@ -222,9 +229,11 @@ void TSettingsDraw::LoadReferencePicture() {
         if (!loaded && loaded.AsStatus().Code() == ErrorCode::kCancelled) return NoteCancelled(program_);
         if (!loaded) {
           // The earlier picture, its preview and the radio buttons stay as they were.
-          gui.ShowMessage(DrawWindow, Tr("TSettingsDraw", "Fehler beim Laden"),
-                          WithDetail(gui::Arg(Tr("TSettingsDraw", "Das Bild \"%1\" konnte nicht geladen werden: %2."),
-                                              {path, ErrorText(loaded, path)}),
+          gui.ShowMessage(DrawWindow, program_.Words.Tr("TSettingsDraw", "Fehler beim Laden"),
+                          WithDetail(program_.Words,
+                                     gui::Arg(program_.Words.Tr("TSettingsDraw",
+                                                                "Das Bild \"%1\" konnte nicht geladen werden: %2."),
+                                              {path, ErrorText(program_.Words, loaded, path)}),
                                      loaded));
           return;
         }

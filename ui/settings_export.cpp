@@ -20,7 +20,6 @@
 
 namespace vundral::ui {
 
-using gui::Tr;
 namespace {
 
 // The choices FindConflict may refuse after a drawing, as changes to try.
@@ -34,6 +33,7 @@ void EightBitMotion(TextureSettings& s) {
 }  // namespace
 
 TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
+  const gui::Translation& words = program_.Words;
   gui::Toolkit& gui = program.Gui;
   const int radio = gui::ButtonStyle::kRadio;
   const int check = gui::ButtonStyle::kCheckBox;
@@ -41,49 +41,54 @@ TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
 
   // 70 pixels taller than the original dialog for the Ergebnis box between
   // the Dateien box and the buttons, and 160 more for Format and Bewegung.
-  ExportWindow =
-      gui.CreateWindow(Tr("TSettingsExport", "Exportieren"), 0, 0, cSecondColumn + cSecondWidth + 5,
-                       400 + cResultHeight + cMotionHeight,
-                       program.MainWindow, kDialogStyle);
+  ExportWindow = gui.CreateWindow(words.Tr("TSettingsExport", "Exportieren"), 0, 0, cSecondColumn + cSecondWidth + 5,
+                                  400 + cResultHeight + cMotionHeight, program.MainWindow, kDialogStyle);
   // The original column keeps its width; the second column is beside it.
   const int cw = std::min(gui.ClientSize(ExportWindow).Width, 240);
 
   // Each group's radios choose among themselves; 22 pixels high, 20 apart,
   // as in the blur dialog. Wider than the other dialogs, so that the settings
   // file's check box shows its whole text.
-  ExportLayoutPanel = gui.CreatePanel(Tr("TSettingsExport", "Anordnung"), 5, 5, cw - 10, 110, ExportWindow, group);
+  ExportLayoutPanel =
+      gui.CreatePanel(words.Tr("TSettingsExport", "Anordnung"), 5, 5, cw - 10, 110, ExportWindow, group);
   const int pw = gui.ClientSize(ExportLayoutPanel).Width;
-  ExportStripRadio = gui.CreateButton(Tr("TSettingsExport", "Strip"), 0, 0, pw, 22, ExportLayoutPanel, radio);
-  ExportGridRadio = gui.CreateButton(Tr("TSettingsExport", "Raster"), 0, 20, pw, 22, ExportLayoutPanel, radio);
+  ExportStripRadio = gui.CreateButton(words.Tr("TSettingsExport", "Strip"), 0, 0, pw, 22, ExportLayoutPanel, radio);
+  ExportGridRadio = gui.CreateButton(words.Tr("TSettingsExport", "Raster"), 0, 20, pw, 22, ExportLayoutPanel, radio);
   gui.SetButtonState(ExportGridRadio, 1);
-  ExportFramesRadio = gui.CreateButton(Tr("TSettingsExport", "Einzelbilder"), 0, 40, pw, 22, ExportLayoutPanel, radio);
-  gui.CreateLabel(Tr("TSettingsExport", "Spalten:"), 0, 70, 80, 22, ExportLayoutPanel, 0);
+  ExportFramesRadio =
+      gui.CreateButton(words.Tr("TSettingsExport", "Einzelbilder"), 0, 40, pw, 22, ExportLayoutPanel, radio);
+  gui.CreateLabel(words.Tr("TSettingsExport", "Spalten:"), 0, 70, 80, 22, ExportLayoutPanel, 0);
   // 0 is "automatisch": the smallest square grid that holds every frame.
-  ExportColumnsField = ParameterField<std::int32_t>(gui, "columns", {180, 65, 40, 22, ExportLayoutPanel});
+  ExportColumnsField = ParameterField<std::int32_t>(gui, words, "columns", {180, 65, 40, 22, ExportLayoutPanel});
 
-  ExportNormalsPanel = gui.CreatePanel(Tr("TSettingsExport", "Normalen"), 5, 120, cw - 10, 85, ExportWindow, group);
-  ExportClassicRadio = gui.CreateButton(Tr("TSettingsExport", "Klassisch"), 0, 0, pw, 22, ExportNormalsPanel, radio);
+  ExportNormalsPanel =
+      gui.CreatePanel(words.Tr("TSettingsExport", "Normalen"), 5, 120, cw - 10, 85, ExportWindow, group);
+  ExportClassicRadio =
+      gui.CreateButton(words.Tr("TSettingsExport", "Klassisch"), 0, 0, pw, 22, ExportNormalsPanel, radio);
   gui.SetButtonState(ExportClassicRadio, 1);
-  ExportOpenGlRadio = gui.CreateButton(Tr("TSettingsExport", "OpenGL"), 0, 20, pw, 22, ExportNormalsPanel, radio);
-  ExportDirectXRadio = gui.CreateButton(Tr("TSettingsExport", "DirectX"), 0, 40, pw, 22, ExportNormalsPanel, radio);
+  ExportOpenGlRadio = gui.CreateButton(words.Tr("TSettingsExport", "OpenGL"), 0, 20, pw, 22, ExportNormalsPanel, radio);
+  ExportDirectXRadio =
+      gui.CreateButton(words.Tr("TSettingsExport", "DirectX"), 0, 40, pw, 22, ExportNormalsPanel, radio);
 
-  ExportPreviewPanel = gui.CreatePanel(Tr("TSettingsExport", "Vorschau"), 5, 210, cw - 10, 85, ExportWindow, group);
-  ExportNoPreviewRadio = gui.CreateButton(Tr("TSettingsExport", "keine"), 0, 0, pw, 22, ExportPreviewPanel, radio);
+  ExportPreviewPanel =
+      gui.CreatePanel(words.Tr("TSettingsExport", "Vorschau"), 5, 210, cw - 10, 85, ExportWindow, group);
+  ExportNoPreviewRadio =
+      gui.CreateButton(words.Tr("TSettingsExport", "keine"), 0, 0, pw, 22, ExportPreviewPanel, radio);
   gui.SetButtonState(ExportNoPreviewRadio, 1);
-  ExportWebpRadio = gui.CreateButton(Tr("TSettingsExport", "WebP"), 0, 20, pw, 22, ExportPreviewPanel, radio);
-  ExportGifRadio = gui.CreateButton(Tr("TSettingsExport", "GIF"), 0, 40, pw, 22, ExportPreviewPanel, radio);
+  ExportWebpRadio = gui.CreateButton(words.Tr("TSettingsExport", "WebP"), 0, 20, pw, 22, ExportPreviewPanel, radio);
+  ExportGifRadio = gui.CreateButton(words.Tr("TSettingsExport", "GIF"), 0, 40, pw, 22, ExportPreviewPanel, radio);
 
-  ExportFilesPanel = gui.CreatePanel(Tr("TSettingsExport", "Dateien"), 5, 300, cw - 10, 65, ExportWindow, group);
-  ExportDepth16Check = gui.CreateButton(Tr("TSettingsExport", "16 Bit"), 0, 0, pw, 22, ExportFilesPanel, check);
-  ExportSettingsFileCheck =
-      gui.CreateButton(Tr("TSettingsExport", "Einstellungen speichern (JSON)"), 0, 20, pw, 22, ExportFilesPanel, check);
+  ExportFilesPanel = gui.CreatePanel(words.Tr("TSettingsExport", "Dateien"), 5, 300, cw - 10, 65, ExportWindow, group);
+  ExportDepth16Check = gui.CreateButton(words.Tr("TSettingsExport", "16 Bit"), 0, 0, pw, 22, ExportFilesPanel, check);
+  ExportSettingsFileCheck = gui.CreateButton(words.Tr("TSettingsExport", "Einstellungen speichern (JSON)"), 0, 20, pw,
+                                             22, ExportFilesPanel, check);
   gui.SetButtonState(ExportSettingsFileCheck, 1);
 
   const int buttons = 370 + cResultHeight + cMotionHeight;
-  ExportCancelButton = gui.CreateButton(Tr("TSettingsExport", "Abbrechen"), 5, buttons, 115, 22, ExportWindow,
+  ExportCancelButton = gui.CreateButton(words.Tr("TSettingsExport", "Abbrechen"), 5, buttons, 115, 22, ExportWindow,
                                         gui::ButtonStyle::kCancel);
-  ExportButton =
-      gui.CreateButton(Tr("TSettingsExport", "Exportieren"), 120, buttons, 115, 22, ExportWindow, gui::ButtonStyle::kOk);
+  ExportButton = gui.CreateButton(words.Tr("TSettingsExport", "Exportieren"), 120, buttons, 115, 22, ExportWindow,
+                                  gui::ButtonStyle::kOk);
   AddHelp();
   AddFormatAndMotion();
   AddSheetAndLook();
@@ -92,37 +97,39 @@ TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
 }
 
 void TSettingsExport::AddFormatAndMotion() {
+  const gui::Translation& words = program_.Words;
   gui::Toolkit& gui = program_.Gui;
   const int radio = gui::ButtonStyle::kRadio;
   const int top = 370 + cResultHeight;
   ExportFormatPanel =
-      gui.CreatePanel(Tr("TSettingsExport", "Format"), 5, top, 230, 45, ExportWindow, gui::PanelStyle::kGroup);
-  ExportPngRadio = gui.CreateButton(Tr("TSettingsExport", "PNG"), 0, 0, 110, 22, ExportFormatPanel, radio);
+      gui.CreatePanel(words.Tr("TSettingsExport", "Format"), 5, top, 230, 45, ExportWindow, gui::PanelStyle::kGroup);
+  ExportPngRadio = gui.CreateButton(words.Tr("TSettingsExport", "PNG"), 0, 0, 110, 22, ExportFormatPanel, radio);
   gui.SetButtonState(ExportPngRadio, 1);
-  ExportExrRadio = gui.CreateButton(Tr("TSettingsExport", "OpenEXR"), 115, 0, 115, 22, ExportFormatPanel, radio);
+  ExportExrRadio = gui.CreateButton(words.Tr("TSettingsExport", "OpenEXR"), 115, 0, 115, 22, ExportFormatPanel, radio);
 
-  ExportMotionPanel =
-      gui.CreatePanel(Tr("TSettingsExport", "Bewegung"), 5, top + 50, 230, 105, ExportWindow, gui::PanelStyle::kGroup);
-  ExportMotionCheck = gui.CreateButton(Tr("TSettingsExport", "Bewegungsvektoren"), 0, 0, 230, 22, ExportMotionPanel,
-                                       gui::ButtonStyle::kCheckBox);
+  ExportMotionPanel = gui.CreatePanel(words.Tr("TSettingsExport", "Bewegung"), 5, top + 50, 230, 105, ExportWindow,
+                                      gui::PanelStyle::kGroup);
+  ExportMotionCheck = gui.CreateButton(words.Tr("TSettingsExport", "Bewegungsvektoren"), 0, 0, 230, 22,
+                                       ExportMotionPanel, gui::ButtonStyle::kCheckBox);
   // Each pair of radios on a panel of its own: a parent's radios choose
   // among themselves.
   ExportMotionYPanel = gui.CreatePanel("", 0, 20, 230, 22, ExportMotionPanel, 0);
-  ExportMotionUpRadio = gui.CreateButton(Tr("TSettingsExport", "Y oben"), 0, 0, 110, 22, ExportMotionYPanel, radio);
+  ExportMotionUpRadio =
+      gui.CreateButton(words.Tr("TSettingsExport", "Y oben"), 0, 0, 110, 22, ExportMotionYPanel, radio);
   gui.SetButtonState(ExportMotionUpRadio, 1);
   ExportMotionDownRadio =
-      gui.CreateButton(Tr("TSettingsExport", "Y unten"), 115, 0, 115, 22, ExportMotionYPanel, radio);
+      gui.CreateButton(words.Tr("TSettingsExport", "Y unten"), 115, 0, 115, 22, ExportMotionYPanel, radio);
   ExportMotionDepthPanel = gui.CreatePanel("", 0, 40, 230, 22, ExportMotionPanel, 0);
   ExportMotion16Radio =
-      gui.CreateButton(Tr("TSettingsExport", "16 Bit RGB"), 0, 0, 110, 22, ExportMotionDepthPanel, radio);
+      gui.CreateButton(words.Tr("TSettingsExport", "16 Bit RGB"), 0, 0, 110, 22, ExportMotionDepthPanel, radio);
   gui.SetButtonState(ExportMotion16Radio, 1);
   ExportMotion8Radio =
-      gui.CreateButton(Tr("TSettingsExport", "8 Bit RGBA"), 115, 0, 115, 22, ExportMotionDepthPanel, radio);
-  gui.SetToolTip(ExportMotionCheck, Tr("TSettingsExport",
-                                       "<Name>_motion.png neben den Bildern: die Bewegung jedes Texels zum "
-                                       "nächsten Frame, für Flipbook-Überblendung"));
-  gui.SetToolTip(ExportMotionUpRadio, Tr("TSettingsExport", "v wächst nach oben: OpenGL, Unity, Godot"));
-  gui.SetToolTip(ExportMotionDownRadio, Tr("TSettingsExport", "Bildzeilen: DirectX, Unreal"));
+      gui.CreateButton(words.Tr("TSettingsExport", "8 Bit RGBA"), 115, 0, 115, 22, ExportMotionDepthPanel, radio);
+  gui.SetToolTip(ExportMotionCheck, words.Tr("TSettingsExport",
+                                             "<Name>_motion.png neben den Bildern: die Bewegung jedes Texels zum "
+                                             "nächsten Frame, für Flipbook-Überblendung"));
+  gui.SetToolTip(ExportMotionUpRadio, words.Tr("TSettingsExport", "v wächst nach oben: OpenGL, Unity, Godot"));
+  gui.SetToolTip(ExportMotionDownRadio, words.Tr("TSettingsExport", "Bildzeilen: DirectX, Unreal"));
 }
 
 bool TSettingsExport::MotionOffered() const {
@@ -132,22 +139,24 @@ bool TSettingsExport::MotionOffered() const {
 // --- help beside the original choices: what comes out, and for whom ---
 
 void TSettingsExport::AddHelp() {
+  const gui::Translation& words = program_.Words;
   gui::Toolkit& gui = program_.Gui;
   ExportColumnsAutoLabel = gui.CreateLabel("", 85, 65, 90, 22, ExportLayoutPanel, 0);
-  ExportResultPanel =
-      gui.CreatePanel(Tr("TSettingsExport", "Ergebnis"), 5, 370, 230, cResultHeight - 5, ExportWindow, gui::PanelStyle::kGroup);
+  ExportResultPanel = gui.CreatePanel(words.Tr("TSettingsExport", "Ergebnis"), 5, 370, 230, cResultHeight - 5,
+                                      ExportWindow, gui::PanelStyle::kGroup);
   const int pw = gui.ClientSize(ExportResultPanel).Width;
   ExportSizeLabel = gui.CreateLabel("", 0, 0, pw, 22, ExportResultPanel, 0);
   ExportSizeWarningLabel = gui.CreateLabel("", 0, 20, pw, 22, ExportResultPanel, 0);
-  gui.SetToolTip(ExportClassicRadio, Tr("TSettingsExport", "Vundrals eigene, wie gezeichnet: +X links, +Y oben"));
+  gui.SetToolTip(ExportClassicRadio, words.Tr("TSettingsExport", "Vundrals eigene, wie gezeichnet: +X links, +Y oben"));
   gui.SetToolTip(ExportOpenGlRadio,
-                 Tr("TSettingsExport", "+X rechts, +Y oben: OpenGL-Engines, Unity, Godot, Blender"));
-  gui.SetToolTip(ExportDirectXRadio, Tr("TSettingsExport", "+X rechts, +Y unten: DirectX-Engines, Unreal"));
+                 words.Tr("TSettingsExport", "+X rechts, +Y oben: OpenGL-Engines, Unity, Godot, Blender"));
+  gui.SetToolTip(ExportDirectXRadio, words.Tr("TSettingsExport", "+X rechts, +Y unten: DirectX-Engines, Unreal"));
 }
 
 void TSettingsExport::UpdateHelp() {
+  const gui::Translation& words = program_.Words;
   gui::Toolkit& gui = program_.Gui;
-  gui.SetText(ExportColumnsAutoLabel, ExportColumnsField.Value == 0 ? Tr("TSettingsExport", "automatisch") : "");
+  gui.SetText(ExportColumnsAutoLabel, ExportColumnsField.Value == 0 ? words.Tr("TSettingsExport", "automatisch") : "");
   const TWaterTexture* texture = program_.CurrentTexture.get();
   if (texture == nullptr) {
     gui.SetText(ExportSizeLabel, "");
@@ -163,19 +172,20 @@ void TSettingsExport::UpdateHelp() {
   const int empty = shape.Columns * shape.Rows - (wanted.Layout == ExportLayout::kFrames ? 1 : texture->Frames);
   std::string text;
   if (wanted.Layout == ExportLayout::kFrames) {
-    text = gui::Arg(Tr("TSettingsExport", "%1 Dateien, je %2 × %3 px"),
+    text = gui::Arg(words.Tr("TSettingsExport", "%1 Dateien, je %2 × %3 px"),
                     {std::to_string(texture->Frames), std::to_string(width), std::to_string(height)});
   } else if (empty == 1) {
-    text = gui::Arg(Tr("TSettingsExport", "%1 × %2 px, 1 leere Zelle"), {std::to_string(width), std::to_string(height)});
+    text = gui::Arg(words.Tr("TSettingsExport", "%1 × %2 px, 1 leere Zelle"),
+                    {std::to_string(width), std::to_string(height)});
   } else if (empty > 1) {
-    text = gui::Arg(Tr("TSettingsExport", "%1 × %2 px, %3 leere Zellen"),
+    text = gui::Arg(words.Tr("TSettingsExport", "%1 × %2 px, %3 leere Zellen"),
                     {std::to_string(width), std::to_string(height), std::to_string(empty)});
   } else {
-    text = gui::Arg(Tr("TSettingsExport", "%1 × %2 px"), {std::to_string(width), std::to_string(height)});
+    text = gui::Arg(words.Tr("TSettingsExport", "%1 × %2 px"), {std::to_string(width), std::to_string(height)});
   }
   gui.SetText(ExportSizeLabel, text);
   gui.SetText(ExportSizeWarningLabel, std::max(width, height) > cLargestSide
-                                          ? Tr("TSettingsExport", "Über 16384 px: viele Engines lehnen das ab")
+                                          ? words.Tr("TSettingsExport", "Über 16384 px: viele Engines lehnen das ab")
                                           : "");
   UpdateList();
 }
@@ -269,12 +279,13 @@ void TSettingsExport::SetChoice(const ExportSettings& settings, NormalConvention
 }
 
 void TSettingsExport::Export() {
+  const gui::Translation& words = program_.Words;
   gui::Toolkit& gui = program_.Gui;
-  const std::string path = gui.RequestFile(
-      gui::FileRequest{.Title = Tr("TSettingsExport", "Exportieren"),
-                       .Extensions = Wanted().Export.Format == PictureFormat::kExr ? "exr" : "png",
-                       .Save = true,
-                       .StartPath = ""});
+  const std::string path =
+      gui.RequestFile(gui::FileRequest{.Title = words.Tr("TSettingsExport", "Exportieren"),
+                                       .Extensions = Wanted().Export.Format == PictureFormat::kExr ? "exr" : "png",
+                                       .Save = true,
+                                       .StartPath = ""});
   if (path.empty()) return;
   const TextureSettings wanted = Wanted();
   const std::string stem = WithoutExtension(path);
@@ -286,8 +297,8 @@ void TSettingsExport::Export() {
     for (std::string& old : settings::StaleFrameFiles(stem, settings::ExportFiles(wanted, stem)))
       existing.push_back(std::move(old));
   }
-  if (!existing.empty() &&
-      !gui.AskYesNo(program_.MainWindow, Tr("TSettingsExport", "Exportieren"), ReplaceQuestion(existing))) {
+  if (!existing.empty() && !gui.AskYesNo(program_.MainWindow, words.Tr("TSettingsExport", "Exportieren"),
+                                         ReplaceQuestion(words, existing))) {
     return;
   }
   // Gone from the screen before the work starts; the menus come back with it.
@@ -301,7 +312,7 @@ void TSettingsExport::Export() {
   const TImage* reference = program_.ReferenceImage.get();
   auto written = std::make_shared<Expected<std::vector<std::string>>>(std::vector<std::string>{});
   program_.Job->Start(
-      Tr("TSettingsExport", "Exportiere. Bitte warten..."),
+      words.Tr("TSettingsExport", "Exportiere. Bitte warten..."),
       [texture, drawn, wanted, reference, stem, written](const ExecutionContext& context) {
         *written = settings::ExportWithSettings(*texture, drawn, wanted, reference, stem, context);
       },
@@ -312,9 +323,11 @@ void TSettingsExport::Export() {
           NoteCancelled(program_);
         } else {
           program_.Gui.ShowMessage(
-              program_.MainWindow, Tr("TSettingsExport", "Fehler beim Exportieren"),
-              WithDetail(gui::Arg(Tr("TSettingsExport", "Die Dateien zu \"%1\" konnten nicht gespeichert werden: %2."),
-                                  {path, ErrorText(*written)}),
+              program_.MainWindow, program_.Words.Tr("TSettingsExport", "Fehler beim Exportieren"),
+              WithDetail(program_.Words,
+                         gui::Arg(program_.Words.Tr("TSettingsExport",
+                                                    "Die Dateien zu \"%1\" konnten nicht gespeichert werden: %2."),
+                                  {path, ErrorText(program_.Words, *written)}),
                          *written));
         }
       });

@@ -8,31 +8,31 @@
 
 namespace vundral::ui {
 
-using gui::Tr;
-
 namespace {
 
-std::string Figure(double v) {
+std::string Figure(const gui::Translation& words, double v) {
   char text[64];
   const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 6).ptr;
-  return gui::DecimalText(std::string(text, end));
+  return words.Decimal(std::string(text, end));
 }
 
 }  // namespace
 
 void TSettingsExport::AddBlendFigures() {
+  const gui::Translation& words = program_.Words;
   gui::Toolkit& gui = program_.Gui;
-  ExportBlendPanel = gui.CreatePanel(Tr("TSettingsExport", "Überblendung: Fehler bei b = ½"), cSecondColumn,
+  ExportBlendPanel = gui.CreatePanel(words.Tr("TSettingsExport", "Überblendung: Fehler bei b = ½"), cSecondColumn,
                                      cBlendTop, cSecondWidth, cBlendHeight, ExportWindow, gui::PanelStyle::kGroup);
   const int pw = gui.ClientSize(ExportBlendPanel).Width;
   ExportBlendMeasureButton =
-      gui.CreateButton(Tr("TSettingsExport", "Messen"), 0, 0, 80, 22, ExportBlendPanel, gui::ButtonStyle::kPush);
+      gui.CreateButton(words.Tr("TSettingsExport", "Messen"), 0, 0, 80, 22, ExportBlendPanel, gui::ButtonStyle::kPush);
   ExportBlendNoneLabel = gui.CreateLabel("", 85, 0, pw - 85, 22, ExportBlendPanel, 0);
   ExportBlendCrossfadeLabel = gui.CreateLabel("", 0, 20, pw, 22, ExportBlendPanel, 0);
   ExportBlendMotionLabel = gui.CreateLabel("", 0, 40, pw, 22, ExportBlendPanel, 0);
-  gui.SetToolTip(ExportBlendMeasureButton,
-                 Tr("TSettingsExport",
-                    "Mittlerer Fehler jeder Überblendung gegen das wahre Zwischenbild, als Teil der größten Höhe"));
+  gui.SetToolTip(
+      ExportBlendMeasureButton,
+      words.Tr("TSettingsExport",
+               "Mittlerer Fehler jeder Überblendung gegen das wahre Zwischenbild, als Teil der größten Höhe"));
 }
 
 void TSettingsExport::ClearBlendFigures() {
@@ -43,6 +43,7 @@ void TSettingsExport::ClearBlendFigures() {
 }
 
 void TSettingsExport::MeasureBlends() {
+  const gui::Translation& words = program_.Words;
   gui::Toolkit& gui = program_.Gui;
   ClearBlendFigures();
   const TWaterTexture* texture = program_.CurrentTexture.get();
@@ -51,14 +52,15 @@ void TSettingsExport::MeasureBlends() {
   wanted.MotionVectors = true;
   auto figures = vundral::MeasureBlends(*texture, wanted, ExecutionContext{});
   if (!figures) {
-    gui.SetText(ExportBlendNoneLabel, Tr("TSettingsExport", "nicht messbar"));
+    gui.SetText(ExportBlendNoneLabel, words.Tr("TSettingsExport", "nicht messbar"));
     return;
   }
   const BlendFigures& f = figures.Value();
-  gui.SetText(ExportBlendNoneLabel, gui::Arg(Tr("TSettingsExport", "ohne: %1"), {Figure(f.None)}));
-  gui.SetText(ExportBlendCrossfadeLabel, gui::Arg(Tr("TSettingsExport", "überblendet: %1"), {Figure(f.Crossfade)}));
+  gui.SetText(ExportBlendNoneLabel, gui::Arg(words.Tr("TSettingsExport", "ohne: %1"), {Figure(words, f.None)}));
+  gui.SetText(ExportBlendCrossfadeLabel,
+              gui::Arg(words.Tr("TSettingsExport", "überblendet: %1"), {Figure(words, f.Crossfade)}));
   gui.SetText(ExportBlendMotionLabel,
-              gui::Arg(Tr("TSettingsExport", "mit Bewegungsvektoren: %1"), {Figure(f.Motion)}));
+              gui::Arg(words.Tr("TSettingsExport", "mit Bewegungsvektoren: %1"), {Figure(words, f.Motion)}));
 }
 
 }  // namespace vundral::ui

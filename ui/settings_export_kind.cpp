@@ -8,25 +8,24 @@
 
 namespace vundral::ui {
 
-using gui::Tr;
-
 void TSettingsExport::AddMotionKind() {
+  const gui::Translation& words = program_.Words;
   gui::Toolkit& gui = program_.Gui;
   const int radio = gui::ButtonStyle::kRadio;
   // A panel of its own: its radios choose among themselves.
   ExportMotionKindPanel = gui.CreatePanel("", 0, 60, 230, 22, ExportMotionPanel, 0);
-  gui.CreateLabel(Tr("TSettingsExport", "Art:"), 0, 0, 40, 22, ExportMotionKindPanel, 0);
+  gui.CreateLabel(words.Tr("TSettingsExport", "Art:"), 0, 0, 40, 22, ExportMotionKindPanel, 0);
   ExportMotionFitRadio =
-      gui.CreateButton(Tr("TSettingsExport", "Angepasst"), 40, 0, 95, 22, ExportMotionKindPanel, radio);
+      gui.CreateButton(words.Tr("TSettingsExport", "Angepasst"), 40, 0, 95, 22, ExportMotionKindPanel, radio);
   gui.SetButtonState(ExportMotionFitRadio, 1);
   ExportMotionStepsRadio =
-      gui.CreateButton(Tr("TSettingsExport", "Schritte"), 140, 0, 90, 22, ExportMotionKindPanel, radio);
+      gui.CreateButton(words.Tr("TSettingsExport", "Schritte"), 140, 0, 90, 22, ExportMotionKindPanel, radio);
   gui.SetToolTip(ExportMotionFitRadio,
-                 Tr("TSettingsExport",
-                    "So angepasst, dass die Überblendung entlang der Vektoren den wahren Zwischenbildern am "
-                    "nächsten kommt"));
+                 words.Tr("TSettingsExport",
+                          "So angepasst, dass die Überblendung entlang der Vektoren den wahren Zwischenbildern am "
+                          "nächsten kommt"));
   gui.SetToolTip(ExportMotionStepsRadio,
-                 Tr("TSettingsExport", "Die ganzen Schritte der Kreiswellen, nach ihren Höhen gewichtet"));
+                 words.Tr("TSettingsExport", "Die ganzen Schritte der Kreiswellen, nach ihren Höhen gewichtet"));
 }
 
 bool TSettingsExport::MotionOffered(MotionKind kind) const {

@@ -15,8 +15,6 @@
 
 namespace vundral::ui {
 
-using gui::Tr;
-
 namespace {
 
 // A field's value as typed so far, clamped as the field will clamp it when
@@ -37,53 +35,57 @@ T Typed(gui::Toolkit& gui, const TNumberField<T>& field) {
 // The lit preview, which FindConflict takes after a normal map only.
 void LitPreview(TextureSettings& s) { s.Export.PreviewShows = PreviewView::kLit; }
 
-std::string Size(long long width, long long height) {
-  return gui::Arg(Tr("TSettingsExport", "%1 × %2 px"), {std::to_string(width), std::to_string(height)});
+std::string Size(const gui::Translation& words, long long width, long long height) {
+  return gui::Arg(words.Tr("TSettingsExport", "%1 × %2 px"), {std::to_string(width), std::to_string(height)});
 }
 
 }  // namespace
 
 void TSettingsExport::AddSheetAndLook() {
+  const gui::Translation& words = program_.Words;
   gui::Toolkit& gui = program_.Gui;
   const int radio = gui::ButtonStyle::kRadio;
   const int group = gui::PanelStyle::kGroup;
   const int x = cSecondColumn, w = cSecondWidth;
 
-  ExportSheetPanel = gui.CreatePanel(Tr("TSettingsExport", "Raster für Mipmaps"), x, 5, w, 90, ExportWindow, group);
+  ExportSheetPanel =
+      gui.CreatePanel(words.Tr("TSettingsExport", "Raster für Mipmaps"), x, 5, w, 90, ExportWindow, group);
   const int pw = gui.ClientSize(ExportSheetPanel).Width;
-  gui.CreateLabel(Tr("TSettingsExport", "Zeilen:"), 0, 5, 80, 22, ExportSheetPanel, 0);
+  gui.CreateLabel(words.Tr("TSettingsExport", "Zeilen:"), 0, 5, 80, 22, ExportSheetPanel, 0);
   ExportRowsAutoLabel = gui.CreateLabel("", 85, 5, 120, 22, ExportSheetPanel, 0);
-  ExportRowsField = ParameterField<std::int32_t>(gui, "rows", {pw - 50, 0, 40, 22, ExportSheetPanel});
-  gui.CreateLabel(Tr("TSettingsExport", "Rand (Texel):"), 0, 30, 120, 22, ExportSheetPanel, 0);
-  ExportGutterField = ParameterField<std::int32_t>(gui, "gutter", {pw - 50, 25, 40, 22, ExportSheetPanel});
-  ExportPowerOfTwoCheck = gui.CreateButton(Tr("TSettingsExport", "Zweierpotenz (8 × 4 für 32 Frames)"), 0, 50, pw,
+  ExportRowsField = ParameterField<std::int32_t>(gui, words, "rows", {pw - 50, 0, 40, 22, ExportSheetPanel});
+  gui.CreateLabel(words.Tr("TSettingsExport", "Rand (Texel):"), 0, 30, 120, 22, ExportSheetPanel, 0);
+  ExportGutterField = ParameterField<std::int32_t>(gui, words, "gutter", {pw - 50, 25, 40, 22, ExportSheetPanel});
+  ExportPowerOfTwoCheck = gui.CreateButton(words.Tr("TSettingsExport", "Zweierpotenz (8 × 4 für 32 Frames)"), 0, 50, pw,
                                            22, ExportSheetPanel, gui::ButtonStyle::kCheckBox);
   gui.SetToolTip(ExportGutterField.Gadget,
-                 Tr("TSettingsExport", "Texel um jede Zelle, gefüllt mit dem eigenen, umlaufenden Frame: keine "
-                                       "Nähte in den Mipmaps"));
+                 words.Tr("TSettingsExport",
+                          "Texel um jede Zelle, gefüllt mit dem eigenen, umlaufenden Frame: keine "
+                          "Nähte in den Mipmaps"));
   gui.SetToolTip(ExportPowerOfTwoCheck,
-                 Tr("TSettingsExport", "Spalten und Zeilen als Zweierpotenzen, wie Engines sie erwarten"));
+                 words.Tr("TSettingsExport", "Spalten und Zeilen als Zweierpotenzen, wie Engines sie erwarten"));
 
-  ExportLookPanel = gui.CreatePanel(Tr("TSettingsExport", "Vorschaubild"), x, 100, w, 175, ExportWindow, group);
+  ExportLookPanel = gui.CreatePanel(words.Tr("TSettingsExport", "Vorschaubild"), x, 100, w, 175, ExportWindow, group);
   ExportLookViewPanel = gui.CreatePanel("", 0, 0, pw, 22, ExportLookPanel, 0);
-  ExportOutputRadio = gui.CreateButton(Tr("TSettingsExport", "Ausgabe"), 0, 0, 110, 22, ExportLookViewPanel, radio);
+  ExportOutputRadio =
+      gui.CreateButton(words.Tr("TSettingsExport", "Ausgabe"), 0, 0, 110, 22, ExportLookViewPanel, radio);
   gui.SetButtonState(ExportOutputRadio, 1);
   ExportLitRadio =
-      gui.CreateButton(Tr("TSettingsExport", "Beleuchtet"), 115, 0, pw - 115, 22, ExportLookViewPanel, radio);
-  gui.SetToolTip(ExportLitRadio, Tr("TSettingsExport", "Die Normalmap beleuchtet, wie die beleuchtete Ansicht"));
-  gui.CreateLabel(Tr("TSettingsExport", "Licht X:"), 0, 30, 120, 22, ExportLookPanel, 0);
-  ExportLitXField = ParameterField<double>(gui, "lit_x", {pw - 50, 25, 40, 22, ExportLookPanel});
-  gui.CreateLabel(Tr("TSettingsExport", "Licht Y:"), 0, 55, 120, 22, ExportLookPanel, 0);
-  ExportLitYField = ParameterField<double>(gui, "lit_y", {pw - 50, 50, 40, 22, ExportLookPanel});
-  gui.CreateLabel(Tr("TSettingsExport", "Grundfarbe:"), 0, 80, 120, 22, ExportLookPanel, 0);
+      gui.CreateButton(words.Tr("TSettingsExport", "Beleuchtet"), 115, 0, pw - 115, 22, ExportLookViewPanel, radio);
+  gui.SetToolTip(ExportLitRadio, words.Tr("TSettingsExport", "Die Normalmap beleuchtet, wie die beleuchtete Ansicht"));
+  gui.CreateLabel(words.Tr("TSettingsExport", "Licht X:"), 0, 30, 120, 22, ExportLookPanel, 0);
+  ExportLitXField = ParameterField<double>(gui, words, "lit_x", {pw - 50, 25, 40, 22, ExportLookPanel});
+  gui.CreateLabel(words.Tr("TSettingsExport", "Licht Y:"), 0, 55, 120, 22, ExportLookPanel, 0);
+  ExportLitYField = ParameterField<double>(gui, words, "lit_y", {pw - 50, 50, 40, 22, ExportLookPanel});
+  gui.CreateLabel(words.Tr("TSettingsExport", "Grundfarbe:"), 0, 80, 120, 22, ExportLookPanel, 0);
   ExportLitColorSwatch = gui.CreatePanel("", pw - 50, 75, 40, 22, ExportLookPanel, gui::PanelStyle::kSwatch);
   gui.SetGadgetColor(ExportLitColorSwatch, int(RedOf(LitColor)), int(GreenOf(LitColor)), int(BlueOf(LitColor)));
-  gui.CreateLabel(Tr("TSettingsExport", "Kacheln (N × N):"), 0, 105, 150, 22, ExportLookPanel, 0);
-  ExportTilesField = ParameterField<std::int32_t>(gui, "preview_tiles", {pw - 50, 100, 40, 22, ExportLookPanel});
-  gui.CreateLabel(Tr("TSettingsExport", "Bilder pro Sekunde:"), 0, 130, 150, 22, ExportLookPanel, 0);
-  ExportFpsField = ParameterField<std::int32_t>(gui, "preview_fps", {pw - 50, 125, 40, 22, ExportLookPanel});
+  gui.CreateLabel(words.Tr("TSettingsExport", "Kacheln (N × N):"), 0, 105, 150, 22, ExportLookPanel, 0);
+  ExportTilesField = ParameterField<std::int32_t>(gui, words, "preview_tiles", {pw - 50, 100, 40, 22, ExportLookPanel});
+  gui.CreateLabel(words.Tr("TSettingsExport", "Bilder pro Sekunde:"), 0, 130, 150, 22, ExportLookPanel, 0);
+  ExportFpsField = ParameterField<std::int32_t>(gui, words, "preview_fps", {pw - 50, 125, 40, 22, ExportLookPanel});
 
-  ExportListPanel = gui.CreatePanel(Tr("TSettingsExport", "Alle Dateien"), x, 280, w, 20 * cListLines + 25,
+  ExportListPanel = gui.CreatePanel(words.Tr("TSettingsExport", "Alle Dateien"), x, 280, w, 20 * cListLines + 25,
                                     ExportWindow, group);
   for (int i = 0; i < cListLines; ++i) ExportListLabels[i] = gui.CreateLabel("", 0, 20 * i, pw, 22, ExportListPanel, 0);
 }
@@ -190,6 +192,7 @@ bool TSettingsExport::UpdateSheetAndLook() {
 }
 
 void TSettingsExport::UpdateList() {
+  const gui::Translation& words = program_.Words;
   gui::Toolkit& gui = program_.Gui;
   std::vector<std::string> lines;
   const TWaterTexture* texture = program_.CurrentTexture.get();
@@ -198,7 +201,7 @@ void TSettingsExport::UpdateList() {
     const TextureSettings wanted = Wanted();
     const ExportSettings& e = wanted.Export;
     const int frames = texture->Frames;
-    const std::vector<std::string> files = settings::ExportFiles(wanted, Tr("TSettingsExport", "Name"));
+    const std::vector<std::string> files = settings::ExportFiles(wanted, words.Tr("TSettingsExport", "Name"));
     const SheetGeometry g = SheetGeometryOf(e, texture->Width, texture->Height, frames);
     const long long width = g.SheetWidth(), height = g.SheetHeight();
     const std::size_t perKind = e.Layout == ExportLayout::kFrames ? std::size_t(frames) : 1;
@@ -207,10 +210,11 @@ void TSettingsExport::UpdateList() {
     // The pictures, then the motion vectors: one line each.
     const auto pictures = [&](std::size_t count) {
       if (count == 1) {
-        lines.push_back(files[at] + ": " + Size(width, height));
+        lines.push_back(files[at] + ": " + Size(words, width, height));
       } else {
-        lines.push_back(gui::Arg(Tr("TSettingsExport", "%1 … %2: %3 Dateien, je %4"),
-                                 {files[at], files[at + count - 1], std::to_string(count), Size(width, height)}));
+        lines.push_back(
+            gui::Arg(words.Tr("TSettingsExport", "%1 … %2: %3 Dateien, je %4"),
+                     {files[at], files[at + count - 1], std::to_string(count), Size(words, width, height)}));
       }
       at += count;
     };
@@ -219,23 +223,25 @@ void TSettingsExport::UpdateList() {
     if (e.Preview != PreviewFormat::kNone) {
       const long long pw = (long long)texture->Width * e.PreviewTiles, ph = (long long)texture->Height * e.PreviewTiles;
       largest = std::max({largest, pw, ph});
-      lines.push_back(gui::Arg(Tr("TSettingsExport", "%1: %2, %3 Frames, %4 Bilder/s"),
-                               {files[at++], Size(pw, ph), std::to_string(frames), std::to_string(e.PreviewFps)}));
+      lines.push_back(
+          gui::Arg(words.Tr("TSettingsExport", "%1: %2, %3 Frames, %4 Bilder/s"),
+                   {files[at++], Size(words, pw, ph), std::to_string(frames), std::to_string(e.PreviewFps)}));
     }
     if (e.WriteSettingsFile)
-      lines.push_back(gui::Arg(Tr("TSettingsExport", "%1: alle Einstellungen"), {files[at++]}));
-    lines.push_back(files.size() == 1 ? Tr("TSettingsExport", "Zusammen 1 Datei")
-                                      : gui::Arg(Tr("TSettingsExport", "Zusammen %1 Dateien"),
-                                                 {std::to_string(files.size())}));
-    if (largest > cLargestSide) lines.push_back(Tr("TSettingsExport", "Über 16384 px: viele Engines lehnen das ab"));
+      lines.push_back(gui::Arg(words.Tr("TSettingsExport", "%1: alle Einstellungen"), {files[at++]}));
+    lines.push_back(files.size() == 1
+                        ? words.Tr("TSettingsExport", "Zusammen 1 Datei")
+                        : gui::Arg(words.Tr("TSettingsExport", "Zusammen %1 Dateien"), {std::to_string(files.size())}));
+    if (largest > cLargestSide)
+      lines.push_back(words.Tr("TSettingsExport", "Über 16384 px: viele Engines lehnen das ab"));
     if (const auto refused = settings::FindConflict(wanted)) {
       conflict = true;
       const SheetShape shape = SheetShapeOf(e, frames);
-      lines.push_back(refused->Key == std::string("rows")
-                          ? gui::Arg(Tr("TSettingsExport", "%1 × %2 Zellen sind weniger als %3 Frames"),
-                                     {std::to_string(shape.Columns), std::to_string(shape.Rows),
-                                      std::to_string(frames)})
-                          : Tr("TSettingsExport", "Diese Wahl passt nicht zur Zeichnung"));
+      lines.push_back(
+          refused->Key == std::string("rows")
+              ? gui::Arg(words.Tr("TSettingsExport", "%1 × %2 Zellen sind weniger als %3 Frames"),
+                         {std::to_string(shape.Columns), std::to_string(shape.Rows), std::to_string(frames)})
+              : words.Tr("TSettingsExport", "Diese Wahl passt nicht zur Zeichnung"));
     }
   }
   for (int i = 0; i < cListLines; ++i)
@@ -244,10 +250,11 @@ void TSettingsExport::UpdateList() {
     // The grid chosen for the artist, where the fields would say "automatisch".
     const SheetShape shape = PowerOfTwoShape(texture->Frames);
     gui.SetText(ExportColumnsAutoLabel, "");
-    gui.SetText(ExportRowsAutoLabel, gui::Arg(Tr("TSettingsExport", "%1 × %2 Zellen"),
+    gui.SetText(ExportRowsAutoLabel, gui::Arg(words.Tr("TSettingsExport", "%1 × %2 Zellen"),
                                               {std::to_string(shape.Columns), std::to_string(shape.Rows)}));
   } else {
-    gui.SetText(ExportRowsAutoLabel, Typed(gui, ExportRowsField) == 0 ? Tr("TSettingsExport", "automatisch") : "");
+    gui.SetText(ExportRowsAutoLabel,
+                Typed(gui, ExportRowsField) == 0 ? words.Tr("TSettingsExport", "automatisch") : "");
   }
   if (conflict) {
     gui.Disable(ExportButton);

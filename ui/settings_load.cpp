@@ -17,8 +17,6 @@
 
 namespace vundral::ui {
 
-using gui::Tr;
-
 namespace {
 
 // What was read, before anything changes.
@@ -28,7 +26,7 @@ struct ReadSettings {
 };
 
 bool Refuse(Program& program, const std::string& text) {
-  program.Gui.ShowMessage(program.MainWindow, Tr("LoadSettings", "Fehler beim Laden"), text);
+  program.Gui.ShowMessage(program.MainWindow, program.Words.Tr("LoadSettings", "Fehler beim Laden"), text);
   return false;
 }
 
@@ -48,18 +46,22 @@ void Apply(Program& program, const TextureSettings& read, std::unique_ptr<TImage
 // The picture's refusal names the settings file as well.
 bool RefusePicture(Program& program, const std::string& path, const TextureSettings& read,
                    const Expected<std::unique_ptr<TImage>>& loaded) {
-  return Refuse(program,
-                WithDetail(gui::Arg(Tr("LoadSettings",
-                                       "Das Referenzbild \"%1\" der Einstellungsdatei \"%2\" konnte nicht geladen werden: %3."),
-                                             {read.ReferencePath, path, ErrorText(loaded, read.ReferencePath)}),
-                                    loaded));
+  return Refuse(
+      program,
+      WithDetail(program.Words,
+                 gui::Arg(program.Words.Tr(
+                              "LoadSettings",
+                              "Das Referenzbild \"%1\" der Einstellungsdatei \"%2\" konnte nicht geladen werden: %3."),
+                          {read.ReferencePath, path, ErrorText(program.Words, loaded, read.ReferencePath)}),
+                 loaded));
 }
 
 // After the settings file: its picture, then the dialogs; done(true) once
 // they have the values.
 void LoadPictureThenApply(Program& program, const std::string& path, const TextureSettings& read,
                           const std::function<void(bool)>& done) {
-  if (Status s = settings::CheckSettingsConflict(read, path); !s) return done(Refuse(program, ErrorText(s)));
+  if (Status s = settings::CheckSettingsConflict(read, path); !s)
+    return done(Refuse(program, ErrorText(program.Words, s)));
   if (read.Pipeline.Draw.Mode != DrawMode::kReference) {
     Apply(program, read, nullptr);
     return done(true);
@@ -82,9 +84,11 @@ void LoadPictureThenApply(Program& program, const std::string& path, const Textu
 }  // namespace
 
 void LoadSettings(Program& program) {
-  const std::string path = program.Gui.RequestFile(
-      gui::FileRequest{.Title = Tr("LoadSettings", "Einstellungen laden"), .Extensions = "json", .Save = false,
-                       .StartPath = ""});
+  const std::string path =
+      program.Gui.RequestFile(gui::FileRequest{.Title = program.Words.Tr("LoadSettings", "Einstellungen laden"),
+                                               .Extensions = "json",
+                                               .Save = false,
+                                               .StartPath = ""});
   if (path.empty()) return;
   // A settings file or picture that is a pipe is read on the background
   // job, so that the window answers (and can cancel) while it waits.
@@ -98,7 +102,7 @@ void LoadSettings(Program& program) {
       [&program, path](ReadSettings r) {
         if (!r.Outcome && r.Outcome.Code() == ErrorCode::kCancelled) return NoteCancelled(program);
         if (!r.Outcome) {
-          Refuse(program, ErrorText(r.Outcome));
+          Refuse(program, ErrorText(program.Words, r.Outcome));
           return;
         }
         LoadPictureThenApply(program, path, r.Values, [&program, path](bool loaded) {
@@ -110,8 +114,8 @@ void LoadSettings(Program& program) {
 bool LoadSettingsFile(Program& program, const std::string& path) {
   // Keys the file leaves out take their defaults, as on the command line.
   TextureSettings read;
-  if (Status s = settings::ReadSettingsFile(path, read); !s) return Refuse(program, ErrorText(s));
-  if (Status s = settings::CheckSettingsConflict(read, path); !s) return Refuse(program, ErrorText(s));
+  if (Status s = settings::ReadSettingsFile(path, read); !s) return Refuse(program, ErrorText(program.Words, s));
+  if (Status s = settings::CheckSettingsConflict(read, path); !s) return Refuse(program, ErrorText(program.Words, s));
 
   // Everything that can fail comes before the first change: the picture of
   // the reference mode.

@@ -12,44 +12,47 @@
 
 namespace vundral::ui {
 
-using gui::Tr;
 TSettingsWater::TSettingsWater(Program& program) : ModalDialog(program) {
+  const gui::Translation& words = program_.Words;
   gui::Toolkit& gui = program.Gui;
   const int group = gui::PanelStyle::kGroup;
 
-  WaterWindow = gui.CreateWindow(Tr("TSettingsWater", "Wasser"), 0, 0, 210, 290, program.MainWindow, kDialogStyle);
+  WaterWindow =
+      gui.CreateWindow(words.Tr("TSettingsWater", "Wasser"), 0, 0, 210, 290, program.MainWindow, kDialogStyle);
   const int cw = gui.ClientSize(WaterWindow).Width;
 
-  WaterAnimationPanel = gui.CreatePanel(Tr("TSettingsWater", "Animation"), 5, 5, cw - 10, 80, WaterWindow, group);
-  gui.CreateLabel(Tr("TSettingsWater", "Grösse:"), 0, 5, 80, 22, WaterAnimationPanel, 0);
+  WaterAnimationPanel = gui.CreatePanel(words.Tr("TSettingsWater", "Animation"), 5, 5, cw - 10, 80, WaterWindow, group);
+  gui.CreateLabel(words.Tr("TSettingsWater", "Grösse:"), 0, 5, 80, 22, WaterAnimationPanel, 0);
   gui.CreateLabel("x", 140, 5, 10, 22, WaterAnimationPanel, 0);
-  WaterWidthField = ParameterField<std::int32_t>(gui, "width", {95, 0, 40, 22, WaterAnimationPanel});
-  WaterHeightField = ParameterField<std::int32_t>(gui, "height", {150, 0, 40, 22, WaterAnimationPanel});
-  gui.CreateLabel(Tr("TSettingsWater", "Frames:"), 0, 35, 80, 22, WaterAnimationPanel, 0);
-  WaterFramesField = ParameterField<std::int32_t>(gui, "frames", {150, 30, 40, 22, WaterAnimationPanel});
+  WaterWidthField = ParameterField<std::int32_t>(gui, words, "width", {95, 0, 40, 22, WaterAnimationPanel});
+  WaterHeightField = ParameterField<std::int32_t>(gui, words, "height", {150, 0, 40, 22, WaterAnimationPanel});
+  gui.CreateLabel(words.Tr("TSettingsWater", "Frames:"), 0, 35, 80, 22, WaterAnimationPanel, 0);
+  WaterFramesField = ParameterField<std::int32_t>(gui, words, "frames", {150, 30, 40, 22, WaterAnimationPanel});
 
-  WaterWavesPanel = gui.CreatePanel(Tr("TSettingsWater", "Wellen"), 5, 90, cw - 10, 80, WaterWindow, group);
-  gui.CreateLabel(Tr("TSettingsWater", "Anzahl:"), 0, 5, 80, 22, WaterWavesPanel, 0);
-  WaterWavesField = ParameterField<std::int32_t>(gui, "waves", {150, 0, 40, 22, WaterWavesPanel});
-  gui.CreateLabel(Tr("TSettingsWater", "Grösse:"), 0, 35, 80, 22, WaterWavesPanel, 0);
+  WaterWavesPanel = gui.CreatePanel(words.Tr("TSettingsWater", "Wellen"), 5, 90, cw - 10, 80, WaterWindow, group);
+  gui.CreateLabel(words.Tr("TSettingsWater", "Anzahl:"), 0, 5, 80, 22, WaterWavesPanel, 0);
+  WaterWavesField = ParameterField<std::int32_t>(gui, words, "waves", {150, 0, 40, 22, WaterWavesPanel});
+  gui.CreateLabel(words.Tr("TSettingsWater", "Grösse:"), 0, 35, 80, 22, WaterWavesPanel, 0);
   gui.CreateLabel("-", 140, 35, 10, 22, WaterWavesPanel, 0);
-  WaterWaveSizeMinField = ParameterField<std::int32_t>(gui, "size_min", {95, 30, 40, 22, WaterWavesPanel});
-  WaterWaveSizeMaxField = ParameterField<std::int32_t>(gui, "size_max", {150, 30, 40, 22, WaterWavesPanel});
+  WaterWaveSizeMinField = ParameterField<std::int32_t>(gui, words, "size_min", {95, 30, 40, 22, WaterWavesPanel});
+  WaterWaveSizeMaxField = ParameterField<std::int32_t>(gui, words, "size_max", {150, 30, 40, 22, WaterWavesPanel});
 
-  WaterMotionPanel = gui.CreatePanel(Tr("TSettingsWater", "Bewegung"), 5, 175, cw - 10, 80, WaterWindow, group);
-  gui.CreateLabel(Tr("TSettingsWater", "Geschwindigkeit:"), 0, 5, 90, 22, WaterMotionPanel, 0);
+  WaterMotionPanel = gui.CreatePanel(words.Tr("TSettingsWater", "Bewegung"), 5, 175, cw - 10, 80, WaterWindow, group);
+  gui.CreateLabel(words.Tr("TSettingsWater", "Geschwindigkeit:"), 0, 5, 90, 22, WaterMotionPanel, 0);
   gui.CreateLabel("-", 140, 5, 10, 22, WaterMotionPanel, 0);
-  WaterWaveSpeedMinField = ParameterField<double>(gui, "speed_min", {95, 0, 40, 22, WaterMotionPanel});
-  WaterWaveSpeedMaxField = ParameterField<double>(gui, "speed_max", {150, 0, 40, 22, WaterMotionPanel});
-  gui.CreateLabel(Tr("TSettingsWater", "Richtung:"), 0, 35, 80, 22, WaterMotionPanel, 0);
+  WaterWaveSpeedMinField = ParameterField<double>(gui, words, "speed_min", {95, 0, 40, 22, WaterMotionPanel});
+  WaterWaveSpeedMaxField = ParameterField<double>(gui, words, "speed_max", {150, 0, 40, 22, WaterMotionPanel});
+  gui.CreateLabel(words.Tr("TSettingsWater", "Richtung:"), 0, 35, 80, 22, WaterMotionPanel, 0);
   gui.CreateLabel("-", 140, 35, 10, 22, WaterMotionPanel, 0);
-  WaterWaveDirectionMinField = ParameterField<std::int32_t>(gui, "direction_min", {95, 30, 40, 22, WaterMotionPanel});
-  WaterWaveDirectionMaxField = ParameterField<std::int32_t>(gui, "direction_max", {150, 30, 40, 22, WaterMotionPanel});
+  WaterWaveDirectionMinField =
+      ParameterField<std::int32_t>(gui, words, "direction_min", {95, 30, 40, 22, WaterMotionPanel});
+  WaterWaveDirectionMaxField =
+      ParameterField<std::int32_t>(gui, words, "direction_max", {150, 30, 40, 22, WaterMotionPanel});
 
-  WaterCancelButton =
-      gui.CreateButton(Tr("TSettingsWater", "Abbrechen"), 5, 265, 100, 22, WaterWindow, gui::ButtonStyle::kCancel);
+  WaterCancelButton = gui.CreateButton(words.Tr("TSettingsWater", "Abbrechen"), 5, 265, 100, 22, WaterWindow,
+                                       gui::ButtonStyle::kCancel);
   WaterNextButton =
-      gui.CreateButton(Tr("TSettingsWater", "Weiter"), 105, 265, 100, 22, WaterWindow, gui::ButtonStyle::kOk);
+      gui.CreateButton(words.Tr("TSettingsWater", "Weiter"), 105, 265, 100, 22, WaterWindow, gui::ButtonStyle::kOk);
 }
 
 void TSettingsWater::BeforeShow() {
@@ -75,7 +78,7 @@ void TSettingsWater::CreateWater() {
   auto step = std::make_shared<WaterStep>();
   step->Random = program_.Random;
   program_.Job->StartStep(
-      Tr("TSettingsWater", "Berechne Wasser. Bitte warten..."),
+      program_.Words.Tr("TSettingsWater", "Berechne Wasser. Bitte warten..."),
       [water, step](const ExecutionContext& context) {
         auto created = TWaterTexture::Create(water, step->Random, context.Part(0.0, 0.1));
         if (!created) {
@@ -90,6 +93,7 @@ void TSettingsWater::CreateWater() {
 }
 
 void TSettingsWater::TakeWater(WaterStep& step, std::int32_t seed, bool cancelled) {
+  const gui::Translation& words = program_.Words;
   gui::Toolkit& gui = program_.Gui;
   if (cancelled || (!step.Outcome && step.Outcome.Code() == ErrorCode::kCancelled)) {
     // Nothing changed: the dialog is back with the values typed.
@@ -110,15 +114,17 @@ void TSettingsWater::TakeWater(WaterStep& step, std::int32_t seed, bool cancelle
     std::string text;
     if (reason.Code() == ErrorCode::kOutOfMemory && reason.Details().Needed != 0) {
       // Checked before anything was allocated: how much it needs and has.
-      text = gui::Arg(Tr("TSettingsWater", "Für eine Textur von %1 × %2 Texeln mit %3 Frames reicht der "
-                                           "Speicher nicht: benötigt %4, verfügbar %5."),
-                      {width, height, frames, ByteCountText(reason.Details().Needed),
-                       ByteCountText(reason.Details().Available)});
+      text = gui::Arg(words.Tr("TSettingsWater",
+                               "Für eine Textur von %1 × %2 Texeln mit %3 Frames reicht der "
+                               "Speicher nicht: benötigt %4, verfügbar %5."),
+                      {width, height, frames, ByteCountText(words, reason.Details().Needed),
+                       ByteCountText(words, reason.Details().Available)});
     } else {
-      text = gui::Arg(Tr("TSettingsWater", "Für eine Textur von %1 × %2 Texeln mit %3 Frames reicht der Speicher nicht."),
-                      {width, height, frames});
+      text = gui::Arg(
+          words.Tr("TSettingsWater", "Für eine Textur von %1 × %2 Texeln mit %3 Frames reicht der Speicher nicht."),
+          {width, height, frames});
     }
-    gui.ShowMessage(program_.MainWindow, Tr("TSettingsWater", "Zu wenig Speicher"), text);
+    gui.ShowMessage(program_.MainWindow, words.Tr("TSettingsWater", "Zu wenig Speicher"), text);
     return;
   }
   // The preview's redraw follows the document.

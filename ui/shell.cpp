@@ -16,7 +16,6 @@
 
 namespace vundral::ui {
 
-using gui::Tr;
 namespace {
 
 constexpr int kTicksPerSecond = 60;
@@ -98,19 +97,21 @@ void TMain::RunOnce() {
   } catch (const gui::ExitRequest&) {
     throw;
   } catch (const std::bad_alloc&) {
-    ReportEscaped(Tr("TMain", "Für den letzten Befehl reicht der Speicher nicht; er wurde abgebrochen."), {});
+    ReportEscaped(program_.Words.Tr("TMain", "Für den letzten Befehl reicht der Speicher nicht; er wurde abgebrochen."),
+                  {});
   } catch (const std::exception& e) {
-    ReportEscaped(Tr("TMain", "Der letzte Befehl ist an einem unerwarteten Fehler gescheitert."), e.what());
+    ReportEscaped(program_.Words.Tr("TMain", "Der letzte Befehl ist an einem unerwarteten Fehler gescheitert."),
+                  e.what());
   } catch (...) {
-    ReportEscaped(Tr("TMain", "Der letzte Befehl ist an einem unerwarteten Fehler gescheitert."), {});
+    ReportEscaped(program_.Words.Tr("TMain", "Der letzte Befehl ist an einem unerwarteten Fehler gescheitert."), {});
   }
 }
 
 void TMain::ReportEscaped(const std::string& sentence, const std::string& detail) {
   try {
     std::string text = sentence;
-    if (!detail.empty()) text += "\n\n" + gui::Arg(Tr("TMain", "Technische Meldung: %1"), {detail});
-    program_.Gui.ShowMessage(program_.MainWindow, Tr("TMain", "Fehler"), text);
+    if (!detail.empty()) text += "\n\n" + gui::Arg(program_.Words.Tr("TMain", "Technische Meldung: %1"), {detail});
+    program_.Gui.ShowMessage(program_.MainWindow, program_.Words.Tr("TMain", "Fehler"), text);
   } catch (...) {
     // Not even the message could be made: the terminal, if there is one.
     std::fputs("vundral: the last command failed\n", stderr);
@@ -165,7 +166,7 @@ void TMain::DrawPreview() {
 
   const TWaterTexture* texture = program_.CurrentTexture.get();
   if (texture == nullptr || texture->Image == nullptr) {
-    gui.DrawText(Tr("TMain", "Noch keine Textur erzeugt"), 0, 0);
+    gui.DrawText(program_.Words.Tr("TMain", "Noch keine Textur erzeugt"), 0, 0);
     gui.Present();
     return;
   }

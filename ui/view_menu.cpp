@@ -10,16 +10,15 @@
 
 namespace vundral::ui {
 
-using gui::Tr;
-
 gui::Gadget EnsureViewMenu(Program& program) {
   if (program.MenuView == gui::kNoGadget) {
-    program.MenuView = program.Gui.CreateMenuItem(Tr("TMenu", "&Ansicht"), 0, program.MainWindow);
+    program.MenuView = program.Gui.CreateMenuItem(program.Words.Tr("TMenu", "&Ansicht"), 0, program.MainWindow);
   }
   return program.MenuView;
 }
 
 TViewMenu::TViewMenu(Program& program) : program_(program) {
+  const gui::Translation& words = program_.Words;
   gui::Toolkit& gui = program.Gui;
   CommandTable& commands = program.Commands;
   menu_ = EnsureViewMenu(program);
@@ -31,51 +30,52 @@ TViewMenu::TViewMenu(Program& program) : program_(program) {
                : View.Zoom;
   };
   commands.AddSeparator(gui, menu_);
-  Item(Tr("TViewMenu", "Ver&größern"), cViewZoomIn, "Ctrl++", false,
+  Item(words.Tr("TViewMenu", "Ver&größern"), cViewZoomIn, "Ctrl++", false,
        [this, shownZoom] { SetZoom(ZoomStep(shownZoom(), 1)); });
-  Item(Tr("TViewMenu", "Ver&kleinern"), cViewZoomOut, "Ctrl+-", false,
+  Item(words.Tr("TViewMenu", "Ver&kleinern"), cViewZoomOut, "Ctrl+-", false,
        [this, shownZoom] { SetZoom(ZoomStep(shownZoom(), -1)); });
-  Item(Tr("TViewMenu", "&Einpassen"), cViewFit, "Ctrl+0", false, [this] {
+  Item(words.Tr("TViewMenu", "&Einpassen"), cViewFit, "Ctrl+0", false, [this] {
     View.Fit = true;
     Redraw();
   });
-  Item(Tr("TViewMenu", "&Originalgröße (1:1)"), cViewActualSize, "Ctrl+1", false, [this] { SetZoom(1.0); });
+  Item(words.Tr("TViewMenu", "&Originalgröße (1:1)"), cViewActualSize, "Ctrl+1", false, [this] { SetZoom(1.0); });
   commands.AddSeparator(gui, menu_);
   ItemTilesOne =
-      Item(Tr("TViewMenu", "Kacheln &1 × 1"), cViewTilesOne, nullptr, true, [this] { SetTiles(Tiling::kOne); });
+      Item(words.Tr("TViewMenu", "Kacheln &1 × 1"), cViewTilesOne, nullptr, true, [this] { SetTiles(Tiling::kOne); });
   ItemTilesTwo =
-      Item(Tr("TViewMenu", "Kacheln &2 × 2"), cViewTilesTwo, nullptr, true, [this] { SetTiles(Tiling::kTwo); });
-  ItemTilesThree =
-      Item(Tr("TViewMenu", "Kacheln &3 × 3"), cViewTilesThree, nullptr, true, [this] { SetTiles(Tiling::kThree); });
-  ItemTilesFill = Item(Tr("TViewMenu", "Kacheln &füllen das Fenster"), cViewTilesFill, nullptr, true,
+      Item(words.Tr("TViewMenu", "Kacheln &2 × 2"), cViewTilesTwo, nullptr, true, [this] { SetTiles(Tiling::kTwo); });
+  ItemTilesThree = Item(words.Tr("TViewMenu", "Kacheln &3 × 3"), cViewTilesThree, nullptr, true,
+                        [this] { SetTiles(Tiling::kThree); });
+  ItemTilesFill = Item(words.Tr("TViewMenu", "Kacheln &füllen das Fenster"), cViewTilesFill, nullptr, true,
                        [this] { SetTiles(Tiling::kFill); });
   commands.AddSeparator(gui, menu_);
-  ItemPause = Item(Tr("TViewMenu", "&Pause"), cViewPause, "Space", true, [this] { SetPaused(!View.Paused); });
+  ItemPause = Item(words.Tr("TViewMenu", "&Pause"), cViewPause, "Space", true, [this] { SetPaused(!View.Paused); });
   // Single frames only while paused: playing, the keys would be lost anyway.
   const EnabledRule paused = [](const CommandState& s) { return s.Paused; };
-  ItemPreviousFrame =
-      Item(Tr("TViewMenu", "&Voriges Bild"), cViewPreviousFrame, "Left", false, [this] { StepFrame(-1); }, paused);
-  ItemNextFrame =
-      Item(Tr("TViewMenu", "&Nächstes Bild"), cViewNextFrame, "Right", false, [this] { StepFrame(1); }, paused);
-  Item(Tr("TViewMenu", "&Schneller abspielen"), cViewFaster, "Up", false,
+  ItemPreviousFrame = Item(
+      words.Tr("TViewMenu", "&Voriges Bild"), cViewPreviousFrame, "Left", false, [this] { StepFrame(-1); }, paused);
+  ItemNextFrame = Item(
+      words.Tr("TViewMenu", "&Nächstes Bild"), cViewNextFrame, "Right", false, [this] { StepFrame(1); }, paused);
+  Item(words.Tr("TViewMenu", "&Schneller abspielen"), cViewFaster, "Up", false,
        [this] { View.FramesPerSecond = SpeedStep(View.FramesPerSecond, 1); });
-  Item(Tr("TViewMenu", "&Langsamer abspielen"), cViewSlower, "Down", false,
+  Item(words.Tr("TViewMenu", "&Langsamer abspielen"), cViewSlower, "Down", false,
        [this] { View.FramesPerSecond = SpeedStep(View.FramesPerSecond, -1); });
   commands.AddSeparator(gui, menu_);
-  ItemLit = Item(Tr("TViewMenu", "&Beleuchtet (Normalmap)"), cViewLit, "L", true, [this] {
+  ItemLit = Item(words.Tr("TViewMenu", "&Beleuchtet (Normalmap)"), cViewLit, "L", true, [this] {
     View.Lit = program_.Gui.ButtonState(ItemLit) != 0;
     Redraw();
   });
-  Item(Tr("TViewMenu", "Grun&dfarbe der Beleuchtung..."), cViewLitColor, nullptr, false, [this] { ChooseLitColor(); });
+  Item(words.Tr("TViewMenu", "Grun&dfarbe der Beleuchtung..."), cViewLitColor, nullptr, false,
+       [this] { ChooseLitColor(); });
   commands.AddSeparator(gui, menu_);
   // How an engine plays the flipbook between its frames; the playback
   // speed above is the flipbook's rate.
-  ItemBlendNone = Item(Tr("TViewMenu", "&Zwischenbilder: ohne"), cViewBlendNone, nullptr, true,
+  ItemBlendNone = Item(words.Tr("TViewMenu", "&Zwischenbilder: ohne"), cViewBlendNone, nullptr, true,
                        [this] { SetBlending(BlendMode::kNone); });
-  ItemBlendCrossfade = Item(Tr("TViewMenu", "Zwischenbilder: &überblendet"), cViewBlendCrossfade, nullptr, true,
+  ItemBlendCrossfade = Item(words.Tr("TViewMenu", "Zwischenbilder: &überblendet"), cViewBlendCrossfade, nullptr, true,
                             [this] { SetBlending(BlendMode::kCrossfade); });
-  ItemBlendMotion = Item(Tr("TViewMenu", "Zwischenbilder: &mit Bewegungsvektoren"), cViewBlendMotion, nullptr, true,
-                         [this] { SetBlending(BlendMode::kMotion); });
+  ItemBlendMotion = Item(words.Tr("TViewMenu", "Zwischenbilder: &mit Bewegungsvektoren"), cViewBlendMotion, nullptr,
+                         true, [this] { SetBlending(BlendMode::kMotion); });
   SetTiles(Tiling::kFill);
   SetPaused(false);
   SetBlending(BlendMode::kNone);
@@ -151,6 +151,7 @@ const TImage* TViewMenu::InBetween(const TImage& image, int k, double b) {
 }
 
 void TViewMenu::ShowInfo(int frame, int frames, int width, int height, double zoom, double blend) {
+  const gui::Translation& words = program_.Words;
   if (View.Blending == BlendMode::kNone || View.Paused) {
     ShowInfo(frame, frames, width, height, zoom);
     return;
@@ -158,11 +159,11 @@ void TViewMenu::ShowInfo(int frame, int frames, int width, int height, double zo
   // b with two decimals, the decimal sign as the zoom writes it.
   char digits[16];
   std::snprintf(digits, sizeof digits, "%.2f", blend);
-  const std::string shown = gui::DecimalText(digits);
-  std::string info = gui::Arg(Tr("TViewMenu", "Frame %1 / %2   b = %3   %4 × %5   %6"),
+  const std::string shown = words.Decimal(digits);
+  std::string info = gui::Arg(words.Tr("TViewMenu", "Frame %1 / %2   b = %3   %4 × %5   %6"),
                               {std::to_string(frame + 1), std::to_string(frames), shown, std::to_string(width),
-                               std::to_string(height), ZoomText(zoom)});
-  info += "   " + gui::Arg(Tr("TViewMenu", "%1 Bilder/s"), {std::to_string(View.FramesPerSecond)});
+                               std::to_string(height), ZoomText(words, zoom)});
+  info += "   " + gui::Arg(words.Tr("TViewMenu", "%1 Bilder/s"), {std::to_string(View.FramesPerSecond)});
   if (info == info_) return;
   info_ = info;
   program_.Gui.SetStatusInfo(program_.MainWindow, info);
@@ -238,12 +239,13 @@ const TImage& TViewMenu::ShownImage(const TImage& image, int frame) {
 }
 
 void TViewMenu::ShowInfo(int frame, int frames, int width, int height, double zoom) {
-  std::string info = gui::Arg(Tr("TViewMenu", "Frame %1 / %2   %3 × %4   %5"),
+  const gui::Translation& words = program_.Words;
+  std::string info = gui::Arg(words.Tr("TViewMenu", "Frame %1 / %2   %3 × %4   %5"),
                               {std::to_string(frame + 1), std::to_string(frames), std::to_string(width),
-                               std::to_string(height), ZoomText(zoom)});
-  if (View.Paused) info += "   " + Tr("TViewMenu", "angehalten");
+                               std::to_string(height), ZoomText(words, zoom)});
+  if (View.Paused) info += "   " + words.Tr("TViewMenu", "angehalten");
   if (View.FramesPerSecond != 10 && !View.Paused) {
-    info += "   " + gui::Arg(Tr("TViewMenu", "%1 Bilder/s"), {std::to_string(View.FramesPerSecond)});
+    info += "   " + gui::Arg(words.Tr("TViewMenu", "%1 Bilder/s"), {std::to_string(View.FramesPerSecond)});
   }
   if (info == info_) return;
   info_ = info;

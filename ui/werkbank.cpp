@@ -19,8 +19,6 @@
 
 namespace vundral::ui {
 
-using gui::Tr;
-
 namespace {
 
 constexpr const char* kShownKey = "werkbank/shown";
@@ -32,10 +30,10 @@ constexpr int kFieldX = 122;
 constexpr int kFieldWidth = 98;
 constexpr int kRow = 26;
 
-std::string NumberText(double value, int decimals) {
+std::string NumberText(const gui::Translation& words, double value, int decimals) {
   char text[64];
   const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
-  return gui::DecimalText(std::string(text, end));
+  return words.Decimal(std::string(text, end));
 }
 
 std::optional<int> StoredInt(gui::Toolkit& gui, const char* key) {
@@ -59,15 +57,17 @@ LiveValues ValuesOf(const TextureSettings& s, std::int32_t stateNow) {
 
 gui::Gadget TWerkbank::AddNumber(gui::Gadget parent, int y, const std::string& label, const char* key,
                                  const std::string& unit, int decimals, double step, const std::string& hint) {
+  const gui::Translation& words = program_.Words;
   gui::Toolkit& gui = program_.Gui;
   const settings::Parameter* p = settings::FindByKey(key);
   gui.CreateLabel(label, 0, y, kLabelWidth, 22, parent, 0);
   // A range that leaves out its lower end ("over 0") starts the field one
   // shown step above it.
   const double min = p->AboveMin ? p->Min + std::pow(10.0, -decimals) : p->Min;
-  std::string range =
-      p->AboveMin ? gui::Arg(Tr("TWerkbank", "über %1 bis %2"), {NumberText(p->Min, decimals), NumberText(p->Max, decimals)})
-                  : gui::Arg(Tr("TWerkbank", "%1 bis %2"), {NumberText(p->Min, decimals), NumberText(p->Max, decimals)});
+  std::string range = p->AboveMin ? gui::Arg(words.Tr("TWerkbank", "über %1 bis %2"),
+                                             {NumberText(words, p->Min, decimals), NumberText(words, p->Max, decimals)})
+                                  : gui::Arg(words.Tr("TWerkbank", "%1 bis %2"), {NumberText(words, p->Min, decimals),
+                                                                                  NumberText(words, p->Max, decimals)});
   if (!unit.empty()) range += " " + unit;
   if (!hint.empty()) range = hint + "\n" + range;
   const gui::Gadget field = gui.CreateNumberField(
@@ -78,10 +78,11 @@ gui::Gadget TWerkbank::AddNumber(gui::Gadget parent, int y, const std::string& l
 }
 
 TWerkbank::TWerkbank(Program& program) : program_(program) {
+  const gui::Translation& words = program_.Words;
   gui::Toolkit& gui = program.Gui;
   const int group = gui::PanelStyle::kGroup;
   const int radio = gui::ButtonStyle::kRadio;
-  Dock = gui.CreateDock(Tr("TWerkbank", "Werkbank"), cWidth, cHeight, program.MainWindow);
+  Dock = gui.CreateDock(words.Tr("TWerkbank", "Werkbank"), cWidth, cHeight, program.MainWindow);
   // Each job runs as a recompute of the program's jobs: the newest replaces
   // the one running, and what it tells waits while a save or export reads
   // the texture.
@@ -98,90 +99,99 @@ TWerkbank::TWerkbank(Program& program) : program_(program) {
       }});
   const int gw = cWidth - 8;
 
-  const std::string texels = Tr("TWerkbank", "Texel");
-  const gui::Gadget water = gui.CreatePanel(Tr("TWerkbank", "Wasser"), 4, 4, gw, 13 * kRow + 24, Dock, group);
+  const std::string texels = words.Tr("TWerkbank", "Texel");
+  const gui::Gadget water = gui.CreatePanel(words.Tr("TWerkbank", "Wasser"), 4, 4, gw, 13 * kRow + 24, Dock, group);
   const int ww = gui.ClientSize(water).Width;
-  WidthField = AddNumber(water, 0 * kRow, Tr("TWerkbank", "Breite:"), "width", texels, 0, 1);
-  HeightField = AddNumber(water, 1 * kRow, Tr("TWerkbank", "Höhe:"), "height", texels, 0, 1);
-  FramesField = AddNumber(water, 2 * kRow, Tr("TWerkbank", "Frames:"), "frames", "", 0, 1);
+  WidthField = AddNumber(water, 0 * kRow, words.Tr("TWerkbank", "Breite:"), "width", texels, 0, 1);
+  HeightField = AddNumber(water, 1 * kRow, words.Tr("TWerkbank", "Höhe:"), "height", texels, 0, 1);
+  FramesField = AddNumber(water, 2 * kRow, words.Tr("TWerkbank", "Frames:"), "frames", "", 0, 1);
   // The model's radios choose among themselves on a panel of their own.
   modelPanel_ = gui.CreatePanel("", 0, 3 * kRow, ww, 22, water, 0);
-  WavesRadio = gui.CreateButton(Tr("TWerkbank", "Kreiswellen"), 0, 0, kLabelWidth, 22, modelPanel_, radio);
-  OceanRadio = gui.CreateButton(Tr("TWerkbank", "Ozean"), kFieldX, 0, kFieldWidth, 22, modelPanel_, radio);
-  gui.SetToolTip(WavesRadio, Tr("TWerkbank", "Kreisförmige Wellen, wie im Wasser-Dialog"));
-  gui.SetToolTip(OceanRadio, Tr("TWerkbank", "Offene See: vom Wind getriebene Wellen, kachelbar und in einer Periode geschlossen"));
+  WavesRadio = gui.CreateButton(words.Tr("TWerkbank", "Kreiswellen"), 0, 0, kLabelWidth, 22, modelPanel_, radio);
+  OceanRadio = gui.CreateButton(words.Tr("TWerkbank", "Ozean"), kFieldX, 0, kFieldWidth, 22, modelPanel_, radio);
+  gui.SetToolTip(WavesRadio, words.Tr("TWerkbank", "Kreisförmige Wellen, wie im Wasser-Dialog"));
+  gui.SetToolTip(
+      OceanRadio,
+      words.Tr("TWerkbank", "Offene See: vom Wind getriebene Wellen, kachelbar und in einer Periode geschlossen"));
   // The circular waves' fields and the ocean's in the same place: the
   // model's own are shown.
   WavesPanel = gui.CreatePanel("", 0, 4 * kRow, ww, 7 * kRow, water, 0);
-  WavesField = AddNumber(WavesPanel, 0 * kRow, Tr("TWerkbank", "Wellen:"), "waves", "", 0, 1);
-  SizeMinField = AddNumber(WavesPanel, 1 * kRow, Tr("TWerkbank", "Grösse von:"), "size_min", texels, 0, 1);
-  SizeMaxField = AddNumber(WavesPanel, 2 * kRow, Tr("TWerkbank", "Grösse bis:"), "size_max", texels, 0, 1);
-  const std::string speed = Tr("TWerkbank", "Texel pro Frame");
-  SpeedMinField = AddNumber(WavesPanel, 3 * kRow, Tr("TWerkbank", "Geschwindigkeit von:"), "speed_min", speed, 2, 0.1);
-  SpeedMaxField = AddNumber(WavesPanel, 4 * kRow, Tr("TWerkbank", "Geschwindigkeit bis:"), "speed_max", speed, 2, 0.1);
-  const std::string degrees = Tr("TWerkbank", "Grad");
-  DirectionMinField = AddNumber(WavesPanel, 5 * kRow, Tr("TWerkbank", "Richtung von:"), "direction_min", degrees, 0, 5);
-  DirectionMaxField = AddNumber(WavesPanel, 6 * kRow, Tr("TWerkbank", "Richtung bis:"), "direction_max", degrees, 0, 5);
+  WavesField = AddNumber(WavesPanel, 0 * kRow, words.Tr("TWerkbank", "Wellen:"), "waves", "", 0, 1);
+  SizeMinField = AddNumber(WavesPanel, 1 * kRow, words.Tr("TWerkbank", "Grösse von:"), "size_min", texels, 0, 1);
+  SizeMaxField = AddNumber(WavesPanel, 2 * kRow, words.Tr("TWerkbank", "Grösse bis:"), "size_max", texels, 0, 1);
+  const std::string speed = words.Tr("TWerkbank", "Texel pro Frame");
+  SpeedMinField =
+      AddNumber(WavesPanel, 3 * kRow, words.Tr("TWerkbank", "Geschwindigkeit von:"), "speed_min", speed, 2, 0.1);
+  SpeedMaxField =
+      AddNumber(WavesPanel, 4 * kRow, words.Tr("TWerkbank", "Geschwindigkeit bis:"), "speed_max", speed, 2, 0.1);
+  const std::string degrees = words.Tr("TWerkbank", "Grad");
+  DirectionMinField =
+      AddNumber(WavesPanel, 5 * kRow, words.Tr("TWerkbank", "Richtung von:"), "direction_min", degrees, 0, 5);
+  DirectionMaxField =
+      AddNumber(WavesPanel, 6 * kRow, words.Tr("TWerkbank", "Richtung bis:"), "direction_max", degrees, 0, 5);
   OceanPanel = gui.CreatePanel("", 0, 4 * kRow, ww, 7 * kRow, water, 0);
-  const std::string metres = Tr("TWerkbank", "m");
-  OceanPatchField = AddNumber(OceanPanel, 0 * kRow, Tr("TWerkbank", "Kachelgröße (m):"), "ocean.patch", metres, 1, 10,
-                              Tr("TWerkbank", "Breite der Textur in Metern"));
-  OceanWindField = AddNumber(OceanPanel, 1 * kRow, Tr("TWerkbank", "Wind (m/s):"), "ocean.wind", Tr("TWerkbank", "m/s"), 1,
-                             0.5, Tr("TWerkbank", "Windgeschwindigkeit"));
+  const std::string metres = words.Tr("TWerkbank", "m");
+  OceanPatchField = AddNumber(OceanPanel, 0 * kRow, words.Tr("TWerkbank", "Kachelgröße (m):"), "ocean.patch", metres, 1,
+                              10, words.Tr("TWerkbank", "Breite der Textur in Metern"));
+  OceanWindField = AddNumber(OceanPanel, 1 * kRow, words.Tr("TWerkbank", "Wind (m/s):"), "ocean.wind",
+                             words.Tr("TWerkbank", "m/s"), 1, 0.5, words.Tr("TWerkbank", "Windgeschwindigkeit"));
   OceanWindDirectionField =
-      AddNumber(OceanPanel, 2 * kRow, Tr("TWerkbank", "Windrichtung (°):"), "ocean.wind_direction", degrees, 0, 5,
-                Tr("TWerkbank", "0 nach rechts, 90 nach unten"));
-  OceanAlignmentField = AddNumber(OceanPanel, 3 * kRow, Tr("TWerkbank", "Ausrichtung:"), "ocean.alignment", "", 1, 1,
-                                  Tr("TWerkbank", "Wie eng die Wellen dem Wind folgen (0: alle Richtungen gleich)"));
-  OceanHeightField = AddNumber(OceanPanel, 4 * kRow, Tr("TWerkbank", "Wellenhöhe (m):"), "ocean.height", metres, 2, 0.1,
-                               Tr("TWerkbank", "Signifikante Wellenhöhe"));
-  OceanPeriodField = AddNumber(OceanPanel, 5 * kRow, Tr("TWerkbank", "Periode (s):"), "ocean.period",
-                               Tr("TWerkbank", "s"), 1, 0.5, Tr("TWerkbank", "Dauer der Schleife: die Frames zeigen eine Periode"));
-  OceanCutoffField = AddNumber(OceanPanel, 6 * kRow, Tr("TWerkbank", "Feinheit (m):"), "ocean.cutoff", metres, 2, 0.1,
-                               Tr("TWerkbank", "Wellen deutlich kürzer als diese Länge klingen ab"));
-  SeedField = AddNumber(water, 11 * kRow, Tr("TWerkbank", "Startwert:"), "seed", "", 0, 1);
-  HoldSeedBox = gui.CreateButton(Tr("TWerkbank", "Festhalten"), 0, 12 * kRow, kLabelWidth, 22, water,
+      AddNumber(OceanPanel, 2 * kRow, words.Tr("TWerkbank", "Windrichtung (°):"), "ocean.wind_direction", degrees, 0, 5,
+                words.Tr("TWerkbank", "0 nach rechts, 90 nach unten"));
+  OceanAlignmentField =
+      AddNumber(OceanPanel, 3 * kRow, words.Tr("TWerkbank", "Ausrichtung:"), "ocean.alignment", "", 1, 1,
+                words.Tr("TWerkbank", "Wie eng die Wellen dem Wind folgen (0: alle Richtungen gleich)"));
+  OceanHeightField = AddNumber(OceanPanel, 4 * kRow, words.Tr("TWerkbank", "Wellenhöhe (m):"), "ocean.height", metres,
+                               2, 0.1, words.Tr("TWerkbank", "Signifikante Wellenhöhe"));
+  OceanPeriodField =
+      AddNumber(OceanPanel, 5 * kRow, words.Tr("TWerkbank", "Periode (s):"), "ocean.period", words.Tr("TWerkbank", "s"),
+                1, 0.5, words.Tr("TWerkbank", "Dauer der Schleife: die Frames zeigen eine Periode"));
+  OceanCutoffField = AddNumber(OceanPanel, 6 * kRow, words.Tr("TWerkbank", "Feinheit (m):"), "ocean.cutoff", metres, 2,
+                               0.1, words.Tr("TWerkbank", "Wellen deutlich kürzer als diese Länge klingen ab"));
+  SeedField = AddNumber(water, 11 * kRow, words.Tr("TWerkbank", "Startwert:"), "seed", "", 0, 1);
+  HoldSeedBox = gui.CreateButton(words.Tr("TWerkbank", "Festhalten"), 0, 12 * kRow, kLabelWidth, 22, water,
                                  gui::ButtonStyle::kCheckBox);
   // Held by default: changing a water value keeps the random draws.
   gui.SetButtonState(HoldSeedBox, 1);
-  RerollButton = gui.CreateButton(Tr("TWerkbank", "Neu würfeln"), kFieldX, 12 * kRow, kFieldWidth, 22, water,
+  RerollButton = gui.CreateButton(words.Tr("TWerkbank", "Neu würfeln"), kFieldX, 12 * kRow, kFieldWidth, 22, water,
                                   gui::ButtonStyle::kPlain);
 
   int y = 4 + 13 * kRow + 24 + 6;
-  const gui::Gadget blur = gui.CreatePanel(Tr("TWerkbank", "Weichzeichner"), 4, y, gw, 3 * 22 + kRow + 26, Dock, group);
+  const gui::Gadget blur =
+      gui.CreatePanel(words.Tr("TWerkbank", "Weichzeichner"), 4, y, gw, 3 * 22 + kRow + 26, Dock, group);
   const int pw = gui.ClientSize(blur).Width;
   blurPanel_ = gui.CreatePanel("", 0, 0, pw, 3 * 22, blur, 0);
-  BlurNoneRadio = gui.CreateButton(Tr("TWerkbank", "Kein Weichzeichner"), 0, 0, pw, 22, blurPanel_, radio);
-  BlurAverageRadio = gui.CreateButton(Tr("TWerkbank", "Durchschnitt"), 0, 22, pw, 22, blurPanel_, radio);
-  BlurGaussRadio = gui.CreateButton(Tr("TWerkbank", "Gaussisch"), 0, 44, pw, 22, blurPanel_, radio);
-  RadiusField = AddNumber(blur, 3 * 22 + 2, Tr("TWerkbank", "Radius:"), "radius", texels, 0, 1);
+  BlurNoneRadio = gui.CreateButton(words.Tr("TWerkbank", "Kein Weichzeichner"), 0, 0, pw, 22, blurPanel_, radio);
+  BlurAverageRadio = gui.CreateButton(words.Tr("TWerkbank", "Durchschnitt"), 0, 22, pw, 22, blurPanel_, radio);
+  BlurGaussRadio = gui.CreateButton(words.Tr("TWerkbank", "Gaussisch"), 0, 44, pw, 22, blurPanel_, radio);
+  RadiusField = AddNumber(blur, 3 * 22 + 2, words.Tr("TWerkbank", "Radius:"), "radius", texels, 0, 1);
 
   y += 3 * 22 + kRow + 26 + 6;
-  const gui::Gadget draw = gui.CreatePanel(Tr("TWerkbank", "Zeichnen"), 4, y, gw, 5 * 22 + 10 * kRow + 26, Dock, group);
+  const gui::Gadget draw =
+      gui.CreatePanel(words.Tr("TWerkbank", "Zeichnen"), 4, y, gw, 5 * 22 + 10 * kRow + 26, Dock, group);
   modePanel_ = gui.CreatePanel("", 0, 0, pw, 5 * 22, draw, 0);
-  HeightmapRadio = gui.CreateButton(Tr("TWerkbank", "Heightmap"), 0, 0, pw, 22, modePanel_, radio);
-  NormalMapRadio = gui.CreateButton(Tr("TWerkbank", "Normalmap"), 0, 22, pw, 22, modePanel_, radio);
-  TextureRadio = gui.CreateButton(Tr("TWerkbank", "Textur"), 0, 44, pw, 22, modePanel_, radio);
-  ReferenceRadio = gui.CreateButton(Tr("TWerkbank", "Referenztextur"), 0, 66, pw, 22, modePanel_, radio);
-  CausticsRadio = gui.CreateButton(Tr("TWerkbank", "Kaustik"), 0, 88, pw, 22, modePanel_, radio);
+  HeightmapRadio = gui.CreateButton(words.Tr("TWerkbank", "Heightmap"), 0, 0, pw, 22, modePanel_, radio);
+  NormalMapRadio = gui.CreateButton(words.Tr("TWerkbank", "Normalmap"), 0, 22, pw, 22, modePanel_, radio);
+  TextureRadio = gui.CreateButton(words.Tr("TWerkbank", "Textur"), 0, 44, pw, 22, modePanel_, radio);
+  ReferenceRadio = gui.CreateButton(words.Tr("TWerkbank", "Referenztextur"), 0, 66, pw, 22, modePanel_, radio);
+  CausticsRadio = gui.CreateButton(words.Tr("TWerkbank", "Kaustik"), 0, 88, pw, 22, modePanel_, radio);
   int row = 5 * 22 + 2;
-  StrengthField = AddNumber(draw, row, Tr("TWerkbank", "Stärke:"), "strength", "", 2, 0.05);
-  LightXField = AddNumber(draw, row += kRow, Tr("TWerkbank", "Licht x:"), "light_x", "", 2, 0.05);
-  LightYField = AddNumber(draw, row += kRow, Tr("TWerkbank", "Licht y:"), "light_y", "", 2, 0.05);
-  IntensityField = AddNumber(draw, row += kRow, Tr("TWerkbank", "Inv. Lichtstärke:"), "intensity", "", 2, 0.1);
-  gui.CreateLabel(Tr("TWerkbank", "Farben:"), 0, row += kRow, kLabelWidth, 22, draw, 0);
+  StrengthField = AddNumber(draw, row, words.Tr("TWerkbank", "Stärke:"), "strength", "", 2, 0.05);
+  LightXField = AddNumber(draw, row += kRow, words.Tr("TWerkbank", "Licht x:"), "light_x", "", 2, 0.05);
+  LightYField = AddNumber(draw, row += kRow, words.Tr("TWerkbank", "Licht y:"), "light_y", "", 2, 0.05);
+  IntensityField = AddNumber(draw, row += kRow, words.Tr("TWerkbank", "Inv. Lichtstärke:"), "intensity", "", 2, 0.1);
+  gui.CreateLabel(words.Tr("TWerkbank", "Farben:"), 0, row += kRow, kLabelWidth, 22, draw, 0);
   AmbientSwatch = gui.CreatePanel("", kFieldX, row, 44, 22, draw, gui::PanelStyle::kSwatch);
   LightSwatch = gui.CreatePanel("", kFieldX + 54, row, 44, 22, draw, gui::PanelStyle::kSwatch);
-  LoadPictureButton = gui.CreateButton(Tr("TWerkbank", "Referenzbild laden..."), 0, row += kRow, gw - 8, 22, draw,
+  LoadPictureButton = gui.CreateButton(words.Tr("TWerkbank", "Referenzbild laden..."), 0, row += kRow, gw - 8, 22, draw,
                                        gui::ButtonStyle::kPlain);
   // The caustics' light pattern on the ground below the water.
   CausticDepthField =
-      AddNumber(draw, row += kRow, Tr("TWerkbank", "Kaustik-Tiefe:"), "caustic_depth", texels, 1, 1);
-  CausticHeightField =
-      AddNumber(draw, row += kRow, Tr("TWerkbank", "Kaustik-Höhe:"), "caustic_height", "", 1, 1);
-  CausticClipField = AddNumber(draw, row += kRow, Tr("TWerkbank", "Kaustik-Grenze:"), "caustic_clip", "", 2, 0.1);
+      AddNumber(draw, row += kRow, words.Tr("TWerkbank", "Kaustik-Tiefe:"), "caustic_depth", texels, 1, 1);
+  CausticHeightField = AddNumber(draw, row += kRow, words.Tr("TWerkbank", "Kaustik-Höhe:"), "caustic_height", "", 1, 1);
+  CausticClipField = AddNumber(draw, row += kRow, words.Tr("TWerkbank", "Kaustik-Grenze:"), "caustic_clip", "", 2, 0.1);
   CausticPhotonsField =
-      AddNumber(draw, row += kRow, Tr("TWerkbank", "Kaustik-Photonen:"), "caustic_photons", "", 0, 1);
+      AddNumber(draw, row += kRow, words.Tr("TWerkbank", "Kaustik-Photonen:"), "caustic_photons", "", 0, 1);
 
   y += 5 * 22 + 10 * kRow + 26 + 6;
   Progress = gui.CreateProgressBar(4, y, gw, 12, Dock);
@@ -379,6 +389,7 @@ void TWerkbank::Settle() {
 }
 
 void TWerkbank::StartJob() {
+  const gui::Translation& words = program_.Words;
   gui::Toolkit& gui = program_.Gui;
   const LiveValues& v = current_;
   std::shared_ptr<const TImage> reference;
@@ -395,14 +406,14 @@ void TWerkbank::StartJob() {
         reference_ = std::move(copy);
         referenceLoadedFrom_ = v.ReferencePath;
       } catch (const std::bad_alloc&) {
-        gui.SetText(StatusLabel, ErrorText(OutOfMemory(MemoryUse::kPicture)));
+        gui.SetText(StatusLabel, ErrorText(words, OutOfMemory(MemoryUse::kPicture)));
         return;
       }
     }
     if (!reference_ || referenceLoadedFrom_ != v.ReferencePath) {
       auto loaded = LoadImage(v.ReferencePath);
       if (!loaded) {
-        gui.SetText(StatusLabel, ErrorText(loaded, v.ReferencePath));
+        gui.SetText(StatusLabel, ErrorText(words, loaded, v.ReferencePath));
         return;
       }
       reference_ = std::shared_ptr<const TImage>(std::move(loaded).Value());
@@ -422,11 +433,11 @@ void TWerkbank::StartJob() {
     program_.Doc.RandomSet(v.Seed);
   }
   if (!water) {
-    gui.SetText(StatusLabel, ErrorText(water));
+    gui.SetText(StatusLabel, ErrorText(words, water));
     return;
   }
   unmade_ = false;
-  gui.SetText(StatusLabel, Tr("TWerkbank", "Berechne..."));
+  gui.SetText(StatusLabel, words.Tr("TWerkbank", "Berechne..."));
   program_.InterimFrame.reset();
   recompute_->SetShownFrame(program_.PreviewFrame);
   std::optional<LiveRecompute::OnScreen> onScreen;
@@ -498,7 +509,8 @@ void TWerkbank::TakeResult() {
   program_.InterimFrame.reset();
   const bool restored = result->Job == restoreJob_;
   if (!result->Outcome) {
-    if (result->Outcome.Code() != ErrorCode::kCancelled) gui.SetText(StatusLabel, ErrorText(result->Outcome));
+    if (result->Outcome.Code() != ErrorCode::kCancelled)
+      gui.SetText(StatusLabel, ErrorText(program_.Words, result->Outcome));
     // Once: a restoration that fails too leaves the texture playing, with
     // what reads its heights disabled until a change succeeds.
     if (HeightsGone() && !restored) RestoreShown();
@@ -542,8 +554,11 @@ void TWerkbank::UpdateProgress() {
 
 void TWerkbank::LoadPicture() {
   gui::Toolkit& gui = program_.Gui;
-  const std::string path = gui.RequestFile(gui::FileRequest{
-      .Title = Tr("TWerkbank", "Referenzbild laden"), .Extensions = "bmp,png,jpg,jpeg", .Save = false, .StartPath = ""});
+  const std::string path =
+      gui.RequestFile(gui::FileRequest{.Title = program_.Words.Tr("TWerkbank", "Referenzbild laden"),
+                                       .Extensions = "bmp,png,jpg,jpeg",
+                                       .Save = false,
+                                       .StartPath = ""});
   if (path.empty()) return;
   using Loaded = Expected<std::unique_ptr<TImage>>;
   ReadThen<Loaded>(
@@ -552,9 +567,9 @@ void TWerkbank::LoadPicture() {
         gui::Toolkit& gui = program_.Gui;
         if (!loaded && loaded.AsStatus().Code() == ErrorCode::kCancelled) return NoteCancelled(program_);
         if (!loaded) {
-          gui.ShowMessage(program_.MainWindow, Tr("TWerkbank", "Fehler beim Laden"),
-                          gui::Arg(Tr("TWerkbank", "Das Bild \"%1\" konnte nicht geladen werden: %2."),
-                                   {path, ErrorText(loaded, path)}));
+          gui.ShowMessage(program_.MainWindow, program_.Words.Tr("TWerkbank", "Fehler beim Laden"),
+                          gui::Arg(program_.Words.Tr("TWerkbank", "Das Bild \"%1\" konnte nicht geladen werden: %2."),
+                                   {path, ErrorText(program_.Words, loaded, path)}));
           return;
         }
         // The draw dialog shows it as well, as if loaded there.

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/qt/canvas_widget.h"
@@ -110,8 +111,8 @@ QtToolkit::QtToolkit(int& argc, char** argv) {
   if (QApplication::instance() == nullptr) ownedApplication_ = std::make_unique<QApplication>(argc, argv);
   owner_ = std::make_unique<QObject>();
   clock_.start();
-  RequestFile = QtFileRequester([this] { return ActiveWindowWidget(); });
-  RequestColor = QtColorRequester([this] { return ActiveWindowWidget(); });
+  RequestFile = QtFileRequester([this] { return ActiveWindowWidget(); }, words_);
+  RequestColor = QtColorRequester([this] { return ActiveWindowWidget(); }, words_);
   auto windowOf = [this](Gadget parent) {
     QWidget* widget = WidgetOf(parent);
     return widget != nullptr ? widget->window() : ActiveWindowWidget();
@@ -119,6 +120,8 @@ QtToolkit::QtToolkit(int& argc, char** argv) {
   ShowMessage = QtMessageBox(windowOf);
   AskYesNo = QtQuestion(windowOf);
 }
+
+void QtToolkit::SetWords(Translation words) { words_ = std::move(words); }
 
 QtToolkit::~QtToolkit() {
   // A job's work may still run; its owner asked it to stop.
@@ -377,8 +380,8 @@ Gadget QtToolkit::CreateNumberField(const NumberFieldSpec& shape, int x, int y, 
                                     Gadget parent) {
   QWidget* client = ClientOf(parent);
   if (client == nullptr) return kNoGadget;
-  const QLocale locale(InterfaceLanguage() == Language::kGerman ? QLocale::German : QLocale::English,
-                       InterfaceLanguage() == Language::kGerman ? QLocale::Germany : QLocale::UnitedStates);
+  const bool german = words_.Current == Language::kGerman;
+  const QLocale locale(german ? QLocale::German : QLocale::English, german ? QLocale::Germany : QLocale::UnitedStates);
   auto* field = new NumberSpinBox(client, locale, shape.Min, shape.Max, shape.Decimals, ToQt(shape.ToolTip));
   field->setSingleStep(shape.Step);
   field->setFocusPolicy(Qt::StrongFocus);

@@ -44,6 +44,14 @@ class QtToolkit : public Toolkit {
   QtToolkit(const QtToolkit&) = delete;
   QtToolkit& operator=(const QtToolkit&) = delete;
 
+  // The language of the words the toolkit writes itself: the file
+  // requester's filters, the colour requester's title, the number fields'
+  // decimal sign. German until set; set before the first gadget (the
+  // language is known only once the QApplication has taken Qt's options).
+  // The default requesters read the value set last.
+  void SetWords(Translation words);
+  const Translation& Words() const { return words_; }
+
   Gadget CreateWindow(const std::string& title, int x, int y, int width, int height, Gadget parent,
                       int style) override;
   Gadget CreateLabel(const std::string& text, int x, int y, int width, int height, Gadget parent,
@@ -154,6 +162,7 @@ class QtToolkit : public Toolkit {
   QWidget* ActiveWindowWidget() const;
 
   std::unique_ptr<QApplication> ownedApplication_;
+  Translation words_;
   // Parent of the objects that have no widget to belong to (timers).
   std::unique_ptr<QObject> owner_;
   EventQueue queue_;

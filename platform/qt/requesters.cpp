@@ -23,18 +23,20 @@ QStringList SplitExtensions(const std::string& extensions) {
   return list;
 }
 
-QString AllFilesFilter() { return QString::fromStdString(Tr("Requesters", "Alle Dateien (*)")); }
+QString AllFilesFilter(const Translation& words) {
+  return QString::fromStdString(words.Tr("Requesters", "Alle Dateien (*)"));
+}
 
 }  // namespace
 
-QString PictureFilter(const std::string& extensions) {
+QString PictureFilter(const Translation& words, const std::string& extensions) {
   QStringList patterns;
   for (const QString& extension : SplitExtensions(extensions)) patterns << QStringLiteral("*.") + extension;
-  if (patterns.isEmpty()) return AllFilesFilter();
+  if (patterns.isEmpty()) return AllFilesFilter(words);
   // Settings files are JSON text, not pictures.
   if (patterns == QStringList{QStringLiteral("*.json")})
-    return QString::fromStdString(Tr("Requesters", "Einstellungen (%1)")).arg(patterns.front());
-  return QString::fromStdString(Tr("Requesters", "Bilder (%1)")).arg(patterns.join(u' '));
+    return QString::fromStdString(words.Tr("Requesters", "Einstellungen (%1)")).arg(patterns.front());
+  return QString::fromStdString(words.Tr("Requesters", "Bilder (%1)")).arg(patterns.join(u' '));
 }
 
 std::string FirstExtension(const std::string& extensions) {
@@ -52,12 +54,12 @@ std::string WithDefaultExtension(const std::string& path, const std::string& ext
   return path + "." + extension;
 }
 
-FileRequester QtFileRequester(std::function<QWidget*()> parentOf) {
-  return [parentOf = std::move(parentOf)](const FileRequest& request) -> std::string {
+FileRequester QtFileRequester(std::function<QWidget*()> parentOf, const Translation& words) {
+  return [parentOf = std::move(parentOf), &words](const FileRequest& request) -> std::string {
     QWidget* parent = parentOf ? parentOf() : nullptr;
     QFileDialog dialog(parent, QString::fromStdString(request.Title));
-    QStringList filters{PictureFilter(request.Extensions)};
-    if (!request.Save) filters << AllFilesFilter();
+    QStringList filters{PictureFilter(words, request.Extensions)};
+    if (!request.Save) filters << AllFilesFilter(words);
     dialog.setNameFilters(filters);
     if (request.Save) {
       dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -87,10 +89,11 @@ FileRequester QtFileRequester(std::function<QWidget*()> parentOf) {
   };
 }
 
-ColorRequester QtColorRequester(std::function<QWidget*()> parentOf) {
-  return [parentOf = std::move(parentOf)](const Rgb& start) -> std::optional<Rgb> {
-    const QColor chosen = QColorDialog::getColor(QColor(start.Red, start.Green, start.Blue),
-                                                 parentOf ? parentOf() : nullptr, QString::fromStdString(Tr("Requesters", "Farbe wählen")));
+ColorRequester QtColorRequester(std::function<QWidget*()> parentOf, const Translation& words) {
+  return [parentOf = std::move(parentOf), &words](const Rgb& start) -> std::optional<Rgb> {
+    const QColor chosen =
+        QColorDialog::getColor(QColor(start.Red, start.Green, start.Blue), parentOf ? parentOf() : nullptr,
+                               QString::fromStdString(words.Tr("Requesters", "Farbe wählen")));
     if (!chosen.isValid()) return std::nullopt;
     return Rgb{chosen.red(), chosen.green(), chosen.blue()};
   };

@@ -50,7 +50,8 @@ void PrintTo(const MenuStates& m, std::ostream* os);
 // cannot finish the job before the test has looked.
 class GatedQtToolkit : public gui::QtToolkit {
  public:
-  using QtToolkit::QtToolkit;
+  // The toolkit writing its own words in the program's language.
+  GatedQtToolkit(int& argc, char** argv, const gui::Translation& words) : QtToolkit(argc, argv) { SetWords(words); }
   // Jobs started from now on wait before their work until ReleaseJobs.
   void HoldJobs();
   void ReleaseJobs();
@@ -68,7 +69,8 @@ class GatedQtToolkit : public gui::QtToolkit {
 class AppTest : public ::testing::Test {
  protected:
   // The program in the language given, set up before its first widget as
-  // the vundral main does.
+  // the vundral main does: the toolkit and the Program take the same
+  // translation.
   explicit AppTest(gui::Language language = gui::Language::kGerman);
   ~AppTest() override;
 
@@ -147,8 +149,8 @@ class AppTest : public ::testing::Test {
   char* argv_[2] = {name_, nullptr};
 
  protected:
-  GatedQtToolkit gui{argc_, argv_};
-  ui::Program program{gui};
+  GatedQtToolkit gui{argc_, argv_, language_.Words()};
+  ui::Program program{gui, language_.Words()};
   ui::TMain shell{program};
 };
 

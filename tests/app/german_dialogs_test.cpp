@@ -60,8 +60,8 @@ class GermanDialogsTest : public AppTest {
  protected:
   GermanDialogsTest() {
     auto windowOf = [this](gui::Gadget) -> QWidget* { return MainWindow(); };
-    gui.RequestFile = gui::QtFileRequester([this] { return MainWindow(); });
-    gui.RequestColor = gui::QtColorRequester([this] { return MainWindow(); });
+    gui.RequestFile = gui::QtFileRequester([this] { return MainWindow(); }, gui.Words());
+    gui.RequestColor = gui::QtColorRequester([this] { return MainWindow(); }, gui.Words());
     gui.ShowMessage = gui::QtMessageBox(windowOf);
     gui.AskYesNo = gui::QtQuestion(windowOf);
   }

@@ -19,7 +19,7 @@ namespace {
 class RequestersTest : public AppTest {
  protected:
   RequestersTest() {
-    gui.RequestFile = gui::QtFileRequester([this] { return MainWindow(); });
+    gui.RequestFile = gui::QtFileRequester([this] { return MainWindow(); }, gui.Words());
   }
 
   void WritePicture(const std::string& name) {

@@ -6,12 +6,12 @@ namespace vundral::gui {
 namespace {
 
 TEST(Requesters, FilterListsEveryExtension) {
-  EXPECT_EQ(PictureFilter("bmp,png,jpg").toStdString(), "Bilder (*.bmp *.png *.jpg)");
-  EXPECT_EQ(PictureFilter("png").toStdString(), "Bilder (*.png)");
-  EXPECT_EQ(PictureFilter(" bmp , png ").toStdString(), "Bilder (*.bmp *.png)");
-  EXPECT_EQ(PictureFilter("").toStdString(), "Alle Dateien (*)");
+  EXPECT_EQ(PictureFilter(GermanTranslation(), "bmp,png,jpg").toStdString(), "Bilder (*.bmp *.png *.jpg)");
+  EXPECT_EQ(PictureFilter(GermanTranslation(), "png").toStdString(), "Bilder (*.png)");
+  EXPECT_EQ(PictureFilter(GermanTranslation(), " bmp , png ").toStdString(), "Bilder (*.bmp *.png)");
+  EXPECT_EQ(PictureFilter(GermanTranslation(), "").toStdString(), "Alle Dateien (*)");
   // The settings-file requester asks for no pictures.
-  EXPECT_EQ(PictureFilter("json").toStdString(), "Einstellungen (*.json)");
+  EXPECT_EQ(PictureFilter(GermanTranslation(), "json").toStdString(), "Einstellungen (*.json)");
 }
 
 TEST(Requesters, SavedNameGetsTheFirstExtensionOnlyWhenItHasNone) {

@@ -56,12 +56,12 @@ struct Expected2 {
 };
 
 void ExpectOwnWords(const Status& s, const Expected2& want, const std::string& libraryText) {
-  EXPECT_EQ(ui::ErrorText(s), want.German);
+  EXPECT_EQ(ui::ErrorText(gui::GermanTranslation(), s), want.German);
   EXPECT_EQ(EnglishText(s), want.English);
   if (!libraryText.empty()) {
-    EXPECT_EQ(ui::ErrorText(s).find(libraryText), std::string::npos);
+    EXPECT_EQ(ui::ErrorText(gui::GermanTranslation(), s).find(libraryText), std::string::npos);
     EXPECT_EQ(EnglishText(s).find(libraryText), std::string::npos);
-    EXPECT_EQ(ui::ErrorDetail(s), "Meldung der Bibliothek: " + libraryText);
+    EXPECT_EQ(ui::ErrorDetail(gui::GermanTranslation(), s), "Meldung der Bibliothek: " + libraryText);
     EXPECT_EQ(EnglishDetail(s), "library message: " + libraryText);
   }
 }

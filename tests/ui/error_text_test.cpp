@@ -17,7 +17,7 @@ namespace {
 
 TEST(ErrorText, EveryCodeHasItsOwnGermanText) {
   for (const Error& e : testing::EveryError()) {
-    const std::string text = ErrorText(e);
+    const std::string text = ErrorText(gui::GermanTranslation(), e);
     EXPECT_FALSE(text.empty()) << "code " << int(e.Code) << ", memory " << int(e.Memory) << ", picture "
                                << int(e.Picture);
     EXPECT_EQ(text.find("not "), std::string::npos) << text;
@@ -55,28 +55,28 @@ TEST(ErrorText, NamesTheFactsInGermanWordsAndNumbersAndKeepsPathsAsTheyAre) {
        "nicht unterstützte BMP-Kompression"},
       {Error(ErrorCode::kPictureTooLarge).Sized(70000, 70000), "das Bild ist mit 70000 × 70000 Pixeln zu gross"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ErrorText(c.error), c.german);
-  EXPECT_EQ(ErrorText(Status::Success()), "");
+  for (const auto& c : cases) EXPECT_EQ(ErrorText(gui::GermanTranslation(), c.error), c.german);
+  EXPECT_EQ(ErrorText(gui::GermanTranslation(), Status::Success()), "");
   // A file error about the file the sentence names gives just its reason.
-  EXPECT_EQ(ErrorText(Error(ErrorCode::kCannotWrite).At("/x/w.png").System(ENOENT), "/x/w.png"),
-            "Datei oder Verzeichnis nicht gefunden");
+  EXPECT_EQ(
+      ErrorText(gui::GermanTranslation(), Error(ErrorCode::kCannotWrite).At("/x/w.png").System(ENOENT), "/x/w.png"),
+      "Datei oder Verzeichnis nicht gefunden");
 }
 
 TEST(ErrorText, EnglishWithEnglishNumbersWhenTheInterfaceIsEnglish) {
   // No translation table here: the words stay German, the numbers and the
   // system's reason follow the language.
-  gui::InstallTranslation({gui::Language::kEnglish, {}});
-  const std::string text = ErrorText(Error(ErrorCode::kOutOfMemory).For(MemoryUse::kUnnamed).Bytes(3ull << 29, 1ull << 30));
+  const gui::Translation english{gui::Language::kEnglish, {}};
+  const std::string text =
+      ErrorText(english, Error(ErrorCode::kOutOfMemory).For(MemoryUse::kUnnamed).Bytes(3ull << 29, 1ull << 30));
   EXPECT_NE(text.find("1.5 GiB"), std::string::npos) << text;
-  EXPECT_EQ(ErrorText(Error(ErrorCode::kCannotWrite).At("/x/w.png").System(ENOENT), "/x/w.png"),
+  EXPECT_EQ(ErrorText(english, Error(ErrorCode::kCannotWrite).At("/x/w.png").System(ENOENT), "/x/w.png"),
             "No such file or directory");
-  gui::InstallTranslation({});
 }
 
 // The words take their language as an argument: two threads making the same
 // texts in German and in English at the same time each get their own
-// language, numbers and system reasons included, and the program's
-// translation (none installed: German) stays as it is.
+// language, numbers and system reasons included.
 TEST(ErrorText, TakesItsLanguageAsAValueSoTwoLanguagesAreMadeAtOnce) {
   const std::vector<Error> errors = {
       Error(ErrorCode::kOutOfMemory).For(MemoryUse::kUnnamed).Bytes(3ull << 29, 1ull << 30),
@@ -101,7 +101,6 @@ TEST(ErrorText, TakesItsLanguageAsAValueSoTwoLanguagesAreMadeAtOnce) {
   for (std::size_t i = 0; i < errors.size(); ++i) {
     EXPECT_EQ(ErrorText(gui::GermanTranslation(), errors[i]), german[i]);
     EXPECT_EQ(ErrorText(EnglishTranslation(), errors[i]), english[i]);
-    EXPECT_EQ(ErrorText(errors[i]), german[i]) << "the program's words, none installed";
   }
 }
 

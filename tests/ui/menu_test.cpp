@@ -16,6 +16,11 @@ namespace vundral::ui {
 namespace {
 
 using MenuTest = UiTest;
+// The interface in English.
+class EnglishMenuTest : public UiTest {
+ protected:
+  EnglishMenuTest() : UiTest(EnglishTranslation()) {}
+};
 
 // The letter after "&" (lower case), or 0 when the text has none; "&&" is a
 // literal ampersand.
@@ -38,10 +43,9 @@ char Mnemonic(const std::string& text) {
 TEST(MenuMnemonics, AreUniqueWithinEachMenuInBothLanguages) {
   const gui::Translation german{gui::Language::kGerman, {}};
   for (const gui::Translation* language : {&german, &EnglishTranslation()}) {
-    gui::InstallTranslation(*language);
     SCOPED_TRACE(language == &german ? "German" : "English");
     ScriptedToolkit tk;
-    Program program{tk};
+    Program program{tk, *language};
     TMain shell{program};
     std::map<gui::Gadget, std::map<char, std::string>> menus;  // parent -> mnemonic -> item
     int items = 0;
@@ -60,7 +64,30 @@ TEST(MenuMnemonics, AreUniqueWithinEachMenuInBothLanguages) {
     EXPECT_EQ(items, 32);  // with the view controls' 18 in the Ansicht menu
     EXPECT_EQ(menus.size(), 4u);  // the menu bar, Datei, Textur, Ansicht
   }
-  gui::InstallTranslation({});
+}
+
+// The language is the Program's own value: a German program made while an
+// English one runs, and the English one, each show their own words and
+// numbers, the menus as the tool tips the parameter table's ranges make.
+TEST_F(EnglishMenuTest, AProgramInEnglishBesideOneInGermanKeepsItsOwnWords) {
+  ScriptedToolkit germanKit;
+  Program inGerman{germanKit, gui::GermanTranslation()};
+  TMain germanShell{inGerman};
+  struct Shown {
+    std::string File, Texture, IntensityRange;
+  };
+  auto shown = [](ScriptedToolkit& kit, Program& p) {
+    return Shown{kit.State(p.MenuFile).Text, kit.State(p.MenuTexture).Text,
+                 kit.State(p.DrawDialog->DrawLightIntensityField.Gadget).ToolTip};
+  };
+  const Shown german = shown(germanKit, inGerman);
+  const Shown inEnglish = shown(tk, program);
+  EXPECT_EQ(german.File, "&Datei");
+  EXPECT_EQ(german.Texture, "&Textur");
+  EXPECT_EQ(german.IntensityRange, "0,1 bis 20");
+  EXPECT_EQ(inEnglish.File, "&File");
+  EXPECT_EQ(inEnglish.Texture, "&Texture");
+  EXPECT_EQ(inEnglish.IntensityRange, "0.1 to 20");
 }
 
 TEST_F(MenuTest, BuildsTheMenuBarWithOnlyExitLoadingAndWaterChoosableAtStart) {

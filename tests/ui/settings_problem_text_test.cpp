@@ -46,7 +46,7 @@ TEST(SettingsErrorText, NamesTheFileTheKeyAndWhatItTakes) {
     TextureSettings settings;
     const Status problem = settings::ReadSettingsText(c.Json, settings, "a.json");
     ASSERT_FALSE(problem) << c.Json;
-    EXPECT_EQ(ErrorText(problem), c.Expected) << c.Json;
+    EXPECT_EQ(ErrorText(gui::GermanTranslation(), problem), c.Expected) << c.Json;
   }
 }
 
@@ -56,16 +56,18 @@ TEST(SettingsErrorText, BrokenAndMissingFilesInOurOwnWords) {
   ASSERT_FALSE(broken);
   // Where the text breaks off, in German; the JSON reader's words only in
   // the detail line.
-  EXPECT_EQ(ErrorText(broken),
+  EXPECT_EQ(ErrorText(gui::GermanTranslation(), broken),
             "Die Einstellungsdatei \u201Eb.json\u201C ist keine gültige JSON-Datei: Sie bricht in Zeile 1, Spalte "
             "11 ab.");
-  EXPECT_EQ(ErrorText(broken).find("parse"), std::string::npos);
-  EXPECT_EQ(ErrorDetail(broken).rfind("Meldung der Bibliothek: ", 0), 0u) << ErrorDetail(broken);
+  EXPECT_EQ(ErrorText(gui::GermanTranslation(), broken).find("parse"), std::string::npos);
+  EXPECT_EQ(ErrorDetail(gui::GermanTranslation(), broken).rfind("Meldung der Bibliothek: ", 0), 0u)
+      << ErrorDetail(gui::GermanTranslation(), broken);
 
   const Status missing = settings::ReadSettingsFile("/nonexistent-vundral-dir/c.json", settings);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(ErrorText(missing), "Die Einstellungsdatei \u201E/nonexistent-vundral-dir/c.json\u201C ist nicht lesbar: " +
-                                    SystemReason(ENOENT) + ".");
+  EXPECT_EQ(ErrorText(gui::GermanTranslation(), missing),
+            "Die Einstellungsdatei \u201E/nonexistent-vundral-dir/c.json\u201C ist nicht lesbar: " +
+                SystemReason(ENOENT, gui::Language::kGerman) + ".");
 }
 
 }  // namespace

@@ -26,10 +26,8 @@ TEST(SystemReason, GermanFromTheCLibrarysCatalogueEnglishFromTheCLocale) {
 }
 
 TEST(SystemReason, FollowsTheInterfaceLanguage) {
-  EXPECT_EQ(SystemReason(EACCES), "Keine Berechtigung") << "German without any translation installed";
-  gui::InstallTranslation({gui::Language::kEnglish, {}});
-  EXPECT_EQ(SystemReason(EACCES), "Permission denied");
-  gui::InstallTranslation({});
+  EXPECT_EQ(SystemReason(EACCES, gui::Language::kGerman), "Keine Berechtigung");
+  EXPECT_EQ(SystemReason(EACCES, gui::Language::kEnglish), "Permission denied");
 }
 
 }  // namespace

@@ -28,8 +28,13 @@ using testing::ScriptedToolkit;
 
 class UiTest : public ::testing::Test {
  protected:
+  // The interface in German, as the program starts; a test of the English
+  // one passes its translation (ui::EnglishTranslation()).
+  UiTest() = default;
+  explicit UiTest(const gui::Translation& words) : program{tk, words} {}
+
   ScriptedToolkit tk;
-  Program program{tk};
+  Program program{tk, gui::GermanTranslation()};
   TMain shell{program};
 
   TSettingsWater& Water() { return *program.WaterDialog; }

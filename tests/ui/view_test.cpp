@@ -152,8 +152,10 @@ TEST(PreviewLayout, ZoomAndSpeedStepThroughTheirLadders) {
   EXPECT_EQ(SpeedStep(10, -1), 5);
   EXPECT_EQ(SpeedStep(60, 1), 60);
   EXPECT_EQ(SpeedStep(1, -1), 1);
-  EXPECT_EQ(ZoomText(1.0), "100 %");
-  EXPECT_EQ(ZoomText(1.0 / 3), "33,3 %");
+  const gui::Translation english{gui::Language::kEnglish, {}};
+  EXPECT_EQ(ZoomText(gui::GermanTranslation(), 1.0), "100 %");
+  EXPECT_EQ(ZoomText(gui::GermanTranslation(), 1.0 / 3), "33,3 %");
+  EXPECT_EQ(ZoomText(english, 1.0 / 3), "33.3 %");
 }
 
 // --- the view on the scripted toolkit ---

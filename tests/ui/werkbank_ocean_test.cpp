@@ -201,7 +201,7 @@ TEST_F(WerkbankOceanTest, ALoadedOceanFileShowsWholeInSightAndHidden) {
   for (const bool shown : {true, false}) {
     SCOPED_TRACE(shown ? "in sight" : "hidden");
     ScriptedToolkit kit;
-    Program fresh{kit};
+    Program fresh{kit, gui::GermanTranslation()};
     TMain main{fresh};
     auto pump = [&] {
       while (kit.HasPendingEvents()) main.RunOnce();

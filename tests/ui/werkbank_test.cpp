@@ -543,7 +543,7 @@ TEST(LiveRecomputeTest, TheFirstFrameOfAReshadeIsThatFrameOfTheWholeResult) {
 TEST(WerkbankMemory, TheShownPanelAndTheWindowSizeComeBackAtTheNextStart) {
   testing::ScriptedToolkit tk;
   {
-    Program program{tk};
+    Program program{tk, gui::GermanTranslation()};
     TMain shell{program};
     EXPECT_FALSE(tk.IsShown(program.Werkbank->Dock)) << "the first start looks as it always did";
     EXPECT_EQ(tk.ClientSize(program.MainWindow), (gui::Size{300, 200}));
@@ -555,7 +555,7 @@ TEST(WerkbankMemory, TheShownPanelAndTheWindowSizeComeBackAtTheNextStart) {
   }
   testing::ScriptedToolkit next;
   next.StoredSettings() = tk.StoredSettings();
-  Program program{next};
+  Program program{next, gui::GermanTranslation()};
   TMain shell{program};
   EXPECT_TRUE(next.IsShown(program.Werkbank->Dock));
   EXPECT_EQ(next.ButtonState(program.MenuItemWerkbank), 1);
