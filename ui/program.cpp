@@ -41,4 +41,9 @@ void Program::UpdateCommands() {
   }
 }
 
+void Program::StateChanged() {
+  UpdateCommands();
+  States.Changed();
+}
+
 }  // namespace vundral::ui

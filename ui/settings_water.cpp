@@ -50,6 +50,8 @@ TSettingsWater::TSettingsWater(Program& program) : ModalDialog(program) {
       gui.CreateButton(Tr("TSettingsWater", "Abbrechen"), 5, 265, 100, 22, WaterWindow, gui::ButtonStyle::kCancel);
   WaterNextButton =
       gui.CreateButton(Tr("TSettingsWater", "Weiter"), 105, 265, 100, 22, WaterWindow, gui::ButtonStyle::kOk);
+  // Its window's events, and so its fields' and buttons', are its own.
+  RouteEvents();
 }
 
 void TSettingsWater::BeforeShow() {
