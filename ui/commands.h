@@ -88,6 +88,9 @@ class CommandTable {
   bool Run(int id) const;
   // Enables and disables every menu and item by its rule.
   void Apply(gui::Toolkit& gui, const CommandState& state) const;
+  // What Apply sets: every menu and item that has a rule, with whether the
+  // rule allows it in that state.
+  std::vector<std::pair<gui::Gadget, bool>> Enablement(const CommandState& state) const;
 
   const Command* Find(int id) const;
   gui::Gadget ItemOf(int id) const;

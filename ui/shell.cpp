@@ -90,12 +90,16 @@ TMain::TMain(Program& program) : program_(program) {
   UpdateTimer();
 }
 
-void TMain::UpdateTimer() {
+bool TMain::TimerWanted() const {
   const TWaterTexture* texture = program_.CurrentTexture.get();
   const bool playing = texture != nullptr && texture->Image != nullptr && texture->Image->Frames() > 1 &&
                        !(program_.ViewMenu && program_.ViewMenu->View.Paused);
   const bool working = program_.JobRunning() || (program_.Werkbank && program_.Werkbank->Working());
-  const bool running = playing || working;
+  return playing || working;
+}
+
+void TMain::UpdateTimer() {
+  const bool running = TimerWanted();
   if (running == timerRunning_) return;
   timerRunning_ = running;
   program_.Gui.SetTimerRunning(Timer, running);
