@@ -107,13 +107,4 @@ void CommandTable::Apply(gui::Toolkit& gui, const CommandState& state) const {
     if (row.Definition.Enabled) SetEnabled(gui, row.Item, row.Definition.Enabled(state));
 }
 
-std::vector<std::pair<gui::Gadget, bool>> CommandTable::Enablement(const CommandState& state) const {
-  std::vector<std::pair<gui::Gadget, bool>> result;
-  for (const MenuRow& menu : menus_)
-    if (menu.Enabled && menu.Menu != gui::kNoGadget) result.emplace_back(menu.Menu, menu.Enabled(state));
-  for (const Row& row : rows_)
-    if (row.Definition.Enabled && row.Item != gui::kNoGadget) result.emplace_back(row.Item, row.Definition.Enabled(state));
-  return result;
-}
-
 }  // namespace vundral::ui

@@ -142,12 +142,12 @@ void AppTest::ExpectEnablementTold() {
                                    program.DrawDialog->DrawWindow, program.ExportDialog->ExportWindow}) {
     if (gui.IsShown(window) != gui.ShownByProgram(window)) return;
   }
-  for (const auto& [gadget, enabled] : program.Commands.Enablement(ui::StateOf(program))) {
+  program.Commands.VisitEnablement(ui::StateOf(program), [this](gui::Gadget gadget, bool enabled) {
     const QAction* action = gui.ActionOf(gadget);
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->isEnabled(), enabled) << '"' << action->text().toStdString()
                                             << "\" does not follow the program's state";
-  }
+  });
 }
 
 void AppTest::RunFor(int ms) {

@@ -56,10 +56,12 @@ class UiTest : public ::testing::Test {
   }
   void ExpectEnablementTold() {
     const CommandState state = StateOf(program);
-    for (const auto& [gadget, enabled] : program.Commands.Enablement(state)) {
+    // Allocation-free while it holds: the out-of-memory tests count the
+    // program's allocations through it.
+    program.Commands.VisitEnablement(state, [this](gui::Gadget gadget, bool enabled) {
       EXPECT_EQ(tk.State(gadget).Enabled, enabled)
           << "\"" << tk.State(gadget).Text << "\" does not follow the program's state";
-    }
+    });
     if (program.Werkbank) {
       EXPECT_EQ(tk.State(program.Werkbank->Dock).Enabled, !state.DialogOpen) << "the Werkbank's panel";
     }
