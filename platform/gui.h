@@ -172,6 +172,10 @@ class Toolkit {
   virtual void Hide(Gadget gadget) = 0;
   // Whether the window, dock or gadget is shown (not whether it is in sight).
   virtual bool IsShown(Gadget gadget) = 0;
+  // The window, dock, panel or menu the gadget was made in; kNoGadget for a
+  // window of its own, a timer or a job. The user interface hands an event
+  // to the owner of its source or of the nearest gadget around it.
+  virtual Gadget ParentOf(Gadget gadget) const = 0;
   virtual void Enable(Gadget gadget) = 0;
   virtual void Disable(Gadget gadget) = 0;
   virtual std::string GetText(Gadget gadget) = 0;

@@ -88,6 +88,16 @@ class CommandTable {
   bool Run(int id) const;
   // Enables and disables every menu and item by its rule.
   void Apply(gui::Toolkit& gui, const CommandState& state) const;
+  // What Apply sets: visit(gadget, enabled) for every menu and item that
+  // has a rule. Allocates nothing, so that the tests can check it under
+  // failing allocations too.
+  template <class Visit>
+  void VisitEnablement(const CommandState& state, Visit&& visit) const {
+    for (const MenuRow& menu : menus_)
+      if (menu.Enabled && menu.Menu != gui::kNoGadget) visit(menu.Menu, menu.Enabled(state));
+    for (const Row& row : rows_)
+      if (row.Definition.Enabled && row.Item != gui::kNoGadget) visit(row.Item, row.Definition.Enabled(state));
+  }
 
   const Command* Find(int id) const;
   gui::Gadget ItemOf(int id) const;

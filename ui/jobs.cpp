@@ -10,6 +10,13 @@ namespace vundral::ui {
 
 JobManager::JobManager(Program& program) : program_(program) {
   CancelButton = program.Gui.CreateStatusButton(program.MainWindow, program_.Words.Tr("JobManager", "Abbrechen"));
+  program.Routes.Route(CancelButton, gui::EventId::kAction, [this](const gui::Event&) {
+    if (Running()) Cancel();
+  });
+  // The progress of a files job or step follows the ticks.
+  program.Routes.Listen(gui::EventId::kTimerTick, [this](const gui::Event&) {
+    if (Running()) progress_.Show(program_.Gui, program_.MainWindow);
+  });
 }
 
 JobManager::~JobManager() {
@@ -48,10 +55,12 @@ gui::Gadget JobManager::Start(Spec spec) {
       [work = std::move(work), context](const gui::JobNews& news) { work(context, news); });
   const bool exclusive = spec.Kind != JobKind::kRecompute;
   jobs_.push_back(Entry{handle, std::move(spec), false});
-  if (exclusive) {
-    exclusive_ = handle;
-    program_.UpdateCommands();
-  }
+  // The job's news and end come here, and to nobody else.
+  program_.Routes.Route(handle, gui::EventId::kJobDone, [this](const gui::Event& event) { Take(event); });
+  if (exclusive) exclusive_ = handle;
+  // The commands that would change what it reads stop; the timer follows
+  // its progress (a recompute's too, on its owner's bar).
+  program_.StateChanged();
   return handle;
 }
 
@@ -107,6 +116,7 @@ void JobManager::Abandon(const void* owner) {
   for (const Entry& e : jobs_) {
     if (e.Job.Owner != owner) continue;
     gui.WaitJob(e.Handle);
+    program_.Routes.Unroute(e.Handle);
     if (e.Handle == exclusive_) {
       exclusive_ = gui::kNoGadget;
       gui.Hide(CancelButton);
@@ -149,7 +159,7 @@ void JobManager::FinishExclusive(const Entry& entry) {
   const Done& done = entry.Job.OnDone;
   if (entry.Job.Kind == JobKind::kFiles) {
     // The commands come back before done tells what was written.
-    program_.UpdateCommands();
+    program_.StateChanged();
     if (done) done(cancelled_);
   } else {
     // The dialog is held until done has shown the next one (or this one again).
@@ -160,41 +170,32 @@ void JobManager::FinishExclusive(const Entry& entry) {
     } release{*this};
     if (done) done(cancelled_);
     finishingStep_ = false;
-    program_.UpdateCommands();
+    // The dialog's hold has ended.
+    program_.StateChanged();
   }
   RunDeferred();
 }
 
-void JobManager::Update() {
-  gui::Toolkit& gui = program_.Gui;
-  switch (gui.EventKind()) {
-    case gui::EventId::kTimerTick:
-      if (Running()) progress_.Show(gui, program_.MainWindow);
-      break;
-    case gui::EventId::kAction:
-      if (Running() && gui.EventSource() == CancelButton) Cancel();
-      break;
-    case gui::EventId::kJobDone: {
-      Entry* found = Find(gui.EventSource());
-      // A job waited for (Abandon) may still have news queued.
-      if (found == nullptr) break;
-      if (gui.EventData() == gui::kJobNews) {
-        if (!found->Dropped && found->Job.OnNews) Deliver(*found, found->Job.OnNews);
-        break;
-      }
-      const auto at = jobs_.begin() + (found - jobs_.data());
-      const Entry ended = std::move(*at);
-      jobs_.erase(at);
-      if (ended.Handle == exclusive_) {
-        FinishExclusive(ended);
-      } else if (!ended.Dropped && ended.Job.OnDone) {
-        Deliver(ended, [done = ended.Job.OnDone, cancelled = ended.Job.Cancel.Cancelled()] { done(cancelled); });
-      }
-      break;
-    }
-    default:
-      break;
+void JobManager::Take(const gui::Event& event) {
+  Entry* found = Find(event.Source);
+  // A job waited for (Abandon) may still have news queued.
+  if (found == nullptr) return;
+  if (event.Data == gui::kJobNews) {
+    if (!found->Dropped && found->Job.OnNews) Deliver(*found, found->Job.OnNews);
+    return;
   }
+  const auto at = jobs_.begin() + (found - jobs_.data());
+  const Entry ended = std::move(*at);
+  jobs_.erase(at);
+  program_.Routes.Unroute(ended.Handle);
+  if (ended.Handle == exclusive_) {
+    FinishExclusive(ended);
+  } else if (!ended.Dropped && ended.Job.OnDone) {
+    Deliver(ended, [done = ended.Job.OnDone, cancelled = ended.Job.Cancel.Cancelled()] { done(cancelled); });
+  }
+  // A recompute has ended (the timer may stop), or the deferred calls
+  // have run.
+  program_.StateChanged();
 }
 
 }  // namespace vundral::ui

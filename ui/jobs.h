@@ -91,9 +91,10 @@ class JobManager {
   // The owner goes away: its jobs are cancelled and waited for, and none of
   // their callbacks runs any more.
   void Abandon(const void* owner);
-  // Follows the progress on every tick, takes the cancel button and the
-  // jobs' news and ends.
-  void Update();
+  // The manager owns its cancel button and its jobs' kJobDone events, and
+  // follows the progress on every tick (ui/event_routes.h). It tells the
+  // program (StateChanged) as a job starts and ends and as a step's hold
+  // on its dialog ends.
 
   gui::Gadget CancelButton = gui::kNoGadget;
 
@@ -110,6 +111,8 @@ class JobManager {
     std::function<void()> Run;
   };
   Entry* Find(gui::Gadget handle);
+  // A job's news or end.
+  void Take(const gui::Event& event);
   void FinishExclusive(const Entry& entry);
   // A recompute's news or end: now, or after the files job or step.
   void Deliver(const Entry& entry, std::function<void()> fn);

@@ -25,6 +25,9 @@ TMenu::TMenu(Program& program) : program_(program) {
   const gui::Gadget window = program.MainWindow;
   CommandTable& commands = program.Commands;
   using State = CommandState;
+  // Every menu's items, the view controls' as well, run from the one table.
+  program.Routes.Route(window, gui::EventId::kMenuAction,
+                       [&program](const gui::Event& event) { program.Commands.Run(event.Data); });
   // A dialog holds the two original menus until it is left; a save or
   // export in the background reads the texture and the reference picture,
   // so what would write or replace them waits until it has finished.
@@ -105,13 +108,6 @@ void TMenu::BuildViewMenu() {
                                                })
                                            .Keys("Ctrl+Shift+Z;Ctrl+Y")
                                            .When([](const State& s) { return !s.DialogOpen && s.CanRedo; }));
-}
-
-void TMenu::Update() {
-  gui::Toolkit& gui = program_.Gui;
-  if (gui.EventKind() != gui::EventId::kMenuAction) return;
-  // Every menu's items, the view controls' as well, run from the one table.
-  program_.Commands.Run(gui.EventData());
 }
 
 std::string TMenu::AskSavePath(const std::string& title) {

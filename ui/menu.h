@@ -28,12 +28,10 @@ class TMenu {
   static constexpr int cViewUndo = 769;
   static constexpr int cViewRedo = 770;
 
-  // Builds the menu bar of program.MainWindow, which must exist.
+  // Builds the menu bar of program.MainWindow, which must exist, and owns
+  // its menu actions: a chosen item, whichever menu it is in, runs its
+  // command from the one table.
   explicit TMenu(Program& program);
-
-  // Carries out the command of a chosen menu item, whichever menu it is in;
-  // ignores every other event.
-  void Update();
 
  private:
   // The Ansicht menu, after the original ones: the Werkbank and its undo

@@ -16,16 +16,20 @@ class ModalDialog {
   ModalDialog& operator=(const ModalDialog&) = delete;
 
   // Refreshes the dialog (BeforeShow) and shows it; the command table's
-  // rules then hold the two menus.
+  // rules then hold the two menus (StateChanged).
   void PopUp();
   // Hides the dialog and gives the two menus back; the fields keep their text.
   void Close();
-  // The dialog's part of every event: its Cancel button closes it, its OK
-  // button accepts it, anything else goes to HandleEvent.
-  void Update();
-
  protected:
   explicit ModalDialog(Program& program) : program_(program) {}
+
+  // Called at the end of the dialog's constructor, once its window exists:
+  // the events of the window and of everything in it come to the dialog.
+  // Its Cancel button closes it, its OK button accepts it, anything else
+  // goes to HandleEvent; then the program is told, as the dialog's own
+  // events may hide its window, show it again or start its step. A lost
+  // focus, anywhere, goes to HandleEvent of every dialog.
+  void RouteEvents();
 
   virtual gui::Gadget Window() const = 0;
   // What the dialog fills in from the program before it is shown.

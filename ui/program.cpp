@@ -43,4 +43,9 @@ void Program::UpdateCommands() {
   }
 }
 
+void Program::StateChanged() {
+  UpdateCommands();
+  States.Changed();
+}
+
 }  // namespace vundral::ui

@@ -14,6 +14,8 @@
 #include "ui/commands.h"
 #include "ui/document.h"
 #include "messages/translation.h"
+#include "ui/event_routes.h"
+#include "ui/state_notifier.h"
 #include "model/texture_settings.h"
 
 namespace vundral::ui {
@@ -39,6 +41,11 @@ struct Program {
   // the test that builds it): every text of ui/ is Words.Tr("Context",
   // "Deutscher Text"), every number in a text Words.Decimal.
   const gui::Translation Words;
+  // Who owns which gadgets' events (ui/event_routes.h); filled as the
+  // parts are made, before them so that it outlives them.
+  EventRoutes Routes{Gui};
+  // Told when a state that is not the document's changes (StateChanged).
+  StateNotifier States;
 
   // The project's state: the texture, what made it, the random source and
   // the value history. Only its commands change it (ui/document.h). Before
@@ -99,11 +106,17 @@ struct Program {
   // Sets which commands can be given, from the program's state alone (a
   // texture made, its heights filtered, its picture drawn, a dialog open,
   // the Werkbank's history, the preview paused), by the command table's
-  // rules. It follows every command of the document (TMain observes it);
-  // the dialogs call it as they open and close, and the shell after every
-  // event for what is not the document's yet: a dialog's window, the job in
-  // the background, the preview's pause, a Werkbank change still settling.
+  // rules. It follows every command of the document (TMain observes it)
+  // and every StateChanged.
   void UpdateCommands();
+  // Whoever changes a state the enablement or the timer reads and that is
+  // not the document's says so here: the dialogs as they open, close and
+  // are held by their steps, the job manager as a job starts and ends, the
+  // view menu as the preview pauses and plays, the Werkbank as a change
+  // becomes pending and settles. The commands follow at once; the
+  // listeners of States (the Werkbank, then the shell's enablement and
+  // timer) once the current event has been handled.
+  void StateChanged();
 
   // --- the view controls and the work in the background ---
   // The view items after the Werkbank's in the Ansicht menu.

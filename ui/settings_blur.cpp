@@ -41,6 +41,8 @@ TSettingsBlur::TSettingsBlur(Program& program) : ModalDialog(program) {
       gui.CreateButton(words.Tr("TSettingsBlur", "Abbrechen"), 5, 125, 100, 22, BlurWindow, gui::ButtonStyle::kCancel);
   BlurNextButton =
       gui.CreateButton(words.Tr("TSettingsBlur", "Weiter"), 105, 125, 100, 22, BlurWindow, gui::ButtonStyle::kOk);
+  // Its window's events, and so its fields' and buttons', are its own.
+  RouteEvents();
 }
 
 void TSettingsBlur::BlurWater() {

@@ -80,6 +80,8 @@ TSettingsDraw::TSettingsDraw(Program& program) : ModalDialog(program) {
   observing_ = program.Doc.Observe([this](Changes changes) {
     if ((changes & Change::kPicture) != 0) ShowPicture();
   });
+  // Its window's events, and so its fields' and buttons', are its own.
+  RouteEvents();
 }
 
 TSettingsDraw::~TSettingsDraw() { program_.Doc.Unobserve(observing_); }

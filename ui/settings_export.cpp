@@ -94,6 +94,8 @@ TSettingsExport::TSettingsExport(Program& program) : ModalDialog(program) {
   AddSheetAndLook();
   AddBlendFigures();
   AddMotionKind();
+  // Its window's events, and so its fields' and buttons', are its own.
+  RouteEvents();
 }
 
 void TSettingsExport::AddFormatAndMotion() {

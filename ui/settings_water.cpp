@@ -53,6 +53,8 @@ TSettingsWater::TSettingsWater(Program& program) : ModalDialog(program) {
                                        gui::ButtonStyle::kCancel);
   WaterNextButton =
       gui.CreateButton(words.Tr("TSettingsWater", "Weiter"), 105, 265, 100, 22, WaterWindow, gui::ButtonStyle::kOk);
+  // Its window's events, and so its fields' and buttons', are its own.
+  RouteEvents();
 }
 
 void TSettingsWater::BeforeShow() {

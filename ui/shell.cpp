@@ -36,7 +36,9 @@ void FollowDocument(Program& program, Changes changes) {
     program.BlurDialog->SetChoice(made.Blur, made.Radius);
     if (made.Draw.Mode != DrawMode::kReference || program.ReferenceImage) program.DrawDialog->SetChoice(made.Draw);
   }
-  program.UpdateCommands();
+  // The enablement at once; the timer, which runs while the texture has
+  // frames to play, with the states that are not the document's.
+  program.StateChanged();
   if ((changes & Change::kTexture) != 0) program.Gui.RequestRedraw(program.MainWindow);
 }
 
@@ -47,6 +49,9 @@ TMain::TMain(Program& program) : program_(program) {
   namespace ws = gui::WindowStyle;
 
   Timer = gui.CreateTimer(kTicksPerSecond);
+  // Every tick redraws the preview first, then moves the jobs' bars.
+  program.Routes.Listen(gui::EventId::kTimerTick,
+                        [&program](const gui::Event&) { program.Gui.RequestRedraw(program.PreviewCanvas); });
   // The nominal position 100, 100 is superseded by the centring.
   program.MainWindow =
       gui.CreateWindow("Vundral v1.0", 100, 100, cWidth, cHeight, gui::kNoGadget,
@@ -69,16 +74,31 @@ TMain::TMain(Program& program) : program_(program) {
   program.Doc.Observe([&program](Changes changes) { FollowDocument(program, changes); });
   // The playback keys go to the preview unless a field was chosen.
   gui.SetKeyboardHome(program.MainWindow, program.PreviewCanvas);
+  // The shell's own events: the main window's close box and the preview's
+  // paint.
+  EventRoutes& routes = program.Routes;
+  routes.Route(program.MainWindow, gui::EventId::kWindowClose, [&gui](const gui::Event&) { gui.Exit(0); });
+  routes.Route(program.PreviewCanvas, gui::EventId::kPaint, [this](const gui::Event&) { DrawPreview(); });
+  program.ViewMenu->RouteCanvas(program.PreviewCanvas);
+  // After the Werkbank's listener, which may take the dialogs' texture.
+  program.States.Listen([this] {
+    program_.UpdateCommands();
+    UpdateTimer();
+  });
   program.UpdateCommands();
   UpdateTimer();
 }
 
-void TMain::UpdateTimer() {
+bool TMain::TimerWanted() const {
   const TWaterTexture* texture = program_.CurrentTexture.get();
   const bool playing = texture != nullptr && texture->Image != nullptr && texture->Image->Frames() > 1 &&
                        !(program_.ViewMenu && program_.ViewMenu->View.Paused);
   const bool working = program_.JobRunning() || (program_.Werkbank && program_.Werkbank->Working());
-  const bool running = playing || working;
+  return playing || working;
+}
+
+void TMain::UpdateTimer() {
+  const bool running = TimerWanted();
   if (running == timerRunning_) return;
   timerRunning_ = running;
   program_.Gui.SetTimerRunning(Timer, running);
@@ -121,39 +141,13 @@ void TMain::ReportEscaped(const std::string& sentence, const std::string& detail
 void TMain::HandleEvent() {
   gui::Toolkit& gui = program_.Gui;
   gui.WaitEvent();
-  switch (gui.EventKind()) {
-    case gui::EventId::kTimerTick:
-      gui.RequestRedraw(program_.PreviewCanvas);
-      break;
-    case gui::EventId::kPaint:
-      DrawPreview();  // the preview canvas is the only canvas
-      break;
-    case gui::EventId::kWindowClose:
-      // The dialogs' close boxes are left alone: they are left by their buttons.
-      if (gui.EventSource() == program_.MainWindow) gui.Exit(0);
-      break;
-    default:
-      break;
-  }
-  // Every part looks at every event: each reads its own gadgets' events
-  // from the toolkit's one current event. What the document's commands
-  // change reaches the views through their observers, not through these.
-  program_.MainMenu->Update();
-  program_.WaterDialog->Update();
-  program_.BlurDialog->Update();
-  program_.DrawDialog->Update();
-  program_.ExportDialog->Update();
-  program_.ViewMenu->Update();
-  // Before the Werkbank: the jobs' news and ends reach it through their
-  // callbacks (a finished save hands over what it held back).
-  program_.Job->Update();
-  program_.Werkbank->Update();
-  // Still after every event, for the states that are not the document's and
-  // tell nobody when they change: a dialog's window shown or hidden, the job
-  // in the background starting and ending, the preview's pause, a Werkbank
-  // change settling; and the timer, which runs while any of them moves.
-  program_.UpdateCommands();
-  UpdateTimer();
+  // The event goes to the owner of its source (ui/event_routes.h); nobody
+  // else looks at it. What its handling changes is told: the document's
+  // commands to the document's observers, the rest through StateChanged,
+  // whose listeners run once the owner has returned.
+  StateNotifier::Hold hold(program_.States);
+  program_.Routes.Dispatch(gui.CurrentEvent());
+  hold.Release();
 }
 
 void TMain::DrawPreview() {

@@ -1,6 +1,6 @@
 // The application shell: builds the main window with its preview canvas, the
 // menu, the three dialogs and the export dialog, and runs the one main loop
-// that hands every event, in a fixed order, to the menu and the dialogs.
+// that hands every event to the owner of its gadget (ui/event_routes.h).
 #pragma once
 
 #include <cstdint>
@@ -25,12 +25,15 @@ class TMain {
 
   // The main loop; leaves only through gui::ExitRequest (thrown by Exit).
   [[noreturn]] void Run();
-  // Waits for one event and handles it: a tick repaints the preview canvas,
-  // a paint draws the preview, the main window's close box ends the program;
-  // then, for every event, the menu and the dialogs look at it. An exception
+  // Waits for one event and hands it to its owner: the shell's own are a
+  // tick (it repaints the preview canvas), a paint (it draws the preview)
+  // and the main window's close box (it ends the program). An exception
   // that escapes the handling (other than gui::ExitRequest) becomes a message
   // box, and the loop goes on.
   void RunOnce();
+  // Whether the timer should tick now (UpdateTimer sets it so whenever the
+  // program is told of a change).
+  bool TimerWanted() const;
 
   gui::Gadget Timer = gui::kNoGadget;
   // The animation frame the preview shows, and the clock time after which it

@@ -207,7 +207,9 @@ void TViewMenu::SetPaused(bool paused) {
   View.PendingSteps = 0;
   clockRunning_ = false;
   gui.SetButtonState(ItemPause, paused ? 1 : 0);
-  // The single-frame items follow from the command table's rule.
+  // The single-frame items follow from the command table's rule, and the
+  // timer stops or starts.
+  program_.StateChanged();
   Redraw();
 }
 
@@ -252,26 +254,19 @@ void TViewMenu::ShowInfo(int frame, int frames, int width, int height, double zo
   program_.Gui.SetStatusInfo(program_.MainWindow, info);
 }
 
-void TViewMenu::Update() {
-  gui::Toolkit& gui = program_.Gui;
-  // The menu commands run from the command table (TMenu::Update).
-  switch (gui.EventKind()) {
-    case gui::EventId::kMouseWheel:
-      if (gui.EventSource() == program_.PreviewCanvas) {
-        const TWaterTexture* texture = program_.CurrentTexture.get();
-        const double zoom = texture != nullptr
-                                ? ShownZoom(View, gui.GadgetSize(program_.PreviewCanvas), texture->Width, texture->Height)
-                                : View.Zoom;
-        SetZoom(ZoomStep(zoom, gui.EventData()));
-      }
-      return;
-    case gui::EventId::kMouseDown:
-    case gui::EventId::kMouseDrag:
-      if (gui.EventSource() == program_.PreviewCanvas) DragLight(gui.CurrentEvent().X, gui.CurrentEvent().Y);
-      return;
-    default:
-      return;
-  }
+void TViewMenu::RouteCanvas(gui::Gadget canvas) {
+  EventRoutes& routes = program_.Routes;
+  routes.Route(canvas, gui::EventId::kMouseWheel, [this](const gui::Event& event) {
+    gui::Toolkit& gui = program_.Gui;
+    const TWaterTexture* texture = program_.CurrentTexture.get();
+    const double zoom = texture != nullptr
+                            ? ShownZoom(View, gui.GadgetSize(program_.PreviewCanvas), texture->Width, texture->Height)
+                            : View.Zoom;
+    SetZoom(ZoomStep(zoom, event.Data));
+  });
+  const auto drag = [this](const gui::Event& event) { DragLight(event.X, event.Y); };
+  routes.Route(canvas, gui::EventId::kMouseDown, drag);
+  routes.Route(canvas, gui::EventId::kMouseDrag, drag);
 }
 
 }  // namespace vundral::ui

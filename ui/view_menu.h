@@ -50,9 +50,9 @@ class TViewMenu {
   // menu (making it if need be).
   explicit TViewMenu(Program& program);
 
-  // Ctrl+wheel and the light dragged on the canvas (the menu commands run
-  // from the command table).
-  void Update();
+  // Takes Ctrl+wheel and the light dragged on the preview canvas, once the
+  // shell has made it (the menu commands run from the command table).
+  void RouteCanvas(gui::Gadget canvas);
 
   // The image to draw the frame from: the lit frames in the lit view of a
   // normal map, else the texture's own.

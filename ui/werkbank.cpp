@@ -202,6 +202,21 @@ TWerkbank::TWerkbank(Program& program) : program_(program) {
   ShowValues();
 
   observing_ = program.Doc.Observe([this](Changes changes) { Observed(changes); });
+  // The panel's events are the Werkbank's, and the main window's size,
+  // which it remembers; the ticks move its bar and its settle clock.
+  EventRoutes& routes = program.Routes;
+  routes.Route(Dock, gui::EventId::kNone, [this](const gui::Event& event) { HandleEvent(event); });
+  routes.Route(program.MainWindow, gui::EventId::kWindowResize, [this](const gui::Event&) {
+    gui::Toolkit& gui = program_.Gui;
+    const gui::Size client = gui.ClientSize(program_.MainWindow);
+    gui.WriteSetting(kWidthKey, std::to_string(client.Width));
+    gui.WriteSetting(kHeightKey, std::to_string(client.Height));
+  });
+  routes.Listen(gui::EventId::kTimerTick, [this](const gui::Event&) {
+    UpdateProgress();
+    SettleWhenDue();
+  });
+  program.States.Listen([this] { FollowProgram(); });
   // As the program was left: the panel, then the window's size.
   if (StoredInt(gui, kShownKey).value_or(0) != 0) Open();
   const std::optional<int> width = StoredInt(gui, kWidthKey);
@@ -368,6 +383,8 @@ bool TWerkbank::ReadGadget(gui::Gadget source) {
 void TWerkbank::Changed() {
   pending_ = true;
   changedAt_ = program_.Gui.Millisecs();
+  // Undo is possible now, and the timer runs the settle clock.
+  program_.StateChanged();
 }
 
 void TWerkbank::Settle() {
@@ -651,10 +668,9 @@ void TWerkbank::TakeDialogsTexture() {
   if (shown_ && program_.CurrentTexture->Image == nullptr) StartJob();
 }
 
-void TWerkbank::Update() {
-  gui::Toolkit& gui = program_.Gui;
-  const gui::Gadget source = gui.EventSource();
-  switch (gui.EventKind()) {
+void TWerkbank::HandleEvent(const gui::Event& event) {
+  const gui::Gadget source = event.Source;
+  switch (event.Id) {
     case gui::EventId::kAction:
       if (ReadGadget(source)) Changed();
       break;
@@ -662,30 +678,28 @@ void TWerkbank::Update() {
       if (source == AmbientSwatch) ChooseColor(AmbientSwatch, current_.Pipeline.Draw.Ambient);
       if (source == LightSwatch) ChooseColor(LightSwatch, current_.Pipeline.Draw.Light);
       break;
-    case gui::EventId::kWindowResize:
-      if (source == program_.MainWindow) {
-        const gui::Size client = gui.ClientSize(program_.MainWindow);
-        gui.WriteSetting(kWidthKey, std::to_string(client.Width));
-        gui.WriteSetting(kHeightKey, std::to_string(client.Height));
-      }
-      break;
-    case gui::EventId::kTimerTick:
-      UpdateProgress();
-      break;
     default:
       break;
   }
-  if (gui.EventKind() == gui::EventId::kAction && source == LoadPictureButton) LoadPicture();
+  if (event.Id == gui::EventId::kAction && source == LoadPictureButton) LoadPicture();
+  SettleWhenDue();
+}
 
+void TWerkbank::SettleWhenDue() {
+  const std::int32_t now = program_.Gui.Millisecs();
+  if (pending_ && !program_.DialogOpen() && std::int32_t(std::uint32_t(now) - std::uint32_t(changedAt_)) >= cSettleMs) {
+    Settle();
+    // Settled without a new step (the same values) tells nobody else.
+    program_.StateChanged();
+  }
+}
+
+void TWerkbank::FollowProgram() {
   // The original dialogs changed what made the texture (observed): the
   // panel shows it once the last of them is left, as they hold the texture
   // until then.
   if (madeElsewhere_ && !program_.DialogOpen()) TakeDialogsTexture();
-
-  const std::int32_t now = gui.Millisecs();
-  if (pending_ && !program_.DialogOpen() && std::int32_t(std::uint32_t(now) - std::uint32_t(changedAt_)) >= cSettleMs) {
-    Settle();
-  }
+  SettleWhenDue();
 }
 
 }  // namespace vundral::ui

@@ -35,8 +35,6 @@ class TWerkbank {
   void Toggle();
   void Open();
   void Close();
-  // Handles the panel's gadgets, the settle clock and finished jobs.
-  void Update();
   // A settings file was loaded: its values become the panel's at once, as
   // one undo step, shown or hidden. In sight they are recomputed at once;
   // hidden, when the panel opens. Until the Werkbank itself changes a value,
@@ -154,6 +152,14 @@ class TWerkbank {
   void LoadPicture();
   void ChooseColor(gui::Gadget swatch, Argb& color);
   void UpdateProgress();
+  // The panel's gadgets: a value changed, a colour or a picture chosen.
+  void HandleEvent(const gui::Event& event);
+  // The last change settles once it is cSettleMs old and no dialog is
+  // open; checked on the ticks, on the panel's events and when told.
+  void SettleWhenDue();
+  // Told that a state not the document's changed (a dialog left): the
+  // original dialogs' texture is taken once the last of them is left.
+  void FollowProgram();
   // The values the program's texture was made with, when there is one.
   LiveValues ValuesOfProgram() const;
   // A change of the Werkbank's own, or a texture of the dialogs: the random

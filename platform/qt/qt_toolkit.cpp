@@ -139,9 +139,15 @@ QtToolkit::~QtToolkit() {
   owner_.reset();
 }
 
-Gadget QtToolkit::Add(Record record) {
+Gadget QtToolkit::Add(Record record, Gadget parent) {
+  record.parent = parent;
   gadgets_.emplace(++lastGadget_, std::move(record));
   return lastGadget_;
+}
+
+Gadget QtToolkit::ParentOf(Gadget gadget) const {
+  const Record* record = Find(gadget);
+  return record == nullptr ? kNoGadget : record->parent;
 }
 
 const QtToolkit::Record* QtToolkit::Find(Gadget gadget) const {
@@ -209,7 +215,7 @@ Gadget QtToolkit::CreateWindow(const std::string& title, int x, int y, int width
     window->move(x, y);
   }
 
-  const Gadget id = Add(Record{Kind::kWindow, style, window, window->Client(), {}, {}, {}});
+  const Gadget id = Add(Record{Kind::kWindow, style, window, window->Client(), {}, {}, {}}, parent);
   window->CloseRequested = [this, id] { Post(EventId::kWindowClose, id); };
   window->Resized = [this, id] { Post(EventId::kWindowResize, id); };
   if ((style & WindowStyle::kHidden) == 0) {
@@ -228,7 +234,7 @@ Gadget QtToolkit::CreateLabel(const std::string& text, int x, int y, int width, 
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   Place(label, x, y, width, height);
   FitLabelText(label);
-  return Add(Record{Kind::kLabel, style, label, {}, {}, {}, {}});
+  return Add(Record{Kind::kLabel, style, label, {}, {}, {}, {}}, parent);
 }
 
 Gadget QtToolkit::CreateTextField(const std::string& text, int x, int y, int width, int height, Gadget parent,
@@ -241,7 +247,7 @@ Gadget QtToolkit::CreateTextField(const std::string& text, int x, int y, int wid
   // Only what the user types is an action; SetText is not.
   QObject::connect(field, &QLineEdit::textEdited, field, [this, id] { Post(EventId::kAction, id); });
   Place(field, x, y, width, height);
-  return Add(Record{Kind::kTextField, style, field, {}, {}, {}, {}});
+  return Add(Record{Kind::kTextField, style, field, {}, {}, {}, {}}, parent);
 }
 
 Gadget QtToolkit::CreateButton(const std::string& text, int x, int y, int width, int height, Gadget parent,
@@ -274,7 +280,7 @@ Gadget QtToolkit::CreateButton(const std::string& text, int x, int y, int width,
   const Gadget id = NextGadget();
   QObject::connect(button, &QAbstractButton::clicked, button, [this, id] { Post(EventId::kAction, id); });
   Place(button, x, y, width, height);
-  return Add(Record{Kind::kButton, style, button, {}, {}, {}, {}});
+  return Add(Record{Kind::kButton, style, button, {}, {}, {}, {}}, parent);
 }
 
 Gadget QtToolkit::CreatePanel(const std::string& text, int x, int y, int width, int height, Gadget parent,
@@ -289,14 +295,14 @@ Gadget QtToolkit::CreatePanel(const std::string& text, int x, int y, int width, 
     // A group frame is background: gadgets created before it that overlap
     // its edge (a radio heading it) stay on top.
     group->lower();
-    return Add(Record{Kind::kPanel, style, group, group->Inner(), {}, {}, {}});
+    return Add(Record{Kind::kPanel, style, group, group->Inner(), {}, {}, {}}, parent);
   }
   const bool swatch = style == PanelStyle::kSwatch;
   auto* panel = new PanelWidget(client, style == PanelStyle::kSunken || swatch,
                                 swatch ? std::function<void()>([this, id] { Post(EventId::kMouseUp, id); })
                                        : std::function<void()>());
   Place(panel, x, y, width, height);
-  return Add(Record{Kind::kPanel, style, panel, {}, {}, {}, {}});
+  return Add(Record{Kind::kPanel, style, panel, {}, {}, {}, {}}, parent);
 }
 
 Gadget QtToolkit::CreateCanvas(int x, int y, int width, int height, Gadget parent, int /*style*/) {
@@ -309,7 +315,7 @@ Gadget QtToolkit::CreateCanvas(int x, int y, int width, int height, Gadget paren
     queue_.Post(Event{pressed ? EventId::kMouseDown : EventId::kMouseDrag, id, 0, at.x(), at.y()});
   };
   Place(canvas, x, y, width, height);
-  return Add(Record{Kind::kCanvas, 0, canvas, {}, {}, {}, {}});
+  return Add(Record{Kind::kCanvas, 0, canvas, {}, {}, {}, {}}, parent);
 }
 
 Gadget QtToolkit::CreateMenuItem(const std::string& text, int tag, Gadget parent) {
@@ -318,15 +324,15 @@ Gadget QtToolkit::CreateMenuItem(const std::string& text, int tag, Gadget parent
   if (record->kind == Kind::kWindow) {
     auto* window = static_cast<ToolkitWindow*>(record->widget.data());
     QMenu* menu = window->menuBar()->addMenu(ToQt(text));
-    return Add(Record{Kind::kMenu, 0, {}, {}, menu, {}, {}});
+    return Add(Record{Kind::kMenu, 0, {}, {}, menu, {}, {}}, parent);
   }
   if (record->kind != Kind::kMenu || record->menu.isNull()) return kNoGadget;
   QMenu* menu = record->menu.data();
-  if (text.empty()) return Add(Record{Kind::kMenuItem, 0, {}, {}, {}, menu->addSeparator(), {}});
+  if (text.empty()) return Add(Record{Kind::kMenuItem, 0, {}, {}, {}, menu->addSeparator(), {}}, parent);
   QAction* action = menu->addAction(ToQt(text));
   const Gadget id = NextGadget();
   QObject::connect(action, &QAction::triggered, action, [this, id, tag] { Post(EventId::kMenuAction, id, tag); });
-  return Add(Record{Kind::kMenuItem, 0, {}, {}, {}, action, {}});
+  return Add(Record{Kind::kMenuItem, 0, {}, {}, {}, action, {}}, parent);
 }
 
 void QtToolkit::UpdateWindowMenu(Gadget window) {
@@ -373,7 +379,7 @@ Gadget QtToolkit::CreateDock(const std::string& title, int width, int height, Ga
   dock->hide();
   owner->addDockWidget(Qt::RightDockWidgetArea, dock);
   dock->hide();
-  return Add(Record{Kind::kDock, height, dock, client, {}, {}, {}});
+  return Add(Record{Kind::kDock, height, dock, client, {}, {}, {}}, window);
 }
 
 Gadget QtToolkit::CreateNumberField(const NumberFieldSpec& shape, int x, int y, int width, int height,
@@ -391,7 +397,7 @@ Gadget QtToolkit::CreateNumberField(const NumberFieldSpec& shape, int x, int y, 
     if (field->HasValidText()) Post(EventId::kAction, id);
   });
   Place(field, x, y, width, height);
-  return Add(Record{Kind::kNumber, shape.Decimals, field, {}, {}, {}, {}});
+  return Add(Record{Kind::kNumber, shape.Decimals, field, {}, {}, {}, {}}, parent);
 }
 
 Gadget QtToolkit::CreateProgressBar(int x, int y, int width, int height, Gadget parent) {
@@ -405,7 +411,7 @@ Gadget QtToolkit::CreateProgressBar(int x, int y, int width, int height, Gadget 
   bar->setSizePolicy(policy);
   Place(bar, x, y, width, height);
   bar->hide();
-  return Add(Record{Kind::kProgress, 0, bar, {}, {}, {}, {}});
+  return Add(Record{Kind::kProgress, 0, bar, {}, {}, {}, {}}, parent);
 }
 
 void QtToolkit::SetShortcut(Gadget menuItem, const std::string& keys) {
@@ -828,7 +834,7 @@ Gadget QtToolkit::CreateStatusButton(Gadget window, const std::string& text) {
   QPushButton* button = target->AddStatusButton(ToQt(text));
   const Gadget id = NextGadget();
   QObject::connect(button, &QAbstractButton::clicked, button, [this, id] { Post(EventId::kAction, id); });
-  return Add(Record{Kind::kButton, ButtonStyle::kPush, button, {}, {}, {}, {}});
+  return Add(Record{Kind::kButton, ButtonStyle::kPush, button, {}, {}, {}, {}}, window);
 }
 
 void QtToolkit::SetStatusInfo(Gadget window, const std::string& text) {

@@ -75,6 +75,7 @@ class QtToolkit : public Toolkit {
   void Show(Gadget gadget) override;
   void Hide(Gadget gadget) override;
   bool IsShown(Gadget gadget) override;
+  Gadget ParentOf(Gadget gadget) const override;
   void Enable(Gadget gadget) override;
   void Disable(Gadget gadget) override;
   std::string GetText(Gadget gadget) override;
@@ -147,9 +148,11 @@ class QtToolkit : public Toolkit {
     QPointer<QMenu> menu;
     QPointer<QAction> action;
     QPointer<QTimer> timer;
+    Gadget parent = kNoGadget;  // what it was made in (ParentOf)
   };
 
-  Gadget Add(Record record);
+  // parent: the gadget it is made in, for ParentOf.
+  Gadget Add(Record record, Gadget parent = kNoGadget);
   // The handle the next Add gives out, for handlers connected before it.
   Gadget NextGadget() const { return lastGadget_ + 1; }
   const Record* Find(Gadget gadget) const;

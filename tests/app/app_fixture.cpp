@@ -24,6 +24,11 @@
 #include "app/cli/error_text.h"
 #include "engine/random_source.h"
 #include "io/image_io.h"
+#include "ui/commands.h"
+#include "ui/settings_blur.h"
+#include "ui/settings_draw.h"
+#include "ui/settings_export.h"
+#include "ui/settings_water.h"
 
 namespace vundral::app {
 
@@ -70,6 +75,21 @@ void GatedQtToolkit::ReleaseJobs() {
   gate_->opened.notify_all();
 }
 
+void GatedQtToolkit::Show(gui::Gadget gadget) {
+  shownByProgram_[gadget] = true;
+  QtToolkit::Show(gadget);
+}
+
+void GatedQtToolkit::Hide(gui::Gadget gadget) {
+  shownByProgram_[gadget] = false;
+  QtToolkit::Hide(gadget);
+}
+
+bool GatedQtToolkit::ShownByProgram(gui::Gadget gadget) const {
+  const auto it = shownByProgram_.find(gadget);
+  return it != shownByProgram_.end() && it->second;
+}
+
 gui::Gadget GatedQtToolkit::StartJob(std::function<void(const gui::JobNews& news)> work) {
   return QtToolkit::StartJob([gate = gate_, work = std::move(work)](const gui::JobNews& news) {
     {
@@ -109,8 +129,25 @@ bool AppTest::RunUntil(const std::function<bool()>& done, int limitMs) {
       exitCode = exit.Code;
     }
     if (gui.CurrentEvent().Id == gui::EventId::kPaint) ++paints;
+    if (!exitCode) ExpectEnablementTold();
   }
   return done();
+}
+
+void AppTest::ExpectEnablementTold() {
+  // A state changed without Program::StateChanged leaves the menus behind
+  // what the program's state allows. A dialog's window a test showed or
+  // hid by hand is no change of the program's.
+  for (const gui::Gadget window : {program.WaterDialog->WaterWindow, program.BlurDialog->BlurWindow,
+                                   program.DrawDialog->DrawWindow, program.ExportDialog->ExportWindow}) {
+    if (gui.IsShown(window) != gui.ShownByProgram(window)) return;
+  }
+  program.Commands.VisitEnablement(ui::StateOf(program), [this](gui::Gadget gadget, bool enabled) {
+    const QAction* action = gui.ActionOf(gadget);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->isEnabled(), enabled) << '"' << action->text().toStdString()
+                                            << "\" does not follow the program's state";
+  });
 }
 
 void AppTest::RunFor(int ms) {

@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -56,8 +57,14 @@ class GatedQtToolkit : public gui::QtToolkit {
   void HoldJobs();
   void ReleaseJobs();
   gui::Gadget StartJob(std::function<void(const gui::JobNews& news)> work) override;
+  // What the program itself last showed or hid, to tell it from a window a
+  // test shows by hand (nobody tells the program of that).
+  void Show(gui::Gadget gadget) override;
+  void Hide(gui::Gadget gadget) override;
+  bool ShownByProgram(gui::Gadget gadget) const;
 
  private:
+  std::map<gui::Gadget, bool> shownByProgram_;
   struct Gate {
     std::mutex mutex;
     std::condition_variable opened;
@@ -83,6 +90,9 @@ class AppTest : public ::testing::Test {
   void RunFor(int ms);
   // Runs the loop until no event is waiting.
   void Settle();
+  // After each event: every menu and item is enabled as StateOf(program)
+  // computed fresh allows (RunUntil checks it).
+  void ExpectEnablementTold();
 
   // --- what the user sees ---
   QMainWindow* MainWindow() const;

@@ -62,6 +62,32 @@ TEST_F(WindowTest, MainWindowHasItsTitleClientSizeBarsAndIsCentredOnTheScreen) {
   EXPECT_EQ(gui.ClientSize(main), (Size{300, 200}));
 }
 
+TEST_F(WindowTest, EveryGadgetKnowsWhatItWasMadeIn) {
+  // The user interface hands an event to the owner of the nearest gadget
+  // around its source; a wrong parent sends it to the wrong owner.
+  BuildMainWindow();
+  const Gadget dialog = gui.CreateWindow("Wasser", 0, 0, 210, 290, main, kDialogStyle);
+  const Gadget group = gui.CreatePanel("Animation", 5, 5, 200, 80, dialog, PanelStyle::kGroup);
+  const Gadget field = gui.CreateTextField("128", 5, 5, 40, 20, group, 0);
+  const Gadget button = gui.CreateButton("Weiter", 105, 265, 100, 22, dialog, ButtonStyle::kOk);
+  const Gadget dock = gui.CreateDock("Werkbank", 240, 400, main);
+  const Gadget number = gui.CreateNumberField(NumberFieldSpec{0, 10, 0, 1, ""}, 5, 5, 60, 20, dock);
+  const Gadget bar = gui.CreateProgressBar(5, 40, 100, 10, dock);
+  const Gadget canvas = gui.CreateCanvas(0, 0, 100, 100, main, 0);
+  const Gadget cancel = gui.CreateStatusButton(main, "Abbrechen");
+  const Gadget timer = gui.CreateTimer(60);
+  const struct {
+    Gadget Child;
+    Gadget Parent;
+  } cases[] = {
+      {main, kNoGadget}, {fileMenu, main},   {saveItem, fileMenu}, {separator, fileMenu},
+      {dialog, main},    {group, dialog},    {field, group},       {button, dialog},
+      {dock, main},      {number, dock},     {bar, dock},          {canvas, main},
+      {cancel, main},    {timer, kNoGadget}, {9999, kNoGadget},
+  };
+  for (const auto& c : cases) EXPECT_EQ(gui.ParentOf(c.Child), c.Parent) << "gadget " << c.Child;
+}
+
 TEST_F(WindowTest, DialogIsAHiddenFixedToolWindowCentredOnItsParent) {
   BuildMainWindow();
   const Gadget dialog = gui.CreateWindow("Wasser", 0, 0, 210, 290, main, kDialogStyle);

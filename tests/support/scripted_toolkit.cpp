@@ -46,6 +46,12 @@ gui::Gadget ScriptedToolkit::Add(GadgetState state) {
   return id;
 }
 
+gui::Gadget ScriptedToolkit::ParentOf(gui::Gadget gadget) const {
+  // Jobs and unknown handles have no parent.
+  const auto it = gadgets_.find(gadget);
+  return it == gadgets_.end() ? gui::kNoGadget : it->second.Parent;
+}
+
 GadgetState& ScriptedToolkit::Mutable(gui::Gadget gadget) {
   auto it = gadgets_.find(gadget);
   if (it == gadgets_.end()) throw std::logic_error("no gadget " + std::to_string(gadget));

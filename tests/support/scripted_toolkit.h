@@ -125,6 +125,7 @@ class ScriptedToolkit : public gui::Toolkit {
   void Show(gui::Gadget gadget) override;
   void Hide(gui::Gadget gadget) override;
   bool IsShown(gui::Gadget gadget) override { return State(gadget).Shown; }
+  gui::Gadget ParentOf(gui::Gadget gadget) const override;
   void Enable(gui::Gadget gadget) override;
   void Disable(gui::Gadget gadget) override;
   std::string GetText(gui::Gadget gadget) override;

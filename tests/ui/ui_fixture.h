@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "tests/support/scripted_toolkit.h"
+#include "ui/commands.h"
 #include "ui/number_text.h"
 #include "ui/menu.h"
 #include "ui/program.h"
 #include "ui/settings_blur.h"
 #include "ui/settings_draw.h"
 #include "ui/settings_water.h"
+#include "ui/werkbank.h"
 #include "ui/shell.h"
 
 namespace vundral::ui {
@@ -43,12 +45,36 @@ class UiTest : public ::testing::Test {
 
   // Runs the main loop until the queue is empty and every job has ended.
   void Pump() {
-    while (tk.HasPendingEvents()) shell.RunOnce();
+    while (tk.HasPendingEvents()) Step();
+    ExpectTimerTold();
   }
   // Runs the main loop until only running jobs are left: their ends are
   // not waited for.
   void RunAllButTheJobs() {
-    while (tk.PendingEvents() > tk.RunningJobs()) shell.RunOnce();
+    while (tk.PendingEvents() > tk.RunningJobs()) Step();
+  }
+  // One event, after which the menus show what the program's state allows:
+  // a change that was not told (Program::StateChanged) leaves them behind.
+  void Step() {
+    shell.RunOnce();
+    ExpectEnablementTold();
+  }
+  void ExpectEnablementTold() {
+    const CommandState state = StateOf(program);
+    // Allocation-free while it holds: the out-of-memory tests count the
+    // program's allocations through it.
+    program.Commands.VisitEnablement(state, [this](gui::Gadget gadget, bool enabled) {
+      EXPECT_EQ(tk.State(gadget).Enabled, enabled)
+          << "\"" << tk.State(gadget).Text << "\" does not follow the program's state";
+    });
+    if (program.Werkbank) {
+      EXPECT_EQ(tk.State(program.Werkbank->Dock).Enabled, !state.DialogOpen) << "the Werkbank's panel";
+    }
+  }
+  // Once nothing runs any more (a job's thread may end between events),
+  // the timer ticks exactly while something moves.
+  void ExpectTimerTold() {
+    EXPECT_EQ(tk.State(shell.Timer).Running, shell.TimerWanted()) << "the timer was not told";
   }
   void Choose(int tag) {
     tk.ChooseMenu(tag);
