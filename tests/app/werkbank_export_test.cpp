@@ -20,7 +20,7 @@ class WerkbankExportTest : public WerkbankAppTestBase {
   // pictures of b.
   void WriteSettingsFiles() {
     const std::string common =
-        "--waves 4 --size-min 8 --size-max 16 --blur average --radius 100 --mode normalmap --motion-vectors "
+        "--width 64 --height 64 --waves 4 --size-min 8 --size-max 16 --blur average --radius 100 --mode normalmap --motion-vectors "
         "--metadata ";
     ASSERT_EQ(RunCli(common + "--strength 1 -o '" + Path("a.png") + "'"), 0);
     ASSERT_EQ(RunCli(common + "--strength 0.5 -o '" + Path("b.png") + "'"), 0);
