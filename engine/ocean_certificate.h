@@ -45,6 +45,7 @@ class OceanExactHeights final : public ExactHeightSource {
   void Exact(const std::size_t* texels, std::size_t count, double* heights) const override;
   void ExactOn(const std::size_t* texels, std::size_t count, double* heights,
                const ExecutionContext& context) const override;
+  bool Batched() const override { return true; }
   // How many texels have been summed so far, and in how many calls: what
   // the certificate cost (the benchmark reports it).
   std::int64_t Summed() const { return summed_.load(std::memory_order_relaxed); }
@@ -95,6 +96,7 @@ class OceanFilteredExactHeights final : public ExactHeightSource {
   void Exact(const std::size_t* texels, std::size_t count, double* heights) const override;
   void ExactOn(const std::size_t* texels, std::size_t count, double* heights,
                const ExecutionContext& context) const override;
+  bool Batched() const override { return true; }
   std::int64_t Summed() const { return summed_.load(std::memory_order_relaxed); }
   std::int64_t Calls() const { return calls_.load(std::memory_order_relaxed); }
 
