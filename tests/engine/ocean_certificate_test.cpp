@@ -240,6 +240,40 @@ TEST(OceanCertificate, OutputsInDoubtComeFromTheDirectSum) {
     }
 }
 
+// A request of a few texels (terms in parallel over the modes) and one of
+// a whole frame (sums in parallel over the texels) give the same bits, for
+// the raw heights' source and the filtered heights', and so do the frames
+// asked all at once.
+TEST(OceanCertificate, FewTexelsAndManySumAlike) {
+  for (const Filter& filter : {kNoFilter, Filter{BlurKind::kGauss, 2, DiscFilterMethod::kFft}}) {
+    auto t = Ocean({17, 13, 7}, OceanMethod::kFft, 0.0, filter);
+    const std::size_t texels = 17 * 13;
+    std::vector<std::size_t> all(texels);
+    for (std::size_t i = 0; i < texels; ++i) all[i] = i;
+    const std::vector<std::size_t> few = {0, 5, 77, texels - 1};
+    std::vector<const HeightCertificate*> certificates;
+    std::vector<std::vector<std::size_t>> asked;
+    for (int f = 0; f < 7; ++f) {
+      const HeightCertificate* c = t->Frame[std::size_t(f)].CertificateOfHeights();
+      ASSERT_NE(c, nullptr);
+      std::vector<double> whole(texels), part(few.size());
+      c->ExactOn(all.data(), texels, whole.data(), ExecutionContext{});
+      c->ExactOn(few.data(), few.size(), part.data(), ExecutionContext{});
+      for (std::size_t k = 0; k < few.size(); ++k)
+        EXPECT_EQ(part[k], whole[few[k]]) << "filter " << int(filter.Kind) << ", frame " << f << ", texel " << few[k];
+      certificates.push_back(c);
+      asked.push_back(f % 2 == 0 ? few : std::vector<std::size_t>{});
+    }
+    std::vector<std::vector<double>> across;
+    ASSERT_TRUE(OceanExactAcrossFrames(certificates, asked, across, ExecutionContext{}));
+    for (int f = 0; f < 7; f += 2) {
+      std::vector<double> alone(few.size());
+      certificates[std::size_t(f)]->ExactOn(few.data(), few.size(), alone.data(), ExecutionContext{});
+      EXPECT_EQ(across[std::size_t(f)], alone) << "filter " << int(filter.Kind) << ", frame " << f;
+    }
+  }
+}
+
 // A certificate covers the very heights it was made for while they live: a
 // frame whose heights were filtered takes the filtered heights' one, and the
 // raw heights' again once they are its heights.
