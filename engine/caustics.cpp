@@ -241,7 +241,7 @@ Expected<Accumulator> FrameAccumulator(const double* heights, int width, int hei
     const bool defer = Defers(certificate);
     std::vector<DeferredHeights> noted(defer ? std::size_t(bands) : 0);
     DeferredHeights frameLater;
-    const auto send = [&](bool made) {
+    const auto send = [&](bool made, const ExecutionContext& on) {
       ParallelFor(
           bands,
           [&](std::int64_t band) {
@@ -250,12 +250,12 @@ Expected<Accumulator> FrameAccumulator(const double* heights, int width, int hei
             const int from = int(std::int64_t(height) * band / bands);
             const int to = int(std::int64_t(height) * (band + 1) / bands);
             DeferredHeights* later = !defer ? nullptr : made ? &frameLater : &noted[std::size_t(band)];
-            if (!AddPhotons(heights, width, height, p, from, to, acc.data(), context, certificate, later))
+            if (!AddPhotons(heights, width, height, p, from, to, acc.data(), on, certificate, later))
               stopped.store(true, std::memory_order_relaxed);
           },
-          context);
+          on);
     };
-    send(false);
+    send(false, context);
     if (stopped.load() || context.Cancelled()) return Cancelled();
     if (defer) {
       for (DeferredHeights& band : noted) frameLater.Take(std::move(band));
@@ -264,7 +264,7 @@ Expected<Accumulator> FrameAccumulator(const double* heights, int width, int hei
         frames[0] = std::move(frameLater);
         MakeDeferred({certificate}, frames, context);
         frameLater = std::move(frames[0]);
-        send(true);
+        send(true, context.WithProgress({}));  // the progress was reported by the first
         if (stopped.load() || context.Cancelled()) return Cancelled();
       }
     }
@@ -330,7 +330,7 @@ Status ForEachFrame(const TWaterTexture& t, const CausticsParameters& p, const E
     for (const DeferredHeights& d : later) again = again || !d.Empty();
     if (again) {
       MakeDeferred(certificates, later, context);
-      ParallelFor(t.Frames, send, context);
+      ParallelFor(t.Frames, send, context.WithProgress({}));  // the progress was reported by the first
       if (stopped.load() || context.Cancelled()) return Cancelled();
     }
     return Status::Success();

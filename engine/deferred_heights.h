@@ -37,10 +37,12 @@ class DeferredHeights {
   // Takes the pixels and texels of another part of the same frame (a band
   // of rows noted on its own).
   void Take(DeferredHeights&& other);
-  // The exact height of a noted texel, once made.
+  // The exact height of a noted texel, once made (every texel a remade
+  // pixel reads was noted when the pixel was found in doubt: the same
+  // heights give the same doubt).
   double At(std::size_t t) const;
 
-  // Sorts the texels and drops repeats; heights gets their exact heights.
+  // Sorts the texels and drops repeats (before they are asked for).
   void Settle();
   std::vector<std::size_t>& Texels() { return texels_; }
   void SetHeights(std::vector<double> heights) {

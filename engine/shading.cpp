@@ -427,13 +427,14 @@ void Frames(const TWaterTexture& t, const DrawSettings& draw, const ReflectionLi
   for (const DeferredHeights& d : later) any = any || !d.Empty();
   if (!any) return;
   MakeDeferred(certificates, later, context);
+  // The progress was reported by the frames' loop.
   ParallelFor(
       t.Frames,
       [&](std::int64_t i) {
         DeferredHeights& d = later[std::size_t(i)];
         if (!d.Pixels().empty()) Frame(t.Frame[std::size_t(i)], draw, light, reference, image, &d);
       },
-      context);
+      context.WithProgress({}));
 }
 
 }  // namespace shading
