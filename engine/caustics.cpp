@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/available_memory.h"
+#include "engine/deferred_heights.h"
 #include "engine/height_certificate.h"
 #include "engine/parallel.h"
 
@@ -87,16 +88,26 @@ constexpr double kRunPerGradient = 2 * (1 - kEta);
 
 // The direct method's heights of the 3 x 3 texels that a photon's four
 // interpolated forward slopes read, kept for the frame: neighbouring photons
-// in doubt share them.
+// in doubt share them. With a deferred request, noted there instead while
+// it is not made (each texel once), and read from it once made.
 class ExactHeights {
  public:
-  ExactHeights(const HeightCertificate& certificate, const double* heights, std::size_t texels)
-      : certificate_(certificate), heights_(heights), texels_(texels) {}
+  ExactHeights(const HeightCertificate& certificate, const double* heights, std::size_t texels,
+               DeferredHeights* later)
+      : certificate_(certificate), heights_(heights), texels_(texels), later_(later) {}
 
   double At(std::size_t i) {
     if (certificate_.Known(i, heights_[i])) return heights_[i];
+    if (later_ != nullptr && later_->Made()) return later_->At(i);
     if (made_.empty()) made_.assign(texels_, std::numeric_limits<double>::quiet_NaN());
-    if (made_[i] != made_[i]) made_[i] = certificate_.Exact(i, heights_[i]);
+    if (made_[i] != made_[i]) {
+      if (later_ == nullptr) {
+        made_[i] = certificate_.Exact(i, heights_[i]);
+      } else {
+        later_->NoteTexel(i);
+        made_[i] = heights_[i];  // a stand-in: the rows are sent again
+      }
+    }
     return made_[i];
   }
 
@@ -104,7 +115,8 @@ class ExactHeights {
   const HeightCertificate& certificate_;
   const double* heights_;
   std::size_t texels_;
-  std::vector<double> made_;  // NaN: not made yet
+  DeferredHeights* later_;
+  std::vector<double> made_;  // NaN: not made (or noted) yet
 };
 
 // What a band or a frame in work holds per texel: its accumulator and two
@@ -115,7 +127,8 @@ std::uint64_t BytesPerTexel(const HeightCertificate* certificate) { return certi
 }  // namespace
 
 bool AddPhotons(const double* heights, int width, int height, const CausticsParameters& p, int rowFrom, int rowTo,
-                std::uint64_t* acc, const ExecutionContext& context, const HeightCertificate* certificate) {
+                std::uint64_t* acc, const ExecutionContext& context, const HeightCertificate* certificate,
+                DeferredHeights* later) {
   std::vector<double> gx, gy;
   ForwardSlopes(heights, width, height, gx, gy);
   const std::int64_t w = width;
@@ -150,7 +163,7 @@ bool AddPhotons(const double* heights, int width, int height, const CausticsPara
       slopeSpread = std::max(slopeSpread, std::max(std::fabs(gx[i]), std::fabs(gy[i])));
     const double gradientError = (2 * certificate->Bound() + 1e-12 * slopeSpread) * std::sqrt(2.0);
     reach = 256 * std::fabs(p.Depth) * std::fabs(p.HeightScale) * kRunPerGradient * gradientError;
-    exact.emplace(*certificate, heights, gx.size());
+    exact.emplace(*certificate, heights, gx.size(), Defers(certificate) ? later : nullptr);
   }
   const double margin = 1e-9 * (double(std::max(w, h)) + 1 + std::fabs(p.Depth)) * 256;
   // Index modulo the size, for the splat: most landing points lie inside.
@@ -223,18 +236,38 @@ Expected<Accumulator> FrameAccumulator(const double* heights, int width, int hei
   try {
     std::vector<Accumulator> parts(static_cast<std::size_t>(bands));
     std::atomic<bool> stopped{false};
-    ParallelFor(
-        bands,
-        [&](std::int64_t band) {
-          Accumulator& acc = parts[std::size_t(band)];
-          acc.assign(texels, 0);
-          const int from = int(std::int64_t(height) * band / bands);
-          const int to = int(std::int64_t(height) * (band + 1) / bands);
-          if (!AddPhotons(heights, width, height, p, from, to, acc.data(), context, certificate))
-            stopped.store(true, std::memory_order_relaxed);
-        },
-        context);
+    // Each band notes its own texels in doubt while noting; once made, they
+    // all read the frame's.
+    const bool defer = Defers(certificate);
+    std::vector<DeferredHeights> noted(defer ? std::size_t(bands) : 0);
+    DeferredHeights frameLater;
+    const auto send = [&](bool made, const ExecutionContext& on) {
+      ParallelFor(
+          bands,
+          [&](std::int64_t band) {
+            Accumulator& acc = parts[std::size_t(band)];
+            acc.assign(texels, 0);
+            const int from = int(std::int64_t(height) * band / bands);
+            const int to = int(std::int64_t(height) * (band + 1) / bands);
+            DeferredHeights* later = !defer ? nullptr : made ? &frameLater : &noted[std::size_t(band)];
+            if (!AddPhotons(heights, width, height, p, from, to, acc.data(), on, certificate, later))
+              stopped.store(true, std::memory_order_relaxed);
+          },
+          on);
+    };
+    send(false, context);
     if (stopped.load() || context.Cancelled()) return Cancelled();
+    if (defer) {
+      for (DeferredHeights& band : noted) frameLater.Take(std::move(band));
+      if (!frameLater.Texels().empty()) {
+        std::vector<DeferredHeights> frames(1);
+        frames[0] = std::move(frameLater);
+        MakeDeferred({certificate}, frames, context);
+        frameLater = std::move(frames[0]);
+        send(true, context.WithProgress({}));  // the progress was reported by the first
+        if (stopped.load() || context.Cancelled()) return Cancelled();
+      }
+    }
     // Integer sums: the order of the bands cannot change them.
     Accumulator acc = std::move(parts[0]);
     for (std::size_t b = 1; b < parts.size(); ++b) {
@@ -273,21 +306,33 @@ Status ForEachFrame(const TWaterTexture& t, const CausticsParameters& p, const E
   if (Status s = CheckAvailableMemory(std::uint64_t(threads) * texels * perTexel, MemoryUse::kCaustics); !s) return s;
   try {
     std::atomic<bool> stopped{false};
-    ParallelFor(
-        t.Frames,
-        [&](std::int64_t i) {
-          if (stopped.load(std::memory_order_relaxed)) return;
-          Accumulator acc(texels, 0);
-          const TFrame& frame = t.Frame[std::size_t(i)];
-          if (!AddPhotons(frame.Heightmap->data(), t.Width, t.Height, p, 0, t.Height, acc.data(), context,
-                          frame.CertificateOfHeights())) {
-            stopped.store(true, std::memory_order_relaxed);
-            return;
-          }
-          use(int(i), acc.data());
-        },
-        context);
+    // A frame whose photons noted texels in doubt (a certificate that
+    // defers) is sent again once those are made, after the frames' loop.
+    std::vector<const HeightCertificate*> certificates;
+    for (const TFrame& f : t.Frame) certificates.push_back(f.CertificateOfHeights());
+    std::vector<DeferredHeights> later(t.Frame.size());
+    const auto send = [&](std::int64_t i) {
+      if (stopped.load(std::memory_order_relaxed)) return;
+      DeferredHeights& noted = later[std::size_t(i)];
+      if (noted.Made() && noted.Texels().empty()) return;  // used on the first send
+      Accumulator acc(texels, 0);
+      const TFrame& frame = t.Frame[std::size_t(i)];
+      if (!AddPhotons(frame.Heightmap->data(), t.Width, t.Height, p, 0, t.Height, acc.data(), context,
+                      certificates[std::size_t(i)], &noted)) {
+        stopped.store(true, std::memory_order_relaxed);
+        return;
+      }
+      if (noted.Made() || noted.Texels().empty()) use(int(i), acc.data());
+    };
+    ParallelFor(t.Frames, send, context);
     if (stopped.load() || context.Cancelled()) return Cancelled();
+    bool again = false;
+    for (const DeferredHeights& d : later) again = again || !d.Empty();
+    if (again) {
+      MakeDeferred(certificates, later, context);
+      ParallelFor(t.Frames, send, context.WithProgress({}));  // the progress was reported by the first
+      if (stopped.load() || context.Cancelled()) return Cancelled();
+    }
     return Status::Success();
   } catch (const std::bad_alloc&) {
     return OutOfMemory(MemoryUse::kCaustics);

@@ -21,6 +21,7 @@
 
 namespace vundral {
 
+class DeferredHeights;
 class HeightCertificate;
 
 struct CausticsParameters {
@@ -44,13 +45,19 @@ using Accumulator = std::vector<std::uint64_t>;
 // certificate: when the heights came from the FFT method, every photon whose
 // landing point could move to another 1/256 of a texel within the method's
 // bound is sent again from the direct method's heights, so that the splats
-// are those of the direct method.
+// are those of the direct method. With later (a certificate whose requests
+// defer, engine/deferred_heights.h): while it is not made, the texels whose
+// exact heights those photons read are noted in it instead (acc is then
+// not the direct method's where any was noted: the rows are to be sent
+// again); once made, the heights come from it.
 bool AddPhotons(const double* heights, int width, int height, const CausticsParameters& p, int rowFrom,
                 int rowTo, std::uint64_t* acc, const ExecutionContext& context,
-                const HeightCertificate* certificate = nullptr);
+                const HeightCertificate* certificate = nullptr, DeferredHeights* later = nullptr);
 
 // The whole frame's accumulator, on context's threads (bands of rows, each
 // with an accumulator of its own, summed): the same bits on any number.
+// A certificate whose requests defer is asked once for the texels that the
+// bands noted, and the bands are sent again with those heights.
 // Fails when cancelled or memory does not suffice.
 Expected<Accumulator> FrameAccumulator(const double* heights, int width, int height, const CausticsParameters& p,
                                        const ExecutionContext& context,

@@ -53,6 +53,10 @@ class ExactHeightSource {
     (void)context;
     Exact(texels, count, heights);
   }
+  // Whether a request costs far more than its texels (the ocean's sums
+  // make every mode's draw again): then the passes ask it once, after their
+  // frames' loop, for every texel in doubt (engine/deferred_heights.h).
+  virtual bool Batched() const { return false; }
 };
 
 // The direct filter's heights: the disc's taps summed over the raw heights

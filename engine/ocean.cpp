@@ -361,12 +361,14 @@ std::vector<double> DirectSums(const OceanModes& modes, const std::vector<OceanT
             for (std::size_t k = first; k < last; ++k)
               terms[t * kept.size() + k] = termOf(kept[k], texels[t]);
         }, quiet);
-        for (std::size_t t = 0; t < texels.size(); ++t) {
+        // Each texel's sum in the modes' order, the texels in parallel.
+        ParallelFor(std::int64_t(texels.size()), [&](std::int64_t i) {
+          const std::size_t t = std::size_t(i);
           double sum = h[t];
           const double* term = terms.data() + t * kept.size();
           for (std::size_t k = 0; k < kept.size(); ++k) sum = sum + term[k];
           h[t] = sum;
-        }
+        }, quiet);
         continue;
       }
       ParallelFor(items, [&](std::int64_t item) {

@@ -33,44 +33,6 @@ void OceanExactHeights::ExactOn(const std::size_t* texels, std::size_t count, do
   calls_.fetch_add(1, std::memory_order_relaxed);
 }
 
-bool OceanExactAcrossFrames(const std::vector<const HeightCertificate*>& certificates,
-                            const std::vector<std::vector<std::size_t>>& texels,
-                            std::vector<std::vector<double>>& heights, const ExecutionContext& context) {
-  std::vector<const OceanExactHeights*> sources;
-  for (std::size_t i = 0; i < certificates.size(); ++i) {
-    if (texels[i].empty()) {
-      sources.push_back(nullptr);
-      continue;
-    }
-    const auto* o = certificates[i] ? dynamic_cast<const OceanExactHeights*>(&certificates[i]->Source()) : nullptr;
-    if (o == nullptr || (!sources.empty() && sources.front() && o->Modes() != sources.front()->Modes()))
-      return false;
-    sources.push_back(o);
-  }
-  const OceanExactHeights* first = nullptr;
-  for (const auto* o : sources) first = first ? first : o;
-  heights.assign(certificates.size(), {});
-  if (first == nullptr) return true;
-  const OceanModes& modes = *first->Modes();
-  const std::size_t w = std::size_t(modes.Width());
-  std::vector<OceanTexel> at;
-  for (std::size_t i = 0; i < sources.size(); ++i) {
-    if (sources[i] == nullptr) continue;
-    if (sources[i]->Modes() != first->Modes()) return false;
-    for (std::size_t t : texels[i]) at.push_back(OceanTexel{int(t % w), int(t / w), sources[i]->Frame()});
-  }
-  const std::vector<double> ht = OceanDirectHeights(modes, at, context.WithProgress({}));
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < sources.size(); ++i) {
-    if (sources[i] == nullptr) continue;
-    heights[i].resize(texels[i].size());
-    // As OceanRawHeights stores a settled texel: ht - Hmin.
-    for (double& h : heights[i]) h = ht[next++] - sources[i]->Hmin();
-    sources[i]->Count(texels[i].size());
-  }
-  return true;
-}
-
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
@@ -131,24 +93,17 @@ class Transfer {
   std::vector<std::complex<double>> values_;
 };
 
-}  // namespace
-
-void OceanFilteredExactHeights::Exact(const std::size_t* texels, std::size_t count, double* heights) const {
-  ExecutionContext one;
-  one.Threads = 1;
-  ExactOn(texels, count, heights, one);
-}
-
-void OceanFilteredExactHeights::ExactOn(const std::size_t* texels, std::size_t count, double* heights,
-                                        const ExecutionContext& context) const {
+// The filtered heights of the texels (each of its own frame), less hmin.
+void FilteredSums(const OceanModes& modes, const DiscSums& sums, const std::vector<OceanTexel>& texels, double hmin,
+                  double* heights, const ExecutionContext& context) {
+  const std::size_t count = texels.size();
   if (count == 0) return;
-  const OceanModes& modes = *modes_;
   const std::int64_t w = modes.Width(), h = modes.Height(), f = modes.Frames();
   const std::int64_t period = f * w * h;
   const ExecutionContext quiet = context.WithProgress({});
   // A radius below 1 filters nothing: the transfer is 1.
   std::unique_ptr<const Transfer> transfer;
-  if (sums_->WeightSum() > 0) transfer = std::make_unique<const Transfer>(*sums_);
+  if (sums.WeightSum() > 0) transfer = std::make_unique<const Transfer>(sums);
   // Rows of modes in blocks: a block's filtered coefficients are made in
   // parallel, then every texel adds the block's terms in order (the texels
   // in parallel), so the sums are the same on any thread count.
@@ -161,7 +116,9 @@ void OceanFilteredExactHeights::ExactOn(const std::size_t* texels, std::size_t c
   const int rowsPerBlock = std::max(1, (1 << 16) / columns);
   std::vector<std::vector<Filtered>> rows;
   std::vector<Filtered> block;
-  std::vector<double> sum(count, 0.0);
+  std::vector<double> sum(count, 0.0), terms;
+  const bool few = count < 2 * std::size_t(context.ThreadCount());
+  constexpr std::size_t kModesPerChunk = 1024;
   for (int firstRow = -modes.MMax(); firstRow <= modes.MMax(); firstRow += rowsPerBlock) {
     ThrowIfCancelled(context);
     const int n = std::min(rowsPerBlock, modes.MMax() - firstRow + 1);
@@ -177,22 +134,135 @@ void OceanFilteredExactHeights::ExactOn(const std::size_t* texels, std::size_t c
     }, quiet);
     block.clear();
     for (const auto& row : rows) block.insert(block.end(), row.begin(), row.end());
+    const auto term = [&](const Filtered& mode, const OceanTexel& t) {
+      const std::int64_t p = (mode.Turns * std::int64_t(t.F)) % f;
+      std::int64_t q =
+          (std::int64_t(mode.N) * std::int64_t(t.X) * f * h + std::int64_t(mode.M) * std::int64_t(t.Y) * f * w -
+           p * w * h) %
+          period;
+      if (q < 0) q += period;
+      const double angle = kTwoPi * double(q) / double(period);
+      return 2 * (mode.A.real() * std::cos(angle) - mode.A.imag() * std::sin(angle));
+    };
+    if (few) {
+      // Fewer texels than threads: the terms in parallel over the modes,
+      // then each texel's sum in order.
+      terms.resize(block.size() * count);
+      const std::int64_t chunks = std::int64_t((block.size() + kModesPerChunk - 1) / kModesPerChunk);
+      ParallelFor(chunks, [&](std::int64_t chunk) {
+        const std::size_t from = std::size_t(chunk) * kModesPerChunk;
+        const std::size_t to = std::min(block.size(), from + kModesPerChunk);
+        for (std::size_t k = 0; k < count; ++k)
+          for (std::size_t j = from; j < to; ++j) terms[k * block.size() + j] = term(block[j], texels[k]);
+      }, quiet);
+    }
     ParallelFor(std::int64_t(count), [&](std::int64_t k) {
-      const std::int64_t x = std::int64_t(texels[k] % std::size_t(w)), y = std::int64_t(texels[k] / std::size_t(w));
       double total = sum[std::size_t(k)];
-      for (const Filtered& mode : block) {
-        const std::int64_t p = (mode.Turns * std::int64_t(frame_)) % f;
-        std::int64_t q = (std::int64_t(mode.N) * x * f * h + std::int64_t(mode.M) * y * f * w - p * w * h) % period;
-        if (q < 0) q += period;
-        const double angle = kTwoPi * double(q) / double(period);
-        total = total + 2 * (mode.A.real() * std::cos(angle) - mode.A.imag() * std::sin(angle));
+      if (few) {
+        const double* t = terms.data() + std::size_t(k) * block.size();
+        for (std::size_t j = 0; j < block.size(); ++j) total = total + t[j];
+      } else {
+        for (const Filtered& mode : block) total = total + term(mode, texels[std::size_t(k)]);
       }
       sum[std::size_t(k)] = total;
     }, quiet);
   }
-  for (std::size_t k = 0; k < count; ++k) heights[k] = (sum[k] * double(w)) / modes.Lx() - hmin_;
-  summed_.fetch_add(std::int64_t(count), std::memory_order_relaxed);
-  calls_.fetch_add(1, std::memory_order_relaxed);
+  for (std::size_t k = 0; k < count; ++k) heights[k] = (sum[k] * double(w)) / modes.Lx() - hmin;
+}
+
+}  // namespace
+
+void OceanFilteredExactHeights::Exact(const std::size_t* texels, std::size_t count, double* heights) const {
+  ExecutionContext one;
+  one.Threads = 1;
+  ExactOn(texels, count, heights, one);
+}
+
+void OceanFilteredExactHeights::ExactOn(const std::size_t* texels, std::size_t count, double* heights,
+                                        const ExecutionContext& context) const {
+  if (count == 0) return;
+  const std::size_t w = std::size_t(modes_->Width());
+  std::vector<OceanTexel> at(count);
+  for (std::size_t k = 0; k < count; ++k) at[k] = OceanTexel{int(texels[k] % w), int(texels[k] / w), frame_};
+  FilteredSums(*modes_, *sums_, at, hmin_, heights, context);
+  Count(count);
+}
+
+namespace {
+
+// OceanExactAcrossFrames for the filtered heights' sources.
+bool FilteredAcrossFrames(const std::vector<const HeightCertificate*>& certificates,
+                          const std::vector<std::vector<std::size_t>>& texels,
+                          std::vector<std::vector<double>>& heights, const ExecutionContext& context) {
+  std::vector<const OceanFilteredExactHeights*> sources(certificates.size(), nullptr);
+  const OceanFilteredExactHeights* first = nullptr;
+  for (std::size_t i = 0; i < certificates.size(); ++i) {
+    if (texels[i].empty()) continue;
+    const auto* o =
+        certificates[i] ? dynamic_cast<const OceanFilteredExactHeights*>(&certificates[i]->Source()) : nullptr;
+    if (o == nullptr) return false;
+    if (first == nullptr) first = o;
+    if (o->Modes() != first->Modes() || o->Sums() != first->Sums() || o->Hmin() != first->Hmin()) return false;
+    sources[i] = o;
+  }
+  if (first == nullptr) return false;
+  const std::size_t w = std::size_t(first->Modes()->Width());
+  std::vector<OceanTexel> at;
+  for (std::size_t i = 0; i < sources.size(); ++i)
+    if (sources[i] != nullptr)
+      for (std::size_t t : texels[i]) at.push_back(OceanTexel{int(t % w), int(t / w), sources[i]->Frame()});
+  std::vector<double> all(at.size());
+  FilteredSums(*first->Modes(), *first->Sums(), at, first->Hmin(), all.data(), context);
+  heights.assign(certificates.size(), {});
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (sources[i] == nullptr) continue;
+    heights[i].assign(all.begin() + std::ptrdiff_t(next), all.begin() + std::ptrdiff_t(next + texels[i].size()));
+    next += texels[i].size();
+    sources[i]->Count(texels[i].size());
+  }
+  return true;
+}
+
+}  // namespace
+
+bool OceanExactAcrossFrames(const std::vector<const HeightCertificate*>& certificates,
+                            const std::vector<std::vector<std::size_t>>& texels,
+                            std::vector<std::vector<double>>& heights, const ExecutionContext& context) {
+  if (FilteredAcrossFrames(certificates, texels, heights, context)) return true;
+  std::vector<const OceanExactHeights*> sources;
+  for (std::size_t i = 0; i < certificates.size(); ++i) {
+    if (texels[i].empty()) {
+      sources.push_back(nullptr);
+      continue;
+    }
+    const auto* o = certificates[i] ? dynamic_cast<const OceanExactHeights*>(&certificates[i]->Source()) : nullptr;
+    if (o == nullptr || (!sources.empty() && sources.front() && o->Modes() != sources.front()->Modes()))
+      return false;
+    sources.push_back(o);
+  }
+  const OceanExactHeights* first = nullptr;
+  for (const auto* o : sources) first = first ? first : o;
+  heights.assign(certificates.size(), {});
+  if (first == nullptr) return true;
+  const OceanModes& modes = *first->Modes();
+  const std::size_t w = std::size_t(modes.Width());
+  std::vector<OceanTexel> at;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (sources[i] == nullptr) continue;
+    if (sources[i]->Modes() != first->Modes()) return false;
+    for (std::size_t t : texels[i]) at.push_back(OceanTexel{int(t % w), int(t / w), sources[i]->Frame()});
+  }
+  const std::vector<double> ht = OceanDirectHeights(modes, at, context.WithProgress({}));
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (sources[i] == nullptr) continue;
+    heights[i].resize(texels[i].size());
+    // As OceanRawHeights stores a settled texel: ht - Hmin.
+    for (double& h : heights[i]) h = ht[next++] - sources[i]->Hmin();
+    sources[i]->Count(texels[i].size());
+  }
+  return true;
 }
 
 std::vector<OceanFiltered> OceanFilteredSources(const TWaterTexture& texture,

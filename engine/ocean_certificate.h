@@ -45,6 +45,7 @@ class OceanExactHeights final : public ExactHeightSource {
   void Exact(const std::size_t* texels, std::size_t count, double* heights) const override;
   void ExactOn(const std::size_t* texels, std::size_t count, double* heights,
                const ExecutionContext& context) const override;
+  bool Batched() const override { return true; }
   // How many texels have been summed so far, and in how many calls: what
   // the certificate cost (the benchmark reports it).
   std::int64_t Summed() const { return summed_.load(std::memory_order_relaxed); }
@@ -71,8 +72,10 @@ class OceanExactHeights final : public ExactHeightSource {
 
 // The exact heights of texels of several frames at once (texels[i] of frame
 // certificates[i], into heights[i]) when every certificate's source is the
-// ocean's raw heights' with the same modes: one pass over the modes for all
-// of them, on the context's threads (call it from outside a parallel loop).
+// ocean's raw heights' with the same modes, or every one the ocean's
+// filtered heights' with the same modes and disc (one transfer for all):
+// one pass over the modes for all of them, on the context's threads (call
+// it from outside a parallel loop).
 // False, and nothing made, otherwise. Throws std::bad_alloc and
 // JobCancelled.
 bool OceanExactAcrossFrames(const std::vector<const HeightCertificate*>& certificates,
@@ -95,8 +98,17 @@ class OceanFilteredExactHeights final : public ExactHeightSource {
   void Exact(const std::size_t* texels, std::size_t count, double* heights) const override;
   void ExactOn(const std::size_t* texels, std::size_t count, double* heights,
                const ExecutionContext& context) const override;
+  bool Batched() const override { return true; }
   std::int64_t Summed() const { return summed_.load(std::memory_order_relaxed); }
   std::int64_t Calls() const { return calls_.load(std::memory_order_relaxed); }
+  const std::shared_ptr<const OceanModes>& Modes() const { return modes_; }
+  const std::shared_ptr<const DiscSums>& Sums() const { return sums_; }
+  int Frame() const { return frame_; }
+  double Hmin() const { return hmin_; }
+  void Count(std::size_t texels) const {
+    summed_.fetch_add(std::int64_t(texels), std::memory_order_relaxed);
+    calls_.fetch_add(1, std::memory_order_relaxed);
+  }
 
  private:
   std::shared_ptr<const OceanModes> modes_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/caustics.h"
+#include "engine/deferred_heights.h"
 #include "engine/height_certificate.h"
 #include "engine/lit_ramp.h"
 #include "engine/memory_budget.h"
@@ -36,13 +37,13 @@ void ShadeFrame(const TFrame& frame, TImage& image, const PixelWord& pixel) {
   image.UnlockFrame(frame.Index);
 }
 
-// The frame method on every frame, into a new animation image that replaces
+// The frames' method (every frame), into a new animation image that replaces
 // the old one once every frame is shaded, so that a failed or cancelled pass
 // leaves the texture as it was. Where both images do not fit, the old one is
 // released first and a failure leaves no image. An image once made is never
 // drawn over: it may be shared with a stage value.
 template <class FrameMethod>
-Status ShadingPass(TWaterTexture& t, const FrameMethod& method, const ExecutionContext& context) {
+Status ShadingPass(TWaterTexture& t, const FrameMethod& method) {
   const std::uint64_t bytes = std::uint64_t(t.Width) * std::uint64_t(t.Height) * std::uint64_t(t.Frames) * 4;
   const std::uint64_t oldBytes = t.Image ? bytes : 0;
   const bool beside = CheckAvailableMemory(bytes, MemoryUse::kAnimationImage).Ok();
@@ -53,8 +54,7 @@ Status ShadingPass(TWaterTexture& t, const FrameMethod& method, const ExecutionC
   }
   try {
     auto fresh = std::make_unique<TImage>(t.Width, t.Height, t.Frames);
-    ParallelFor(
-        t.Frames, [&](std::int64_t i) { method(t.Frame[std::size_t(i)], *fresh); }, context);
+    method(*fresh);
     t.Image = std::move(fresh);
   } catch (const std::bad_alloc&) {
     return OutOfMemory(MemoryUse::kAnimationImage);
@@ -67,15 +67,34 @@ Status ShadingPass(TWaterTexture& t, const FrameMethod& method, const ExecutionC
 // Texel i's slopes from the direct method's heights: for a pixel in doubt.
 // Neighbouring pixels in doubt share heights (a plateau puts whole patches
 // in doubt), so the direct heights made are kept for the frame; the memory
-// is taken only once a pixel is in doubt.
+// is taken only once a pixel is in doubt. With a deferred request
+// (engine/deferred_heights.h) the pixel and the texels it reads are noted
+// instead while noting, and the heights come from it once made.
 class ExactSlopes {
  public:
-  ExactSlopes(const HeightCertificate& certificate, const HeightField& heights, std::size_t w, std::size_t h)
-      : certificate_(certificate), heights_(heights), w_(w), h_(h) {}
+  ExactSlopes(const HeightCertificate& certificate, const HeightField& heights, std::size_t w, std::size_t h,
+              DeferredHeights* later = nullptr)
+      : certificate_(certificate), heights_(heights), w_(w), h_(h), later_(later) {}
 
-  void Of(std::size_t x, std::size_t y, std::size_t i, double& dX, double& dY) {
+  // False when the pixel was only noted (dX and dY unchanged).
+  bool Of(std::size_t x, std::size_t y, std::size_t i, double& dX, double& dY) {
     const std::size_t texels[3] = {i, x + 1 < w_ ? i + 1 : i + 1 - w_, y + 1 < h_ ? i + w_ : x};
     double exact[3];
+    if (later_ != nullptr) {
+      if (!later_->Made()) {
+        later_->NotePixel(i);
+        for (std::size_t t : texels)
+          if (!certificate_.Known(t, heights_[t])) later_->NoteTexel(t);
+        return false;
+      }
+      for (int k = 0; k < 3; ++k) {
+        const std::size_t t = texels[k];
+        exact[k] = certificate_.Known(t, heights_[t]) ? heights_[t] : later_->At(t);
+      }
+      dX = exact[0] - exact[1];
+      dY = exact[0] - exact[2];
+      return true;
+    }
     if (known_.empty()) known_.assign(w_ * h_, std::numeric_limits<double>::quiet_NaN());
     std::size_t missing[3];
     int count = 0;
@@ -93,14 +112,26 @@ class ExactSlopes {
     }
     dX = exact[0] - exact[1];
     dY = exact[0] - exact[2];
+    return true;
   }
 
  private:
   const HeightCertificate& certificate_;
   const HeightField& heights_;
   std::size_t w_, h_;
+  DeferredHeights* later_;
   std::vector<double> known_;  // NaN: not made yet
 };
+
+// A deferred request's noted pixels made again from the exact heights:
+// word(x, y, i) for each.
+template <class PixelWord>
+void RemakePixels(const TFrame& frame, TImage& image, const DeferredHeights& later, const PixelWord& word) {
+  TPixmap& target = image.LockFrame(frame.Index);
+  const std::size_t w = std::size_t(frame.Texture->Width);
+  for (std::size_t i : later.Pixels()) target.WritePixel(int(i % w), int(i / w), word(i % w, i / w, i));
+  image.UnlockFrame(frame.Index);
+}
 
 // A slope rule, rule(dX, dY) -> pixel word, over slopes made from the heights
 // where they are used: forward differences toward the right and the lower
@@ -108,7 +139,8 @@ class ExactSlopes {
 // spreadY) tells whether the pixel is the same for all slopes within the
 // spreads; where not, the slopes come from the direct method's heights.
 template <class SlopeRule, class Settled>
-void ShadeSlopes(const TFrame& frame, TImage& image, const SlopeRule& rule, const Settled& settled) {
+void ShadeSlopes(const TFrame& frame, TImage& image, const SlopeRule& rule, const Settled& settled,
+                 DeferredHeights* later) {
   const HeightField& heights = *frame.Heightmap;
   const std::size_t w = std::size_t(frame.Texture->Width);
   const std::size_t h = std::size_t(frame.Texture->Height);
@@ -124,7 +156,15 @@ void ShadeSlopes(const TFrame& frame, TImage& image, const SlopeRule& rule, cons
     });
     return;
   }
-  ExactSlopes exact(*c, heights, w, h);
+  ExactSlopes exact(*c, heights, w, h, Defers(c) ? later : nullptr);
+  if (later != nullptr && later->Made()) {
+    RemakePixels(frame, image, *later, [&](std::size_t x, std::size_t y, std::size_t i) {
+      double dX = 0.0, dY = 0.0;
+      exact.Of(x, y, i, dX, dY);
+      return rule(dX, dY);
+    });
+    return;
+  }
   ShadeFrame(frame, image, [&](int x, int y, std::size_t i) -> Argb {
     const std::size_t r = std::size_t(x) + 1 < w ? i + 1 : i + 1 - w;
     const std::size_t b = std::size_t(y) + 1 < h ? i + w : i - wrapBelow;
@@ -145,7 +185,8 @@ void ShadeSlopes(const TFrame& frame, TImage& image, const SlopeRule& rule, cons
 // that work best on many texels at once; pixel(dX, dY) then makes those from
 // the direct method's slopes.
 template <class RowRule, class PixelRule>
-void ShadeSlopeRows(const TFrame& frame, TImage& image, const RowRule& rule, const PixelRule& pixel) {
+void ShadeSlopeRows(const TFrame& frame, TImage& image, const RowRule& rule, const PixelRule& pixel,
+                    DeferredHeights* later) {
   const std::size_t w = std::size_t(frame.Texture->Width);
   const std::size_t h = std::size_t(frame.Texture->Height);
   const HeightCertificate* c = frame.CertificateOfHeights();
@@ -153,7 +194,15 @@ void ShadeSlopeRows(const TFrame& frame, TImage& image, const RowRule& rule, con
   std::vector<Argb> words(w);
   std::vector<std::uint8_t> doubtful(w, 0);
   std::optional<ExactSlopes> exact;
-  if (c != nullptr) exact.emplace(*c, *frame.Heightmap, w, h);
+  if (c != nullptr) exact.emplace(*c, *frame.Heightmap, w, h, Defers(c) ? later : nullptr);
+  if (c != nullptr && later != nullptr && later->Made()) {
+    RemakePixels(frame, image, *later, [&](std::size_t x, std::size_t y, std::size_t i) {
+      double sx = 0.0, sy = 0.0;
+      exact->Of(x, y, i, sx, sy);
+      return pixel(sx, sy);
+    });
+    return;
+  }
   TPixmap& target = image.LockFrame(frame.Index);
   for (std::size_t y = 0; y < h; ++y) {
     const std::size_t row = y * w;
@@ -173,8 +222,7 @@ void ShadeSlopeRows(const TFrame& frame, TImage& image, const RowRule& rule, con
       for (std::size_t x = 0; x < w; ++x) {
         if (doubtful[x] == 0) continue;
         double sx = 0.0, sy = 0.0;
-        exact->Of(x, y, row + x, sx, sy);
-        words[x] = pixel(sx, sy);
+        if (exact->Of(x, y, row + x, sx, sy)) words[x] = pixel(sx, sy);
       }
     }
     for (std::size_t x = 0; x < w; ++x) target.WritePixel(int(x), int(y), words[x]);
@@ -189,24 +237,40 @@ void ShadeSlopeRows(const TFrame& frame, TImage& image, const RowRule& rule, con
 // separate image.
 namespace shading {
 
-void Heightmap(const TFrame& frame, double s, TImage& image) {
+void Heightmap(const TFrame& frame, double s, TImage& image, DeferredHeights* later) {
   const TWaterTexture& t = *frame.Texture;
   const HeightField& heights = *frame.Heightmap;
   const HeightCertificate* c = frame.CertificateOfHeights();
-  ShadeFrame(frame, image, [&](int, int, std::size_t i) -> Argb {
-    double height = heights[i];
-    if (c != nullptr &&
-        !certain::HeightSampleSettled(height, c->ErrorOf(i, height), t.MinHeight, t.MaxHeight, s, 255.0))
-      height = c->Exact(i, height);
+  if (!Defers(c)) later = nullptr;
+  const auto word = [&](double height) -> Argb {
     double v = (height - t.MinHeight) / (t.MaxHeight - t.MinHeight);
     if (!(v >= 0)) v = 0;
     if (v > 1) v = 1;
     const std::uint32_t c = ChannelByte((v * s) * 255.0);
     return 0xFF000000u + c * 0x010101u;
+  };
+  if (later != nullptr && later->Made()) {
+    RemakePixels(frame, image, *later, [&](std::size_t, std::size_t, std::size_t i) {
+      return word(c->Known(i, heights[i]) ? heights[i] : later->At(i));
+    });
+    return;
+  }
+  ShadeFrame(frame, image, [&](int, int, std::size_t i) -> Argb {
+    double height = heights[i];
+    if (c != nullptr &&
+        !certain::HeightSampleSettled(height, c->ErrorOf(i, height), t.MinHeight, t.MaxHeight, s, 255.0)) {
+      if (later == nullptr) {
+        height = c->Exact(i, height);
+      } else if (!c->Known(i, height)) {
+        later->NotePixel(i);
+        later->NoteTexel(i);
+      }
+    }
+    return word(height);
   });
 }
 
-void NormalMap(const TFrame& frame, double s, NormalConvention convention, TImage& image) {
+void NormalMap(const TFrame& frame, double s, NormalConvention convention, TImage& image, DeferredHeights* later) {
   const TWaterTexture& t = *frame.Texture;
   const double root2 = std::sqrt(2.0);
   // The conventions flip a component's sign after nz is made from both, so
@@ -252,10 +316,11 @@ void NormalMap(const TFrame& frame, double s, NormalConvention convention, TImag
         if (!(q - moveQ > 0.0)) return false;
         const double nz = std::sqrt(q);
         return certain::SameTruncation(127.0 + nz * 127.0, certain::Reach(127.0 * moveQ / nz, 254.0));
-      });
+      },
+      later);
 }
 
-void LitColour(const TFrame& frame, const ReflectionLighting& l, TImage& image) {
+void LitColour(const TFrame& frame, const ReflectionLighting& l, TImage& image, DeferredHeights* later) {
   const TWaterTexture& t = *frame.Texture;
   const LitRamp ramp(l.LightIntensity, l);
   std::vector<double> distances(std::size_t(t.Width)), spreads(std::size_t(t.Width)),
@@ -285,10 +350,11 @@ void LitColour(const TFrame& frame, const ReflectionLighting& l, TImage& image) 
         }
         ramp.Row(distances.data(), spreads.data(), n, words, doubtful, scratch.data());
       },
-      [&](double dX, double dY) { return ramp.Pixel(distance(dX, dY)); });
+      [&](double dX, double dY) { return ramp.Pixel(distance(dX, dY)); }, later);
 }
 
-void ReferencePicture(const TFrame& frame, double s, const TImage& picture, TImage& image) {
+void ReferencePicture(const TFrame& frame, double s, const TImage& picture, TImage& image,
+                      DeferredHeights* later) {
   const TWaterTexture& t = *frame.Texture;
   const int wmax = picture.Width() - 1;
   const int hmax = picture.Height() - 1;
@@ -318,24 +384,57 @@ void ReferencePicture(const TFrame& frame, double s, const TImage& picture, TIma
               coordinate, certain::Reach(slopeToCoordinate * spread * size, size * (2.0 + std::fabs(a))));
         };
         return settled(dX, spreadX, wmax) && settled(dY, spreadY, hmax);
-      });
+      },
+      later);
 }
 
 // The one place a draw mode picks its pixel rule.
 void Frame(const TFrame& frame, const DrawSettings& draw, const ReflectionLighting& light, const TImage* reference,
-           TImage& image) {
+           TImage& image, DeferredHeights* later) {
   switch (draw.Mode) {
     case DrawMode::kHeightmap:
-      return Heightmap(frame, draw.Strength, image);
+      return Heightmap(frame, draw.Strength, image, later);
     case DrawMode::kNormalMap:
-      return NormalMap(frame, draw.Strength, draw.Normals, image);
+      return NormalMap(frame, draw.Strength, draw.Normals, image, later);
     case DrawMode::kTexture:
-      return LitColour(frame, light, image);
+      return LitColour(frame, light, image, later);
     case DrawMode::kReference:
-      return ReferencePicture(frame, draw.Strength, *reference, image);
+      return ReferencePicture(frame, draw.Strength, *reference, image, later);
     case DrawMode::kCaustics:
       break;  // not a rule per frame: CausticsImage
   }
+}
+
+void Frames(const TWaterTexture& t, const DrawSettings& draw, const ReflectionLighting& light,
+            const TImage* reference, TImage& image, const ExecutionContext& context) {
+  std::vector<const HeightCertificate*> certificates;
+  bool defer = false;
+  for (const TFrame& f : t.Frame) {
+    certificates.push_back(f.CertificateOfHeights());
+    defer = defer || Defers(certificates.back());
+  }
+  if (!defer) {
+    ParallelFor(t.Frames, [&](std::int64_t i) { Frame(t.Frame[std::size_t(i)], draw, light, reference, image); },
+                context);
+    return;
+  }
+  std::vector<DeferredHeights> later(t.Frame.size());
+  ParallelFor(
+      t.Frames,
+      [&](std::int64_t i) { Frame(t.Frame[std::size_t(i)], draw, light, reference, image, &later[std::size_t(i)]); },
+      context);
+  bool any = false;
+  for (const DeferredHeights& d : later) any = any || !d.Empty();
+  if (!any) return;
+  MakeDeferred(certificates, later, context);
+  // The progress was reported by the frames' loop.
+  ParallelFor(
+      t.Frames,
+      [&](std::int64_t i) {
+        DeferredHeights& d = later[std::size_t(i)];
+        if (!d.Pixels().empty()) Frame(t.Frame[std::size_t(i)], draw, light, reference, image, &d);
+      },
+      context.WithProgress({}));
 }
 
 }  // namespace shading
@@ -365,9 +464,7 @@ Expected<std::unique_ptr<TImage>> ShadeNewImage(const TWaterTexture& t, const Dr
   const ReflectionLighting light = LightingOf(draw);
   try {
     auto image = std::make_unique<TImage>(t.Width, t.Height, t.Frames);
-    ParallelFor(
-        t.Frames, [&](std::int64_t i) { shading::Frame(t.Frame[std::size_t(i)], draw, light, reference, *image); },
-        context);
+    shading::Frames(t, draw, light, reference, *image, context);
     return image;
   } catch (const std::bad_alloc&) {
     return OutOfMemory(use);
@@ -391,7 +488,7 @@ Status TWaterTexture::Shade(const DrawSettings& draw, const TImage* reference, c
   if (draw.Mode == DrawMode::kReference && reference == nullptr) return Fail(ErrorCode::kNoReferencePicture);
   const ReflectionLighting light = LightingOf(draw);
   if (Status s = ShadingPass(
-          *this, [&](const TFrame& f, TImage& image) { shading::Frame(f, draw, light, reference, image); }, context);
+          *this, [&](TImage& image) { shading::Frames(*this, draw, light, reference, image, context); });
       !s)
     return s;
   // The lighting the image was made with, kept once the image is complete.

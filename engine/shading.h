@@ -14,21 +14,34 @@
 #include "engine/water_texture.h"
 
 namespace vundral {
+
+class DeferredHeights;
+
 namespace shading {
 
 // Each shades frame.Index of image from the frame's heights (Heightmap) or
 // slopes (the three others, made from the heights while shading); image has
-// the texture's size.
-void Heightmap(const TFrame& frame, double s, TImage& image);
-void NormalMap(const TFrame& frame, double s, NormalConvention convention, TImage& image);
+// the texture's size. With later, where the frame's certificate defers its
+// requests (engine/deferred_heights.h): while it is not made, the pixels in
+// doubt are noted in it (and written from the stored heights); once made,
+// only those pixels are made again, from its exact heights.
+void Heightmap(const TFrame& frame, double s, TImage& image, DeferredHeights* later = nullptr);
+void NormalMap(const TFrame& frame, double s, NormalConvention convention, TImage& image,
+               DeferredHeights* later = nullptr);
 // The lit-colour ramp (the draw dialog's "Textur", DrawReflection).
-void LitColour(const TFrame& frame, const ReflectionLighting& light, TImage& image);
+void LitColour(const TFrame& frame, const ReflectionLighting& light, TImage& image, DeferredHeights* later = nullptr);
 // The look-up into a picture (the draw dialog's "Referenz", DrawTexture).
-void ReferencePicture(const TFrame& frame, double s, const TImage& picture, TImage& image);
+void ReferencePicture(const TFrame& frame, double s, const TImage& picture, TImage& image,
+                      DeferredHeights* later = nullptr);
 // The rule of draw.Mode (any but the caustics, which are no rule per frame);
 // light is LightingOf(draw), reference given for the reference mode.
 void Frame(const TFrame& frame, const DrawSettings& draw, const ReflectionLighting& light, const TImage* reference,
-           TImage& image);
+           TImage& image, DeferredHeights* later = nullptr);
+// Frame on every frame of t in parallel; the requests that defer are made
+// once after the frames' loop, on the context's threads, and their pixels
+// made again. Throws std::bad_alloc and JobCancelled.
+void Frames(const TWaterTexture& t, const DrawSettings& draw, const ReflectionLighting& light,
+            const TImage* reference, TImage& image, const ExecutionContext& context);
 
 }  // namespace shading
 

@@ -63,6 +63,19 @@ std::int64_t SummedDirectly(const TWaterTexture& t) {
   return summed;
 }
 
+// Requests made so far of the frames' certificates' sources.
+std::int64_t Requests(const TWaterTexture& t) {
+  std::int64_t calls = 0;
+  for (const TFrame& f : t.Frame) {
+    const HeightCertificate* c = f.CertificateOfHeights();
+    if (c == nullptr) continue;
+    if (const auto* raw = dynamic_cast<const OceanExactHeights*>(&c->Source())) calls += raw->Calls();
+    if (const auto* filtered = dynamic_cast<const OceanFilteredExactHeights*>(&c->Source()))
+      calls += filtered->Calls();
+  }
+  return calls;
+}
+
 // The exact sum of the definition's terms in long double (64-bit mantissa,
 // the angle from the long double pi), in texels: what the transform's
 // RealBound is measured against, far closer to the real sum than either
@@ -167,17 +180,38 @@ TEST(OceanCertificate, OutputsInDoubtComeFromTheDirectSum) {
         EXPECT_EQ(fast->MaxDeviation, direct->MaxDeviation) << what;
       }
       const std::int64_t texels = std::int64_t(s.W) * s.H * s.F;
+      // The job's threads (the caustics' frames on bands of rows), one
+      // thread, and two (the caustics' frames in parallel, fewer threads
+      // than frames); the export's image and the texture's own pass.
+      ExecutionContext one, two;
+      one.Threads = 1;
+      two.Threads = 2;
       for (const DrawSettings& d : draws) {
-        const std::int64_t before = SummedDirectly(*fast);
-        auto a = ShadeNewImage(*fast, d, &picture, ExecutionContext{});
         auto b = ShadeNewImage(*direct, d, &picture, ExecutionContext{});
-        ASSERT_TRUE(a.Ok() && b.Ok()) << what;
-        EXPECT_GT(SummedDirectly(*fast), before) << what << ", mode " << int(d.Mode) << ": nothing in doubt";
-        for (int f = 0; f < s.F; ++f)
-          for (int y = 0; y < s.H; ++y)
-            for (int x = 0; x < s.W; ++x)
-              ASSERT_EQ(a.Value()->Frame(f).ReadPixel(x, y), b.Value()->Frame(f).ReadPixel(x, y))
-                  << what << ", mode " << int(d.Mode) << ", frame " << f << ", texel " << x << ", " << y;
+        ASSERT_TRUE(b.Ok()) << what;
+        for (int run = 0; run < 4; ++run) {
+          const ExecutionContext& context = run == 1 ? one : run == 2 ? two : ExecutionContext{};
+          const std::string how = what + ", mode " + std::to_string(int(d.Mode)) + ", run " + std::to_string(run);
+          const std::int64_t before = SummedDirectly(*fast), asked = Requests(*fast);
+          std::shared_ptr<const TImage> a;
+          if (run < 3) {
+            auto made = ShadeNewImage(*fast, d, &picture, context);
+            ASSERT_TRUE(made.Ok()) << how;
+            a = std::move(made).Value();
+          } else {
+            ASSERT_TRUE(fast->Shade(d, &picture, context)) << how;
+            a = std::move(fast->Image);
+          }
+          EXPECT_GT(SummedDirectly(*fast), before) << how << ": nothing in doubt";
+          // Asked once per frame at most, after the frames' loop, not per
+          // pixel in doubt.
+          EXPECT_LE(Requests(*fast) - asked, s.F) << how;
+          for (int f = 0; f < s.F; ++f)
+            for (int y = 0; y < s.H; ++y)
+              for (int x = 0; x < s.W; ++x)
+                ASSERT_EQ(a->Frame(f).ReadPixel(x, y), b.Value()->Frame(f).ReadPixel(x, y))
+                    << how << ", frame " << f << ", texel " << x << ", " << y;
+        }
       }
       std::int64_t before = SummedDirectly(*fast);
       auto a16 = HeightSamples16(*fast, 1.0, ExecutionContext{});
@@ -197,8 +231,6 @@ TEST(OceanCertificate, OutputsInDoubtComeFromTheDirectSum) {
           << what << ", floats";
       // The texels in doubt are summed on the job's threads: one thread gives
       // the same floats.
-      ExecutionContext one;
-      one.Threads = 1;
       auto single = HeightFloats(*fast, one);
       ASSERT_TRUE(single.Ok()) << what;
       EXPECT_EQ(std::memcmp(af.Value().Samples.data(), single.Value().Samples.data(),
@@ -206,6 +238,40 @@ TEST(OceanCertificate, OutputsInDoubtComeFromTheDirectSum) {
                 0)
           << what << ", floats on one thread";
     }
+}
+
+// A request of a few texels (terms in parallel over the modes) and one of
+// a whole frame (sums in parallel over the texels) give the same bits, for
+// the raw heights' source and the filtered heights', and so do the frames
+// asked all at once.
+TEST(OceanCertificate, FewTexelsAndManySumAlike) {
+  for (const Filter& filter : {kNoFilter, Filter{BlurKind::kGauss, 2, DiscFilterMethod::kFft}}) {
+    auto t = Ocean({17, 13, 7}, OceanMethod::kFft, 0.0, filter);
+    const std::size_t texels = 17 * 13;
+    std::vector<std::size_t> all(texels);
+    for (std::size_t i = 0; i < texels; ++i) all[i] = i;
+    const std::vector<std::size_t> few = {0, 5, 77, texels - 1};
+    std::vector<const HeightCertificate*> certificates;
+    std::vector<std::vector<std::size_t>> asked;
+    for (int f = 0; f < 7; ++f) {
+      const HeightCertificate* c = t->Frame[std::size_t(f)].CertificateOfHeights();
+      ASSERT_NE(c, nullptr);
+      std::vector<double> whole(texels), part(few.size());
+      c->ExactOn(all.data(), texels, whole.data(), ExecutionContext{});
+      c->ExactOn(few.data(), few.size(), part.data(), ExecutionContext{});
+      for (std::size_t k = 0; k < few.size(); ++k)
+        EXPECT_EQ(part[k], whole[few[k]]) << "filter " << int(filter.Kind) << ", frame " << f << ", texel " << few[k];
+      certificates.push_back(c);
+      asked.push_back(f % 2 == 0 ? few : std::vector<std::size_t>{});
+    }
+    std::vector<std::vector<double>> across;
+    ASSERT_TRUE(OceanExactAcrossFrames(certificates, asked, across, ExecutionContext{}));
+    for (int f = 0; f < 7; f += 2) {
+      std::vector<double> alone(few.size());
+      certificates[std::size_t(f)]->ExactOn(few.data(), few.size(), alone.data(), ExecutionContext{});
+      EXPECT_EQ(across[std::size_t(f)], alone) << "filter " << int(filter.Kind) << ", frame " << f;
+    }
+  }
 }
 
 // A certificate covers the very heights it was made for while they live: a
