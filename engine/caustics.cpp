@@ -154,7 +154,12 @@ bool AddPhotons(const double* heights, int width, int height, const CausticsPara
   // one, an interpolated slope too (the weights sum to 1), the gradient
   // within 2B sqrt 2; the landing point within D |A| kRunPerGradient of that,
   // in 1/256 of a texel. The margin covers the rounding of the formulas
-  // themselves, evaluated once at each of two nearby gradients.
+  // themselves, evaluated once at each of two nearby gradients: a few dozen
+  // operations, each rounding by 2^-53 (1.1e-16) of magnitudes below
+  // max(W, H) + 1 + |D|, so 1e-13 of that is some thirty times more than
+  // they can add up to. (It was 1e-9, which put one photon in a thousand in
+  // doubt: harmless where a texel costs a disc's taps, hours where it costs
+  // the ocean's million modes.)
   double reach = 0;
   double slopeSpread = 0;
   std::optional<ExactHeights> exact;
@@ -165,7 +170,7 @@ bool AddPhotons(const double* heights, int width, int height, const CausticsPara
     reach = 256 * std::fabs(p.Depth) * std::fabs(p.HeightScale) * kRunPerGradient * gradientError;
     exact.emplace(*certificate, heights, gx.size(), Defers(certificate) ? later : nullptr);
   }
-  const double margin = 1e-9 * (double(std::max(w, h)) + 1 + std::fabs(p.Depth)) * 256;
+  const double margin = 1e-13 * (double(std::max(w, h)) + 1 + std::fabs(p.Depth)) * 256;
   // Index modulo the size, for the splat: most landing points lie inside.
   const auto wrapX = [w](std::int64_t i) { return i >= 0 && i < w ? std::size_t(i) : Wrap(i, w); };
   const auto wrapY = [h](std::int64_t i) { return i >= 0 && i < h ? std::size_t(i) : Wrap(i, h); };
