@@ -156,7 +156,7 @@ bool AddPhotons(const double* heights, int width, int height, const CausticsPara
   // in 1/256 of a texel. The margin covers the rounding of the formulas
   // themselves, evaluated once at each of two nearby gradients: a few dozen
   // operations, each rounding by 2^-53 (1.1e-16) of magnitudes below
-  // max(W, H) + 1 + |D|, so 1e-13 of that is some thirty times more than
+  // max(W, H) + 1 + |D|, so 1e-13 of that is about twenty times more than
   // they can add up to. (It was 1e-9, which put one photon in a thousand in
   // doubt: harmless where a texel costs a disc's taps, hours where it costs
   // the ocean's million modes.)
