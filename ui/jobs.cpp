@@ -24,11 +24,11 @@ JobManager::~JobManager() {
   for (const Entry& e : jobs_) program_.Gui.WaitJob(e.Handle);
 }
 
-gui::Gadget JobManager::Start(Spec spec) {
+gui::Gadget JobManager::Start(Request request) {
   gui::Toolkit& gui = program_.Gui;
-  if (!spec.Cancel.Cancellable()) spec.Cancel = CancelToken::Make();
+  if (!request.Cancel.Cancellable()) request.Cancel = CancelToken::Make();
   ExecutionContext context;
-  if (spec.Kind == JobKind::kRecompute) {
+  if (request.Kind == JobKind::kRecompute) {
     // The newest recompute replaces the running one: cancelled, and what it
     // would still tell (or told while held back) is dropped.
     for (Entry& e : jobs_) {
@@ -38,23 +38,23 @@ gui::Gadget JobManager::Start(Spec spec) {
     }
     // Only recomputes are held back: whatever waits is an older one's.
     std::erase_if(deferred_, [](const Deferred& d) { return d.Handle != gui::kNoGadget; });
-    context.Cancel = spec.Cancel;
+    context.Cancel = request.Cancel;
   } else {
-    exclusiveKind_ = spec.Kind;
+    exclusiveKind_ = request.Kind;
     cancelled_ = false;
     progress_.Restart();
-    context = progress_.Context(spec.Cancel);
-    hasMessage_ = !spec.Message.empty();
-    if (hasMessage_) gui.SetStatusText(program_.MainWindow, spec.Message);
+    context = progress_.Context(request.Cancel);
+    hasMessage_ = !request.Message.empty();
+    if (hasMessage_) gui.SetStatusText(program_.MainWindow, request.Message);
     gui.SetProgress(program_.MainWindow, 0.0);
     gui.Show(CancelButton);
     gui.Enable(CancelButton);
   }
-  auto work = std::move(spec.Work);
+  auto work = std::move(request.Work);
   const gui::Gadget handle = gui.StartJob(
       [work = std::move(work), context](const gui::JobNews& news) { work(context, news); });
-  const bool exclusive = spec.Kind != JobKind::kRecompute;
-  jobs_.push_back(Entry{handle, std::move(spec), false});
+  const bool exclusive = request.Kind != JobKind::kRecompute;
+  jobs_.push_back(Entry{handle, std::move(request), false});
   // The job's news and end come here, and to nobody else.
   program_.Routes.Route(handle, gui::EventId::kJobDone, [this](const gui::Event& event) { Take(event); });
   if (exclusive) exclusive_ = handle;
@@ -65,21 +65,21 @@ gui::Gadget JobManager::Start(Spec spec) {
 }
 
 void JobManager::Start(const std::string& message, Work work, Done done) {
-  Spec spec;
-  spec.Kind = JobKind::kFiles;
-  spec.Message = message;
-  spec.Work = [work = std::move(work)](const ExecutionContext& c, const gui::JobNews&) { work(c); };
-  spec.OnDone = std::move(done);
-  Start(std::move(spec));
+  Request request;
+  request.Kind = JobKind::kFiles;
+  request.Message = message;
+  request.Work = [work = std::move(work)](const ExecutionContext& c, const gui::JobNews&) { work(c); };
+  request.OnDone = std::move(done);
+  Start(std::move(request));
 }
 
 void JobManager::StartStep(const std::string& message, Work work, Done done) {
-  Spec spec;
-  spec.Kind = JobKind::kStep;
-  spec.Message = message;
-  spec.Work = [work = std::move(work)](const ExecutionContext& c, const gui::JobNews&) { work(c); };
-  spec.OnDone = std::move(done);
-  Start(std::move(spec));
+  Request request;
+  request.Kind = JobKind::kStep;
+  request.Message = message;
+  request.Work = [work = std::move(work)](const ExecutionContext& c, const gui::JobNews&) { work(c); };
+  request.OnDone = std::move(done);
+  Start(std::move(request));
 }
 
 int JobManager::RunningRecomputes() const {

@@ -42,7 +42,7 @@ class JobManager {
   using Done = std::function<void(bool cancelled)>;
 
   // Any job. Owner: whoever started it (may be null), for Abandon.
-  struct Spec {
+  struct Request {
     const void* Owner = nullptr;
     JobKind Kind = JobKind::kFiles;
     // The status text while a files job or step runs ("" shows none).
@@ -67,7 +67,7 @@ class JobManager {
   // Starts a job of any kind; returns its handle. A files job or step is
   // started only while none runs (the commands that start one are disabled
   // meanwhile).
-  gui::Gadget Start(Spec spec);
+  gui::Gadget Start(Request request);
   // Starts a save or export; message is the status text while it runs.
   void Start(const std::string& message, Work work, Done done);
   // Starts a dialog's step: the same, but the dialog stays modal until done
@@ -101,7 +101,7 @@ class JobManager {
  private:
   struct Entry {
     gui::Gadget Handle = gui::kNoGadget;
-    Spec Job;
+    Request Job;
     // Replaced by a newer recompute: its news and end are dropped.
     bool Dropped = false;
   };

@@ -88,7 +88,7 @@ TWerkbank::TWerkbank(Program& program) : program_(program) {
   // the texture.
   recompute_ = std::make_unique<LiveRecompute>(
       LiveRecompute::Launch{[this](int, const CancelToken& cancel, LiveRecompute::Run run) {
-        JobManager::Spec job;
+        JobManager::Request job;
         job.Owner = this;
         job.Kind = JobKind::kRecompute;
         job.Work = [run = std::move(run)](const ExecutionContext&, const gui::JobNews& news) { run(news); };

@@ -43,18 +43,18 @@ class JobsTest : public UiTest {
 
   // A job of the kind whose work waits at the gate, tells its news when
   // news is set, and logs what reaches the GUI thread under its name.
-  JobManager::Spec Job(JobKind kind, const std::string& name, Gate* gate, bool news, const void* owner = nullptr) {
-    JobManager::Spec spec;
-    spec.Owner = owner;
-    spec.Kind = kind;
-    spec.Message = kind == JobKind::kRecompute ? "" : name;
-    spec.Work = [gate, news](const ExecutionContext&, const gui::JobNews& tell) {
+  JobManager::Request Job(JobKind kind, const std::string& name, Gate* gate, bool news, const void* owner = nullptr) {
+    JobManager::Request request;
+    request.Owner = owner;
+    request.Kind = kind;
+    request.Message = kind == JobKind::kRecompute ? "" : name;
+    request.Work = [gate, news](const ExecutionContext&, const gui::JobNews& tell) {
       if (gate != nullptr) gate->Wait();
       if (news) tell();
     };
-    spec.OnNews = [this, name] { log.push_back(name + " news"); };
-    spec.OnDone = [this, name](bool cancelled) { log.push_back(name + (cancelled ? " cancelled" : " done")); };
-    return spec;
+    request.OnNews = [this, name] { log.push_back(name + " news"); };
+    request.OnDone = [this, name](bool cancelled) { log.push_back(name + (cancelled ? " cancelled" : " done")); };
+    return request;
   }
   // Runs the loop until a job's end has been handed out (the first to
   // finish), and what it queued.
@@ -69,7 +69,7 @@ class JobsTest : public UiTest {
 
 TEST_F(JobsTest, ANewRecomputeCancelsTheRunningOneWhoseNewsAndEndAreDropped) {
   Gate first;
-  JobManager::Spec older = Job(JobKind::kRecompute, "older", &first, true);
+  JobManager::Request older = Job(JobKind::kRecompute, "older", &first, true);
   const CancelToken olderToken = CancelToken::Make();
   older.Cancel = olderToken;
   Jobs().Start(std::move(older));
@@ -130,10 +130,10 @@ TEST_F(JobsTest, AHeldRecomputeEndIsHandedOverInOrderWithItsNews) {
 TEST_F(JobsTest, AbbrechenCancelsTheFilesJobAndLeavesTheRecomputeBesideItRunning) {
   Gate recompute;
   const CancelToken recomputeToken = CancelToken::Make();
-  JobManager::Spec live = Job(JobKind::kRecompute, "recompute", &recompute, false);
+  JobManager::Request live = Job(JobKind::kRecompute, "recompute", &recompute, false);
   live.Cancel = recomputeToken;
   Jobs().Start(std::move(live));
-  JobManager::Spec files = Job(JobKind::kFiles, "export", nullptr, false);
+  JobManager::Request files = Job(JobKind::kFiles, "export", nullptr, false);
   std::atomic<bool> sawCancel{false};
   files.Work = [&sawCancel](const ExecutionContext& context, const gui::JobNews&) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -159,7 +159,7 @@ TEST_F(JobsTest, AnOwnerGoingAwayWaitsForItsJobsAndHearsFromNoneOfThem) {
   const int owner = 0;
   const int other = 0;
   std::atomic<bool> ended{false};
-  JobManager::Spec mine = Job(JobKind::kRecompute, "mine", nullptr, false, &owner);
+  JobManager::Request mine = Job(JobKind::kRecompute, "mine", nullptr, false, &owner);
   mine.Work = [&ended](const ExecutionContext& context, const gui::JobNews& news) {
     news();  // queued before the owner goes: dropped all the same
     while (!context.Cancel.Cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
