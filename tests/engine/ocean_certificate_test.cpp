@@ -148,14 +148,7 @@ TEST(OceanCertificate, TransformStaysWithinItsBoundOfTheExactSum) {
 // fails here).
 TEST(OceanCertificate, OutputsInDoubtComeFromTheDirectSum) {
   const TImage picture = testing::ReferencePicture();
-  std::vector<DrawSettings> draws;
-  for (DrawMode mode : {DrawMode::kHeightmap, DrawMode::kNormalMap, DrawMode::kTexture, DrawMode::kReference,
-                        DrawMode::kCaustics}) {
-    DrawSettings d;
-    d.Mode = mode;
-    draws.push_back(d);
-  }
-  draws[1].Normals = NormalConvention::kDirectX;
+  const std::vector<DrawSettings> draws = testing::EveryShading();
   const Filter filters[] = {kNoFilter, {BlurKind::kGauss, 2, DiscFilterMethod::kDirect},
                             {BlurKind::kAverage, 3, DiscFilterMethod::kFft}};
   // Every size without a filter, one size with each filter (each texel in

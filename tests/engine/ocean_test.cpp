@@ -224,14 +224,7 @@ TEST(OceanHeights, ThreadCountDoesNotChangeABit) {
 // without a filter the ranges are the direct ones to the bit.
 TEST(OceanHeights, FftPathWritesTheDirectOutputs) {
   const TImage picture = testing::ReferencePicture();
-  std::vector<DrawSettings> draws;
-  for (DrawMode mode : {DrawMode::kHeightmap, DrawMode::kNormalMap, DrawMode::kTexture, DrawMode::kReference,
-                        DrawMode::kCaustics}) {
-    DrawSettings d;
-    d.Mode = mode;
-    draws.push_back(d);
-  }
-  draws[1].Normals = NormalConvention::kDirectX;
+  const std::vector<DrawSettings> draws = testing::EveryShading();
   const struct {
     BlurKind kind;
     int radius;

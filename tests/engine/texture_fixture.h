@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/cli/error_text.h"
+#include "engine/pipeline.h"
 #include "engine/random_source.h"
 #include "engine/water_texture.h"
 
@@ -59,6 +60,20 @@ inline TImage ReferencePicture() {
     for (int x = 0; x < 129; ++x) p.WritePixel(x, y, MakeArgb(255, unsigned(x), unsigned(y), unsigned(x ^ y)));
   picture.UnlockFrame(0);
   return picture;
+}
+
+// One drawing of every shading with its default values, the normal map in
+// the DirectX convention (which flips both components).
+inline std::vector<DrawSettings> EveryShading() {
+  std::vector<DrawSettings> draws;
+  for (DrawMode mode : {DrawMode::kHeightmap, DrawMode::kNormalMap, DrawMode::kTexture, DrawMode::kReference,
+                        DrawMode::kCaustics}) {
+    DrawSettings d;
+    d.Mode = mode;
+    draws.push_back(d);
+  }
+  draws[1].Normals = NormalConvention::kDirectX;
+  return draws;
 }
 
 // Channels (four per pixel, all frames) in which two images differ.
